@@ -1,0 +1,46 @@
+#pragma once
+// Byte streams of the project file. A file is read whole into memory, so a reader always
+// knows how much is left; a file is written into memory and put on disk only when the whole
+// write succeeded, so a failed save never destroys the file that was there.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CInFile {
+public:
+    CInFile() = default;
+    explicit CInFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    // Reads the file at path; false with a message (UTF-8 path, CP1251 message) on failure.
+    static bool Load(const std::string& path, CInFile& out, std::string& error);
+
+    // Moves up to n bytes; returns how many were moved (fewer at the end of the file).
+    std::size_t Read(void* dst, std::size_t n);
+    std::size_t Remaining() const { return bytes_.size() - pos_; }
+    std::size_t Position() const { return pos_; }
+    std::size_t Size() const { return bytes_.size(); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t pos_ = 0;
+};
+
+class COutFile {
+public:
+    // Moves up to n bytes; fewer when the limit (tests: a full disk) is reached.
+    std::size_t Write(const void* src, std::size_t n);
+    void SetLimit(std::size_t limit) { limit_ = limit; }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    // Writes the bytes to a temporary file beside path and renames it over path.
+    bool Commit(const std::string& path, std::string& error) const;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t limit_ = static_cast<std::size_t>(-1);
+};
+
+// Little-endian integers; false on a short read or write.
+bool ReadI32(CInFile& f, std::int32_t& v);
+bool ReadU8(CInFile& f, std::uint8_t& v);
+bool WriteI32(COutFile& f, std::int32_t v);
+bool WriteU8(COutFile& f, std::uint8_t v);

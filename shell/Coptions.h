@@ -1,0 +1,78 @@
+#pragma once
+// The processor options and the named text tables that every declaration dialog edits.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/Cstring.h"
+
+class CInFile;
+class COutFile;
+namespace ui { class Grid; }
+
+class COptions {
+public:
+    enum { kReservedBytes = 4000, kFileBytes = 4017 };
+
+    COptions() = default;
+    COptions(std::int32_t chip, std::uint8_t sign, std::int32_t dataWidth, std::int32_t dataStackDepth,
+             std::int32_t returnStackDepth);
+    explicit COptions(CInFile& f);  // never throws; a short read keeps the remaining defaults
+    COptions(const COptions& o);
+    COptions& operator=(const COptions& o);
+
+    bool Save(COutFile& f) const;
+
+    std::int32_t GetChip() const { return chip_; }
+    std::uint8_t GetSign() const { return sign_; }
+    std::int32_t GetDataWidth() const { return dataWidth_; }
+    std::int32_t GetDataStackDepth() const { return dataStackDepth_; }
+    std::int32_t GetReturnStackDepth() const { return returnStackDepth_; }
+
+private:
+    std::uint8_t sign_ = 0;
+    std::int32_t chip_ = 0;
+    std::int32_t dataWidth_ = 8;
+    std::int32_t dataStackDepth_ = 8;
+    std::int32_t returnStackDepth_ = 8;
+    // Never set, copied or read in memory: Options always writes zeros here.
+    std::array<std::uint8_t, kReservedBytes> reserved_{};
+};
+
+extern COptions Options;
+
+class CTextOfGrid {
+public:
+    enum { kCells = 10 };
+    struct SStroka {
+        CString cells[kCells];
+    };
+
+    CTextOfGrid(std::string name, int colCount);
+    // Reads a table; a stored name other than the expected one leaves it empty (and the rows
+    // unread). A short read of the name throws CError; inside the rows it ends the reading.
+    CTextOfGrid(std::string expectedName, int colCount, CInFile& f);
+    // Takes the table from a grid: all its columns, from row 1 when header is set.
+    CTextOfGrid(std::string name, const ui::Grid& grid, bool header);
+    CTextOfGrid(const CTextOfGrid&) = default;
+    CTextOfGrid& operator=(const CTextOfGrid&) = default;
+
+    void ToGrid(ui::Grid& grid, bool header) const;
+    bool Save(COutFile& f) const;  // a short write of the name throws CError
+
+    const std::string& GetName() const { return name_; }
+    int GetColCount() const { return colCount_; }
+    int GetRowCount() const { return static_cast<int>(rows_.size()); }
+    const std::string& GetCell(int row, int col) const;
+    void SetCell(int row, int col, std::string text);
+    void AddRow(const SStroka& row) { rows_.push_back(row); }
+    void AddRow(const std::vector<std::string>& cells);
+    void Clear() { rows_.clear(); }
+    const std::vector<SStroka>& Rows() const { return rows_; }
+
+private:
+    std::int32_t colCount_;
+    std::string name_;
+    std::vector<SStroka> rows_;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// Key codes and shift states with the platform's values, so that the editor's key tables
+// read as they were designed. The widget half maps Qt keys onto them.
+namespace ui {
+
+enum Key : int {
+    VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
+    VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22,
+    VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
+    VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
+    VK_F1 = 0x70, VK_F9 = 0x78,
+    // Letters and digits are their upper-case ASCII codes ('A' .. 'Z', '0' .. '9').
+};
+
+enum Shift : unsigned {
+    ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64,
+};
+
+}  // namespace ui
