@@ -1,0 +1,86 @@
+#pragma once
+// The frequency dividers: named clocks derived from the processor clock by integer ratios.
+// The divider check builds them from the dividers' grid; the UART pass adds the transmitters'
+// quarter clocks; the link orders and chains them; the simulator ticks the UARTs and timers
+// that run on them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ui {
+class Grid;
+class Lines;
+}  // namespace ui
+
+class CDiv {
+public:
+    // Columns of the dividers' grid (row 0 is the header).
+    enum { kColName = 0, kColFrequency = 1, kColOutput = 2, kColReal = 3, kColError = 4 };
+
+    CDiv() = default;
+    ~CDiv();
+    CDiv(const CDiv&) = default;
+    CDiv& operator=(const CDiv&) = default;
+
+    void Clear();
+    bool Add(const std::string& name, std::int32_t divisor, bool output);
+    bool AddQuarter(const std::string& name);
+    bool Has(const std::string& name) const;
+    void BuildChains();
+    void Tick();  // one simulated clock (debugger's run thread)
+
+    // The divider check: rebuilds the dividers from the grid (rows from 1) and the processor
+    // clock text, writes names, frequencies, real frequencies and errors back into the grid and
+    // the clock text, shows the row messages. clockHz receives the processor clock (0 when the
+    // text holds none). Returns false, after its message, when there is no processor clock.
+    bool CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clockHz);
+
+    // Fixed notation of the check: rounded to `significant` digits, exactly `decimals` digits
+    // after the separator.
+    static std::string FormatFixed(double value, int significant, int decimals, char separator);
+    // The decimal separator of the user's locale ('.' unless the locale says otherwise).
+    static char DecimalSeparator();
+    static void SetDecimalSeparator(char c);
+
+    // The least e from 2 to 99 with 2^e > n; 2 when there is none.
+    static std::int32_t CounterBits(std::int32_t n);
+
+    void WriteVhdlPorts(ui::Lines& memo) const;
+    void WriteVhdlDeclarations(ui::Lines& memo) const;
+    void WriteVhdlBody(ui::Lines& memo) const;
+
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(names_.size()); }
+    const std::string& GetName(std::int32_t i) const { return names_[static_cast<std::size_t>(i)]; }
+    std::int32_t GetDivisor(std::int32_t i) const { return divisors_[static_cast<std::size_t>(i)]; }
+    std::int32_t GetFullDivisor(std::int32_t i) const { return fullDivisors_[static_cast<std::size_t>(i)]; }
+    std::int32_t GetParent(std::int32_t i) const { return parents_[static_cast<std::size_t>(i)]; }
+    bool GetOutput(std::int32_t i) const { return outputs_[static_cast<std::size_t>(i)] != 0; }
+    std::int64_t GetStepCount() const { return stepCount_; }
+    std::int32_t IndexOf(const std::string& name) const;
+
+private:
+    // Per divider that drives anything: its countdown to the next tick and the UARTs and
+    // timers it drives, rebuilt whenever the dividers, UARTs or timers change.
+    struct SSink {
+        std::int32_t fullDivisor;
+        std::int32_t remaining;
+        std::vector<std::int32_t> uarts;
+        std::vector<std::int32_t> timers;
+    };
+    void Touch() { cacheValid_ = false; }
+    void RebuildSinks();
+
+    std::int64_t stepCount_ = 0;
+    std::vector<std::string> names_;
+    std::vector<std::int32_t> divisors_;
+    std::vector<std::int32_t> fullDivisors_;
+    std::vector<std::int32_t> parents_;
+    std::vector<std::uint8_t> outputs_;
+
+    std::vector<SSink> sinks_;
+    bool cacheValid_ = false;
+    std::uint64_t uartsRevision_ = 0;
+    std::uint64_t timersRevision_ = 0;
+};
+
+extern CDiv Div;

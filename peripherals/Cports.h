@@ -1,0 +1,83 @@
+#pragma once
+// The port list: the processor's I/O space as the program sees it. Port k of the list sits at
+// data address base + k, base being the number of used RAM cells; the compiled operands, the
+// simulator and the VHDL all use that one address.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "peripherals/Cport.h"
+
+class CCommandForth;
+namespace ui {
+class Grid;
+class Lines;
+}  // namespace ui
+
+class CPorts {
+public:
+    CPorts();
+    // A copy takes every member, the view included (the inputs dialog works on a copy).
+    CPorts(const CPorts&) = default;
+    CPorts& operator=(const CPorts&) = default;
+
+    // --- list and linking (main thread)
+    void Clear();                       // empties the list; addressing, counts and view stay
+    void Add(CPort port);               // appends; the caller has checked the name and flags
+    void Remove(const std::string& name);
+    void MarkUsed(const std::string& name);
+    bool IsUsed(const std::string& name) const;
+    bool Has(const std::string& name) const;
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(ports_.size()); }
+    void SetAddressing(std::int32_t addressOpcode, std::uint32_t base);
+    // The ADDRESS command a port name compiles to; an empty occurrence for an unknown name.
+    CCommandForth GetCode(const std::string& name) const;
+
+    std::int32_t GetAddressOpcode() const { return addressOpcode_; }
+    std::uint32_t GetBase() const { return base_; }
+    // Index of the first port of that name, -1 when there is none.
+    std::int32_t IndexOf(const std::string& name) const;
+    const CPort& At(std::int32_t index) const { return ports_[static_cast<std::size_t>(index)]; }
+    CPort& At(std::int32_t index) { return ports_[static_cast<std::size_t>(index)]; }
+    const std::vector<CPort>& GetPorts() const { return ports_; }
+    // Changes whenever the list itself changes (not its values): lets the peripheral models
+    // keep port indexes instead of looking names up at every clock.
+    std::uint64_t GetRevision() const { return revision_; }
+
+    // --- simulation (debugger's run thread)
+    std::uint32_t Read(std::uint32_t address) const;
+    void Write(std::uint32_t address, std::uint32_t value);
+    void Reset();
+    bool GetValue(const std::string& name, std::uint32_t& value) const;
+    bool GetOutput(const std::string& name, std::uint32_t& value) const;
+    void SetInputByName(const std::string& name, std::uint32_t value);
+    void SetInput(std::uint32_t address, std::uint32_t value);  // inputs dialog, main thread
+
+    // --- views (main thread); the ports view shows hexadecimal only
+    void ShowInGrid(ui::Grid* grid);
+    void RefreshGrid();
+    void FillInputGrid(ui::Grid& grid) const;
+
+    // --- VHDL
+    void WriteVhdlPorts(ui::Lines& memo);
+    void WriteVhdlDeclarations(ui::Lines& memo);
+    void WriteVhdlBody(ui::Lines& memo) const;
+    // base + index as a quoted bit string of the link's data-address width.
+    std::string AddressLiteralAt(std::int32_t index) const;
+    // The same for the port of that name; "" when there is none.
+    std::string AddressLiteral(const std::string& name) const;
+
+private:
+    std::uint32_t AddressDigits() const;
+    void Touch();
+
+    std::vector<CPort> ports_;
+    std::int32_t addressOpcode_ = 0;
+    std::uint32_t base_ = 0;
+    std::int32_t writtenCount_ = 0;
+    std::int32_t readableCount_ = 0;
+    ui::Grid* view_ = nullptr;
+    std::uint64_t revision_ = 0;
+};
+
+extern CPorts Ports;

@@ -1,0 +1,62 @@
+#pragma once
+// The timers: counters paced by a frequency divider and reached through a port named like the
+// timer, whose output register is the period and whose input value is the count.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ui {
+class Grid;
+class Lines;
+}  // namespace ui
+
+class CTimers {
+public:
+    struct STimer {
+        STimer(std::string name, std::string frequency, std::int32_t width, std::string irqName);
+        std::string name;
+        std::string frequency;
+        std::int32_t width;
+        std::string irqName;
+        bool running = false;
+    };
+
+    CTimers() = default;
+    ~CTimers();
+
+    void Clear();
+    void AddTimer(const std::string& name, const std::string& frequency, std::int32_t width,
+                  const std::string& irqName);
+    void Reset();
+
+    // --- simulation (debugger's run thread)
+    void OnClockTick(const std::string& dividerName);
+    void OnPortWrite(const std::string& portName, std::uint32_t value);
+    // The tick of one timer, by its index; the dividers call it for the timers they drive.
+    void TickTimer(std::int32_t index);
+
+    // --- views (main thread)
+    void ShowInGrid(ui::Grid* grid);
+    void RefreshGrid();
+
+    // --- VHDL (the timers' hardware is written by a later step; these write nothing yet)
+    void WriteVhdlDeclarations(ui::Lines& memo) const;
+    void WriteVhdlBody(ui::Lines& memo) const;
+
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(timers_.size()); }
+    const STimer& At(std::int32_t i) const { return timers_[static_cast<std::size_t>(i)]; }
+    // Changes whenever the list changes.
+    std::uint64_t GetRevision() const { return revision_; }
+
+private:
+    std::int32_t PortIndex(std::size_t timer);
+
+    std::vector<STimer> timers_;
+    ui::Grid* view_ = nullptr;
+    std::uint64_t revision_ = 0;
+    // The port of each timer, valid while the port list has portsRevision_.
+    std::vector<std::int32_t> portIndex_;
+    std::uint64_t portsRevision_ = ~std::uint64_t{0};
+};
+
+extern CTimers Timers;

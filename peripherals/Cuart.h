@@ -1,0 +1,68 @@
+#pragma once
+// The UARTs: serial transmitters and receivers reached through a port named like the UART.
+// The simulation follows the transmitter's timing on the divider's quarter clock; reception is
+// not simulated.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ui {
+class Grid;
+class Lines;
+}  // namespace ui
+
+class CUarts {
+public:
+    struct SUart {
+        SUart(std::string name, std::string freq, std::int32_t width, std::string irqIn,
+              std::string irqOut);
+        bool HasReceiver() const { return !irqIn.empty(); }
+        bool HasTransmitter() const { return !irqOut.empty(); }
+        std::string name;
+        std::string freq;
+        std::int32_t width;
+        std::string irqIn;
+        std::string irqOut;
+        std::int32_t step = -1;  // -1 idle; 0 to width + 1 while transmitting
+    };
+
+    CUarts() = default;
+    ~CUarts();
+
+    void Clear();
+    void AddUart(const std::string& name, const std::string& freq, std::int32_t width,
+                 const std::string& irqIn, const std::string& irqOut);
+    void Reset();
+
+    // --- simulation (debugger's run thread)
+    void OnClockTick(const std::string& dividerName);
+    void OnPortWrite(const std::string& portName);
+    // The quarter-clock tick of one UART, by its index; the dividers call it for the UARTs
+    // whose quarter clock they are.
+    void TickUart(std::int32_t index);
+
+    // --- views (main thread)
+    void ShowInGrid(ui::Grid* grid);
+    void RefreshGrid();
+
+    // --- VHDL (later: the UART hardware is written by a later step; these write nothing yet)
+    void WriteVhdlPorts(ui::Lines& memo);
+    void WriteVhdlDeclarations(ui::Lines& memo) const;
+    void WriteVhdlBody(ui::Lines& memo) const;
+
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(uarts_.size()); }
+    const SUart& At(std::int32_t i) const { return uarts_[static_cast<std::size_t>(i)]; }
+    bool HasReceiverPins() const { return hasReceiver_; }
+    bool HasTransmitterPins() const { return hasTransmitter_; }
+    // Changes whenever the list changes.
+    std::uint64_t GetRevision() const { return revision_; }
+
+private:
+    std::vector<SUart> uarts_;
+    bool hasReceiver_ = false;
+    bool hasTransmitter_ = false;
+    ui::Grid* grid_ = nullptr;
+    std::uint64_t revision_ = 0;
+};
+
+extern CUarts Uarts;
