@@ -2,6 +2,7 @@
 // The processor options and the named text tables that every declaration dialog edits.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ public:
     void SetCell(int row, int col, std::string text);
     void AddRow(const SStroka& row) { rows_.push_back(row); }
     void AddRow(const std::vector<std::string>& cells);
+    void AddRow(std::initializer_list<std::string> cells) { AddRow(std::vector<std::string>(cells)); }
     void Clear() { rows_.clear(); }
     const std::vector<SStroka>& Rows() const { return rows_; }
 

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shell/Cfile.h"
+#include "shell/Coptions.h"
+#include "shell/Cstring.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const COutFile& f) { return f.Bytes(); }
+
+CTextOfGrid ThreeByFive() {
+    CTextOfGrid t("Порты1"_cp, 5);
+    for (int r = 0; r < 3; ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < 5; ++c) row.push_back(std::string(1, static_cast<char>('a' + r)) + std::to_string(c));
+        t.AddRow(row);
+    }
+    return t;
+}
+
+}  // namespace
+
+TEST(CString, EmptyTextIsFiveBytesAndReadsBack) {
+    COutFile out;
+    CString("").Save(out);
+    EXPECT_EQ(Bytes(out), (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
+    CInFile in(Bytes(out));
+    EXPECT_EQ(CString(in).ToAnsiString(), "");
+    EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(CString, TextRoundTripsAndStoredTerminatorIsReplaced) {
+    CInFile in(std::vector<std::uint8_t>{3, 0, 0, 0, 'a', 'b', 'c', 'X', 'n'});
+    EXPECT_EQ(CString(in).ToAnsiString(), "abc");
+    EXPECT_EQ(in.Remaining(), 1u);
+}
+
+TEST(CString, ShortOrDamagedReadsThrowBeforeAllocating) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"length cut", {1, 0}},
+        {"text cut", {4, 0, 0, 0, 'a', 'b'}},
+        {"terminator missing", {2, 0, 0, 0, 'a', 'b'}},
+        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 0}},
+        {"huge length", {0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}},
+    };
+    for (const auto& c : cases) {
+        CInFile in(c.bytes);
+        EXPECT_THROW(CString s(in), CError) << c.what;
+    }
+}
+
+TEST(CString, ShortWriteThrows) {
+    COutFile out;
+    out.SetLimit(6);
+    EXPECT_THROW(CString("abc").Save(out), CError);
+    COutFile out2;
+    out2.SetLimit(2);
+    EXPECT_THROW(CString("abc").Save(out2), CError);
+}
+
+TEST(CString, CopiesAreIndependent) {
+    CString a("один"_cp);
+    CString b = a;
+    b = CString("два"_cp);
+    a = a;
+    EXPECT_EQ(a.ToAnsiString(), "один"_cp);
+    EXPECT_EQ(b.ToAnsiString(), "два"_cp);
+}
+
+TEST(Abs, ValuesIncludingMostNegative) {
+    EXPECT_EQ(Abs(-7), 7);
+    EXPECT_EQ(Abs(7), 7);
+    EXPECT_EQ(Abs(0), 0);
+    EXPECT_EQ(Abs(INT32_MIN), INT32_MIN);
+}
+
+TEST(CTextOfGrid, ThreeRowsOfFiveRoundTrip) {
+    COutFile out;
+    ASSERT_TRUE(ThreeByFive().Save(out));
+    // name (4 + 6 + 1), count (4), fifteen two-letter cells (4 + 2 + 1 each)
+    EXPECT_EQ(out.Bytes().size(), 11u + 4u + 15u * 7u);
+    CInFile in(out.Bytes());
+    CTextOfGrid back("Порты1"_cp, 5, in);
+    ASSERT_EQ(back.GetRowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(back.GetCell(r, c), ThreeByFive().GetCell(r, c));
+    EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(CTextOfGrid, OtherStoredNameLeavesTableEmptyAndCountUnread) {
+    CTextOfGrid uarts("Uarts1", 5);
+    uarts.AddRow({"x"});
+    COutFile out;
+    uarts.Save(out);
+    CInFile in(out.Bytes());
+    CTextOfGrid t("Порты1"_cp, 5, in);
+    EXPECT_EQ(t.GetRowCount(), 0);
+    EXPECT_EQ(in.Position(), 4u + 6u + 1u);  // just behind the stored name
+}
+
+TEST(CTextOfGrid, FileEndingInsideThirdRowKeepsTwoRows) {
+    COutFile out;
+    ThreeByFive().Save(out);
+    auto bytes = out.Bytes();
+    bytes.resize(bytes.size() - 10);
+    CInFile in(bytes);
+    CTextOfGrid t("Порты1"_cp, 5, in);
+    EXPECT_EQ(t.GetRowCount(), 2);
+}
+
+TEST(CTextOfGrid, ShortNameReadThrowsShortCountGivesEmptyTable) {
+    CInFile cut(std::vector<std::uint8_t>{6, 0});
+    EXPECT_THROW(CTextOfGrid("Порты1"_cp, 5, cut), CError);
+    COutFile out;
+    CString("Порты1"_cp).Save(out);
+    auto bytes = out.Bytes();
+    bytes.push_back(3);  // a row count cut after one byte
+    CInFile in(bytes);
+    EXPECT_EQ(CTextOfGrid("Порты1"_cp, 5, in).GetRowCount(), 0);
+}
+
+TEST(CTextOfGrid, HugeRowCountStopsAtTheEndOfTheFile) {
+    COutFile out;
+    CString("ОЗУ1"_cp).Save(out);
+    WriteI32(out, 0x7FFFFFFF);
+    CString("a").Save(out);
+    CInFile in(out.Bytes());
+    CTextOfGrid t("ОЗУ1"_cp, 1, in);
+    EXPECT_EQ(t.GetRowCount(), 1);
+}
+
+TEST(CTextOfGrid, ShortWritesOfCountOrCellGiveFalse) {
+    COutFile out;
+    out.SetLimit(12);
+    EXPECT_FALSE(ThreeByFive().Save(out));
+    COutFile out2;
+    out2.SetLimit(30);
+    EXPECT_FALSE(ThreeByFive().Save(out2));
+    COutFile out3;
+    out3.SetLimit(3);
+    EXPECT_THROW(ThreeByFive().Save(out3), CError);
+}
+
+TEST(CTextOfGrid, HeaderOnlyGridGivesEmptyTableAndStaysHeaderOnly) {
+    ui::Grid g(5, 1);
+    g.SetCell(0, 0, "Имя"_cp);
+    CTextOfGrid t("Порты1"_cp, g, true);
+    EXPECT_EQ(t.GetRowCount(), 0);
+    EXPECT_EQ(t.GetColCount(), 5);
+    t.ToGrid(g, true);
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.FixedRows(), 0);
+    EXPECT_EQ(g.Cell(0, 0), "Имя"_cp);
+}
+
+TEST(CTextOfGrid, FourRowsIntoGridWithHeaderKeepCaptions) {
+    ui::Grid g(7, 1);
+    g.SetCell(1, 0, "caption");
+    CTextOfGrid t("Порты1"_cp, 5);
+    for (int i = 0; i < 4; ++i) t.AddRow({std::to_string(i), "b"});
+    t.ToGrid(g, true);
+    EXPECT_EQ(g.RowCount(), 5);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.Cell(1, 0), "caption");
+    EXPECT_EQ(g.Cell(0, 4), "3");
+    EXPECT_EQ(g.Cell(6, 4), "");  // beyond the table's columns: empty
+}
+
+TEST(CTextOfGrid, EmptyTableWithoutHeaderLeavesTheOneRowAlone) {
+    ui::Grid g(2, 3, 0);
+    g.SetCell(0, 0, "kept");
+    CTextOfGrid("Техт1"_cp, 1).ToGrid(g, false);
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.Cell(0, 0), "kept");
+}
+
+TEST(CTextOfGrid, TakenFromGridWithoutHeaderIncludesRowZero) {
+    ui::Grid g(2, 2, 0);
+    g.SetCell(0, 0, "a");
+    g.SetCell(1, 1, "d");
+    CTextOfGrid t("x", g, false);
+    ASSERT_EQ(t.GetRowCount(), 2);
+    EXPECT_EQ(t.GetCell(0, 0), "a");
+    EXPECT_EQ(t.GetCell(1, 1), "d");
+}
