@@ -1,0 +1,105 @@
+#pragma once
+// The filter coprocessor's record and the project's list of filters. The record is plain
+// data, stored in the project file as a fixed image of 320,872 bytes (little-endian, doubles
+// as IEEE binary64); the image is built and taken apart field by field, so the in-memory
+// layout is free.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "coprocessors/Cdatafilter.h"
+
+class CInFile;
+class COutFile;
+
+struct SSpectrum {
+    enum { kPoints = 4096 };
+    double re[kPoints];
+    double im[kPoints];
+};
+
+struct SFilter {
+    enum {
+        kTextBytes = 100,       // name and freq: zero-terminated, at most 99 characters
+        kCoefficients = 100,    // room for a, b and the quantised coefficients
+        kSamples = 10000,       // samples per trace
+        kTraces = 3,            // input, double-precision output, hardware-number output
+        kRecordBytes = 320872,  // the record's image in the project file
+    };
+
+    // Defaults: M 8, E 8, N 2, zero quantised coefficients, trace 1, scroll position 0.
+    // Everything else is zero too, but for a usable sampling frequency and plot divisor.
+    SFilter();
+
+    char name[kTextBytes];
+    char freq[kTextBytes];
+    std::int32_t mantissaBits;
+    std::int32_t exponentBits;
+    std::int32_t size;
+    double a[kCoefficients];
+    double b[kCoefficients];
+    std::int32_t fd;
+    std::int32_t fr1, fr2, fr3;
+    std::int32_t amp1, amp2, amp3;
+    std::int32_t offset;
+    SSpectrum spectrum[kTraces];
+    std::int32_t samples[kTraces][kSamples];
+    CDataFilter quantB[kCoefficients];
+    CDataFilter quantNegA[kCoefficients];
+    std::int32_t selectedTrace;
+    std::int32_t scrollPos;
+    std::int32_t plotCompression;
+    std::int32_t spectrumScale;
+
+    std::string GetName() const;
+    std::string GetFreq() const;
+    // Cut to 99 characters; the rest of the field is zeroed.
+    void SetName(std::string_view text);
+    void SetFreq(std::string_view text);
+
+    // The file image: kRecordBytes bytes, padding and the bytes after a text's terminator zero.
+    void WriteImage(std::uint8_t* out) const;
+    // Takes a file image. Values that no dialog can produce and that would make the users of
+    // the record index out of its arrays or shift by a bad amount are brought into range; an
+    // unterminated text is cut at 99 characters. Returns whether anything had to be mended.
+    bool ReadImage(const std::uint8_t* in);
+};
+
+class CFilters {
+public:
+    CFilters() = default;
+
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(filters_.size()); }
+    // A copy of record i, or a default record when i is outside the list.
+    SFilter Get(std::int32_t i) const;
+    void Clear() { filters_.clear(); }
+    // Empties the list, then reads the count and that many records. False on a short read; the
+    // records read before it stay. Throws nothing.
+    bool Load(CInFile& f);
+    // The count, then every record's image. False on a short write. Throws nothing.
+    bool Save(COutFile& f) const;
+    bool Delete(std::int32_t i);                       // false for an index outside the list
+    std::int32_t Insert(std::int32_t i, const SFilter& r);   // new count; 0 for i outside 0..count
+    std::int32_t Replace(std::int32_t i, const SFilter& r);  // new count; 0 for i outside the list
+
+    // Records mended while loading (values out of range, unterminated texts) by the last Load.
+    std::int32_t MendedOnLoad() const { return mended_; }
+
+    std::vector<SFilter>::iterator begin() { return filters_.begin(); }
+    std::vector<SFilter>::iterator end() { return filters_.end(); }
+    std::vector<SFilter>::const_iterator begin() const { return filters_.begin(); }
+    std::vector<SFilter>::const_iterator end() const { return filters_.end(); }
+
+private:
+    std::vector<SFilter> filters_;
+    std::int32_t mended_ = 0;
+};
+
+extern CFilters Filters;
+
+// The coefficients a[0..N-1] (b[0..N-1]) as general floating-point texts of at most 15
+// significant digits in the user's decimal notation, each followed by one blank.
+std::string FormatACoefficients(const SFilter& r);
+std::string FormatBCoefficients(const SFilter& r);
