@@ -1,0 +1,242 @@
+#pragma once
+// The main window: owns the project in memory (pages, nine tables, file name), carries the
+// menus and tool buttons from which every command starts, and the RAM-cell table.
+//
+// Naming: a control that has a plain data half (grid, lines, paint box, scroll bar) is that
+// data half under the control's own name (string_grid_RAM is a ui::Grid, EditError a
+// ui::Lines, image a ui::PaintBox, ScrollBarX a ui::ScrollBar); its Qt widget is the same name
+// followed by "View". Models and the compiler bind the data halves.
+//
+// Other units add their members in the marked sections below; the window calls WireEditor()
+// (shell/MainFormEditor.cpp) at the end of its constructor.
+#include <QMainWindow>
+#include <cstdint>
+#include <string>
+
+#include "shell/Coptions.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/Lines.h"
+#include "ui/PaintBox.h"
+#include "ui/ScrollBar.h"
+
+class QAction;
+class QMenu;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QCloseEvent;
+namespace ui::widgets {
+class BitButton;
+class GridView;
+class MemoView;
+class Panel;
+class PaintBoxView;
+class ScrollBarView;
+class Timer;
+}  // namespace ui::widgets
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- saved state: modified exactly while ButSave is enabled ----
+    void SetSaved(bool saved);
+    bool IsSaved() const;
+
+    // "Товрейн - " and the file name without directory and extension.
+    void UpdateCaption();
+    // The project file name without its extension, with or without its directory (CP1251).
+    std::string FileNameWithoutExt(bool withDirectory) const;
+
+    // ---- RAM-cell table ----
+    void string_grid_RAMSelectCell(int col, int row, bool& canSelect);
+    void ButAddRAMClick();
+    void ButSubRAMClick();
+
+    // ---- closing ----
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+    void FileExit();
+
+    // ---- dialog commands (mark the project modified on OK) ----
+    void ProcessorItemClick();
+    void DivItemClick();
+    void PortsItemClick();
+    void PeripheryItemClick();
+    void SoprochClick();
+    void ModulsItemClick();
+
+    // ---- help ----
+    void HelpMainClick();
+    void HelpHowToUse();
+    void HelpContents();
+    void HelpSearch();
+    void HelpAboutItemClick();
+
+    // ---- print ----
+    void FilePrint();
+
+    // ---- project file (New, Open, Save, Save as) ----
+    void FileNew();
+    void FileOpen();
+    void FileSave();
+    void FileSaveAs();
+
+    // ---- compile and link ----
+    void CompileLinkerItemClick();
+
+    // ---- editor (page list, page view): defined in shell/MainFormEditor.cpp ----
+    // Connects the page list, paint box, scroll bars, panel, timer and short-cut event to the
+    // current page and creates the first page.
+    void WireEditor();
+    // Key preview: every key of the window reaches these before the focused control.
+    // Setting key to 0 eats it.
+    void FormKeyPress(char& key);
+    void FormKeyDown(int& key, unsigned shift);
+    void FormKeyUp(int& key, unsigned shift);
+    // (editor: pages, current page index and the page handlers go here)
+
+    // ---- debugger ----
+    void StartDebugging();
+    void StopDebugging();
+    void SetClockCount(std::int32_t count);
+    // (debugger: run thread pointer, report handler and button handlers go here)
+
+    // ---- project in memory ----
+    CTextOfGrid TableDiv{"Делители1"_cp, 5};
+    CTextOfGrid TablePorts{"Порты1"_cp, 7};
+    CTextOfGrid TableRAM{"ОЗУ1"_cp, 5};
+    CTextOfGrid TableUarts{"Uarts1", 9};
+    CTextOfGrid TableTimers{"Таймеры1"_cp, 5};
+    CTextOfGrid TableFilters{"Фильтры1"_cp, 2};
+    CTextOfGrid TableDelits{"Делители2"_cp, 2};
+    CTextOfGrid TableModuls{"Модули1"_cp, 1};
+    CTextOfGrid TableText{"Техт1"_cp, 1};
+    std::string FileName;          // CP1251, full path with extension, or "Без имени.tvr"
+    std::uint8_t SpareByte = 0;    // kept in the project file, nothing else
+    std::int32_t ClockCount = 0;
+    // (compiler: CCompiler and CVhdl members go here)
+
+    // ---- data halves of the controls ----
+    ui::Grid StringGridEdits{1, 1, 0, 0};
+    ui::PaintBox image;
+    ui::ScrollBar ScrollBarX{ui::ScrollKind::Horizontal};
+    ui::ScrollBar ScrollBarY{ui::ScrollKind::Vertical};
+    ui::Lines EditError;
+    ui::Lines MemoVhdl;
+    ui::Grid string_grid_RAM{5, 1, 0, 0};
+    ui::Grid StringGridEditsD{1, 1, 0, 0};
+    ui::PaintBox imaged;
+    ui::Grid grid_debug_Text2{5, 1, 0, 0};
+    ui::Grid grid_debug_RAM{3, 1, 0, 0};
+    ui::Grid grid_debug_ports{4, 1, 0, 0};
+    ui::Grid grid_debug_irq{3, 1, 0, 0};
+    ui::Grid grid_debug_uarts{2, 1, 0, 0};
+    ui::Grid grid_debug_timers{2, 1, 0, 0};
+    ui::Grid grid_stack_data{2, 1, 0, 0};
+    ui::Grid grid_stack_return{2, 1, 0, 0};
+
+    // ---- menus ----
+    QMenu* FileMenu;
+    QMenu* RunMenu;
+    QMenu* ParamMenu;
+    QMenu* HelpMenu;
+    QAction* FileNewItem;
+    QAction* FileOpenItem;
+    QAction* FileSaveItem;
+    QAction* FileSaveAsItem;
+    QAction* FilePrintItem;
+    QAction* FileExitItem;
+    QAction* CompileLinkerItem;
+    QAction* ProcessorItem;
+    QAction* DivItem;
+    QAction* PortsItem;
+    QAction* PeripheryItem;
+    QAction* SoprochItem;
+    QAction* ModulsItem;
+    QAction* HelpMainItem;
+    QAction* HelpHowToUseItem;
+    QAction* HelpContentsItem;
+    QAction* HelpSearchItem;
+    QAction* HelpNextItem;
+    QAction* HelpAboutItem;
+
+    // ---- tool bar ----
+    QToolBar* ToolBar1;
+    ui::widgets::BitButton* ButNew;
+    ui::widgets::BitButton* ButLoad;
+    ui::widgets::BitButton* ButSave;
+    ui::widgets::BitButton* ButPrint;
+    ui::widgets::BitButton* ButRun;
+
+    // ---- left page control: "FORTH", "Отлаживаем", "Просматриваем", "VHDL" ----
+    QTabWidget* PageControlLeft;
+    QWidget* TabForth;
+    QWidget* TabDebug;
+    QWidget* TabView;
+    QWidget* TabVhdl;
+    ui::widgets::GridView* StringGridEditsView;
+    QPushButton* ButAddPage;
+    QPushButton* BuSubPage;
+    ui::widgets::Panel* Panel13;
+    ui::widgets::PaintBoxView* imageView;
+    ui::widgets::ScrollBarView* ScrollBarXView;
+    ui::widgets::ScrollBarView* ScrollBarYView;
+    QLabel* PanelPosText;
+    QSplitter* Splitter1;
+    ui::widgets::MemoView* EditErrorView;
+    ui::widgets::MemoView* MemoVhdlView;
+    ui::widgets::Timer* Timer1;
+
+    // debugger page
+    ui::widgets::BitButton* ButDebugStop1;
+    ui::widgets::BitButton* ButAllCommands1;
+    ui::widgets::BitButton* ButNextWord1;
+    ui::widgets::BitButton* ButNextComFort1;
+    ui::widgets::BitButton* ButSetCommand1;
+    ui::widgets::BitButton* ButStopPoint1;
+    ui::widgets::BitButton* ButDebugTo1;
+    ui::widgets::BitButton* ButInput1;
+    QPushButton* ButTakt;
+    ui::widgets::GridView* StringGridEditsDView;
+    ui::widgets::PaintBoxView* imagedView;
+    ui::widgets::GridView* grid_debug_Text2View;
+
+    // ---- right page control: "Инициализа", "ОЗУ / Переферия" ----
+    QTabWidget* PageControlRight;
+    QWidget* TabInit;
+    QWidget* TabPeriph;
+    QLabel* LabelRAM;
+    ui::widgets::BitButton* ButAddRAM;
+    ui::widgets::BitButton* ButSubRAM;
+    ui::widgets::GridView* string_grid_RAMView;
+    QTabWidget* PageControlPeriph;
+    QPushButton* ButRAMSS;
+    QPushButton* ButStackDataSS;
+    ui::widgets::GridView* grid_debug_RAMView;
+    ui::widgets::GridView* grid_debug_portsView;
+    ui::widgets::GridView* grid_debug_irqView;
+    ui::widgets::GridView* grid_debug_uartsView;
+    ui::widgets::GridView* grid_debug_timersView;
+    ui::widgets::GridView* grid_stack_dataView;
+    ui::widgets::GridView* grid_stack_returnView;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildLayout();
+    void WriteCaptionRows();
+    void RenumberRAM();
+    bool closing_ = false;
+};
+
+extern TMainForm* MainForm;

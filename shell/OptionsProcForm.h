@@ -1,0 +1,42 @@
+#pragma once
+// The processor options dialog: chip family, data width and sign, stack depths.
+#include <QDialog>
+
+#include "shell/Coptions.h"
+
+class QComboBox;
+class QCheckBox;
+class QPushButton;
+class QTabWidget;
+namespace ui::widgets { class SpinEdit; }
+
+class TOptionsProcForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TOptionsProcForm(QWidget* parent = nullptr);
+
+    // Copies the record into the controls, shows the dialog modally and, on OK, assigns the
+    // record built from the controls to it. Returns whether OK was pressed.
+    bool Execute(COptions& options);
+
+    // The two halves of Execute, usable without showing the dialog.
+    void LoadControls(const COptions& options);
+    COptions StoreControls() const;  // a chip list without selection gives chip 0
+
+    void ButtonOkClick();
+    bool OkFlag() const { return ok_; }
+
+    QTabWidget* PageControl1;
+    QComboBox* ComboBoxChip;
+    ui::widgets::SpinEdit* CSpinEditRazrad;
+    QCheckBox* CheckBoxZnak;
+    ui::widgets::SpinEdit* CSpinEditKolRegStackData;
+    ui::widgets::SpinEdit* CSpinEditKolRegStackReturn;
+    QPushButton* ButtonOk;
+    QPushButton* ButtonCancel;
+
+private:
+    bool ok_ = false;
+};
+
+extern TOptionsProcForm* OptionsProcForm;

@@ -1,0 +1,67 @@
+#pragma once
+// The application object: shows an exception escaping an event handler in a message box and
+// goes on; a short-cut pre-filter that sees every key-down before the focused control; modal
+// execution of dialogs; the system message box and clipboard behind ui::MessageBox and
+// ui::clipboard; a timer.
+#include <QApplication>
+#include <QDialog>
+#include <QObject>
+#include <QTimer>
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace ui::widgets {
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+    static Application* Instance();
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Every key-down, before the focused control: the platform key code and shift state.
+    // Setting handled eats the key (neither the control nor the window's key preview sees it).
+    std::function<void(int key, unsigned shift, bool& handled)> OnShortCut;
+
+    // The text shown for an exception escaping a handler (CP1251); the default gives what()
+    // of a std::exception and a general text for anything else.
+    std::function<std::string(std::exception_ptr)> ExceptionText;
+    // Shows the exception as the loop does (caption: the application's title).
+    void ShowException(std::exception_ptr e);
+    // Title used as the caption of exception boxes (CP1251).
+    std::string title;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+// Shows a dialog modally; true when it was closed with OK (accepted). Tests replace the
+// runner (SetModalRunner) to act on the dialog instead of blocking in exec().
+bool Execute(QDialog& dialog);
+using ModalRunner = std::function<int(QDialog&)>;
+ModalRunner SetModalRunner(ModalRunner r);  // returns the previous one; empty = exec()
+
+// The system message box behind ui::MessageBox (installed by Application).
+void InstallMessageBoxHandler();
+// The system clipboard behind ui::clipboard (installed by Application).
+void InstallClipboardHandler();
+
+class Timer : public QObject {
+    Q_OBJECT
+public:
+    explicit Timer(QObject* parent = nullptr);
+    int Interval() const { return timer_.interval(); }
+    void SetInterval(int ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    std::function<void()> OnTimer;
+
+private:
+    QTimer timer_;
+    bool enabled_ = false;
+};
+
+}  // namespace ui::widgets

@@ -1,0 +1,52 @@
+#pragma once
+// Small wrappers the forms need beside Qt's own widgets.
+#include <QFrame>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
+#include <functional>
+#include <string_view>
+
+namespace ui::widgets {
+
+// Integer entry with up/down buttons; the value stays within MinValue..MaxValue.
+class SpinEdit : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit SpinEdit(QWidget* parent = nullptr);
+    SpinEdit(int min, int max, int value, QWidget* parent = nullptr);
+    int Value() const { return value(); }
+    void SetValue(int v) { setValue(v); }
+    int MinValue() const { return minimum(); }
+    int MaxValue() const { return maximum(); }
+    void SetRange(int min, int max) { setRange(min, max); }
+};
+
+// A panel that takes the keyboard focus and tells when it gets and loses it.
+class Panel : public QFrame {
+    Q_OBJECT
+public:
+    explicit Panel(QWidget* parent = nullptr);
+    std::function<void()> OnEnter;
+    std::function<void()> OnExit;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+};
+
+// A tool-bar button with a glyph and a hint (CP1251), raising OnClick.
+class BitButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit BitButton(std::string_view hint, QWidget* parent = nullptr);
+    void SetHint(std::string_view hint);
+    void SetCaption(std::string_view caption);
+    std::function<void()> OnClick;
+};
+
+// A label with a CP1251 caption; bold when asked.
+QLabel* MakeLabel(std::string_view caption, QWidget* parent, bool bold = false);
+
+}  // namespace ui::widgets

@@ -1,0 +1,80 @@
+#pragma once
+// Shows a ui::Grid: fixed rows and columns drawn as grey header cells that stay in place,
+// the selected cell (or row), and an in-place editor. Clicks and keyboard moves go through
+// Grid::Select / Grid::MoveSelection, so the grid's select event fires and can refuse. The
+// editor opens only while the grid's Editing() is on, takes the cell's edit mask, and every
+// keystroke calls Grid::EditText. Text a CP1251 cannot hold is refused at input.
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QRect>
+#include <map>
+
+#include "ui/Grid.h"
+
+namespace ui::widgets {
+
+class GridView : public QAbstractScrollArea, public ui::GridObserver {
+    Q_OBJECT
+public:
+    explicit GridView(ui::Grid* grid, QWidget* parent = nullptr);
+    ~GridView() override;
+    ui::Grid* Grid() const { return grid_; }
+
+    void SetDefaultColWidth(int px);
+    void SetColWidth(int col, int px);
+    int ColWidth(int col) const;
+    void SetDefaultRowHeight(int px);
+    int RowHeight() const { return rowHeight_; }
+    void SetRowSelect(bool on);      // the whole row shows selected
+    void SetResizableCols(bool on);  // drag a column's right edge in a fixed row
+
+    // Pixel rectangle of a cell in the viewport (empty when scrolled out of sight).
+    QRect CellRect(int col, int row) const;
+    // The cell under a viewport point; false when there is none.
+    bool CellAt(QPoint p, int& col, int& row) const;
+
+    // In-place editor: opens on the selected cell when the grid's Editing() is on.
+    bool ShowEditor();
+    void HideEditor();
+    bool EditorOpen() const;
+    QLineEdit* Editor() const { return editor_; }
+
+    void GridChanged() override;
+    void GridSelectionChanged() override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    int ColX(int col) const;          // viewport x of a column's left edge
+    int RowY(int row) const;          // viewport y of a row's top edge
+    int FirstScrollCol() const;
+    int FirstScrollRow() const;
+    int VisibleRows() const;
+    void UpdateScrollBars();
+    void EnsureVisible(int col, int row);
+    void EditorTextEdited(const QString& text);
+
+    ui::Grid* grid_;
+    QLineEdit* editor_ = nullptr;
+    int editCol_ = -1, editRow_ = -1;
+    int defaultColWidth_ = 64;
+    int rowHeight_ = 24;
+    std::map<int, int> colWidths_;
+    bool rowSelect_ = false;
+    bool resizableCols_ = false;
+    int resizingCol_ = -1;
+    int resizeStartX_ = 0, resizeStartW_ = 0;
+};
+
+}  // namespace ui::widgets

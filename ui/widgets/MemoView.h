@@ -1,0 +1,41 @@
+#pragma once
+// Shows a ui::Lines (message pane, VHDL page): no word wrap, both scroll bars. Added lines are
+// appended in one batch when the event loop next runs (or at Flush), so a generator that adds
+// 100k lines one by one costs one insert, not a rebuild per line. When editable, the user's
+// edits are written back into the Lines.
+#include <QPlainTextEdit>
+
+#include "ui/Lines.h"
+
+namespace ui::widgets {
+
+class MemoView : public QPlainTextEdit, public ui::LinesObserver {
+    Q_OBJECT
+public:
+    explicit MemoView(ui::Lines* lines, QWidget* parent = nullptr);
+    ~MemoView() override;
+    ui::Lines* LinesModel() const { return lines_; }
+    // Brings the widget up to date with the Lines now.
+    void Flush();
+
+    void LinesChanged() override;
+    void LineAdded(int index) override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void Schedule();
+    void ContentsChange(int position, int removed, int added);
+    ui::Lines* lines_;
+    int shown_ = 0;          // lines of the Lines the widget shows
+    bool rebuild_ = false;   // the whole text must be set again
+    bool scheduled_ = false;
+    bool applying_ = false;  // the widget is being changed by the program
+    int oldBlocks_ = 1;
+};
+
+}  // namespace ui::widgets

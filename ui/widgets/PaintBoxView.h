@@ -1,0 +1,43 @@
+#pragma once
+// Shows a ui::PaintBox: a backing image that the box's canvas draws on at any time, shown by
+// the paint event. A resize makes a new image (cleared to the background colour) and raises
+// the box's OnPaint; Invalidate does the same at the next paint. Mouse events go to the box.
+#include <QImage>
+#include <QWidget>
+
+#include "ui/PaintBox.h"
+#include "ui/widgets/ImageCanvas.h"
+
+namespace ui::widgets {
+
+class PaintBoxView : public QWidget, public ui::PaintBoxObserver {
+    Q_OBJECT
+public:
+    explicit PaintBoxView(ui::PaintBox* box, QWidget* parent = nullptr);
+    ~PaintBoxView() override;
+    ui::PaintBox* Box() const { return box_; }
+    const QImage& Image() const { return image_; }
+    void SetBackground(ui::Color c) { background_ = c; }
+
+    void PaintBoxInvalidated() override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+
+private:
+    static void OnDrawn(void* self);
+    ui::PaintBox* box_;
+    QImage image_;
+    ImageCanvas canvas_;
+    ui::Color background_ = ui::clWhite;
+    bool needPaint_ = true;
+    bool inPaint_ = false;
+    bool pressed_ = false;
+};
+
+}  // namespace ui::widgets
