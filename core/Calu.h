@@ -1,0 +1,85 @@
+#pragma once
+// The processor's arithmetic and logic unit: the data format (width W and sign), the words
+// the linked program uses, and the result of one executed word from T and N. Also the three
+// conversions every model uses to read a 32-bit value as a data word of this processor.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CStandartWord;
+namespace ui {
+class Lines;
+}
+
+// Every primitive the core executes, in the order of the primitive table, so that an
+// executed command is switched on without comparing names at every clock. None stands for
+// an opcode the control unit's table does not know (and for any other name).
+enum class EOp : std::uint8_t {
+    Plus, Minus, Mul, Inc1, Dec1, Inc2, Dec2, Not, Or, And, Xor,
+    Swap, Dup, Over, Rot, Drop,
+    Eq, Ne, Lt, Gt, Ge, Le, ZeroEq, ZeroLt, ZeroGt, Min, Max,
+    Shl, Shr, Abs, Negate,
+    Store, Fetch, ToR, RFrom, RFetch, Quit,
+    Address, Constant, Jmp, Jz, Call, Return, Nop,
+    None
+};
+inline constexpr int kOpCount = static_cast<int>(EOp::None);
+
+// Exact, case-sensitive: "DUP" is Dup, "dup" is None.
+EOp OpFromName(std::string_view name);
+// The primitive's name; "" for None.
+const std::string& OpName(EOp op);
+
+class CALU {
+public:
+    CALU();
+    ~CALU();
+    CALU(const CALU&) = delete;
+    CALU& operator=(const CALU&) = delete;
+
+    void SetFormat(bool sign, std::int32_t width);
+    void ClearWords();
+    // Appends, in the given order, the ALU words among them whose use count is not 0.
+    void CollectUsedOperations(std::vector<CStandartWord> words);
+    std::int32_t GetWordCount() const;
+    const std::vector<CStandartWord>& GetWords() const;
+    // True when the program uses the ALU word of that name (for the VHDL emitters).
+    bool IsUsed(const std::string& name) const;
+    std::int32_t GetWidth() const { return width_; }
+    bool GetSign() const { return sign_; }
+
+    // The result of the named word from T and N; 0 for a name that is no ALU operation.
+    std::uint32_t Execute(const std::string& name, std::uint32_t t, std::uint32_t n) const;
+    std::uint32_t Execute(EOp op, std::uint32_t t, std::uint32_t n) const;
+    // All ones in W bits for true, 0 for false; 0 for a name that is no comparison.
+    std::uint32_t Compare(const std::string& name, std::uint32_t t, std::uint32_t n) const;
+    std::uint32_t Compare(EOp op, std::uint32_t t, std::uint32_t n) const;
+
+    // The low W bits (all 32 when W is 32, or 0 before the first link).
+    std::uint32_t Mask(std::uint32_t value) const { return value & mask_; }
+    // The W-bit word as a number: two's complement when signed, else 0 .. 2^W - 1.
+    std::int64_t ToInteger(std::uint32_t value) const;
+    // Signed: the sign into bit W-1, the low W-1 bits below it. Unsigned: |i| cut to W bits.
+    std::uint32_t FromInteger(std::int32_t value) const;
+
+    // The 27 names the ALU knows, in its order ("NOP" last).
+    static bool IsAluWord(std::string_view name);
+    static const std::vector<std::string>& AluWordNames();
+    // All ones in the low `bits` bits; 0 for 0 bits, all 32 for 32 or more.
+    static constexpr std::uint32_t LowBits(std::int64_t bits) {
+        return bits <= 0 ? 0u : bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u);
+    }
+
+    // ---- VHDL emitters (written in CaluVhdl.cpp) ------------------------------------------
+    void WriteVhdlDeclarations(ui::Lines& memo);
+    void WriteVhdlBody(ui::Lines& memo);
+
+private:
+    std::int32_t width_ = 0;
+    bool sign_ = false;
+    std::uint32_t mask_ = 0xFFFFFFFFu;
+    std::vector<CStandartWord> words_;
+};
+
+extern CALU Alu;

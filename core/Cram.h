@@ -1,0 +1,97 @@
+#pragma once
+// The data memory: the used RAM cells and constants from data address 0, their initial and
+// current images, the RAM word width, and the debugger's RAM table. Addresses at or beyond
+// the cell count are no RAM: they read 0 and ignore stores (the ports live there).
+// Also the block-RAM geometry, the component registry and the VHDL text helpers that the
+// ROM's and every other emitter share.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CVariableWord;
+namespace ui {
+class Grid;
+class Lines;
+}  // namespace ui
+
+class CRAM {
+public:
+    CRAM();
+    ~CRAM();
+    CRAM(const CRAM&) = delete;
+    CRAM& operator=(const CRAM&) = delete;
+
+    // Empties the cells, both images and the component registry; keeps the width, the radix,
+    // the block split, the INIT strings and the grid.
+    void Clear();
+    void AddVariable(CVariableWord cell);  // at the next free address
+    void BuildImage();                      // appends both images from the placed cells
+    std::uint32_t GetCellCount() const { return cellCount_; }
+    void SetDataWidth(std::uint32_t width) { width_ = width; }
+    std::uint32_t GetDataWidth() const { return width_; }
+    std::uint32_t GetAddressBits() const;
+    const std::vector<CVariableWord>& GetCells() const;
+    const std::vector<std::uint32_t>& GetImage() const { return current_; }
+    const std::vector<std::uint32_t>& GetInitialImage() const { return initial_; }
+
+    bool TryReadCell(std::uint32_t address, std::uint32_t& value) const {
+        value = 0;
+        if (address >= current_.size()) return false;
+        value = current_[address];
+        return true;
+    }
+    std::uint32_t ReadCell(std::uint32_t address) const {
+        return address < current_.size() ? current_[address] : 0u;
+    }
+    // Stores the low W bits; a store into a constant is reported in a box and done all the
+    // same. The refresh is asked for only on the main thread (the step passes false).
+    void WriteCell(std::uint32_t address, std::uint32_t value, bool refresh = true);
+    void Reset(bool refresh = true);  // current image := initial image
+    std::string GetCellName(std::uint32_t address) const;
+
+    void ShowInGrid(ui::Grid* grid);
+    void RefreshGrid(std::int32_t radix);
+    std::int32_t GetRadix() const { return radix_; }
+
+    // ---- Block RAMs, registry and VHDL (written in CramVhdl.cpp) --------------------------
+    std::uint32_t GetBlockDepth(std::int32_t portWidth) const;
+    std::uint32_t GetBlockAddressBits(std::int32_t portWidth) const;
+    void ChooseBlockWidthsRamb16();
+    void ChooseBlockWidthsRamb4();
+    void ChooseBlockWidthsSpartan6();
+    void BuildInitStrings();
+    void RegisterComponent(const std::string& key);
+    bool IsComponentRegistered(const std::string& key) const;
+    static std::string FormatBinary(std::uint32_t value, std::int32_t n);
+    static std::string FormatRange(std::int32_t a, std::int32_t b);
+    static std::string FormatDownto(std::int32_t a, std::int32_t b);
+    void WriteVhdlDeclarations(ui::Lines& memo);
+    void WriteVhdlBody(ui::Lines& memo);
+    void WriteSpartan2Blocks(ui::Lines& memo);
+    void WriteSpartan3Blocks(ui::Lines& memo);
+    void WriteSpartan6Blocks(ui::Lines& memo);
+
+private:
+    // Index of the placed cell that holds the address, -1 for none.
+    std::int32_t OwnerOf(std::uint32_t address) const;
+
+    std::vector<CVariableWord> cells_;
+    std::vector<std::uint32_t> initial_;
+    std::vector<std::uint32_t> current_;
+    std::vector<std::int32_t> owner_;  // by address: index into cells_
+    std::uint32_t cellCount_ = 0;
+    std::uint32_t width_ = 0;
+    std::int32_t radix_ = 16;
+    ui::Grid* grid_ = nullptr;
+
+    // ---- VHDL state (used by CramVhdl.cpp) ------------------------------------------------
+    std::uint32_t wLow_ = 0;
+    std::uint32_t wHigh_ = 0;
+    std::uint32_t nLow_ = 0;
+    std::uint32_t nHigh_ = 0;
+    // INIT lines per part (0 low, 1 high), block and line: initStrings_[part][block][line].
+    std::vector<std::vector<std::string>> initStrings_[2];
+    std::vector<std::string> componentKeys_;
+};
+
+extern CRAM Ram;

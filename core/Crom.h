@@ -1,0 +1,146 @@
+#pragma once
+// The command memory: the linked program as ROM functions placed end to end from address 0,
+// the widths of a command word, the listing view, and the fetch the simulation runs on.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CFunction;
+namespace ui {
+class Grid;
+class Lines;
+}  // namespace ui
+
+// ---- Command words ------------------------------------------------------------------------
+//
+// k1 = opcode bits, k2 = operand bits, h = ROM word width = ceil((k1 + k2) / 2).
+// A command is described by a pair P of 2h bits, held in 32 bits (so k1 + k2 <= 32):
+//
+//      bit 2h-1          2h-k1  (gap)  k2-1                 0
+//          [     opcode       ][ 0 ][         operand        ]
+//          \_______ ROM[a] = P >> h ____/\__ ROM[a+1] = P mod 2^h __/
+//
+// Opcode and operand are cut to k1 and k2 bits first; when k1 + k2 is odd the single bit k2
+// between them is 0. A one-word command (every primitive but the five below) has operand 0
+// and stores only the high half, ROM[a]. ADDRESS, CONSTANT, JMP, JZ and CALL take two ROM
+// words, high half first, so the opcode always stands in the top k1 bits of a command's
+// first word and a wide operand spills into it. The hardware reads ROM[a] and ROM[a+1] at
+// once and joins them, first word high; for a one-word command the second word belongs to
+// the next command and is not used.
+//
+// Example: k1 = 5, k2 = 10, h = 8: CALL (opcode 1) to 0x123 is P = 0x923, ROM[a] = 0x09,
+// ROM[a+1] = 0x23; a one-word command with opcode 7 is P = 0x3800, ROM[a] = 0x38.
+struct SCommandFormat {
+    std::uint32_t k1 = 0;  // opcode bits
+    std::uint32_t k2 = 0;  // operand bits
+    std::uint32_t h = 0;   // ROM word bits
+
+    static SCommandFormat Of(std::uint32_t opcodeBits, std::uint32_t operandBits);
+    std::uint32_t Pair(std::uint32_t opcode, std::uint32_t operand) const;
+    std::uint32_t HighWord(std::uint32_t pair) const;  // ROM[a]
+    std::uint32_t LowWord(std::uint32_t pair) const;   // ROM[a+1] of a two-word command
+    std::uint32_t OpcodeOf(std::uint32_t pair) const;  // the top k1 bits
+    std::uint32_t OperandOf(std::uint32_t pair) const; // the low k2 bits
+};
+
+class CROM {
+public:
+    // One command as the fetch sees it, indexed by the address where it starts.
+    struct SFetched {
+        std::int32_t opcode = 0;   // cut to k1 bits
+        std::int32_t operand = 0;  // cut to k2 bits; 0 for a one-word command
+        std::int32_t size = 0;     // 1 or 2; 0 where no command starts
+    };
+
+    CROM();
+    ~CROM();
+    CROM(const CROM&) = delete;
+    CROM& operator=(const CROM&) = delete;
+
+    void Clear();
+    // Places the function at the next free address and resolves the calls of its name in
+    // every function placed so far (itself included).
+    void AddFunction(CFunction function);
+    std::uint32_t GetSize() const { return size_; }
+    std::int32_t CountCommands() const;
+    std::int32_t CountWords() const;
+    std::uint32_t GetAddressBits() const;
+    const std::vector<CFunction>& GetFunctions() const;
+
+    void SetCommandWidths(std::uint32_t opcodeBits, std::uint32_t operandBits);
+    std::uint32_t GetOpcodeWidth() const { return format_.k1; }
+    std::uint32_t GetOperandWidth() const { return format_.k2; }
+    std::int32_t GetWordWidth() const { return static_cast<std::int32_t>(format_.h); }
+    const SCommandFormat& GetFormat() const { return format_; }
+
+    // The program image: one h-bit word per ROM address (what the block RAMs hold).
+    const std::vector<std::uint32_t>& GetImage();
+    std::uint32_t GetImageWord(std::uint32_t address);
+
+    // Listing: one row per word occurrence below the caption row.
+    void ShowInGrid(ui::Grid* grid);
+
+    // Remembers the source position of the word occurrence starting at the address (the
+    // last one when several start there); keeps the old position when none starts there.
+    void LocateAddress(std::int32_t address);
+    std::int32_t GetCurrentLine() const { return currentLine_; }
+    std::int32_t GetCurrentPage() const { return currentPage_; }
+
+    // The command starting at the address, decoded from its command word. False (after the
+    // box "ПЗУ" when asked) where no command starts, the second word of a two-word one too.
+    bool FetchCommand(std::int32_t address, std::int32_t& opcode, std::int32_t& operand,
+                      bool showError);
+    // The same without the message: nullptr where no command starts. Costs the same for
+    // every program size; the index is built once after the program changes.
+    const SFetched* CommandAt(std::uint32_t address) {
+        if (dirty_) BuildIndex();
+        return address < size_ && index_[address].size != 0 ? &index_[address] : nullptr;
+    }
+    // The message the fetch shows for an address with no command.
+    static std::string NoCommandMessage(std::uint32_t address);
+
+    // Start address of the placed user word of that name; 0 when there is none.
+    std::uint32_t FindFunctionAddress(const std::string& name) const;
+
+    // ---- VHDL emitters (written in CromVhdl.cpp) ------------------------------------------
+    void WriteVhdlDeclarations(ui::Lines& memo);
+    void WriteVhdlBody(ui::Lines& memo);
+    void ChooseBlockWidthsRamb4();
+    void ChooseBlockWidthsRamb16();
+    void ChooseBlockWidthsSpartan6();
+    void BuildInitStrings();
+    void WriteSpartan2Blocks(ui::Lines& memo);
+    void WriteSpartan3Blocks(ui::Lines& memo);
+    void WriteSpartan6Blocks(ui::Lines& memo);
+
+private:
+    struct SPosition {
+        std::int32_t page = 0;
+        std::int32_t line = 0;
+        bool found = false;
+    };
+    void BuildIndex();
+
+    std::vector<CFunction> functions_;
+    std::uint32_t size_ = 0;
+    SCommandFormat format_;
+    ui::Grid* grid_ = nullptr;
+    std::int32_t currentPage_ = 0;
+    std::int32_t currentLine_ = 0;
+
+    // By address, rebuilt after every change of the program or the widths.
+    bool dirty_ = true;
+    std::vector<SFetched> index_;
+    std::vector<SPosition> positions_;
+    std::vector<std::uint32_t> image_;
+
+    // ---- VHDL state (used by CromVhdl.cpp) ------------------------------------------------
+    std::uint32_t wLow_ = 0;
+    std::uint32_t wHigh_ = 0;
+    std::uint32_t nLow_ = 0;
+    std::uint32_t nHigh_ = 0;
+    // INIT lines per part (0 low, 1 high), block and line: initStrings_[part][block][line].
+    std::vector<std::vector<std::string>> initStrings_[2];
+};
+
+extern CROM Rom;
