@@ -1,0 +1,103 @@
+#pragma once
+// The compiler's front end: rebuilds the dictionary from the primitives, the declaration
+// tables and the Forth pages, checks the pages' structure and words, and hands the top-level
+// tokens to the linker. Every problem is one line of the message pane; checking goes on after
+// every error.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "compiler/Ccommandstring.h"
+
+namespace ui {
+class Grid;
+class Lines;
+}  // namespace ui
+
+class CCompiler {
+public:
+    CCompiler() = default;
+
+    // The main window sets the message pane and the RAM-cell grid once, the dialogs' grids
+    // before every compile. A grid left unset (null) declares nothing.
+    void SetErrorOutput(ui::Lines* lines) { errors_ = lines; }
+    void SetRamGrid(ui::Grid* grid) { ramGrid_ = grid; }
+    void SetPortsGrid(ui::Grid* grid) { portsGrid_ = grid; }
+    void SetUartGrid(ui::Grid* grid) { uartGrid_ = grid; }
+    void SetTimersGrid(ui::Grid* grid) { timersGrid_ = grid; }
+    void SetDelitGrid(ui::Grid* grid) { delitGrid_ = grid; }
+
+    // The compile step. Each page is the editor's text of a page: every line's 200 characters
+    // followed by a line feed. True when no error was reported.
+    bool Compile(const std::vector<std::string>& pages);
+    // The compile as the compile command runs it: Compile, then "\nАшыбки успешно найдены!"
+    // on errors or "\nКомпиляция выполнить ok\n" on success appended to the message pane.
+    bool CompileAndReport(const std::vector<std::string>& pages);
+
+    void Reset();
+    bool ScanPage(std::string_view text);
+
+    // Declaration passes, in the order Compile runs them.
+    void DeclareRamCells();
+    void DeclarePorts();
+    void DeclareUarts();
+    void DeclareTimers();
+    void DeclareDividers();
+    void DeclareFilters();
+
+    static bool IsValidName(std::string_view name);
+    static bool IsSeparator(char c);
+    static std::int32_t LineOfPosition(std::size_t position);
+    void ReportError(const std::string& where, std::int32_t line, const std::string& message);
+
+    bool GetNoError() const { return noError_; }
+    const std::vector<CCommandString>& GetMainTokens() const { return mainTokens_; }
+
+private:
+    enum class Mode { Naming, Using };
+    using Tokens = std::vector<CCommandString>;
+
+    std::string ReadWord(std::size_t& pos, bool& accepted, Mode mode);
+    void ParseDefinition(std::size_t& pos);
+    Tokens ParseIf(std::size_t& pos);
+    Tokens ParseBegin(std::size_t& pos);
+    Tokens ParseDo(std::size_t& pos);
+    Tokens ParseStructure(std::size_t& pos, int kind);
+    static void AppendTokens(Tokens& target, const Tokens& tokens);
+    std::string GetText(std::size_t from, std::size_t to) const;
+    std::size_t WordEnd(std::size_t pos) const;
+    bool SkipComment(std::size_t& pos);
+    void PageError(std::size_t pos, const std::string& message);
+    CCommandString Token(const std::string& word, std::size_t lastChar) const;
+
+    // Declaration helpers.
+    bool CheckKind(const std::string& where, std::int32_t row, const std::string& name, bool ramPass);
+    bool CheckReserved(const std::string& where, std::int32_t row, const std::string& name);
+    bool CheckVhdlName(const std::string& where, std::int32_t row, const std::string& name,
+                       bool interrupt);
+    bool CheckVhdlClash(const std::string& where, std::int32_t row, const std::string& name);
+    bool CheckInterrupt(const std::string& where, std::int32_t row, const std::string& irq,
+                        const std::string& priorityText, std::int32_t& priority);
+    void NoteVhdlName(const std::string& name);
+    bool ReadCount(const std::string& where, std::int32_t row, const std::string& text,
+                   const std::string& what, const std::string& name, std::int32_t& value);
+    void DeclareUartOrTimer(bool uart);
+
+    ui::Lines* errors_ = nullptr;
+    ui::Grid* ramGrid_ = nullptr;
+    ui::Grid* portsGrid_ = nullptr;
+    ui::Grid* uartGrid_ = nullptr;
+    ui::Grid* timersGrid_ = nullptr;
+    ui::Grid* delitGrid_ = nullptr;
+
+    std::string buffer_;  // the page being scanned, NUL-terminated; grows with the page
+    bool noError_ = true;
+    std::string where_;
+    std::int32_t page_ = 0;
+    Tokens mainTokens_;
+    // VHDL names of the declared objects, lower case -> spelling: VHDL ignores letter case.
+    std::unordered_map<std::string, std::string> vhdlNames_;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// The one place where a name of the Forth source is resolved: the primitives, the user words
+// and the RAM cells, the control words, and (through the port list) the ports. Names compare
+// exactly, byte by byte; every list is hashed, so lookups do not grow with the program.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "compiler/Ccommandforth.h"
+#include "compiler/Ccommandstring.h"
+#include "compiler/Cmyword.h"
+#include "compiler/Cvariableword.h"
+#include "compiler/Cword.h"
+
+class CDictionary {
+public:
+    // Name kinds, tested in the order primitive, user word, cell, control word, port.
+    enum : int {
+        kKindPrimitive = 0,
+        kKindUserWord = 1,
+        kKindConstant = 2,
+        kKindVariable = 3,
+        kKindPort = 4,
+        kKindControl = 5,
+        kKindNone = 6,
+    };
+
+    CDictionary();
+
+    // Lookups.
+    int FindKind(const std::string& name) const;
+    CWord* FindWord(const std::string& name);  // visible primitives, user words, cells
+    CMyWord* FindUserWord(const std::string& name);
+    CVariableWord* FindVariable(const std::string& name);
+    CStandartWord* FindStandardWord(const std::string& name);  // hidden ones included
+    const CStandartWord* FindStandardWord(const std::string& name) const;
+    // A hidden primitive (ADDRESS, CONSTANT, JMP, JZ, CALL, RETURN, NOP).
+    bool IsHiddenPrimitive(const std::string& name) const;
+    static bool IsControlWord(std::string_view name);
+    // Reference code of a primitive (hidden included), user word or cell, else a port's code,
+    // else an empty occurrence.
+    CCommandForth GetCode(const std::string& name) const;
+    std::int32_t GetUseCount(const std::string& name) const;  // of a primitive; 0 if none
+    std::vector<CStandartWord> GetStandardWords() const { return standard_; }
+    std::vector<CMyWord> GetUserWords() const { return userWords_; }
+    std::vector<CVariableWord> GetVariables() const { return variables_; }
+    const std::vector<CStandartWord>& StandardWords() const { return standard_; }
+    const std::vector<CMyWord>& UserWords() const { return userWords_; }
+    const std::vector<CVariableWord>& Variables() const { return variables_; }
+
+    // Numbers: decimal with an optional sign, or "0x" and hexadecimal digits; 32-bit wrap.
+    static bool IsNumber(std::string_view text);
+    static bool ParseNumber(std::string_view text, std::int32_t& value);
+    static bool ParseHex(std::string_view text, std::int32_t& value);
+
+    // Changes.
+    void FillStandardWords();  // the 44 primitives; user words and cells emptied
+    void ClearUserWords();
+    void ClearVariables();
+    bool AddUserWord(const std::string& name, const std::vector<CCommandString>& tokens);
+    bool AddVariable(const std::string& name, std::uint8_t kind, bool declared, std::int32_t count,
+                     const std::vector<std::int32_t>& values = {});
+    bool AddPort(const std::string& name, std::int32_t width, bool input, bool output, bool outputIrq,
+                 bool system);
+    void MarkUsed(const std::string& name);
+    // Numbers the opcodes, gives the used cells their RAM addresses, sets the ports' addressing
+    // and compiles every user word; returns the opcode width.
+    std::int32_t AssignOpcodes();
+    // The opcode of a primitive as a VHDL bit string of the ROM's opcode width.
+    std::string GetOpcodeLiteral(const std::string& name) const;
+
+private:
+    using Index = std::unordered_map<std::string, std::size_t>;
+    void Number(const char* name, std::int32_t opcode);
+
+    std::vector<CStandartWord> standard_;
+    std::vector<CMyWord> userWords_;
+    std::vector<CVariableWord> variables_;
+    Index standardIndex_;  // first of each name
+    Index userIndex_;
+    Index variableIndex_;
+};
+
+extern CDictionary Dictionary;

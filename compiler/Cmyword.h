@@ -1,0 +1,42 @@
+#pragma once
+// A user word: a colon definition, or "main" made by the linker from the top-level code.
+// It keeps its source tokens and compiles them, at link time, into word occurrences with
+// jumps to word-local labels, calls and a closing RETURN.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compiler/Ccommandforth.h"
+#include "compiler/Ccommandstring.h"
+#include "compiler/Cword.h"
+
+class CMyWord : public CWord {
+public:
+    CMyWord(std::string name, std::vector<CCommandString> tokens);
+
+    // Raises the use count; on the first mark also marks every source token.
+    CWord& MarkUsed() override;
+    // Builds the body from the tokens (after the dictionary has numbered the opcodes).
+    void Compile();
+    std::int32_t GetSize() const;
+    std::vector<CCommandForth> GetBody() const { return body_; }
+    const std::vector<CCommandForth>& Body() const { return body_; }
+    const std::vector<CCommandString>& GetTokens() const { return tokens_; }
+    // Appends an occurrence, handing it the pending labels.
+    void AppendCode(CCommandForth occurrence);
+
+private:
+    void CompileToken(std::size_t& i);
+    void CompileWordRef(std::size_t index);
+    std::size_t CompileIf(std::size_t index);
+    std::size_t CompileDo(std::size_t index);
+    std::size_t CompileBegin(std::size_t index);
+    CCommandForth Code(const std::string& name, const CCommandString& token) const;
+    CCommandForth Jump(const char* mnemonic, const char* text, std::int32_t label,
+                       const CCommandString& token) const;
+
+    std::vector<CCommandString> tokens_;
+    std::vector<CCommandForth> body_;
+    std::int32_t nextLabel_ = 0;
+    std::vector<std::int32_t> pending_;
+};
