@@ -1,0 +1,68 @@
+#pragma once
+// Everything a project file holds, in memory, and the file's byte layout. The file is a plain
+// sequence of blocks without signature, version or lengths:
+//
+//   1 options (4,017 bytes)             9 page count (int32)
+//   2 processor clock (CString)        10 pages (CEdit blocks)
+//   3 table "Делители1", 5 columns     11 spare byte
+//   4 table "Порты1", 7 columns        12 table "Фильтры1", 2 columns
+//   5 table "Uarts1", 9 columns        13 table "Делители2", 2 columns
+//   6 table "Таймеры1", 5 columns      14 filter records (CFilters)
+//   7 table "ОЗУ1", 5 columns          15 table "Модули1", 1 column
+//   8 table "Техт1", 1 column          16 module records (CModuls)
+//
+// The file is read whole into memory and parsed into a fresh CProject, so a file that cannot
+// be read leaves the caller's project as it was; it is written into memory and put on disk in
+// one atomic step, so a failed save leaves the old file in place.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "coprocessors/Cfilter.h"
+#include "shell/Cedit.h"
+#include "shell/Cmoduls.h"
+#include "shell/Coptions.h"
+
+class CInFile;
+class COutFile;
+
+struct CProject {
+    CProject();  // a new project: default options, empty tables, one empty page
+
+    COptions options;
+    std::string clock;  // the processor-clock text (CP1251)
+    CTextOfGrid divTable;
+    CTextOfGrid portsTable;
+    CTextOfGrid uartsTable;
+    CTextOfGrid timersTable;
+    CTextOfGrid ramTable;
+    CTextOfGrid pageNames;  // row i names page i
+    std::vector<CEdit> pages;  // on no paint box; the owner attaches its own
+    std::uint8_t spare = 0;
+    CTextOfGrid filtersTable;
+    CTextOfGrid delitsTable;
+    CFilters filters;
+    CTextOfGrid modulsTable;
+    CModuls moduls;
+
+    // Reads blocks 1 to 16 into this project, which should be fresh. Short reads behave as
+    // each block's type says (a cut table keeps its complete rows, a missing page count gives
+    // no pages, a missing filter or module count an empty list); a short read of the clock,
+    // of a table's name or inside a module throws CError. Nothing read costs more memory than
+    // the file holds. No page is added here for a file without pages.
+    void Load(CInFile& f);
+    // Writes blocks 1 to 16. A short write of a text throws CError; other short writes are
+    // not looked at (Bytes() of the COutFile tells the caller what was written).
+    void Save(COutFile& f) const;
+};
+
+// Reads the project file at path (UTF-8 path) into a fresh project and, on success, swaps it
+// into project; a file without pages gets one empty page. On failure project is untouched
+// and error holds a CP1251 message: "Не могу открыть файл." when the file cannot be read,
+// else a text naming the damage and where it was found.
+bool LoadProject(const std::string& path, CProject& project, std::string& error);
+
+// Writes the project into memory and commits it to path atomically. On failure the file that
+// was at path is untouched and error holds a CP1251 message ("Не могу сохранить информацию."
+// and the reason).
+bool SaveProject(const std::string& path, const CProject& project, std::string& error);
