@@ -70,6 +70,10 @@ public:
     static constexpr std::uint32_t LowBits(std::int64_t bits) {
         return bits <= 0 ? 0u : bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u);
     }
+    // Upper-case hexadecimal without prefix, at least `digits` digits (zeros in front).
+    static std::string Hex(std::uint32_t value, std::int32_t digits);
+    // ceil(width / 4): the hexadecimal digits of a width-bit word.
+    static std::int32_t HexDigits(std::int64_t width) { return width <= 0 ? 0 : static_cast<std::int32_t>((width + 3) / 4); }
 
     // ---- VHDL emitters (written in CaluVhdl.cpp) ------------------------------------------
     void WriteVhdlDeclarations(ui::Lines& memo);

@@ -64,7 +64,8 @@ public:
     std::uint32_t GetSize() const { return size_; }
     std::int32_t CountCommands() const;
     std::int32_t CountWords() const;
-    std::uint32_t GetAddressBits() const;
+    // 0 for an empty ROM, else the least e with 2^e >= size.
+    std::uint32_t GetAddressBits() const { return addressBits_; }
     const std::vector<CFunction>& GetFunctions() const;
 
     void SetCommandWidths(std::uint32_t opcodeBits, std::uint32_t operandBits);
@@ -123,6 +124,7 @@ private:
 
     std::vector<CFunction> functions_;
     std::uint32_t size_ = 0;
+    std::uint32_t addressBits_ = 0;
     SCommandFormat format_;
     ui::Grid* grid_ = nullptr;
     std::int32_t currentPage_ = 0;

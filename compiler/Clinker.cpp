@@ -1,0 +1,176 @@
+#include "compiler/Clinker.h"
+
+#include <algorithm>
+
+#include "compiler/Ccommandstring.h"
+#include "compiler/Cdictionary.h"
+#include "compiler/Cfunction.h"
+#include "compiler/Cmyword.h"
+#include "compiler/Cvariableword.h"
+#include "core/Calu.h"
+#include "core/Cram.h"
+#include "core/Crom.h"
+#include "core/Cstackdata.h"
+#include "core/Cyy.h"
+#include "peripherals/Cdiv.h"
+#include "peripherals/Cirq.h"
+#include "peripherals/Cports.h"
+#include "shell/Coptions.h"
+#include "ui/Cp1251.h"
+#include "ui/Lines.h"
+
+CLinker Linker;
+
+namespace {
+const char* const kIrqEnable = "irq_en";
+const char* const kIrqEnableLow = "irq_en_low";
+}  // namespace
+
+CLinker::CLinker() = default;
+
+// Only the linker's own lists: the models it would clear are globals of other units, which
+// may already be gone when this one is destroyed at exit.
+CLinker::~CLinker() {
+    romWords_.clear();
+    mainTokens_.clear();
+}
+
+std::uint32_t CLinker::Bits(std::uint64_t n) {
+    if (n == 0) return 0;
+    std::uint32_t j = 1;
+    while (j < 32 && (std::uint64_t{1} << j) < n) ++j;
+    return j;
+}
+
+void CLinker::Write(std::string_view line) {
+    if (output_) output_->Add(line);
+}
+
+void CLinker::Clear() {
+    romWords_.clear();
+    mainTokens_.clear();
+    Alu.ClearWords();
+    Rom.Clear();
+    Ram.Clear();
+    StackData.Clear();
+    StackReturn.Clear();
+    Ports.Clear();
+}
+
+void CLinker::SetMainTokens(const std::vector<CCommandString>& tokens) { mainTokens_ = tokens; }
+
+const std::vector<CCommandString>& CLinker::GetMainTokens() const { return mainTokens_; }
+
+const std::vector<CMyWord>& CLinker::GetRomWords() const { return romWords_; }
+
+bool CLinker::Link(const COptions& options) {
+    // Marking only; the "main" that goes into ROM is made by PlaceWords.
+    CMyWord main("main", mainTokens_);
+    main.MarkUsed();
+    Irq.MarkNamesUsed();
+
+    opcodeBits_ = static_cast<std::uint32_t>(Dictionary.AssignOpcodes());
+    PlaceWords();
+    PlaceCells();
+    BuildRom();
+    Irq.ResolveVectors();
+    // After the vectors, and only from the end of the port list, so that no port that stays
+    // moves away from the address the program's commands already hold.
+    DropUnusedIrqPorts();
+
+    const std::uint64_t dataAddresses =
+        static_cast<std::uint64_t>(std::max<std::int32_t>(Ports.GetCount(), 0)) + Ram.GetCellCount();
+    const std::uint64_t operands = std::max<std::uint64_t>(Rom.GetSize(), dataAddresses);
+    operandBits_ = Bits(operands);
+    dataAddressBits_ = Bits(dataAddresses);
+
+    const std::int32_t width = options.GetDataWidth();
+    Alu.SetFormat(options.GetSign() != 0, width);
+    Alu.CollectUsedOperations(Dictionary.GetStandardWords());
+    Yy.SetCommands(Dictionary.GetStandardWords());
+    Rom.SetCommandWidths(opcodeBits_, operandBits_);
+    Ram.SetDataWidth(static_cast<std::uint32_t>(width));
+    Ram.BuildImage();
+
+    StackData.SetDepth(options.GetDataStackDepth());
+    StackData.SetWidth(std::max<std::int32_t>(width, static_cast<std::int32_t>(dataAddressBits_)));
+
+    const std::int32_t sources = Irq.GetSourceCount();
+    const auto tagBits =
+        sources <= 0 ? 0 : static_cast<std::int32_t>(Bits(static_cast<std::uint64_t>(sources) + 1));
+    StackReturn.SetDepth(options.GetReturnStackDepth());
+    std::int32_t returnWidth = static_cast<std::int32_t>(Rom.GetAddressBits()) + tagBits;
+    const bool movesData = Dictionary.GetUseCount(">R") != 0 || Dictionary.GetUseCount("R>") != 0;
+    if (movesData && StackData.GetWidth() > returnWidth) returnWidth = StackData.GetWidth();
+    StackReturn.SetWidth(returnWidth);
+    StackReturn.SetTagBits(tagBits);
+
+    Div.BuildChains();
+    return Report();
+}
+
+void CLinker::PlaceWords() {
+    romWords_.clear();
+    if (mainTokens_.empty()) return;
+    romWords_.emplace_back("main", mainTokens_);
+    romWords_.back().Compile();
+
+    const std::vector<CMyWord> words = Dictionary.GetUserWords();
+    for (auto it = words.rbegin(); it != words.rend(); ++it) {
+        const bool hasBody = it->GetSize() > 0;
+        const bool used = it->GetUseCount() > 0;
+        if (hasBody && used) {
+            romWords_.push_back(*it);
+            continue;
+        }
+        const char* ending =
+            hasBody ? "' будет отсутствовать в ПЗУ, т.к. никому не нужно"_cp
+            : used  ? "' будет отсутствовать в ПЗУ по причине безполезности"_cp
+                    : "' будет отсутствовать в ПЗУ из-за своей безполезности и невостребованости"_cp;
+        Write(std::string("Уведомляю, что слово '"_cp) + it->GetName() + ending);
+    }
+}
+
+void CLinker::PlaceCells() {
+    Ram.Clear();
+    for (const auto& cell : Dictionary.GetVariables()) {
+        if (cell.GetUseCount() > 0)
+            Ram.AddVariable(cell);
+        else if (cell.IsDeclared())
+            Write(std::string("Предупреждаю, что ячейка памяти '"_cp) + cell.GetName() +
+                  "' удалена из-за нечастого использования"_cp);
+    }
+}
+
+void CLinker::BuildRom() {
+    Rom.Clear();
+    if (romWords_.empty()) return;
+    for (const auto& word : romWords_) Rom.AddFunction(CFunction(word.GetName(), word.GetBody()));
+}
+
+void CLinker::DropUnusedIrqPorts() {
+    if (Ports.Has(kIrqEnableLow) && !Ports.IsUsed(kIrqEnableLow)) Ports.Remove(kIrqEnableLow);
+    if (Ports.Has(kIrqEnable) && !Ports.IsUsed(kIrqEnable) && !Ports.Has(kIrqEnableLow))
+        Ports.Remove(kIrqEnable);
+}
+
+bool CLinker::Report() {
+    auto n = [](auto v) { return std::to_string(v); };
+    const bool ok = Rom.GetSize() >= 2;
+    Write("\nОтчитываюсь:"_cp);
+    Write(std::string("Стек данных:\t\t"_cp) + n(StackData.GetDepth()) + " слов"_cp);
+    Write(std::string("Стек возвратов:\t"_cp) + n(StackReturn.GetDepth()) + " слов"_cp);
+    Write(std::string("АЛУ:\t\tсчитает родными "_cp) + n(Alu.GetWordCount()) + " команд"_cp);
+    Write(std::string("Устройство управления:\tвоспринимает "_cp) + n(Yy.GetCommandCount()) + " команд"_cp);
+    Write(std::string("Размер ОЗУ вот такой - "_cp) + n(Ram.GetCellCount()) + " слов"_cp);
+    Write(std::string("Количество портов - "_cp) + n(Ports.GetCount()));
+    Write(std::string("\t\tРазрядность шины адреса данных - "_cp) + n(dataAddressBits_));
+    Write(std::string("\t\tРазрядность слова ОЗУ - "_cp) + n(Ram.GetDataWidth()));
+    Write(std::string("Далее, по ПЗУ:\tзаписано "_cp) + n(Rom.CountWords()) + " команд ФОРТ,"_cp);
+    Write(std::string("\t\tчто составило "_cp) + n(Rom.CountCommands()) + " команд процессора."_cp);
+    Write(std::string("\t\tИспользуется "_cp) + n(Rom.GetSize()) + " слов ПЗУ."_cp);
+    Write(std::string("\t\tРазрядность шины адреса ПЗУ - "_cp) + n(Rom.GetAddressBits()));
+    Write(std::string("\t\tРазрядность слова ПЗУ - "_cp) + n(Rom.GetWordWidth()));
+    Write(ok ? "и ладно"_cp : "что писал, всё зря"_cp);
+    return ok;
+}

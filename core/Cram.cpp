@@ -1,0 +1,112 @@
+#include "core/Cram.h"
+
+#include "compiler/Cvariableword.h"
+#include "core/Calu.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/MessageBox.h"
+
+CRAM Ram;
+
+CRAM::CRAM() = default;
+CRAM::~CRAM() { Clear(); }
+
+void CRAM::Clear() {
+    cells_.clear();
+    initial_.clear();
+    current_.clear();
+    owner_.clear();
+    cellCount_ = 0;
+    componentKeys_.clear();
+}
+
+void CRAM::AddVariable(CVariableWord cell) {
+    const std::int32_t next = cell.PlaceAt(static_cast<std::int32_t>(cellCount_));
+    cellCount_ = static_cast<std::uint32_t>(next);
+    cells_.push_back(std::move(cell));
+}
+
+const std::vector<CVariableWord>& CRAM::GetCells() const { return cells_; }
+
+void CRAM::BuildImage() {
+    // Built anew rather than appended to: a second call must not leave words beyond the cell
+    // count, where the ports' addresses begin.
+    owner_.assign(cellCount_, -1);
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const auto base = static_cast<std::uint32_t>(cells_[i].GetRamAddress());
+        for (std::int32_t k = 0; k < cells_[i].GetCellCount(); ++k) {
+            const std::uint32_t a = base + static_cast<std::uint32_t>(k);
+            if (a < cellCount_ && owner_[a] < 0) owner_[a] = static_cast<std::int32_t>(i);
+        }
+    }
+    initial_.assign(cellCount_, 0);
+    for (std::uint32_t a = 0; a < cellCount_; ++a) {
+        std::int32_t x = 0;
+        if (owner_[a] >= 0 &&
+            cells_[static_cast<std::size_t>(owner_[a])].GetInitialValue(static_cast<std::int32_t>(a), x))
+            initial_[a] = Alu.FromInteger(x);
+    }
+    current_ = initial_;
+}
+
+std::uint32_t CRAM::GetAddressBits() const {
+    if (cellCount_ == 0) return 0;
+    std::uint32_t e = 1;
+    while (e < 32 && (std::uint64_t{1} << e) < cellCount_) ++e;
+    return e;
+}
+
+std::int32_t CRAM::OwnerOf(std::uint32_t address) const {
+    return address < owner_.size() ? owner_[address] : -1;
+}
+
+void CRAM::WriteCell(std::uint32_t address, std::uint32_t value, bool refresh) {
+    if (address >= current_.size()) return;
+    const std::int32_t owner = OwnerOf(address);
+    if (owner >= 0) {
+        const CVariableWord& cell = cells_[static_cast<std::size_t>(owner)];
+        if (cell.GetKind() == CWord::kConstant)
+            ui::MessageBox(std::string("Изменена константа '"_cp) + cell.GetName() + "'", "ОЗУ"_cp,
+                           ui::MB_TASKMODAL | ui::MB_ICONERROR | ui::MB_OK);
+    }
+    current_[address] = Alu.Mask(value);
+    if (refresh) RefreshGrid(0);
+}
+
+void CRAM::Reset(bool refresh) {
+    current_ = initial_;
+    if (refresh) RefreshGrid(0);
+}
+
+std::string CRAM::GetCellName(std::uint32_t address) const {
+    const std::int32_t owner = OwnerOf(address);
+    if (owner < 0) return {};
+    const CVariableWord& cell = cells_[static_cast<std::size_t>(owner)];
+    if (cell.GetCellCount() <= 1) return cell.GetName();
+    return cell.GetName() + "_" +
+           std::to_string(address - static_cast<std::uint32_t>(cell.GetRamAddress()));
+}
+
+void CRAM::ShowInGrid(ui::Grid* grid) {
+    grid_ = grid;
+    if (!grid_) return;
+    grid_->SetRowCount(static_cast<int>(cellCount_) + 1);
+    grid_->SetFixedRows(grid_->RowCount() > 1 ? 1 : 0);
+    const std::int32_t digits = CALU::HexDigits(GetAddressBits());
+    for (int r = 1; r < grid_->RowCount(); ++r) {
+        const auto a = static_cast<std::uint32_t>(r - 1);
+        grid_->SetCell(0, r, CALU::Hex(a, digits));
+        grid_->SetCell(1, r, GetCellName(a));
+    }
+    RefreshGrid(0);
+}
+
+void CRAM::RefreshGrid(std::int32_t radix) {
+    if (!grid_) return;
+    if (radix == 10 || radix == 16) radix_ = radix;
+    const std::int32_t digits = CALU::HexDigits(width_);
+    for (int r = 1; r < grid_->RowCount() && static_cast<std::size_t>(r - 1) < current_.size(); ++r) {
+        const std::uint32_t v = current_[static_cast<std::size_t>(r - 1)];
+        grid_->SetCell(2, r, radix_ == 10 ? std::to_string(Alu.ToInteger(v)) : CALU::Hex(v, digits));
+    }
+}

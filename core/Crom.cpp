@@ -1,0 +1,180 @@
+#include "core/Crom.h"
+
+#include "compiler/Cfunction.h"
+#include "core/Calu.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/MessageBox.h"
+
+CROM Rom;
+
+namespace {
+
+std::uint32_t BitsFor(std::uint64_t n) {
+    if (n == 0) return 0;
+    std::uint32_t j = 1;
+    while (j < 32 && (std::uint64_t{1} << j) < n) ++j;
+    return j;
+}
+
+std::uint32_t ShiftRight(std::uint32_t v, std::uint32_t by) { return by >= 32 ? 0u : v >> by; }
+std::uint32_t ShiftLeft(std::uint32_t v, std::uint32_t by) { return by >= 32 ? 0u : v << by; }
+
+}  // namespace
+
+// ---- Command words -------------------------------------------------------------------------
+
+SCommandFormat SCommandFormat::Of(std::uint32_t opcodeBits, std::uint32_t operandBits) {
+    SCommandFormat f;
+    f.k1 = opcodeBits;
+    f.k2 = operandBits;
+    f.h = (opcodeBits + operandBits) / 2 + (opcodeBits + operandBits) % 2;
+    return f;
+}
+
+std::uint32_t SCommandFormat::Pair(std::uint32_t opcode, std::uint32_t operand) const {
+    return ShiftLeft(opcode & CALU::LowBits(k1), 2 * h - k1) | (operand & CALU::LowBits(k2));
+}
+
+std::uint32_t SCommandFormat::HighWord(std::uint32_t pair) const { return ShiftRight(pair, h); }
+
+std::uint32_t SCommandFormat::LowWord(std::uint32_t pair) const { return pair & CALU::LowBits(h); }
+
+std::uint32_t SCommandFormat::OpcodeOf(std::uint32_t pair) const {
+    return ShiftRight(pair, 2 * h - k1) & CALU::LowBits(k1);
+}
+
+std::uint32_t SCommandFormat::OperandOf(std::uint32_t pair) const { return pair & CALU::LowBits(k2); }
+
+// ---- ROM -----------------------------------------------------------------------------------
+
+CROM::CROM() = default;
+CROM::~CROM() { Clear(); }
+
+void CROM::Clear() {
+    functions_.clear();
+    size_ = 0;
+    addressBits_ = 0;
+    dirty_ = true;
+}
+
+void CROM::AddFunction(CFunction function) {
+    const std::int32_t start = static_cast<std::int32_t>(size_);
+    const std::int32_t next = function.PlaceAt(start);
+    size_ = next > start ? static_cast<std::uint32_t>(next) : size_;
+    addressBits_ = BitsFor(size_);
+    functions_.push_back(std::move(function));
+    const std::string& name = functions_.back().GetName();
+    for (auto& f : functions_) f.ResolveCalls(name, start);
+    dirty_ = true;
+}
+
+std::int32_t CROM::CountCommands() const {
+    std::int32_t n = 0;
+    for (const auto& f : functions_) n += f.GetCommandCount();
+    return n;
+}
+
+std::int32_t CROM::CountWords() const {
+    std::int32_t n = 0;
+    for (const auto& f : functions_) n += f.GetWordCount();
+    return n;
+}
+
+const std::vector<CFunction>& CROM::GetFunctions() const { return functions_; }
+
+void CROM::SetCommandWidths(std::uint32_t opcodeBits, std::uint32_t operandBits) {
+    format_ = SCommandFormat::Of(opcodeBits, operandBits);
+    BuildIndex();
+}
+
+void CROM::BuildIndex() {
+    index_.assign(size_, SFetched{});
+    positions_.assign(static_cast<std::size_t>(size_) + 1, SPosition{});
+    image_.assign(size_, 0);
+    std::uint32_t running = 0;
+    for (const auto& f : functions_) {
+        for (const auto& occ : f.GetBody()) {
+            if (running < positions_.size())
+                positions_[running] = SPosition{occ.GetPage(), occ.GetUseLine(), true};
+            running += static_cast<std::uint32_t>(occ.GetSize());
+            for (const auto& cmd : occ.GetCommands()) {
+                const auto a = static_cast<std::uint32_t>(cmd.GetAddress());
+                if (a >= size_ || index_[a].size != 0) continue;
+                const bool two = cmd.GetSize() == 2;
+                const std::uint32_t pair = format_.Pair(static_cast<std::uint32_t>(cmd.GetOpcode()),
+                                                        two ? static_cast<std::uint32_t>(cmd.GetOperand()) : 0u);
+                index_[a] = SFetched{static_cast<std::int32_t>(format_.OpcodeOf(pair)),
+                                     static_cast<std::int32_t>(format_.OperandOf(pair)), two ? 2 : 1};
+                image_[a] = format_.HighWord(pair);
+                if (two && a + 1 < size_) image_[a + 1] = format_.LowWord(pair);
+            }
+        }
+    }
+    dirty_ = false;
+}
+
+const std::vector<std::uint32_t>& CROM::GetImage() {
+    if (dirty_) BuildIndex();
+    return image_;
+}
+
+std::uint32_t CROM::GetImageWord(std::uint32_t address) {
+    if (dirty_) BuildIndex();
+    return address < image_.size() ? image_[address] : 0u;
+}
+
+void CROM::ShowInGrid(ui::Grid* grid) {
+    grid_ = grid;
+    if (!grid_) return;
+    grid_->SetRowCount(CountWords() + 1);
+    grid_->SetFixedRows(grid_->RowCount() > 1 ? 1 : 0);
+    const std::int32_t digits = CALU::HexDigits(GetAddressBits());
+    std::uint32_t running = 0;
+    std::int32_t row = 1;
+    for (const auto& f : functions_) {
+        for (std::int32_t i = 0; i < f.GetWordCount(); ++i, ++row) {
+            grid_->SetCell(0, row, "");
+            grid_->SetCell(1, row, CALU::Hex(running, digits));
+            grid_->SetCell(2, row, i == 0 ? f.GetName() : std::string());
+            grid_->SetCell(3, row, f.GetWordText(i));
+            grid_->SetCell(4, row, f.GetWordListing(i, digits));
+            running += static_cast<std::uint32_t>(f.GetSize(i));
+        }
+    }
+}
+
+void CROM::LocateAddress(std::int32_t address) {
+    if (dirty_) BuildIndex();
+    const auto a = static_cast<std::uint32_t>(address);
+    if (address < 0 || a >= positions_.size() || !positions_[a].found) return;
+    currentPage_ = positions_[a].page;
+    currentLine_ = positions_[a].line;
+}
+
+std::string CROM::NoCommandMessage(std::uint32_t address) {
+    return std::string("По адресу "_cp) + CALU::Hex(address, 4) +
+           " у меня не записано начало команды.\nНикому больше команды не дам!"_cp;
+}
+
+bool CROM::FetchCommand(std::int32_t address, std::int32_t& opcode, std::int32_t& operand,
+                        bool showError) {
+    opcode = 0;
+    operand = 0;
+    const SFetched* c = CommandAt(static_cast<std::uint32_t>(address));
+    if (c) {
+        opcode = c->opcode;
+        operand = c->operand;
+        return true;
+    }
+    if (showError)
+        ui::MessageBox(NoCommandMessage(static_cast<std::uint32_t>(address)), "ПЗУ"_cp,
+                       ui::MB_TASKMODAL | ui::MB_ICONERROR);
+    return false;
+}
+
+std::uint32_t CROM::FindFunctionAddress(const std::string& name) const {
+    for (const auto& f : functions_)
+        if (f.GetName() == name) return static_cast<std::uint32_t>(f.GetAddress());
+    return 0;
+}

@@ -1,0 +1,168 @@
+#include "core/Cyy.h"
+
+#include "compiler/Cword.h"
+#include "core/Cram.h"
+#include "core/Crom.h"
+#include "core/Cstackdata.h"
+#include "peripherals/Cdiv.h"
+#include "peripherals/Cirq.h"
+#include "peripherals/Cports.h"
+#include "peripherals/Ctimers.h"
+#include "peripherals/Cuart.h"
+
+CYY Yy;
+
+CYY::CYY() = default;
+CYY::~CYY() = default;
+
+void CYY::SetCommands(std::vector<CStandartWord> words) {
+    words_.clear();
+    for (auto& w : words)
+        if (w.GetUseCount() != 0) words_.push_back(std::move(w));
+
+    // The opcode -> command table the step switches on, built once: the first used word that
+    // holds an opcode names it, as MnemonicOf does.
+    opOfOpcode_.clear();
+    std::vector<bool> named;
+    for (const auto& w : words_) {
+        const CCommandForth code = w.GetCode();
+        if (code.GetCommandCount() == 0) continue;
+        const std::int32_t opcode = code.GetFirstOpcode();
+        if (opcode < 0 || opcode > 0xFFFF) continue;
+        const auto i = static_cast<std::size_t>(opcode);
+        if (i >= opOfOpcode_.size()) {
+            opOfOpcode_.resize(i + 1, EOp::None);
+            named.resize(i + 1, false);
+        }
+        if (!named[i]) {
+            named[i] = true;
+            opOfOpcode_[i] = OpFromName(w.GetName());
+        }
+    }
+}
+
+std::int32_t CYY::GetCommandCount() const { return static_cast<std::int32_t>(words_.size()); }
+
+const std::vector<CStandartWord>& CYY::GetCommands() const { return words_; }
+
+std::string CYY::MnemonicOf(std::int32_t opcode) const {
+    for (const auto& w : words_)
+        if (w.GetUseCount() != 0 && w.HasOpcode(opcode)) return w.GetName();
+    return {};
+}
+
+void CYY::Reset() {
+    address_ = 0;
+    StackReturn.Reset();
+    StackData.Reset();
+    Ports.Reset();
+    Uarts.Reset();
+    Timers.Reset();
+}
+
+EOp CYY::DecodeFetched(const CROM::SFetched* fetched, bool commit) {
+    std::uint32_t vector = 0;
+    accepted_ = Irq.Accept(vector, commit);
+    if (!fetched) return EOp::None;
+    opcode_ = fetched->opcode;
+    operand_ = accepted_ != 0 ? static_cast<std::int32_t>(vector) : fetched->operand;
+    EOp m = accepted_ != 0 ? EOp::Call : OpOf(opcode_);
+    decoded_ = m;
+    if (m == EOp::Jz && StackData.GetTop() == 0) m = EOp::Jmp;
+    return m;
+}
+
+std::string CYY::Decode(bool commit) {
+    const CROM::SFetched* fetched = Rom.CommandAt(address_);
+    if (!fetched) {
+        std::uint32_t vector = 0;
+        accepted_ = Irq.Accept(vector, commit);
+        std::int32_t opcode = 0, operand = 0;
+        Rom.FetchCommand(static_cast<std::int32_t>(address_), opcode, operand, commit);
+        return {};
+    }
+    return OpName(DecodeFetched(fetched, commit));
+}
+
+bool CYY::Step() {
+    Div.Tick();
+    const CROM::SFetched* fetched = Rom.CommandAt(address_);
+    if (!fetched) {
+        std::int32_t opcode = 0, operand = 0;
+        Rom.FetchCommand(static_cast<std::int32_t>(address_), opcode, operand, true);
+        return false;
+    }
+    effective_ = DecodeFetched(fetched, true);
+    ReadBus();
+    aluResult_ = Alu.Execute(effective_, StackData.GetTop(), StackData.GetSecond());
+    UpdateReturnStack();
+    UpdateDataStack();
+    NextAddress();
+    Store();
+    Rom.LocateAddress(static_cast<std::int32_t>(address_));
+    return true;
+}
+
+void CYY::ReadBus() {
+    const std::uint32_t address =
+        effective_ == EOp::Constant ? static_cast<std::uint32_t>(operand_) : StackData.GetTop();
+    bus_ = Ports.Read(address) | Ram.ReadCell(address);
+}
+
+void CYY::UpdateReturnStack() {
+    if (accepted_ != 0) {
+        // The interrupted command runs again when the handler returns.
+        StackReturn.Push(address_, static_cast<std::uint32_t>(accepted_));
+        return;
+    }
+    switch (effective_) {
+    case EOp::Call: StackReturn.Push(address_ + 2, 0); break;
+    case EOp::ToR: StackReturn.Push(StackData.GetTop(), 0); break;
+    case EOp::Return:
+    case EOp::RFrom:
+    case EOp::RFetch:  // R@ drops the top of the return stack; the data stack keeps its cells
+        StackReturn.Pop();
+        break;
+    default: break;
+    }
+}
+
+void CYY::UpdateDataStack() {
+    StackData.Step(decoded_, aluResult_, static_cast<std::uint32_t>(operand_), StackReturn.GetSavedTop(),
+                   bus_, false);
+}
+
+void CYY::NextAddress() {
+    switch (effective_) {
+    case EOp::Address:
+    case EOp::Constant:
+    case EOp::Jz:  // not taken: a taken one runs as JMP
+        address_ += 2;
+        break;
+    case EOp::Call:
+    case EOp::Jmp: address_ = static_cast<std::uint32_t>(operand_); break;
+    case EOp::Return:
+        address_ = StackReturn.GetPoppedAddress();
+        Irq.EndInterrupt(static_cast<std::int32_t>(StackReturn.GetPoppedTag()));
+        break;
+    case EOp::Quit:
+        address_ = 0;
+        Ram.Reset(false);
+        StackData.Reset(false);
+        StackReturn.Reset(false);
+        Irq.Reset();
+        Ports.Reset();
+        break;
+    default: address_ += 1; break;
+    }
+    const std::uint32_t bits = Rom.GetAddressBits();
+    if (bits != 0) address_ &= CALU::LowBits(bits);
+}
+
+void CYY::Store() {
+    if (effective_ != EOp::Store) return;
+    const std::uint32_t address = StackData.GetSavedTop();
+    const std::uint32_t value = StackData.GetSavedSecond();
+    Ports.Write(address, value);
+    Ram.WriteCell(address, value, false);
+}
