@@ -11,7 +11,17 @@
 #include <functional>
 #include <string>
 
+class QKeyEvent;
+
 namespace ui::widgets {
+
+// A window that sees its keys before the focused control (the platform's key preview). The
+// application calls it after the short-cut pre-filter; returning true eats the event.
+class KeyPreviewWindow {
+public:
+    virtual ~KeyPreviewWindow() = default;
+    virtual bool PreviewKey(QKeyEvent* e) = 0;  // KeyPress and KeyRelease
+};
 
 class Application : public QApplication {
     Q_OBJECT
@@ -36,6 +46,17 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    bool IsKeyTarget(QObject* o) const;
+    bool Preview(QObject* o, QKeyEvent* e);
+    // The key-down last seen as a short-cut override, so its key press is not asked again.
+    struct Pending {
+        int key = 0;
+        int modifiers = 0;
+        bool eaten = false;
+        bool valid = false;
+    } pending_;
 };
 
 // Shows a dialog modally; true when it was closed with OK (accepted). Tests replace the

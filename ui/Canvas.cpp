@@ -1,0 +1,47 @@
+#include "ui/Canvas.h"
+
+namespace ui {
+
+void RecordingCanvas::FillRect(const Rect& r) {
+    ops.push_back({Kind::FillRect, r, {}, {}, {}, font, pen, brush});
+}
+
+void RecordingCanvas::Rectangle(const Rect& r) {
+    ops.push_back({Kind::Rectangle, r, {}, {}, {}, font, pen, brush});
+}
+
+void RecordingCanvas::DrawLine(Point from, Point to) {
+    ops.push_back({Kind::Line, {}, from, to, {}, font, pen, brush});
+}
+
+void RecordingCanvas::DrawText(int x, int y, std::string_view text) {
+    Rect cell{x, y, x + TextWidth(text), y + TextHeight(text)};
+    ops.push_back({Kind::Text, cell, {x, y}, {}, std::string(text), font, pen, brush});
+}
+
+int RecordingCanvas::TextWidth(std::string_view text) {
+    return static_cast<int>(text.size()) * ((font.PixelHeight() * 3 + 2) / 5);
+}
+
+int RecordingCanvas::TextHeight(std::string_view) { return font.PixelHeight() + font.PixelHeight() / 6 + 1; }
+
+void RecordingCanvas::SetPixel(int x, int y, Color c) {
+    Op op{Kind::Pixel, {}, {x, y}, {}, {}, font, pen, brush};
+    op.color = c;
+    ops.push_back(op);
+}
+
+Color RecordingCanvas::GetPixel(int x, int y) const {
+    for (auto it = ops.rbegin(); it != ops.rend(); ++it)
+        if (it->kind == Kind::Pixel && it->from == Point{x, y}) return it->color;
+    return 0;
+}
+
+std::string RecordingCanvas::AllText() const {
+    std::string out;
+    for (const auto& op : ops)
+        if (op.kind == Kind::Text) out += op.text;
+    return out;
+}
+
+}  // namespace ui

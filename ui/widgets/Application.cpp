@@ -1,0 +1,210 @@
+#include "ui/widgets/Application.h"
+
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <stdexcept>
+
+#include "ui/Clipboard.h"
+#include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
+#include "ui/widgets/KeyMap.h"
+#include "ui/widgets/Text.h"
+
+namespace ui::widgets {
+
+namespace {
+Application* g_instance = nullptr;
+
+ModalRunner& Runner() {
+    static ModalRunner r;
+    return r;
+}
+
+std::string DefaultExceptionText(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        std::string what = x.what();
+        // what() of the program's own exceptions is CP1251; a library's may be UTF-8.
+        auto cp = cp1251::FromUtf8(what);
+        return cp ? *cp : what;
+    } catch (...) {
+        return "Ошибка выполнения"_cp;
+    }
+}
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    g_instance = this;
+    ExceptionText = DefaultExceptionText;
+    title = "Товрейн"_cp;
+    installEventFilter(this);
+    InstallMessageBoxHandler();
+    InstallClipboardHandler();
+}
+
+Application::~Application() {
+    ui::SetMessageBoxHandler({});
+    ui::clipboard::SetHandler({});
+    if (g_instance == this) g_instance = nullptr;
+}
+
+Application* Application::Instance() { return g_instance; }
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowException(std::current_exception());
+        return true;
+    }
+}
+
+void Application::ShowException(std::exception_ptr e) {
+    std::string text = ExceptionText ? ExceptionText(e) : DefaultExceptionText(e);
+    try {
+        ui::MessageBox(text, title, ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);
+    } catch (...) {
+        // A handler that throws while showing an exception must not end the loop.
+    }
+}
+
+bool Application::IsKeyTarget(QObject* o) const {
+    QWidget* focus = focusWidget();
+    if (focus) return o == focus;
+    return o->isWidgetType() && static_cast<QWidget*>(o)->isWindow();
+}
+
+bool Application::Preview(QObject* o, QKeyEvent* e) {
+    if (!o->isWidgetType()) return false;
+    auto* w = dynamic_cast<KeyPreviewWindow*>(static_cast<QWidget*>(o)->window());
+    return w && w->PreviewKey(e);
+}
+
+bool Application::eventFilter(QObject* o, QEvent* ev) {
+    const auto type = ev->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return QApplication::eventFilter(o, ev);
+    if (!IsKeyTarget(o)) return false;
+    auto* e = static_cast<QKeyEvent*>(ev);
+    const int mods = int(e->modifiers());
+
+    if (type == QEvent::KeyRelease) return Preview(o, e);
+
+    bool seen = pending_.valid && pending_.key == e->key() && pending_.modifiers == mods;
+    if (type == QEvent::KeyPress && seen) {
+        // Asked already at the short-cut override.
+        pending_.valid = false;
+        if (pending_.eaten) return true;
+        return Preview(o, e);
+    }
+    bool handled = false;
+    int vk = ToPlatformKey(e->key());
+    if (vk && OnShortCut) OnShortCut(vk, ToShiftState(e->modifiers()), handled);
+    if (type == QEvent::ShortcutOverride) {
+        pending_ = {e->key(), mods, handled, true};
+        if (handled) e->accept();  // no menu short-cut; the key press that follows is eaten
+        return handled;
+    }
+    pending_.valid = false;
+    if (handled) return true;
+    return Preview(o, e);
+}
+
+bool Execute(QDialog& dialog) {
+    int r = Runner() ? Runner()(dialog) : dialog.exec();
+    return r == QDialog::Accepted;
+}
+
+ModalRunner SetModalRunner(ModalRunner r) {
+    ModalRunner old = std::move(Runner());
+    Runner() = std::move(r);
+    return old;
+}
+
+void InstallMessageBoxHandler() {
+    ui::SetMessageBoxHandler([](const ui::MessageBoxCall& c) -> int {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowTitle(ToQString(c.caption));
+        box.setText(ToQString(c.text));
+        switch (c.flags & 0xF0) {
+            case ui::MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+            case ui::MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+            case ui::MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+            case ui::MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+            default: break;
+        }
+        struct B {
+            int id;
+            const char* text;
+            QMessageBox::ButtonRole role;
+        };
+        std::vector<B> buttons;
+        const B ok{ui::IDOK, "OK", QMessageBox::AcceptRole};
+        const B cancel{ui::IDCANCEL, "Отмена"_cp, QMessageBox::RejectRole};
+        const B yes{ui::IDYES, "Да"_cp, QMessageBox::YesRole};
+        const B no{ui::IDNO, "Нет"_cp, QMessageBox::NoRole};
+        const B abort{ui::IDABORT, "Прервать"_cp, QMessageBox::RejectRole};
+        const B retry{ui::IDRETRY, "Повтор"_cp, QMessageBox::AcceptRole};
+        const B ignore{ui::IDIGNORE, "Пропустить"_cp, QMessageBox::AcceptRole};
+        switch (c.flags & 0xF) {
+            case ui::MB_OKCANCEL: buttons = {ok, cancel}; break;
+            case ui::MB_ABORTRETRYIGNORE: buttons = {abort, retry, ignore}; break;
+            case ui::MB_YESNOCANCEL: buttons = {yes, no, cancel}; break;
+            case ui::MB_YESNO: buttons = {yes, no}; break;
+            case ui::MB_RETRYCANCEL: buttons = {retry, cancel}; break;
+            default: buttons = {ok}; break;
+        }
+        std::vector<std::pair<QAbstractButton*, int>> ids;
+        for (const auto& b : buttons) {
+            QPushButton* pb = box.addButton(ToQString(b.text), b.role);
+            ids.push_back({pb, b.id});
+        }
+        box.setDefaultButton(static_cast<QPushButton*>(ids.front().first));
+        // Escape answers Cancel, or No, or the only button, as the platform's box does.
+        QAbstractButton* esc = ids.front().first;
+        for (auto& [btn, id] : ids)
+            if (id == ui::IDCANCEL || (id == ui::IDNO && (c.flags & 0xF) == ui::MB_YESNO)) esc = btn;
+        box.setEscapeButton(esc);
+        box.exec();
+        for (auto& [btn, id] : ids)
+            if (box.clickedButton() == btn) return id;
+        return ui::IDCANCEL;
+    });
+}
+
+void InstallClipboardHandler() {
+    ui::clipboard::SetHandler(
+        {[](const std::string& text) { QGuiApplication::clipboard()->setText(ToQString(text)); },
+         []() -> std::optional<std::string> {
+             QString t = QGuiApplication::clipboard()->text();
+             if (t.isEmpty()) return std::nullopt;
+             auto cp = FromQString(t);
+             if (!cp)
+                 ui::MessageBox("Текст в буфере обмена содержит знаки, которых нет в кодовой "
+                                "странице 1251; он не вставлен."_cp,
+                                "Буфер обмена"_cp, ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TASKMODAL);
+             return cp;
+         }});
+}
+
+Timer::Timer(QObject* parent) : QObject(parent) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (OnTimer) OnTimer();
+    });
+}
+
+void Timer::SetInterval(int ms) { timer_.setInterval(ms); }
+
+void Timer::SetEnabled(bool on) {
+    enabled_ = on;
+    if (on)
+        timer_.start();
+    else
+        timer_.stop();
+}
+
+}  // namespace ui::widgets

@@ -1,0 +1,58 @@
+#include "ui/widgets/Controls.h"
+
+#include <QFocusEvent>
+
+#include "ui/widgets/Text.h"
+
+namespace ui::widgets {
+
+SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent) {}
+
+SpinEdit::SpinEdit(int min, int max, int value, QWidget* parent) : QSpinBox(parent) {
+    setRange(min, max);
+    setValue(value);
+}
+
+Panel::Panel(QWidget* parent) : QFrame(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+void Panel::focusInEvent(QFocusEvent* e) {
+    QFrame::focusInEvent(e);
+    if (OnEnter) OnEnter();
+}
+
+void Panel::focusOutEvent(QFocusEvent* e) {
+    QFrame::focusOutEvent(e);
+    if (OnExit) OnExit();
+}
+
+void Panel::mousePressEvent(QMouseEvent* e) {
+    setFocus(Qt::MouseFocusReason);
+    QFrame::mousePressEvent(e);
+}
+
+BitButton::BitButton(std::string_view hint, QWidget* parent) : QToolButton(parent) {
+    SetHint(hint);
+    setAutoRaise(true);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (OnClick) OnClick();
+    });
+}
+
+void BitButton::SetHint(std::string_view hint) {
+    setToolTip(ToQString(hint));
+    setStatusTip(ToQString(hint));
+}
+
+void BitButton::SetCaption(std::string_view caption) { setText(ToQString(caption)); }
+
+QLabel* MakeLabel(std::string_view caption, QWidget* parent, bool bold) {
+    auto* l = new QLabel(ToQString(caption), parent);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+}  // namespace ui::widgets

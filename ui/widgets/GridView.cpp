@@ -1,0 +1,439 @@
+#include "ui/widgets/GridView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QValidator>
+#include <algorithm>
+
+#include "ui/widgets/Text.h"
+
+namespace ui::widgets {
+
+namespace {
+constexpr int kLine = 1;  // grid line width
+const QColor kFixedColor(240, 240, 240);
+const QColor kLineColor(192, 192, 192);
+const QColor kFixedLineColor(160, 160, 160);
+
+// Refuses text that code page 1251 cannot hold.
+class Cp1251Validator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return Representable(input) ? Acceptable : Invalid;
+    }
+};
+}  // namespace
+
+GridView::GridView(ui::Grid* grid, QWidget* parent) : QAbstractScrollArea(parent), grid_(grid) {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(1);
+    grid_->SetObserver(this);
+    UpdateScrollBars();
+}
+
+GridView::~GridView() {
+    if (grid_->Observer() == this) grid_->SetObserver(nullptr);
+}
+
+void GridView::SetDefaultColWidth(int px) {
+    defaultColWidth_ = std::max(1, px);
+    GridChanged();
+}
+
+void GridView::SetColWidth(int col, int px) {
+    colWidths_[col] = std::max(1, px);
+    GridChanged();
+}
+
+int GridView::ColWidth(int col) const {
+    auto it = colWidths_.find(col);
+    return it == colWidths_.end() ? defaultColWidth_ : it->second;
+}
+
+void GridView::SetDefaultRowHeight(int px) {
+    rowHeight_ = std::max(1, px);
+    GridChanged();
+}
+
+void GridView::SetRowSelect(bool on) {
+    rowSelect_ = on;
+    viewport()->update();
+}
+
+void GridView::SetResizableCols(bool on) { resizableCols_ = on; }
+
+int GridView::FirstScrollCol() const { return grid_->FixedCols() + horizontalScrollBar()->value(); }
+int GridView::FirstScrollRow() const { return grid_->FixedRows() + verticalScrollBar()->value(); }
+
+int GridView::ColX(int col) const {
+    int x = 0;
+    int fixed = grid_->FixedCols();
+    if (col < fixed) {
+        for (int c = 0; c < col; ++c) x += ColWidth(c) + kLine;
+        return x;
+    }
+    for (int c = 0; c < fixed; ++c) x += ColWidth(c) + kLine;
+    int first = FirstScrollCol();
+    if (col < first) return -1;
+    for (int c = first; c < col; ++c) x += ColWidth(c) + kLine;
+    return x;
+}
+
+int GridView::RowY(int row) const {
+    int fixed = grid_->FixedRows();
+    if (row < fixed) return row * (rowHeight_ + kLine);
+    int first = FirstScrollRow();
+    if (row < first) return -1;
+    return (fixed + row - first) * (rowHeight_ + kLine);
+}
+
+QRect GridView::CellRect(int col, int row) const {
+    if (col < 0 || row < 0 || col >= grid_->ColCount() || row >= grid_->RowCount()) return {};
+    int x = ColX(col), y = RowY(row);
+    if (x < 0 || y < 0) return {};
+    QRect r(x, y, ColWidth(col), rowHeight_);
+    if (!r.intersects(viewport()->rect())) return {};
+    return r;
+}
+
+bool GridView::CellAt(QPoint p, int& col, int& row) const {
+    if (p.x() < 0 || p.y() < 0) return false;
+    int fixedRows = grid_->FixedRows();
+    int pitch = rowHeight_ + kLine;
+    int r = p.y() / pitch;
+    row = r < fixedRows ? r : FirstScrollRow() + (r - fixedRows);
+    if (row >= grid_->RowCount()) return false;
+    int x = 0;
+    int fixedCols = grid_->FixedCols();
+    for (int c = 0; c < fixedCols; ++c) {
+        if (p.x() < x + ColWidth(c) + kLine) {
+            col = c;
+            return true;
+        }
+        x += ColWidth(c) + kLine;
+    }
+    for (int c = FirstScrollCol(); c < grid_->ColCount(); ++c) {
+        if (p.x() < x + ColWidth(c) + kLine) {
+            col = c;
+            return true;
+        }
+        x += ColWidth(c) + kLine;
+    }
+    return false;
+}
+
+int GridView::VisibleRows() const {
+    int h = viewport()->height() - grid_->FixedRows() * (rowHeight_ + kLine);
+    return std::max(1, h / (rowHeight_ + kLine));
+}
+
+void GridView::UpdateScrollBars() {
+    int scrollRows = grid_->RowCount() - grid_->FixedRows();
+    verticalScrollBar()->setRange(0, std::max(0, scrollRows - VisibleRows()));
+    verticalScrollBar()->setPageStep(VisibleRows());
+    // Horizontal: the first scrollable column from which the rest fits.
+    int avail = viewport()->width();
+    for (int c = 0; c < grid_->FixedCols(); ++c) avail -= ColWidth(c) + kLine;
+    int fits = 0, w = 0;
+    for (int c = grid_->ColCount() - 1; c >= grid_->FixedCols(); --c) {
+        w += ColWidth(c) + kLine;
+        if (w > avail) break;
+        ++fits;
+    }
+    int scrollCols = grid_->ColCount() - grid_->FixedCols();
+    horizontalScrollBar()->setRange(0, std::max(0, scrollCols - std::max(1, fits)));
+}
+
+void GridView::EnsureVisible(int col, int row) {
+    if (row >= grid_->FixedRows()) {
+        int first = FirstScrollRow();
+        if (row < first)
+            verticalScrollBar()->setValue(row - grid_->FixedRows());
+        else if (row >= first + VisibleRows())
+            verticalScrollBar()->setValue(row - grid_->FixedRows() - VisibleRows() + 1);
+    }
+    if (col >= grid_->FixedCols()) {
+        int first = FirstScrollCol();
+        if (col < first) {
+            horizontalScrollBar()->setValue(col - grid_->FixedCols());
+        } else {
+            int right = ColX(col) + ColWidth(col);
+            while (right > viewport()->width() && FirstScrollCol() < col) {
+                horizontalScrollBar()->setValue(horizontalScrollBar()->value() + 1);
+                right = ColX(col) + ColWidth(col);
+                if (horizontalScrollBar()->value() == horizontalScrollBar()->maximum()) break;
+            }
+        }
+    }
+}
+
+void GridView::GridChanged() {
+    if (EditorOpen() && (!grid_->Editing() || editCol_ >= grid_->ColCount() || editRow_ >= grid_->RowCount()))
+        HideEditor();
+    UpdateScrollBars();
+    if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
+    viewport()->update();
+}
+
+void GridView::GridSelectionChanged() {
+    if (EditorOpen() && (grid_->Col() != editCol_ || grid_->Row() != editRow_)) HideEditor();
+    EnsureVisible(grid_->Col(), grid_->Row());
+    viewport()->update();
+}
+
+QSize GridView::sizeHint() const {
+    int w = 2 * frameWidth();
+    for (int c = 0; c < grid_->ColCount(); ++c) w += ColWidth(c) + kLine;
+    int h = 2 * frameWidth() + std::min(grid_->RowCount(), 8) * (rowHeight_ + kLine);
+    return {std::min(w, 600), h};
+}
+
+void GridView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    const QRect area = viewport()->rect();
+    p.fillRect(area, palette().color(QPalette::Base));
+    const int fixedRows = grid_->FixedRows(), fixedCols = grid_->FixedCols();
+    const bool focused = hasFocus() || (EditorOpen() && editor_->hasFocus());
+    const QColor hi = palette().color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    const QColor hiText = palette().color(focused ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
+
+    std::vector<int> rows;
+    for (int r = 0; r < fixedRows; ++r) rows.push_back(r);
+    for (int r = FirstScrollRow(), y = fixedRows * (rowHeight_ + kLine); r < grid_->RowCount() && y < area.height();
+         ++r, y += rowHeight_ + kLine)
+        rows.push_back(r);
+    std::vector<int> cols;
+    for (int c = 0; c < fixedCols; ++c) cols.push_back(c);
+    {
+        int x = 0;
+        for (int c = 0; c < fixedCols; ++c) x += ColWidth(c) + kLine;
+        for (int c = FirstScrollCol(); c < grid_->ColCount() && x < area.width(); ++c) {
+            cols.push_back(c);
+            x += ColWidth(c) + kLine;
+        }
+    }
+    int right = 0, bottom = 0;
+    for (int r : rows) {
+        int y = RowY(r);
+        for (int c : cols) {
+            int x = ColX(c);
+            QRect cell(x, y, ColWidth(c), rowHeight_);
+            right = std::max(right, cell.right() + 1 + kLine);
+            bottom = std::max(bottom, cell.bottom() + 1 + kLine);
+            bool fixed = r < fixedRows || c < fixedCols;
+            bool selected = !fixed && r == grid_->Row() && (rowSelect_ || c == grid_->Col());
+            QColor text = palette().color(QPalette::Text);
+            if (fixed) {
+                p.fillRect(cell, kFixedColor);
+            } else if (selected) {
+                p.fillRect(cell, hi);
+                text = hiText;
+            }
+            p.setPen(fixed ? kFixedLineColor : kLineColor);
+            p.drawLine(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom() + 1);
+            p.drawLine(cell.left(), cell.bottom() + 1, cell.right() + 1, cell.bottom() + 1);
+            const std::string& t = grid_->Cell(c, r);
+            if (!t.empty()) {
+                p.setPen(text);
+                p.setClipRect(cell);
+                p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, ToQString(t));
+                p.setClipping(false);
+            }
+            if (selected && focused && !rowSelect_) {
+                p.setPen(QPen(hiText, 1, Qt::DotLine));
+                p.drawRect(cell.adjusted(0, 0, -1, -1));
+            }
+        }
+    }
+    (void)right;
+    (void)bottom;
+}
+
+void GridView::mousePressEvent(QMouseEvent* e) {
+    setFocus(Qt::MouseFocusReason);
+    if (e->button() != Qt::LeftButton) return;
+    QPoint pos = e->position().toPoint();
+    int col = 0, row = 0;
+    if (!CellAt(pos, col, row)) return;
+    if (row < grid_->FixedRows() || col < grid_->FixedCols()) {
+        if (resizableCols_ && row < grid_->FixedRows()) {
+            int edge = ColX(col) + ColWidth(col);
+            if (std::abs(pos.x() - edge) <= 3) {
+                resizingCol_ = col;
+                resizeStartX_ = pos.x();
+                resizeStartW_ = ColWidth(col);
+            }
+        }
+        return;
+    }
+    if (col == grid_->Col() && row == grid_->Row()) {
+        if (grid_->Editing()) ShowEditor();
+        return;
+    }
+    HideEditor();
+    grid_->Select(col, row);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* e) {
+    QPoint pos = e->position().toPoint();
+    if (resizingCol_ >= 0) {
+        SetColWidth(resizingCol_, resizeStartW_ + pos.x() - resizeStartX_);
+        return;
+    }
+    if (resizableCols_) {
+        int col = 0, row = 0;
+        bool edge = false;
+        if (CellAt(pos, col, row) && row < grid_->FixedRows()) {
+            int x = ColX(col) + ColWidth(col);
+            edge = std::abs(pos.x() - x) <= 3;
+        }
+        viewport()->setCursor(edge ? Qt::SplitHCursor : Qt::ArrowCursor);
+    }
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent*) { resizingCol_ = -1; }
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    int col = 0, row = 0;
+    if (!CellAt(e->position().toPoint(), col, row)) return;
+    if (row < grid_->FixedRows() || col < grid_->FixedCols()) return;
+    if (grid_->OnDblClick) grid_->OnDblClick(col, row);
+    if (grid_->Editing() && col == grid_->Col() && row == grid_->Row()) ShowEditor();
+}
+
+void GridView::keyPressEvent(QKeyEvent* e) {
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    switch (e->key()) {
+        case Qt::Key_Up: grid_->MoveSelection(0, -1); return;
+        case Qt::Key_Down: grid_->MoveSelection(0, 1); return;
+        case Qt::Key_Left: if (!rowSelect_) grid_->MoveSelection(-1, 0); return;
+        case Qt::Key_Right: if (!rowSelect_) grid_->MoveSelection(1, 0); return;
+        case Qt::Key_PageUp: grid_->MoveSelection(0, -VisibleRows()); return;
+        case Qt::Key_PageDown: grid_->MoveSelection(0, VisibleRows()); return;
+        case Qt::Key_Home:
+            if (ctrl) grid_->MoveSelection(0, -grid_->RowCount());
+            else if (!rowSelect_) grid_->MoveSelection(-grid_->ColCount(), 0);
+            return;
+        case Qt::Key_End:
+            if (ctrl) grid_->MoveSelection(0, grid_->RowCount());
+            else if (!rowSelect_) grid_->MoveSelection(grid_->ColCount(), 0);
+            return;
+        case Qt::Key_F2:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (grid_->Editing()) ShowEditor();
+            return;
+        default: break;
+    }
+    QString t = e->text();
+    if (grid_->Editing() && !t.isEmpty() && t[0].isPrint() && !ctrl) {
+        if (!Representable(t)) return;  // refused: the code page cannot hold it
+        if (ShowEditor()) {
+            editor_->selectAll();
+            editor_->insert(t);
+            EditorTextEdited(editor_->text());
+        }
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+void GridView::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    UpdateScrollBars();
+    if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
+}
+
+void GridView::scrollContentsBy(int, int) {
+    if (EditorOpen()) {
+        QRect r = CellRect(editCol_, editRow_);
+        if (r.isEmpty()) HideEditor();
+        else editor_->setGeometry(r);
+    }
+    viewport()->update();
+}
+
+bool GridView::ShowEditor() {
+    if (!grid_->Editing()) return false;
+    int col = grid_->Col(), row = grid_->Row();
+    if (row < grid_->FixedRows() || col < grid_->FixedCols()) return false;
+    if (EditorOpen() && editCol_ == col && editRow_ == row) return true;
+    HideEditor();
+    EnsureVisible(col, row);
+    QRect r = CellRect(col, row);
+    if (r.isEmpty()) return false;
+    if (!editor_) {
+        editor_ = new QLineEdit(viewport());
+        editor_->setFrame(false);
+        editor_->setValidator(new Cp1251Validator(editor_));
+        editor_->installEventFilter(this);
+        connect(editor_, &QLineEdit::textEdited, this, &GridView::EditorTextEdited);
+    }
+    editCol_ = col;
+    editRow_ = row;
+    std::string mask = grid_->EditMask(col, row);
+    editor_->setInputMask(mask.empty() ? QString() : ToQString(ui::mask::ToQt(mask)));
+    editor_->setText(ToQString(grid_->Cell(col, row)));
+    editor_->setGeometry(r);
+    editor_->show();
+    editor_->setFocus(Qt::OtherFocusReason);
+    editor_->selectAll();
+    return true;
+}
+
+void GridView::HideEditor() {
+    if (!EditorOpen()) return;
+    bool hadFocus = editor_->hasFocus();
+    editCol_ = editRow_ = -1;
+    editor_->hide();
+    if (hadFocus) setFocus(Qt::OtherFocusReason);
+    viewport()->update();
+}
+
+bool GridView::EditorOpen() const { return editor_ && editCol_ >= 0 && editor_->isVisibleTo(viewport()); }
+
+void GridView::EditorTextEdited(const QString& text) {
+    if (editCol_ < 0) return;
+    auto cp = FromQString(text);
+    if (!cp) return;  // the validator keeps such text out
+    grid_->EditText(editCol_, editRow_, *cp);
+    viewport()->update();
+}
+
+bool GridView::eventFilter(QObject* o, QEvent* e) {
+    if (o == editor_) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            switch (k->key()) {
+                case Qt::Key_Escape:
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                    HideEditor();
+                    return true;
+                case Qt::Key_Up:
+                case Qt::Key_Down:
+                case Qt::Key_PageUp:
+                case Qt::Key_PageDown:
+                    HideEditor();
+                    keyPressEvent(k);
+                    return true;
+                default: break;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            // Leaving the editor ends editing; the cell already holds every keystroke.
+            auto* self = this;
+            QMetaObject::invokeMethod(self, [self] {
+                if (self->EditorOpen() && !self->editor_->hasFocus()) self->HideEditor();
+            }, Qt::QueuedConnection);
+        }
+    }
+    return QAbstractScrollArea::eventFilter(o, e);
+}
+
+}  // namespace ui::widgets

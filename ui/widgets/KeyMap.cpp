@@ -1,0 +1,92 @@
+#include "ui/widgets/KeyMap.h"
+
+#include "ui/Keys.h"
+
+namespace ui::widgets {
+
+namespace {
+// Keys of the Russian layout: their platform codes are those of the keys they sit on.
+int CyrillicKey(int k) {
+    switch (k) {
+        case 0x419: return 'Q'; case 0x426: return 'W'; case 0x423: return 'E'; case 0x41A: return 'R';
+        case 0x415: return 'T'; case 0x41D: return 'Y'; case 0x413: return 'U'; case 0x428: return 'I';
+        case 0x429: return 'O'; case 0x417: return 'P'; case 0x425: return 0xDB; case 0x42A: return 0xDD;
+        case 0x424: return 'A'; case 0x42B: return 'S'; case 0x412: return 'D'; case 0x410: return 'F';
+        case 0x41F: return 'G'; case 0x420: return 'H'; case 0x41E: return 'J'; case 0x41B: return 'K';
+        case 0x414: return 'L'; case 0x416: return 0xBA; case 0x42D: return 0xDE; case 0x42F: return 'Z';
+        case 0x427: return 'X'; case 0x421: return 'C'; case 0x41C: return 'V'; case 0x418: return 'B';
+        case 0x422: return 'N'; case 0x42C: return 'M'; case 0x411: return 0xBC; case 0x42E: return 0xBE;
+        case 0x401: return 0xC0;
+        default: return 0;
+    }
+}
+}  // namespace
+
+int ToPlatformKey(int k) {
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;  // same codes as ASCII upper case
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return k;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return VK_F1 + (k - Qt::Key_F1);
+    switch (k) {
+        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+        case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Shift: return VK_SHIFT;
+        case Qt::Key_Control: return VK_CONTROL;
+        case Qt::Key_Alt: return VK_MENU;
+        case Qt::Key_Pause: return 0x13;
+        case Qt::Key_CapsLock: return 0x14;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_PageUp: return VK_PRIOR;
+        case Qt::Key_PageDown: return VK_NEXT;
+        case Qt::Key_End: return VK_END;
+        case Qt::Key_Home: return VK_HOME;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Print: return 0x2C;
+        case Qt::Key_Insert: return VK_INSERT;
+        case Qt::Key_Delete: return VK_DELETE;
+        case Qt::Key_Meta: return 0x5B;
+        case Qt::Key_Menu: return 0x5D;
+        case Qt::Key_NumLock: return 0x90;
+        case Qt::Key_ScrollLock: return 0x91;
+        // Punctuation keys (US layout), shifted or not.
+        case Qt::Key_Semicolon: case Qt::Key_Colon: return 0xBA;
+        case Qt::Key_Equal: case Qt::Key_Plus: return 0xBB;
+        case Qt::Key_Comma: case Qt::Key_Less: return 0xBC;
+        case Qt::Key_Minus: case Qt::Key_Underscore: return 0xBD;
+        case Qt::Key_Period: case Qt::Key_Greater: return 0xBE;
+        case Qt::Key_Slash: case Qt::Key_Question: return 0xBF;
+        case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return 0xC0;
+        case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return 0xDB;
+        case Qt::Key_Backslash: case Qt::Key_Bar: return 0xDC;
+        case Qt::Key_BracketRight: case Qt::Key_BraceRight: return 0xDD;
+        case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return 0xDE;
+        case Qt::Key_Exclam: return '1';
+        case Qt::Key_At: return '2';
+        case Qt::Key_NumberSign: return '3';
+        case Qt::Key_Dollar: return '4';
+        case Qt::Key_Percent: return '5';
+        case Qt::Key_AsciiCircum: return '6';
+        case Qt::Key_Ampersand: return '7';
+        case Qt::Key_Asterisk: return '8';
+        case Qt::Key_ParenLeft: return '9';
+        case Qt::Key_ParenRight: return '0';
+        default: return CyrillicKey(k);
+    }
+}
+
+unsigned ToShiftState(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
+    unsigned s = 0;
+    if (m & Qt::ShiftModifier) s |= ssShift;
+    if (m & Qt::AltModifier) s |= ssAlt;
+    if (m & Qt::ControlModifier) s |= ssCtrl;
+    if (b & Qt::LeftButton) s |= ssLeft;
+    if (b & Qt::RightButton) s |= ssRight;
+    if (b & Qt::MiddleButton) s |= ssMiddle;
+    return s;
+}
+
+}  // namespace ui::widgets

@@ -1,0 +1,128 @@
+#include "ui/widgets/MemoView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+#include "ui/widgets/Fonts.h"
+#include "ui/widgets/Text.h"
+
+namespace ui::widgets {
+
+MemoView::MemoView(ui::Lines* lines, QWidget* parent) : QPlainTextEdit(parent), lines_(lines) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setWordWrapMode(QTextOption::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setUndoRedoEnabled(false);
+    ui::Font f;
+    f.name = "Courier New";
+    f.SetSize(10);
+    setFont(MakeQFont(f));
+    lines_->SetObserver(this);
+    connect(document(), &QTextDocument::contentsChange, this, &MemoView::ContentsChange);
+    rebuild_ = true;
+    Flush();
+}
+
+MemoView::~MemoView() { lines_->SetObserver(nullptr); }
+
+void MemoView::Schedule() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] { Flush(); });
+}
+
+void MemoView::LinesChanged() {
+    rebuild_ = true;
+    Schedule();
+}
+
+void MemoView::LineAdded(int) { Schedule(); }
+
+void MemoView::Flush() {
+    scheduled_ = false;
+    const int count = lines_->Count();
+    if (!rebuild_ && shown_ == count) return;
+    applying_ = true;
+    QScrollBar* v = verticalScrollBar();
+    bool atEnd = v->value() >= v->maximum();
+    if (rebuild_ || shown_ > count) {
+        QString all;
+        for (int i = 0; i < count; ++i) {
+            if (i) all += QLatin1Char('\n');
+            all += ToQString((*lines_)[i]);
+        }
+        setPlainText(all);
+    } else {
+        QString add;
+        for (int i = shown_; i < count; ++i) {
+            if (i) add += QLatin1Char('\n');
+            add += ToQString((*lines_)[i]);
+        }
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(add);
+        if (atEnd) v->setValue(v->maximum());
+    }
+    shown_ = count;
+    rebuild_ = false;
+    oldBlocks_ = document()->blockCount();
+    applying_ = false;
+}
+
+void MemoView::paintEvent(QPaintEvent* e) { QPlainTextEdit::paintEvent(e); }
+
+void MemoView::ContentsChange(int position, int removed, int added) {
+    (void)removed;
+    if (applying_) return;
+    // The user edited the text: write the blocks it touched back into the Lines.
+    QTextDocument* doc = document();
+    int newBlocks = doc->blockCount();
+    int delta = newBlocks - oldBlocks_;
+    int first = doc->findBlock(position).blockNumber();
+    int lastNew = doc->findBlock(position + added).blockNumber();
+    if (first < 0) first = 0;
+    if (lastNew < first) lastNew = doc->blockCount() - 1;
+    int lastOld = lastNew - delta;
+    lines_->SetObserver(nullptr);
+    while (lines_->Count() < oldBlocks_) lines_->Add("");  // an empty Lines shows one empty block
+    for (int i = lastOld; i >= first && i < lines_->Count(); --i) lines_->Delete(i);
+    for (int i = first; i <= lastNew; ++i) {
+        auto cp = FromQString(doc->findBlockByNumber(i).text());
+        lines_->Insert(i, cp ? *cp : std::string());
+    }
+    lines_->SetObserver(this);
+    oldBlocks_ = newBlocks;
+    shown_ = lines_->Count();
+}
+
+void MemoView::keyPressEvent(QKeyEvent* e) {
+    if (!isReadOnly() && !e->text().isEmpty() && !Representable(e->text())) {
+        QApplication::beep();  // refused: the code page cannot hold it
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void MemoView::inputMethodEvent(QInputMethodEvent* e) {
+    if (!Representable(e->commitString())) {
+        QApplication::beep();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(e);
+}
+
+void MemoView::insertFromMimeData(const QMimeData* source) {
+    if (source->hasText() && !Representable(source->text())) {
+        QApplication::beep();
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+}  // namespace ui::widgets
