@@ -1,0 +1,784 @@
+#include "shell/Cedit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <utility>
+
+#include "shell/Cfile.h"
+#include "ui/Clipboard.h"
+#include "ui/Keys.h"
+#include "ui/PaintBox.h"
+#include "ui/ScrollBar.h"
+
+namespace {
+constexpr int kLen = CLine::kLength;
+constexpr int kMaxChunk = 64;
+constexpr int kMergeBelow = 16;
+
+bool HasText(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return c != ' '; });
+}
+
+// Whether a piece placed on a line of its own keeps every non-blank character.
+bool PieceFits(std::string_view piece) {
+    std::size_t brk = piece.find_first_of("\r\n");
+    std::string_view body = piece.substr(0, brk == std::string_view::npos ? piece.size() : brk);
+    return body.size() <= static_cast<std::size_t>(kLen) || !HasText(body.substr(kLen));
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CLineList
+
+struct CLineList::Chunk {
+    std::vector<CLine> lines;
+    // The comment flag after the chunk for a flag of false (bit 0) and true (bit 1) before it,
+    // with bit 2 set once computed. Chunks are immutable while shared, so the cache stays true.
+    mutable std::atomic<int> transfer{0};
+
+    Chunk() = default;
+    Chunk(const Chunk& o) : lines(o.lines) {}
+
+    bool After(bool comment) const {
+        int t = transfer.load(std::memory_order_relaxed);
+        if (!(t & 4)) {
+            bool f0 = false, f1 = true;
+            for (const CLine& l : lines) {
+                f0 = l.CommentAfter(f0);
+                f1 = l.CommentAfter(f1);
+            }
+            t = 4 | (f0 ? 1 : 0) | (f1 ? 2 : 0);
+            transfer.store(t, std::memory_order_relaxed);
+        }
+        return (t & (comment ? 2 : 1)) != 0;
+    }
+};
+
+CLineList::Locate CLineList::Find(int i) const {
+    // The last chunk whose first line is at or before i.
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
+    std::size_t k = static_cast<std::size_t>(it - starts_.begin()) - 1;
+    return {k, i - starts_[k]};
+}
+
+const CLine& CLineList::operator[](int i) const {
+    Locate l = Find(i);
+    return chunks_[l.chunk]->lines[static_cast<std::size_t>(l.offset)];
+}
+
+void CLineList::Unshare(std::size_t k) {
+    if (chunks_[k].use_count() > 1)
+        chunks_[k] = std::make_shared<Chunk>(*chunks_[k]);
+    else
+        chunks_[k]->transfer.store(0, std::memory_order_relaxed);
+}
+
+CLine& CLineList::Mutable(int i) {
+    Locate l = Find(i);
+    Unshare(l.chunk);
+    return chunks_[l.chunk]->lines[static_cast<std::size_t>(l.offset)];
+}
+
+void CLineList::Reindex(std::size_t from) {
+    starts_.resize(chunks_.size());
+    int start = from == 0 ? 0 : starts_[from - 1] + static_cast<int>(chunks_[from - 1]->lines.size());
+    for (std::size_t k = from; k < chunks_.size(); ++k) {
+        starts_[k] = start;
+        start += static_cast<int>(chunks_[k]->lines.size());
+    }
+    count_ = start;
+}
+
+void CLineList::Insert(int i, const CLine& line) {
+    if (chunks_.empty()) {
+        chunks_.push_back(std::make_shared<Chunk>());
+        starts_.push_back(0);
+    }
+    Locate l = i >= count_ ? Locate{chunks_.size() - 1, static_cast<int>(chunks_.back()->lines.size())} : Find(i);
+    Unshare(l.chunk);
+    auto& v = chunks_[l.chunk]->lines;
+    v.insert(v.begin() + l.offset, line);
+    if (static_cast<int>(v.size()) > kMaxChunk) {
+        auto half = std::make_shared<Chunk>();
+        half->lines.assign(v.begin() + kMaxChunk / 2, v.end());
+        v.erase(v.begin() + kMaxChunk / 2, v.end());
+        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(l.chunk) + 1, std::move(half));
+    }
+    Reindex(l.chunk);
+}
+
+void CLineList::Erase(int i) {
+    Locate l = Find(i);
+    Unshare(l.chunk);
+    auto& v = chunks_[l.chunk]->lines;
+    v.erase(v.begin() + l.offset);
+    std::size_t k = l.chunk;
+    if (v.empty()) {
+        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(k));
+    } else if (static_cast<int>(v.size()) < kMergeBelow && k + 1 < chunks_.size() &&
+               static_cast<int>(v.size() + chunks_[k + 1]->lines.size()) <= kMaxChunk) {
+        const auto& next = chunks_[k + 1]->lines;
+        v.insert(v.end(), next.begin(), next.end());
+        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+    }
+    Reindex(std::min(k, chunks_.size()));
+    if (chunks_.empty()) {
+        starts_.clear();
+        count_ = 0;
+    }
+}
+
+void CLineList::EraseRange(int from, int to) {
+    for (int i = to - 1; i >= from; --i) Erase(i);
+}
+
+void CLineList::Clear() {
+    chunks_.clear();
+    starts_.clear();
+    count_ = 0;
+}
+
+bool CLineList::CommentBefore(int i) const {
+    if (i <= 0 || chunks_.empty()) return false;
+    if (i >= count_) i = count_;
+    Locate l = i >= count_ ? Locate{chunks_.size() - 1, static_cast<int>(chunks_.back()->lines.size())} : Find(i);
+    bool comment = false;
+    for (std::size_t k = 0; k < l.chunk; ++k) comment = chunks_[k]->After(comment);
+    const auto& v = chunks_[l.chunk]->lines;
+    for (int j = 0; j < l.offset; ++j) comment = v[static_cast<std::size_t>(j)].CommentAfter(comment);
+    return comment;
+}
+
+bool CLineList::operator==(const CLineList& o) const {
+    if (count_ != o.count_) return false;
+    for (int i = 0; i < count_; ++i)
+        if (!((*this)[i] == o[i])) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading a pasted text.
+
+std::string ReadTextLine(const std::string& text, int& position) {
+    std::string out;
+    const int len = static_cast<int>(text.size());
+    int p = std::max(position, 1);
+    while (p <= len) {
+        char c = text[static_cast<std::size_t>(p - 1)];
+        out.push_back(c);
+        if (c == '\n') break;
+        if (c == '\r') {
+            if (p < len && text[static_cast<std::size_t>(p)] == '\n') ++p;
+            break;
+        }
+        ++p;
+    }
+    position = p;  // the break, or len + 1 when the text ran out
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and storage.
+
+CEdit::CEdit(ui::PaintBox* box, ui::ScrollBar* scrollX, ui::ScrollBar* scrollY) {
+    lines_.PushBack(CLine());
+    snapshots_.fill(lines_);
+    Attach(box, scrollX, scrollY);
+}
+
+CEdit::CEdit(CInFile& f, ui::PaintBox* box, ui::ScrollBar* scrollX, ui::ScrollBar* scrollY)
+    : CEdit(box, scrollX, scrollY) {
+    Load(f);
+}
+
+void CEdit::EnsureLine() {
+    if (lines_.Empty()) lines_.PushBack(CLine());
+}
+
+bool CEdit::Load(CInFile& f) {
+    lines_.Clear();
+    std::int32_t n = 0;
+    bool whole = ReadI32(f, n) && n >= 0;
+    // A damaged count never makes more lines than the file holds bytes for.
+    for (std::int32_t i = 0; whole && i < n; ++i) {
+        if (f.Remaining() == 0) {
+            whole = false;
+            break;
+        }
+        if (f.Remaining() < static_cast<std::size_t>(kLen)) whole = false;
+        lines_.PushBack(CLine(f));
+    }
+    // A page without lines holds one blank line, as a new page does.
+    EnsureLine();
+    caretCol_ = caretLine_ = 0;
+    snapshots_.fill(lines_);
+    snapCol_.fill(0);
+    snapLine_.fill(0);
+    wheelCount_ = 0;
+    firstCol_ = firstLine_ = 0;
+    anchorCol_ = endCol_ = anchorLine_ = endLine_ = 0;
+    selActive_ = false;
+    return whole;
+}
+
+bool CEdit::Save(COutFile& f) const {
+    if (!WriteI32(f, lines_.Count())) return false;
+    bool ok = true;
+    for (int i = 0; i < lines_.Count(); ++i) ok = lines_[i].Save(f) && ok;
+    return ok;
+}
+
+std::string CEdit::GetText() const {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(lines_.Count()) * (kLen + 1));
+    for (int i = 0; i < lines_.Count(); ++i) {
+        out.append(lines_[i].View());
+        out.push_back('\n');
+    }
+    return out;
+}
+
+void CEdit::SetCaret(int column, int line) {
+    caretCol_ = std::max(column, 0);
+    caretLine_ = std::clamp(line, 0, lines_.Count() - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection.
+
+void CEdit::GetSelection(int& fromCol, int& toCol, int& fromLine, int& toLine) const {
+    const int last = lines_.Count() - 1;
+    int al = std::clamp(anchorLine_, 0, last), el = std::clamp(endLine_, 0, last);
+    int ac = std::max(anchorCol_, 0), ec = std::max(endCol_, 0);
+    fromLine = std::min(al, el);
+    toLine = std::max(al, el);
+    if (al == el) {
+        fromCol = std::min(ac, ec);
+        toCol = std::max(ac, ec);
+    } else if (al < el) {
+        fromCol = ac;
+        toCol = ec;
+    } else {
+        fromCol = ec;
+        toCol = ac;
+    }
+}
+
+void CEdit::StartSelection() {
+    anchorCol_ = endCol_ = caretCol_;
+    anchorLine_ = endLine_ = caretLine_;
+}
+
+void CEdit::UpdateSelection() {
+    if (shift_ || buttonHeld_) {
+        endCol_ = caretCol_;
+        endLine_ = caretLine_;
+        selActive_ = true;
+    } else {
+        selActive_ = false;
+    }
+    Paint();
+}
+
+std::string CEdit::SelectedText(bool remove) {
+    int fc, tc, fl, tl;
+    GetSelection(fc, tc, fl, tl);
+    auto take = [&](int line, int from, int to) {
+        return remove ? lines_.Mutable(line).Extract(from, to, true) : lines_[line].Copy(from, to);
+    };
+    if (fl == tl) return take(fl, fc, tc);
+    std::string text = take(fl, fc, kLen) + '\n';
+    for (int r = fl + 1; r < tl; ++r) text += take(r, 0, kLen) + '\n';
+    text += take(tl, 0, tc);
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing.
+
+std::string CEdit::InsertText(const std::string& text) {
+    if (selActive_) DeleteSelection(false);
+    inserted_ = lines_[caretLine_].Fits(caretCol_, text, insertMode_) && caretCol_ < kLen;
+    if (!inserted_) return std::string();
+    return lines_.Mutable(caretLine_).Insert(caretCol_, text, insertMode_);
+}
+
+void CEdit::InsertLine(const std::string& text, bool indent) {
+    int n = indent ? lines_[caretLine_].FirstNonSpace() : 0;
+    std::string body = std::string(static_cast<std::size_t>(n), ' ') + text;
+    caretCol_ = n;
+    if (insertMode_) {
+        lines_.Insert(caretLine_ + 1, CLine(body));
+    } else if (caretLine_ == lines_.Count() - 1) {
+        lines_.PushBack(CLine(body));
+    } else {
+        // Overwrite mode writes the text over the next line rather than losing it.
+        lines_.Mutable(caretLine_ + 1).Insert(0, body, false);
+    }
+    ++caretLine_;
+}
+
+void CEdit::JoinNextLine() {
+    if (caretLine_ >= lines_.Count() - 1) return;
+    std::string next = lines_[caretLine_ + 1].Copy(0, kLen);
+    // What does not fit would be lost: then the lines stay as they are.
+    if (!lines_[caretLine_].Fits(caretCol_, next, true)) return;
+    PushUndo();
+    lines_.Mutable(caretLine_).Insert(caretCol_, next, true);
+    lines_.Erase(caretLine_ + 1);
+}
+
+void CEdit::DeleteSelection(bool toClipboard) {
+    if (!selActive_) return;
+    int fc, tc, fl, tl;
+    GetSelection(fc, tc, fl, tl);
+    std::string text = SelectedText(true);
+    if (tl > fl) lines_.EraseRange(fc > 0 ? fl + 1 : fl, tl);
+    caretCol_ = fc;
+    caretLine_ = fl;
+    if (toClipboard) ui::clipboard::SetText(text);
+}
+
+void CEdit::Copy() {
+    if (!selActive_) return;
+    ui::clipboard::SetText(SelectedText(false));
+}
+
+bool CEdit::PasteFits(const std::string& clip) const {
+    std::string text = clip;
+    int pos = 1;
+    std::string first = ReadTextLine(text, pos);
+    const CLine& line = lines_[caretLine_];
+    if (!line.Fits(caretCol_, first, insertMode_)) return false;
+    bool hasBreak = !first.empty() && (first.back() == '\n' || first.back() == '\r');
+    if (insertMode_ && hasBreak && caretCol_ < kLen) text += line.Copy(caretCol_, kLen);
+    const int len = static_cast<int>(text.size());
+    while (pos <= len) {
+        ++pos;
+        std::string piece = ReadTextLine(text, pos);
+        if (!piece.empty() && !PieceFits(piece)) return false;
+    }
+    return true;
+}
+
+void CEdit::Paste() {
+    std::optional<std::string> clip = ui::clipboard::GetText();
+    if (!clip || clip->empty()) return;
+    std::string text = clip->size() > kPasteLimit ? clip->substr(0, kPasteLimit) : *clip;
+    // A paste that would push text past column 199 changes nothing.
+    if (!PasteFits(text)) return;
+    int pos = 1;
+    std::string first = ReadTextLine(text, pos);
+    text += lines_.Mutable(caretLine_).Insert(caretCol_, first, insertMode_);
+    const int len = static_cast<int>(text.size());
+    while (pos <= len) {
+        ++pos;
+        std::string piece = ReadTextLine(text, pos);
+        if (!piece.empty()) InsertLine(piece, false);
+    }
+}
+
+void CEdit::PushUndo() {
+    for (int i = kSnapshots - 1; i > 0; --i) {
+        snapshots_[static_cast<std::size_t>(i)] = std::move(snapshots_[static_cast<std::size_t>(i - 1)]);
+        snapCol_[static_cast<std::size_t>(i)] = snapCol_[static_cast<std::size_t>(i - 1)];
+        snapLine_[static_cast<std::size_t>(i)] = snapLine_[static_cast<std::size_t>(i - 1)];
+    }
+    snapshots_[0] = lines_;
+    snapCol_[0] = caretCol_;
+    snapLine_[0] = caretLine_;
+}
+
+void CEdit::Undo() {
+    std::rotate(snapshots_.begin(), snapshots_.begin() + 1, snapshots_.end());
+    std::rotate(snapCol_.begin(), snapCol_.begin() + 1, snapCol_.end());
+    std::rotate(snapLine_.begin(), snapLine_.begin() + 1, snapLine_.end());
+    // The former snapshot 0 is now last: swap it with the current state.
+    std::swap(lines_, snapshots_[kSnapshots - 1]);
+    std::swap(caretCol_, snapCol_[kSnapshots - 1]);
+    std::swap(caretLine_, snapLine_[kSnapshots - 1]);
+    EnsureLine();
+    caretLine_ = std::clamp(caretLine_, 0, lines_.Count() - 1);
+}
+
+void CEdit::KeyPress(unsigned char key, bool isVirtual) {
+    const int oldCol = caretCol_, oldLine = caretLine_;
+    const int last = lines_.Count() - 1;
+    if (isVirtual) {
+        switch (key) {
+        case ui::VK_TAB:
+            if (caretCol_ < 192 && (selActive_ || lines_[caretLine_].Fits(caretCol_, "        ", insertMode_))) {
+                PushUndo();
+                InsertText(std::string(8, ' '));
+                if (inserted_) caretCol_ += 8;
+            }
+            break;
+        case ui::VK_PRIOR:
+            caretLine_ = std::max(caretLine_ - BoxHeight() / editor::kPageStep, 0);
+            break;
+        case ui::VK_NEXT:
+            caretLine_ = std::min(caretLine_ + BoxHeight() / editor::kPageStep, last);
+            break;
+        case ui::VK_END:
+            caretCol_ = lines_[caretLine_].LastNonSpace() + 1;
+            break;
+        case ui::VK_HOME:
+            caretCol_ = 0;
+            break;
+        case ui::VK_LEFT:
+            if (caretCol_ > 0) --caretCol_;
+            break;
+        case ui::VK_UP:
+            if (caretLine_ > 0) --caretLine_;
+            break;
+        case ui::VK_RIGHT:
+            if (caretCol_ < kLen - 1) ++caretCol_;
+            break;
+        case ui::VK_DOWN:
+            if (caretLine_ < last) ++caretLine_;
+            break;
+        case ui::VK_INSERT:
+            insertMode_ = !insertMode_;
+            break;
+        case ui::VK_DELETE:
+            if (selActive_) {
+                PushUndo();
+                DeleteSelection(false);
+            } else if (lines_[caretLine_].IsBlankFrom(caretCol_)) {
+                JoinNextLine();
+            } else {
+                PushUndo();
+                lines_.Mutable(caretLine_).DeleteChar(caretCol_);
+            }
+            break;
+        default:
+            break;
+        }
+    } else {
+        switch (key) {
+        case 3:  // Ctrl+C: the copy alone, the view stays as it is
+            Copy();
+            return;
+        case 8:
+            if (caretCol_ > 0) {
+                PushUndo();
+                --caretCol_;
+                lines_.Mutable(caretLine_).DeleteChar(caretCol_);
+            }
+            break;
+        case 13:
+            if (insertMode_) {
+                PushUndo();
+                std::string tail = lines_.Mutable(caretLine_).Cut(caretCol_, kLen);
+                InsertLine(tail, true);
+            } else if (caretLine_ < last) {
+                ++caretLine_;
+                caretCol_ = lines_[caretLine_].FirstNonSpace();
+            }
+            break;
+        case 22:
+            PushUndo();
+            Paste();
+            break;
+        case 24:
+            PushUndo();
+            DeleteSelection(true);
+            break;
+        case 26:
+            Undo();
+            break;
+        default:
+            if (key >= 32 && caretCol_ <= kLen - 2) {
+                std::string ch(1, static_cast<char>(key));
+                // A character that would push text past column 199 is not typed.
+                if (selActive_ || lines_[caretLine_].Fits(caretCol_, ch, insertMode_)) {
+                    PushUndo();
+                    InsertText(ch);
+                    if (inserted_) ++caretCol_;
+                }
+            }
+            break;
+        }
+    }
+    ++batch_;
+    if (caretCol_ != oldCol || caretLine_ != oldLine) ScrollCaretIntoView();
+    ScrollToCaret();
+    --batch_;
+    UpdateSelection();
+    DrawCaret(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// View.
+
+void CEdit::Attach(ui::PaintBox* box, ui::ScrollBar* scrollX, ui::ScrollBar* scrollY) {
+    box_ = box;
+    scrollX_ = scrollX;
+    scrollY_ = scrollY;
+}
+
+int CEdit::BoxWidth() const { return box_ ? box_->Width() : 0; }
+int CEdit::BoxHeight() const { return box_ ? box_->Height() : 0; }
+
+int CEdit::ColumnToX(int column) const { return (column - firstCol_) * editor::kCellWidth + 1; }
+int CEdit::LineToY(int line) const { return (line - firstLine_) * editor::kLineHeight; }
+
+int CEdit::XToColumn(int x) const {
+    int q = (x - 1) / editor::kCellWidth;
+    return q < 0 ? 0 : q + firstCol_;
+}
+
+int CEdit::YToLine(int y) const {
+    return std::clamp(y / editor::kLineHeight + firstLine_, 0, lines_.Count() - 1);
+}
+
+int CEdit::VisibleColumns() const { return (BoxWidth() - 3 * editor::kCellWidth) / editor::kCellWidth; }
+
+int CEdit::VisibleLines() const {
+    return static_cast<int>(std::trunc((BoxHeight() - 1.5 * editor::kFontSize) / editor::kPageStep));
+}
+
+void CEdit::SetScrollX(int position) {
+    if (scrollX_) {
+        scrollX_->SetPosition(position);
+        position = scrollX_->Position();
+    } else {
+        position = std::clamp(position, 0, kLen);
+    }
+    if (position != firstCol_) {
+        firstCol_ = position;
+        if (!batch_) Paint();
+    }
+}
+
+void CEdit::SetScrollY(int position) {
+    if (scrollY_) {
+        scrollY_->SetPosition(position);
+        position = scrollY_->Position();
+    } else {
+        position = std::clamp(position, 0, lines_.Count() - 1);
+    }
+    if (position != firstLine_) {
+        firstLine_ = position;
+        if (!batch_) Paint();
+    }
+}
+
+void CEdit::OnScrollX() {
+    if (scrollX_ && scrollX_->Position() != firstCol_) {
+        firstCol_ = scrollX_->Position();
+        if (!batch_) Paint();
+    }
+}
+
+void CEdit::OnScrollY() {
+    if (scrollY_ && scrollY_->Position() != firstLine_) {
+        firstLine_ = scrollY_->Position();
+        if (!batch_) Paint();
+    }
+}
+
+bool CEdit::ScrollToCaret() {
+    const int oldX = firstCol_, oldY = firstLine_;
+    ++batch_;
+    if (scrollY_) scrollY_->SetMax(lines_.Count() - 1);
+    const int cols = std::max(VisibleColumns(), 1);
+    const int rows = std::max(VisibleLines(), 1);
+    int x = firstCol_;
+    if (x > caretCol_) x = caretCol_;
+    if (x + cols <= caretCol_) x = caretCol_ - cols + 1;
+    SetScrollX(x);
+    int y = firstLine_;
+    if (y > caretLine_) y = caretLine_;
+    if (y + rows <= caretLine_) y = caretLine_ - rows + 1;
+    SetScrollY(y);
+    --batch_;
+    bool moved = firstCol_ != oldX || firstLine_ != oldY;
+    if (moved && !batch_) Paint();
+    return moved;
+}
+
+bool CEdit::ScrollCaretIntoView() {
+    const int oldX = firstCol_, oldY = firstLine_;
+    const int w = BoxWidth(), h = BoxHeight();
+    ++batch_;
+    int a = ColumnToX(caretCol_) - 3 * editor::kCellWidth + 1;
+    if (a <= 0)
+        SetScrollX(firstCol_ + a / editor::kCellWidth - 1);
+    else if (a >= w)
+        SetScrollX(firstCol_ + (a / editor::kCellWidth) * 2 / 3);
+    int y = LineToY(caretLine_);
+    if (y < 0)
+        SetScrollY(firstLine_ + y / editor::kPageStep);
+    else if (y >= h - editor::kPageStep - 1.5 * editor::kFontSize)
+        SetScrollY(static_cast<int>(
+            std::trunc((y - h + 1.5 * editor::kFontSize) / editor::kPageStep + 1.5 + firstLine_)));
+    --batch_;
+    bool moved = firstCol_ != oldX || firstLine_ != oldY;
+    if (moved && !batch_) Paint();
+    return moved;
+}
+
+void CEdit::Wheel(int step) {
+    wheelCount_ += step;
+    if (wheelCount_ >= 10) {
+        wheelCount_ = 0;
+        SetScrollY(firstLine_ + 1);
+    } else if (wheelCount_ <= -10) {
+        wheelCount_ = 0;
+        SetScrollY(firstLine_ - 1);
+    }
+}
+
+void CEdit::MouseDown(int x, int y) {
+    caretCol_ = XToColumn(static_cast<int>(std::trunc(x + editor::kCellWidth * 0.5)));
+    caretLine_ = YToLine(y);
+    buttonHeld_ = true;
+    if (!shift_) StartSelection();
+    ++batch_;
+    ScrollToCaret();
+    --batch_;
+    Paint();
+}
+
+void CEdit::MouseMove(int x, int y) {
+    if (!buttonHeld_) return;
+    caretCol_ = XToColumn(x);
+    caretLine_ = YToLine(y);
+    if (caretCol_ != endCol_ || caretLine_ != endLine_) {
+        ++batch_;
+        ScrollToCaret();
+        --batch_;
+        UpdateSelection();
+    }
+}
+
+void CEdit::Paint() {
+    if (!box_) return;
+    ui::Canvas& cv = *box_->GetCanvas();
+    const int w = box_->Width(), h = box_->Height();
+    // Show the page's own view position on the shared bars (the range first, so that the
+    // position is not clamped by another page's line count).
+    ++batch_;
+    if (scrollY_) scrollY_->SetMax(lines_.Count() - 1);
+    if (scrollX_ && scrollX_->Position() != firstCol_) scrollX_->SetPosition(firstCol_);
+    if (scrollY_ && scrollY_->Position() != firstLine_) scrollY_->SetPosition(firstLine_);
+    if (scrollX_) firstCol_ = scrollX_->Position();
+    if (scrollY_) firstLine_ = scrollY_->Position();
+    --batch_;
+
+    cv.brush.color = editor::kBackground;
+    cv.brush.style = ui::BrushStyle::Solid;
+    cv.font.name = editor::kTextFont;
+    cv.font.SetSize(editor::kFontSize);
+    cv.font.style = 0;
+    cv.pen.color = ui::clBlack;
+
+    int fc = 0, tc = 0, fl = 0, tl = -1;
+    if (selActive_) GetSelection(fc, tc, fl, tl);
+
+    // A "(" comment opened above the view goes on into it.
+    bool comment = lines_.CommentBefore(firstLine_);
+    const int lowest = h - 2 * editor::kFontSize;
+    CLine scratch;
+    for (int r = firstLine_; r < lines_.Count(); ++r) {
+        int y = LineToY(r);
+        if (y > lowest) break;
+        int sf = 0, st = 0;
+        if (selActive_ && r >= fl && r <= tl) {
+            if (fl == tl) { sf = fc; st = tc; }
+            else if (r == fl) { sf = fc; st = kLen; }
+            else if (r == tl) { sf = 0; st = tc; }
+            else { sf = 0; st = kLen; }
+        }
+        scratch = lines_[r];
+        scratch.Paint(*box_, y, firstCol_, 0, comment, sf, st);
+    }
+    int end = LineToY(lines_.Count());
+    if (end < lowest) {
+        cv.brush.color = editor::kBackground;
+        cv.brush.style = ui::BrushStyle::Solid;
+        cv.FillRect({0, end, w, static_cast<int>(std::trunc(h - 1.5 * editor::kFontSize))});
+    }
+    // The band was repainted whole: no caret stays drawn.
+    lastCaretX_ = -1;
+    // The status strip last, so that the lowest line does not cover it.
+    DrawStatus();
+}
+
+void CEdit::DrawStatus() {
+    if (!box_) return;
+    ui::Canvas& cv = *box_->GetCanvas();
+    const int w = box_->Width(), h = box_->Height();
+    const int t = static_cast<int>(std::trunc(h - 1.5 * editor::kFontSize));
+    cv.font.name = editor::kStatusFont;
+    cv.font.SetSize(editor::kFontSize);
+    cv.font.style = 0;
+    cv.brush.color = editor::kBackground;
+    cv.brush.style = ui::BrushStyle::Solid;
+    cv.FillRect({0, h - 2 * editor::kFontSize + 1, w, h});
+    if (scrollY_) {
+        ++batch_;
+        scrollY_->SetMax(lines_.Count() - 1);
+        --batch_;
+        if (scrollY_->Position() != firstLine_) firstLine_ = scrollY_->Position();
+    }
+    cv.font.color = ui::clBlack;
+    cv.TextOut(1, t, std::to_string(caretCol_ + 1) + ":" + std::to_string(caretLine_ + 1));
+    cv.TextOut(50, t, insertMode_ ? "Insert     " : "Overwrite");
+    cv.pen.color = ui::clBlack;
+    cv.MoveTo(0, t);
+    cv.LineTo(w - 1, t);
+    cv.LineTo(w - 1, h - 1);
+    cv.LineTo(0, h - 1);
+    cv.LineTo(0, h - 2 * editor::kFontSize + 5);
+}
+
+void CEdit::DrawCaret(bool show) {
+    if (show) caretShown_ = true;
+    if (!box_) return;
+    ui::Canvas& cv = *box_->GetCanvas();
+    const int x = ColumnToX(caretCol_), y = LineToY(caretLine_);
+    const int top = 2, bottom = editor::kFontSize + 4;
+    auto bar = [&](int bx, int by) {
+        cv.MoveTo(bx - 1, by + top);
+        cv.LineTo(bx - 1, by + bottom);
+        cv.MoveTo(bx, by + top);
+        cv.LineTo(bx, by + bottom);
+    };
+    if (lastCaretX_ >= 0) {
+        bool inside = false;
+        if (selActive_) {
+            int fc, tc, fl, tl;
+            GetSelection(fc, tc, fl, tl);
+            const int y1 = LineToY(fl), y2 = LineToY(tl), x1 = ColumnToX(fc), x2 = ColumnToX(tc);
+            const int lx = lastCaretX_, ly = lastCaretY_;
+            if (ly > y1 && ly < y2) inside = true;
+            else if (fl == tl) inside = ly == y1 && lx >= x1 && lx <= x2;
+            else if (ly == y1) inside = lx > x1;
+            else if (ly == y2) inside = lx < x2;
+        }
+        cv.pen.color = inside ? editor::kSelection : editor::kBackground;
+        bar(lastCaretX_, lastCaretY_);
+        lastCaretX_ = -1;
+    }
+    if (caretShown_) {
+        cv.pen.color = ui::clBlack;
+        lastCaretX_ = x;
+        lastCaretY_ = y;
+    } else {
+        cv.pen.color = editor::kBackground;
+    }
+    bar(x, y);
+}
+
+void CEdit::BlinkCaret() {
+    caretShown_ = focused_ ? !caretShown_ : false;
+    DrawCaret(false);
+}
+
+void CEdit::SetFocused(bool value) {
+    focused_ = caretShown_ = value;
+    BlinkCaret();
+}

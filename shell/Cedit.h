@@ -1,0 +1,166 @@
+#pragma once
+// A Forth source page: lines of CLine with a caret, insert or overwrite mode, a selection, a
+// ring of ten undo snapshots, the editing keys, the clipboard, and its view on the main
+// window's paint box and scroll bars. A page is a value: a copy carries lines, snapshots,
+// caret, modes, selection and the references to paint box and scroll bars.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/Cline.h"
+
+class CInFile;
+class COutFile;
+
+namespace ui {
+class PaintBox;
+class ScrollBar;
+}  // namespace ui
+
+// The lines of a page. Lines live in shared, immutable chunks, so that a copy (an undo
+// snapshot, a page copy) costs a pointer per chunk and an edit copies one chunk: a key press
+// on a long page costs what it touches, not the page's length.
+class CLineList {
+public:
+    CLineList() = default;
+    int Count() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    const CLine& operator[](int i) const;
+    CLine& Mutable(int i);            // unshares the chunk that holds line i
+    void Insert(int i, const CLine& line);  // before line i; i == Count() appends
+    void Erase(int i);
+    void EraseRange(int from, int to);      // lines from .. to-1
+    void Clear();
+    void PushBack(const CLine& line) { Insert(count_, line); }
+    // The comment flag ("(" open) at the start of line i, the page starting outside a comment.
+    bool CommentBefore(int i) const;
+    bool operator==(const CLineList& o) const;
+
+private:
+    struct Chunk;
+    struct Locate {
+        std::size_t chunk;
+        int offset;
+    };
+    Locate Find(int i) const;
+    void Unshare(std::size_t chunk);
+    void Reindex(std::size_t fromChunk);
+    std::vector<std::shared_ptr<Chunk>> chunks_;  // never changed while shared
+    std::vector<int> starts_;  // index of each chunk's first line
+    int count_ = 0;
+};
+
+// What ReadTextLine reads: from position (counting from 1) up to and including the first CR
+// or LF, or to the end. On return the position is that of the break (of the LF of a CR LF),
+// or the length + 1.
+std::string ReadTextLine(const std::string& text, int& position);
+
+class CEdit {
+public:
+    static constexpr int kSnapshots = 10;
+    static constexpr std::size_t kPasteLimit = 99999;  // characters read from the clipboard
+
+    CEdit(ui::PaintBox* box, ui::ScrollBar* scrollX, ui::ScrollBar* scrollY);
+    CEdit(CInFile& f, ui::PaintBox* box, ui::ScrollBar* scrollX, ui::ScrollBar* scrollY);
+
+    // Storage and the compiler's text.
+    // False when the block was short or damaged (what could be read is kept).
+    bool Load(CInFile& f);
+    bool Save(COutFile& f) const;
+    std::string GetText() const;  // each line's 200 characters and a line feed
+
+    // Selection.
+    void GetSelection(int& fromCol, int& toCol, int& fromLine, int& toLine) const;
+    void SetShift(bool held) { shift_ = held; }
+    void StartSelection();
+    void UpdateSelection();
+
+    // Focus.
+    bool IsFocused() const { return focused_; }
+    void SetFocused(bool value);
+
+    // Editing.
+    void KeyPress(unsigned char key, bool isVirtual);
+    std::string InsertText(const std::string& text);
+    void InsertLine(const std::string& text, bool indent);
+    void JoinNextLine();
+    void DeleteSelection(bool toClipboard);
+    void Copy();
+    void Paste();
+    void PushUndo();
+    void Undo();
+
+    // View.
+    void Attach(ui::PaintBox* box, ui::ScrollBar* scrollX, ui::ScrollBar* scrollY);
+    void Paint();
+    void DrawStatus();
+    void DrawCaret(bool show);
+    void BlinkCaret();
+    bool ScrollToCaret();
+    bool ScrollCaretIntoView();
+    void OnScrollX();
+    void OnScrollY();
+    void Wheel(int step);
+    void MouseDown(int x, int y);
+    void MouseMove(int x, int y);
+    void MouseUp() { buttonHeld_ = false; }
+    int ColumnToX(int column) const;
+    int LineToY(int line) const;
+    int XToColumn(int x) const;
+    int YToLine(int y) const;
+    int VisibleColumns() const;
+    int VisibleLines() const;
+
+    // Reads for the other units and the tests.
+    int LineCount() const { return lines_.Count(); }
+    const CLine& GetLine(int i) const { return lines_[i]; }
+    const CLineList& Lines() const { return lines_; }
+    int CaretColumn() const { return caretCol_; }
+    int CaretLine() const { return caretLine_; }
+    void SetCaret(int column, int line);  // clamped to the page; for the owner and tests
+    bool InsertMode() const { return insertMode_; }
+    bool SelectionActive() const { return selActive_; }
+    bool CaretShown() const { return caretShown_; }
+    int FirstColumn() const { return firstCol_; }
+    int FirstLine() const { return firstLine_; }
+    bool ButtonHeld() const { return buttonHeld_; }
+    ui::PaintBox* Box() const { return box_; }
+
+private:
+    int BoxWidth() const;
+    int BoxHeight() const;
+    std::string SelectedText(bool remove);
+    bool PasteFits(const std::string& text) const;
+    void EnsureLine();
+    void SetScrollX(int position);
+    void SetScrollY(int position);
+
+    int firstCol_ = 0;
+    int firstLine_ = 0;
+    ui::PaintBox* box_ = nullptr;
+    ui::ScrollBar* scrollX_ = nullptr;
+    ui::ScrollBar* scrollY_ = nullptr;
+    int lastCaretX_ = -1;
+    int lastCaretY_ = 0;
+    CLineList lines_;
+    std::array<CLineList, kSnapshots> snapshots_;
+    int caretCol_ = 0;
+    int caretLine_ = 0;
+    std::array<int, kSnapshots> snapCol_{};
+    std::array<int, kSnapshots> snapLine_{};
+    bool caretShown_ = false;
+    bool focused_ = false;
+    bool insertMode_ = true;
+    int anchorCol_ = 0;
+    int endCol_ = 0;
+    int anchorLine_ = 0;
+    int endLine_ = 0;
+    bool buttonHeld_ = false;
+    bool shift_ = false;
+    bool selActive_ = false;
+    int wheelCount_ = 0;
+    bool inserted_ = false;  // whether the last InsertText wrote its text
+    int batch_ = 0;          // inside a step that repaints at its end: scrolling does not paint
+};

@@ -1,0 +1,317 @@
+#include "shell/Cline.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "shell/Cfile.h"
+#include "ui/PaintBox.h"
+
+const std::array<STextStyle, 9> TextStyles = {{
+    {ui::clBlack, 0},
+    {ui::clGreen, 0},                  // 1 found nowhere
+    {ui::clBlue, ui::fsItalic},        // 2 number
+    {ui::clSilver, ui::fsStrikeOut},   // 3 comment
+    {ui::clRed, 0},                    // 4 after "\\"
+    {ui::clBlack, ui::fsBold},         // 5 primitive
+    {ui::clBlack, 0},                  // 6 user word, variable cell, port
+    {ui::clBlack, ui::fsBold},         // 7 punctuation, control word
+    {ui::clWhite, 0},                  // 8 selected
+}};
+
+// ---------------------------------------------------------------------------------------------
+// Word lookup: the dictionary's three answers.
+
+namespace {
+
+// The visible primitives and the control words, for the colouring before a dictionary exists.
+constexpr const char* kPrimitives[] = {
+    "+",   "-",   "*",   "1+",  "1-",  "2+",  "2-",  "NOT", "OR",  "AND",    "XOR", "SWAP", "DUP",
+    "OVER", "ROT", "DROP", "=",  "<>",  "<",   ">",   ">=",  "<=",  "0=",     "0<",  "0>",   "MIN",
+    "MAX", "2*",  "2/",  "ABS", "NEGATE", "!", "@",   ">R",  "R>",  "R@",     "QUIT",
+};
+constexpr const char* kControlWords[] = {"IF",    "THEN",  "ELSE",  "DO",    "LOOP",  "+LOOP",
+                                         "WHILE", "BEGIN", "UNTIL", "LEAVE", "REPEAT"};
+
+bool TableIsControlWord(const std::string& w) {
+    for (const char* c : kControlWords)
+        if (w == c) return true;
+    return false;
+}
+
+int TableFindKind(const std::string& w) {
+    for (const char* p : kPrimitives)
+        if (w == p) return 0;
+    if (TableIsControlWord(w)) return 5;
+    return 6;
+}
+
+bool TableIsNumber(const std::string& w) {
+    if (w.empty()) return false;
+    auto c0 = static_cast<signed char>(w[0]);
+    if (!((c0 >= '0' && c0 <= '9') || c0 == '-' || c0 == '+')) return false;
+    bool hex = w.size() >= 2 && w[0] == '0' && w[1] == 'x';
+    for (std::size_t i = hex ? 2 : 1; i < w.size(); ++i) {
+        auto c = static_cast<signed char>(w[i]);
+        bool ok = (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+SWordLookup DefaultLookup() { return {&TableIsControlWord, &TableFindKind, &TableIsNumber}; }
+
+SWordLookup& Lookup() {
+    static SWordLookup l = DefaultLookup();
+    return l;
+}
+
+bool IsBlank(char c) { return c == ' '; }
+
+// Whether any of the characters is no blank.
+bool AnyText(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return !IsBlank(c); });
+}
+
+std::size_t BreakOf(std::string_view text) {
+    std::size_t b = text.find_first_of("\r\n");
+    return b == std::string_view::npos ? text.size() : b;
+}
+
+}  // namespace
+
+SWordLookup SetWordLookup(const SWordLookup& lookup) {
+    SWordLookup old = Lookup();
+    if (lookup.isControlWord && lookup.findKind && lookup.isNumber)
+        Lookup() = lookup;
+    else
+        Lookup() = DefaultLookup();
+    return old;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and text access.
+
+CLine::CLine() { text_.fill(' '); }
+
+CLine::CLine(CInFile& f) {
+    text_.fill(' ');
+    f.Read(text_.data(), kLength);
+}
+
+CLine::CLine(std::string_view text) {
+    text_.fill(' ');
+    std::size_t n = std::min<std::size_t>(BreakOf(text), kLength);
+    std::memcpy(text_.data(), text.data(), n);
+}
+
+bool CLine::Save(COutFile& f) const { return f.Write(text_.data(), kLength) == kLength; }
+
+void CLine::Clear() { text_.fill(' '); }
+
+int CLine::LastNonSpace() const {
+    for (int i = kLength - 1; i >= 0; --i)
+        if (!IsBlank(text_[static_cast<std::size_t>(i)])) return i;
+    return -1;
+}
+
+int CLine::FirstNonSpace() const {
+    for (int i = 0; i < kLength; ++i)
+        if (!IsBlank(text_[static_cast<std::size_t>(i)])) return i;
+    return 0;
+}
+
+bool CLine::IsBlankFrom(int column) const {
+    if (column >= kLength) return true;
+    return !AnyText(View().substr(static_cast<std::size_t>(std::max(column, 0))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing.
+
+void CLine::DeleteChar(int column) {
+    if (column < 0 || column >= kLength) return;
+    auto c = static_cast<std::size_t>(column);
+    std::memmove(text_.data() + c, text_.data() + c + 1, kLength - 1 - c);
+    text_[kLength - 1] = ' ';
+}
+
+std::string CLine::Extract(int from, int to, bool remove) {
+    from = std::max(from, 0);
+    to = std::min(to, kLength);
+    if (to <= from) return std::string();
+    auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
+    std::string out(text_.data() + f, t - f);
+    if (remove) {
+        std::memmove(text_.data() + f, text_.data() + t, kLength - t);
+        std::fill(text_.begin() + static_cast<std::ptrdiff_t>(kLength - (t - f)), text_.end(), ' ');
+    }
+    return out;
+}
+
+std::string CLine::Copy(int from, int to) const { return const_cast<CLine*>(this)->Extract(from, to, false); }
+
+bool CLine::Fits(int column, std::string_view text, bool insertMode) const {
+    column = std::max(column, 0);
+    std::string_view piece = text.substr(0, BreakOf(text));
+    if (column >= kLength) return !AnyText(piece);
+    auto c = static_cast<std::size_t>(column);
+    std::size_t room = kLength - c;
+    // The text's own characters beyond column 199.
+    if (piece.size() > room && AnyText(piece.substr(room))) return false;
+    if (insertMode && piece.size() == text.size()) {
+        // Without a break the line's characters from the column on move right; those pushed
+        // past column 199 are lost.
+        std::size_t keep = piece.size() >= room ? 0 : room - piece.size();
+        if (AnyText(View().substr(c + keep))) return false;
+    }
+    return true;
+}
+
+std::string CLine::Insert(int column, std::string_view text, bool insertMode) {
+    column = std::max(column, 0);
+    if (column >= kLength) return std::string();
+    if (!Fits(column, text, insertMode)) return std::string();
+    auto c = static_cast<std::size_t>(column);
+    std::size_t brk = BreakOf(text);
+    bool hasBreak = brk < text.size();
+    std::size_t n = brk;
+    std::size_t room = kLength - c;
+    std::string tail;
+    if (insertMode) {
+        if (!hasBreak) {
+            if (n < room) std::memmove(text_.data() + c + n, text_.data() + c, room - n);
+        } else {
+            tail.assign(text_.data() + c, room);
+            std::fill(text_.begin() + static_cast<std::ptrdiff_t>(c), text_.end(), ' ');
+        }
+    }
+    std::memcpy(text_.data() + c, text.data(), std::min(n, room));
+    return tail;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colouring.
+
+void CLine::SetStyle(int from, int to, const STextStyle& style) {
+    from = std::max(from, 0);
+    to = std::min(to, kLength);
+    for (int i = from; i < to; ++i) styles_[static_cast<std::size_t>(i)] = style;
+}
+
+bool CLine::IsSeparator(char c) {
+    switch (c) {
+    case '\0': case '\n': case '\r': case ' ': case '(': case ')': case ',': case '.':
+    case ':': case ';': case '\\': case '{': case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CLine::Colorize(bool& comment) {
+    styles_.fill(TextStyles[1]);
+    for (int i = 0; i < kLength; ++i) {
+        char ch = text_[static_cast<std::size_t>(i)];
+        if (comment) {
+            styles_[static_cast<std::size_t>(i)] = TextStyles[3];
+            if (ch != ')') continue;
+        }
+        switch (ch) {
+        case ' ': case '\n': case '\r':
+            break;
+        case '(':
+            styles_[static_cast<std::size_t>(i)] = TextStyles[3];
+            comment = true;
+            break;
+        case ')':
+            styles_[static_cast<std::size_t>(i)] = TextStyles[3];
+            comment = false;
+            break;
+        case ',': case '.': case '{': case '}': case ':': case ';':
+            styles_[static_cast<std::size_t>(i)] = TextStyles[7];
+            break;
+        case '\\': {
+            bool dbl = i < kLength - 1 && text_[static_cast<std::size_t>(i) + 1] == '\\';
+            SetStyle(i, kLength, TextStyles[dbl ? 4 : 3]);
+            return;
+        }
+        default:
+            ColorizeWord(i);
+            break;
+        }
+    }
+}
+
+bool CLine::CommentAfter(bool comment) const {
+    for (int i = 0; i < kLength; ++i) {
+        char ch = text_[static_cast<std::size_t>(i)];
+        if (comment) {
+            if (ch == ')') comment = false;
+            continue;
+        }
+        if (ch == '(') comment = true;
+        else if (ch == '\\') return comment;
+    }
+    return comment;
+}
+
+void CLine::ColorizeWord(int& column) {
+    int start = std::max(column, 0);
+    int end = start;
+    while (end < kLength && !IsSeparator(text_[static_cast<std::size_t>(end)])) ++end;
+    if (end == start) return;
+    std::string word(text_.data() + start, static_cast<std::size_t>(end - start));
+    column = end - 1;
+    const SWordLookup& l = Lookup();
+    int style;
+    if (l.isControlWord(word)) {
+        style = 7;
+    } else {
+        switch (l.findKind(word)) {
+        case 0: style = 5; break;
+        case 1: case 3: case 4: style = 6; break;
+        default: style = l.isNumber(word) ? 2 : 1; break;
+        }
+    }
+    SetStyle(start, end, TextStyles[static_cast<std::size_t>(style)]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting.
+
+void CLine::Paint(ui::PaintBox& box, int y, int firstColumn, int xOffset, bool& comment, int selFrom,
+                  int selTo) {
+    Colorize(comment);
+    ui::Canvas& cv = *box.GetCanvas();
+    const int w = box.Width();
+    const int cell = editor::kCellWidth;
+    const int bottom = y + editor::kLineHeight;
+    auto xOf = [&](int c) { return xOffset + (c - firstColumn) * cell + 1; };
+    // Each cell is its character on the background or selection colour, together with the
+    // one-pixel gap before it; the whole band is filled, so nothing of an earlier paint (a
+    // caret, a scrolled line) stays behind. The band right of column 199 is background too.
+    cv.brush.style = ui::BrushStyle::Solid;
+    cv.brush.color = editor::kBackground;
+    cv.FillRect({xOf(firstColumn) - 1, y, w, bottom});
+    int sf = std::max(selFrom, firstColumn), st = std::min(selTo, kLength);
+    if (sf < st) {
+        cv.brush.color = editor::kSelection;
+        cv.FillRect({xOf(sf) - 1, y, std::min(xOf(st) - 1, w), bottom});
+    }
+    cv.brush.style = ui::BrushStyle::Clear;
+    const int last = LastNonSpace();
+    for (int c = std::max(firstColumn, 0); c <= last; ++c) {
+        int x = xOf(c);
+        if (x > w) break;
+        char ch = text_[static_cast<std::size_t>(c)];
+        if (static_cast<unsigned char>(ch) <= ' ') continue;  // blanks and control codes show nothing
+        bool selected = c >= selFrom && c < selTo;
+        const STextStyle& style = selected ? TextStyles[8] : styles_[static_cast<std::size_t>(c)];
+        cv.font.color = style.color;
+        cv.font.style = style.styles;
+        cv.TextOut(x, y, std::string_view(&text_[static_cast<std::size_t>(c)], 1));
+    }
+    cv.brush.style = ui::BrushStyle::Solid;
+    cv.brush.color = editor::kBackground;
+    cv.pen.color = editor::kBackground;
+}
