@@ -1,0 +1,307 @@
+// The command ROM as VHDL block RAMs preloaded with the program image. Both ports read at
+// once, port A at the next command's address and port B at the one after it, so that a
+// two-word command is whole in one clock; the joined word is cut into opcode and operand.
+#include <string>
+
+#include "core/Cram.h"
+#include "core/Crom.h"
+#include "core/Cstackdata.h"
+#include "core/VhdlText.h"
+#include "shell/Coptions.h"
+#include "ui/Cp1251.h"
+#include "ui/Lines.h"
+
+namespace {
+
+const char* PartName(int part) { return part == 0 ? "low" : "height"; }
+std::string Num(std::int64_t v) { return std::to_string(v); }
+std::string Downto(std::int32_t a, std::int32_t b) { return CRAM::FormatDownto(a, b); }
+std::string Zeros(std::int32_t n) { return CStackReturn::FormatZeros(n); }
+
+// The ROM's own wording of the component declarations (the RAM indents some of the RAMB16
+// lines by one blank less).
+void WriteComponent(ui::Lines& memo, std::int32_t chip, std::int32_t w, std::int32_t a) {
+    const std::string dw = Downto(w - 1, 0);
+    const std::string da = Downto(a - 1, 0);
+    if (chip == 0) {
+        memo.Add("   component RAMB4_S" + Num(w) + "_S" + Num(w));
+        memo.Add("     generic(INIT_00, INIT_01,  INIT_02,  INIT_03,  INIT_04,  INIT_05,  INIT_06,  INIT_07, INIT_08, INIT_09,  INIT_0A,  INIT_0B,  INIT_0C,  INIT_0D,  INIT_0E,  INIT_0F : bit_vector);");
+        memo.Add("        port(DIA, DIB : in std_logic_vector" + dw + ";");
+        memo.Add("             ENA, ENB, WEA, WEB, RSTA, RSTB, CLKA, CLKB: in std_logic; ");
+        memo.Add("             ADDRA, ADDRB: in std_logic_vector" + da + ";");
+        memo.Add("             DOA, DOB : out std_logic_vector" + dw + ");");
+        memo.Add("   end component;");
+        return;
+    }
+    const std::int32_t p = w + w / 8;
+    memo.Add("   component RAMB16_S" + Num(p) + "_S" + Num(p));
+    memo.Add("     generic(INIT_A, INIT_B : bit_vector;");
+    static const char* kInitRows[4] = {
+        "             INIT_00, INIT_01,  INIT_02,  INIT_03,  INIT_04,  INIT_05,  INIT_06,  INIT_07, INIT_08, INIT_09,  INIT_0A,  INIT_0B,  INIT_0C,  INIT_0D,  INIT_0E,  INIT_0F : bit_vector;",
+        "             INIT_10, INIT_11,  INIT_12,  INIT_13,  INIT_14,  INIT_15,  INIT_16,  INIT_17, INIT_18, INIT_19,  INIT_1A,  INIT_1B,  INIT_1C,  INIT_1D,  INIT_1E,  INIT_1F : bit_vector;",
+        "             INIT_20, INIT_21,  INIT_22,  INIT_23,  INIT_24,  INIT_25,  INIT_26,  INIT_27, INIT_28, INIT_29,  INIT_2A,  INIT_2B,  INIT_2C,  INIT_2D,  INIT_2E,  INIT_2F : bit_vector;",
+        "             INIT_30, INIT_31,  INIT_32,  INIT_33,  INIT_34,  INIT_35,  INIT_36,  INIT_37, INIT_38, INIT_39,  INIT_3A,  INIT_3B,  INIT_3C,  INIT_3D,  INIT_3E,  INIT_3F : bit_vector;"};
+    for (const char* row : kInitRows) memo.Add(row);
+    if (w >= 8)
+        memo.Add("             INITP_00, INITP_01,  INITP_02,  INITP_03,  INITP_04,  INITP_05,  INITP_06,  INITP_07 : bit_vector;");
+    memo.Add("             SRVAL_A, SRVAL_B : bit_vector := X\"0\";");
+    memo.Add("             WRITE_MODE_A, WRITE_MODE_B : string := \"WRITE_FIRST\");");
+    memo.Add("        port(DIA, DIB : in std_logic_vector" + dw + ";");
+    if (w >= 8) memo.Add("             DIPA, DIPB : in std_logic_vector(" + Num(w / 8 - 1) + " downto 0);");
+    memo.Add("             ENA, ENB, WEA, WEB, SSRA, SSRB, CLKA, CLKB: in std_logic; ");
+    memo.Add("             ADDRA, ADDRB: in std_logic_vector" + da + ";");
+    if (w >= 8) memo.Add("             DOPA, DOPB : out std_logic_vector(" + Num(w / 8 - 1) + " downto 0);");
+    memo.Add("             DOA, DOB : out std_logic_vector" + dw + ");");
+    memo.Add("   end component;");
+}
+
+}  // namespace
+
+void CROM::ChooseBlockWidthsRamb4() { vhdl::SplitWidths(true, format_.h, size_, wLow_, wHigh_); }
+void CROM::ChooseBlockWidthsRamb16() { vhdl::SplitWidths(false, format_.h, size_, wLow_, wHigh_); }
+void CROM::ChooseBlockWidthsSpartan6() { ChooseBlockWidthsRamb16(); }
+
+void CROM::BuildInitStrings() {
+    const std::uint32_t lines = Options.GetChip() == 0 ? 16 : 64;
+    const std::vector<std::uint32_t>& image = GetImage();
+    vhdl::BuildInitLines(image, 0, wLow_, nLow_, lines, initStrings_[0]);
+    vhdl::BuildInitLines(image, wLow_, wHigh_, nHigh_, lines, initStrings_[1]);
+}
+
+void CROM::WriteVhdlDeclarations(ui::Lines& memo) {
+    const std::int32_t chip = Options.GetChip();
+    if (chip == 0) ChooseBlockWidthsRamb4();
+    else if (chip == 1) ChooseBlockWidthsRamb16();
+    else if (chip == 2) ChooseBlockWidthsSpartan6();
+    else return;
+    nLow_ = vhdl::BlockCount(size_, vhdl::BlockDepth(chip, static_cast<std::int32_t>(wLow_)));
+    nHigh_ = wHigh_ != 0 ? vhdl::BlockCount(size_, vhdl::BlockDepth(chip, static_cast<std::int32_t>(wHigh_))) : 0;
+
+    const std::int32_t e = static_cast<std::int32_t>(GetAddressBits());
+    const std::int32_t h = static_cast<std::int32_t>(format_.h);
+    for (int part = 0; part < 2; ++part) {
+        const std::int32_t w = static_cast<std::int32_t>(part == 0 ? wLow_ : wHigh_);
+        const std::uint32_t blocks = part == 0 ? nLow_ : nHigh_;
+        const std::string pn = PartName(part);
+        for (std::uint32_t j = 0; j < blocks; ++j) {
+            const std::string js = Num(j);
+            memo.Add("   signal tv_rom_a_" + pn + "_" + js + (part == 0 ? "," : ", ") + "tv_rom_b_" + pn + "_" + js +
+                     " : std_logic_vector" + Downto(w - 1, 0) + ";");
+            memo.Add("   signal tv_rom_a_" + pn + "_spartan6_" + js + ",tv_rom_b_" + pn + "_spartan6_" + js +
+                     " : std_logic_vector(31 downto 0);");
+            if (blocks > 1)
+                memo.Add("   signal tv_en_rom_" + pn + "_a_" + js + ", tv_en_rom_" + pn + "_b_" + js + " : std_logic;");
+            if (chip != 2) {
+                const std::string key = "RAMB_S" + Num(w) + "_S" + Num(w);
+                if (!Ram.IsComponentRegistered(key)) {
+                    Ram.RegisterComponent(key);
+                    WriteComponent(memo, chip, w, static_cast<std::int32_t>(vhdl::BlockAddressBits(chip, w)));
+                }
+            }
+        }
+    }
+    for (int part = 0; part < 2; ++part) {
+        const std::int32_t w = static_cast<std::int32_t>(part == 0 ? wLow_ : wHigh_);
+        const std::uint32_t blocks = part == 0 ? nLow_ : nHigh_;
+        const std::int32_t a = static_cast<std::int32_t>(vhdl::BlockAddressBits(chip, w));
+        const std::string pn = PartName(part);
+        if (e < a && blocks != 0)
+            memo.Add("   signal tv_rom_addr_a_" + pn + ", tv_rom_addr_b_" + pn + " : std_logic_vector" +
+                     Downto(a - 1, 0) + ";");
+    }
+    memo.Add("   signal tv_rom_a, tv_rom_b : std_logic_vector" + Downto(h - 1, 0) + ";");
+    memo.Add("   signal tv_rom : std_logic_vector" + Downto(2 * h - 1, 0) + ";");
+    memo.Add("   signal tv_kod1 : std_logic_vector" + Downto(static_cast<std::int32_t>(format_.k1) - 1, 0) + ";");
+    memo.Add("   signal tv_kod2 : std_logic_vector" + Downto(static_cast<std::int32_t>(format_.k2) - 1, 0) + ";");
+}
+
+void CROM::WriteVhdlBody(ui::Lines& memo) {
+    if (size_ == 0) {
+        memo.Add("   tv_kod1 <= (others => '0');");
+        memo.Add("   tv_kod2 <= (others => '0');");
+        return;
+    }
+    const std::int32_t chip = Options.GetChip();
+    memo.Add("--команды нового процессора"_cp);
+    BuildInitStrings();
+    const std::int32_t e = static_cast<std::int32_t>(GetAddressBits());
+    const std::int32_t h = static_cast<std::int32_t>(format_.h);
+    for (int part = 0; part < 2; ++part) {
+        const std::int32_t w = static_cast<std::int32_t>(part == 0 ? wLow_ : wHigh_);
+        const std::uint32_t blocks = part == 0 ? nLow_ : nHigh_;
+        const std::int32_t a = static_cast<std::int32_t>(vhdl::BlockAddressBits(chip, w));
+        if (!(e < a && blocks != 0)) continue;
+        const std::string pn = PartName(part);
+        for (int port = 0; port < 2; ++port) {
+            const std::string sig = std::string("   tv_rom_addr_") + (port == 0 ? "a_" : "b_") + pn + " <= (";
+            const std::string next = port == 0 ? "tv_address_commands_next" : "tv_address_commands_next1";
+            if (chip == 2) {
+                const std::int32_t z = static_cast<std::int32_t>(vhdl::Spartan6LowBits(w));
+                // The word address goes to bits 13 downto z of the block; see the RAM.
+                if (e <= a - z) memo.Add(sig + Zeros(a - e - z) + " & " + next + " & " + Zeros(z) + ");");
+                else memo.Add(sig + Zeros(a - e) + " & " + next + ");");
+            } else {
+                memo.Add(sig + Zeros(a - e) + " & " + next + ");");
+            }
+        }
+    }
+    if (chip == 0) WriteSpartan2Blocks(memo);
+    else if (chip == 1) WriteSpartan3Blocks(memo);
+    else if (chip == 2) WriteSpartan6Blocks(memo);
+    memo.Add("   tv_rom <= tv_rom_a & tv_rom_b;");
+    memo.Add("   tv_kod1 <= tv_rom" + Downto(2 * h - 1, 2 * h - static_cast<std::int32_t>(format_.k1)) + ";");
+    memo.Add("   tv_kod2 <= tv_rom" + Downto(static_cast<std::int32_t>(format_.k2) - 1, 0) + ";");
+}
+
+namespace {
+
+struct SRomBlocks {
+    std::int32_t chip;
+    std::int32_t e, h;
+    std::uint32_t w[2];
+    std::uint32_t n[2];
+    const std::vector<std::vector<std::string>>* init;
+};
+
+void WriteRomBlocks(ui::Lines& memo, const SRomBlocks& g) {
+    const std::int32_t chip = g.chip;
+    const std::int32_t e = g.e, h = g.h;
+    const std::int32_t wl = static_cast<std::int32_t>(g.w[0]);
+    const char* R = chip == 1 ? "SSR" : "RST";
+    const std::string z64(64, '0');
+    for (int part = 0; part < 2; ++part) {
+        const std::int32_t w = static_cast<std::int32_t>(g.w[part]);
+        const std::uint32_t blocks = g.n[part];
+        const std::int32_t a = static_cast<std::int32_t>(vhdl::BlockAddressBits(chip, w));
+        const std::string pn = PartName(part);
+        const std::int32_t p = w + w / 8;
+        std::string orA, orB;
+        for (std::uint32_t j = 0; j < blocks; ++j) {
+            const std::string js = Num(j);
+            const std::string label = "tv_rom_" + Num(part) + "_" + js;
+            if (chip == 0) {
+                memo.Add(label + ":RAMB4_S" + Num(w) + "_S" + Num(w));
+                memo.Add("   generic map(");
+            } else if (chip == 1) {
+                const char* v = w <= 4 ? "0" : w == 8 ? "000" : w == 16 ? "00000" : "000000000";
+                memo.Add(label + ":RAMB16_S" + Num(p) + "_S" + Num(p));
+                memo.Add(std::string("   generic map(INIT_A => X\"") + v + "\", INIT_B => X\"" + v + "\",");
+                if (w >= 8)
+                    for (int x = 0; x < 8; ++x) memo.Add("       INITP_0" + Num(x) + " => X\"" + z64 + "\",");
+            } else {
+                const std::int32_t d = w == 8 ? 9 : w == 16 ? 18 : w == 32 ? 36 : w;
+                memo.Add(label + ":RAMB16BWER");
+                memo.Add("   generic map(");
+                memo.Add("       DATA_WIDTH_A=>" + Num(d) + ",");
+                memo.Add("       DATA_WIDTH_B=>" + Num(d) + ",");
+                memo.Add("       DOA_REG=>0, DOB_REG=>0,");
+                // Several blocks share the outputs through "or": the unselected ones must be
+                // held at zero by a reset that acts, and acts at the clock edge.
+                memo.Add(blocks > 1 ? "       EN_RSTRAM_A=>TRUE, EN_RSTRAM_B=>TRUE,"
+                                    : "       EN_RSTRAM_A=>FALSE, EN_RSTRAM_B=>FALSE,");
+                for (int x = 0; x < 8; ++x) memo.Add("       INITP_0" + Num(x) + " => X\"" + z64 + "\",");
+            }
+            vhdl::WriteInitGenerics(memo, g.init[part][j], chip == 2 ? "," : ")");
+            if (chip == 2) {
+                memo.Add("       INIT_A => X\"000000000\", INIT_B => X\"000000000\",");
+                memo.Add("       INIT_FILE=>\"NONE\",");
+                memo.Add(blocks > 1 ? "       RSTTYPE=>\"SYNC\"," : "       RSTTYPE=>\"ASYNC\",");
+                memo.Add("       RST_PRIORITY_A=>\"SR\",");
+                memo.Add("       RST_PRIORITY_B=>\"SR\",");
+                memo.Add("       SIM_COLLISION_CHECK=>\"ALL\",");
+                memo.Add("       SIM_DEVICE=>\"SPARTAN3ADSP\",");
+                memo.Add("       SRVAL_A => X\"000000000\", SRVAL_B => X\"000000000\",");
+                memo.Add("       WRITE_MODE_A=>\"WRITE_FIRST\",");
+                memo.Add("       WRITE_MODE_B=>\"WRITE_FIRST\")");
+            }
+            memo.Add("  port map(DIA => (others => '0'), DIB => (others => '0'),");
+            if (chip == 2 || (chip == 1 && w >= 8)) memo.Add("           DIPA => (others => '0'), DIPB => (others => '0'),");
+            if (blocks == 1)
+                memo.Add(std::string("           ") + R + "A => '0', " + R + "B => '0',");
+            else
+                memo.Add(std::string("           ") + R + "A => tv_en_rom_" + pn + "_a_" + js + ", " + R +
+                         "B => tv_en_rom_" + pn + "_b_" + js + ",");
+            if (chip == 2) {
+                memo.Add("           REGCEA => '0', REGCEB => '0',");
+                memo.Add("           WEA => \"0000\", WEB => \"0000\", ENA => '1', ENB => '1', CLKA => clk, CLKB => clk,");
+            } else {
+                memo.Add("           WEA => '0', WEB => '0', ENA => '1', ENB => '1', CLKA => clk, CLKB => clk,");
+            }
+            std::string addrA, addrB;
+            if (e < a) {
+                addrA = "tv_rom_addr_a_" + pn;
+                addrB = "tv_rom_addr_b_" + pn;
+                if (chip == 2 && a != 14) {
+                    const std::int32_t z = 14 - a;
+                    // The word address sits above the z low bits the port ignores.
+                    if (e <= a - z) {
+                        addrA = "(" + Zeros(z) + " & " + addrA + ")";
+                        addrB = "(" + Zeros(z) + " & " + addrB + ")";
+                    } else {
+                        addrA = "(" + addrA + " & " + Zeros(z) + ")";
+                        addrB = "(" + addrB + " & " + Zeros(z) + ")";
+                    }
+                }
+            } else {
+                addrA = "tv_address_commands_next" + CRAM::FormatRange(a - 1, 0);
+                addrB = "tv_address_commands_next1" + CRAM::FormatRange(a - 1, 0);
+                if (chip == 2 && a != 14) {
+                    addrA = "(" + addrA + " & " + Zeros(14 - a) + ")";
+                    addrB = "(" + addrB + " & " + Zeros(14 - a) + ")";
+                }
+            }
+            memo.Add("           ADDRA => " + addrA + ", ADDRB => " + addrB + ",");
+            const std::string outA = "tv_rom_a_" + pn + (chip == 2 ? "_spartan6_" : "_") + js;
+            const std::string outB = "tv_rom_b_" + pn + (chip == 2 ? "_spartan6_" : "_") + js;
+            memo.Add("           DOA => " + outA + ", DOB => " + outB + ");");
+            if (chip == 2) {
+                memo.Add("   tv_rom_a_" + pn + "_" + js + " <= " + outA + Downto(w - 1, 0) + ";");
+                memo.Add("   tv_rom_b_" + pn + "_" + js + " <= " + outB + Downto(w - 1, 0) + ";");
+            }
+            std::string slice;
+            if (part == 0 && h < wl) slice = Downto(h - 1, 0);
+            if (part == 1 && h < wl + w) slice = Downto(h - wl - 1, 0);
+            if (j != 0) {
+                orA += " or ";
+                orB += " or ";
+            }
+            orA += "tv_rom_a_" + pn + "_" + js + slice;
+            orB += "tv_rom_b_" + pn + "_" + js + slice;
+            if (blocks > 1) {
+                const std::string sel = e - a <= 1 ? "(" + Num(e - 1) + ")" : CRAM::FormatRange(e - 1, a);
+                const std::string bits = e - a <= 1 ? CRAM::FormatBinary(j, 1) : CRAM::FormatBinary(j, e - a);
+                memo.Add("   tv_en_rom_" + pn + "_a_" + js + " <= '0' when tv_address_commands_next" + sel + " = " + bits +
+                         " else '1';");
+                memo.Add("   tv_en_rom_" + pn + "_b_" + js + " <= '0' when tv_address_commands_next1" + sel + " = " +
+                         bits + " else '1';");
+            }
+        }
+        if (part == 0) {
+            if (h < wl) {
+                memo.Add("   tv_rom_a <= " + orA + ";");
+                memo.Add("   tv_rom_b <= " + orB + ";");
+            } else {
+                memo.Add("   tv_rom_a" + Downto(wl - 1, 0) + " <= " + orA + ";");
+                memo.Add("   tv_rom_b" + Downto(wl - 1, 0) + " <= " + orB + ";");
+            }
+        } else if (!orA.empty()) {
+            memo.Add("   tv_rom_a" + Downto(h - 1, wl) + " <= " + orA + ";");
+            memo.Add("   tv_rom_b" + Downto(h - 1, wl) + " <= " + orB + ";");
+        }
+    }
+}
+
+}  // namespace
+
+void CROM::WriteSpartan2Blocks(ui::Lines& memo) {
+    WriteRomBlocks(memo, {0, static_cast<std::int32_t>(GetAddressBits()), static_cast<std::int32_t>(format_.h),
+                          {wLow_, wHigh_}, {nLow_, nHigh_}, initStrings_});
+}
+void CROM::WriteSpartan3Blocks(ui::Lines& memo) {
+    WriteRomBlocks(memo, {1, static_cast<std::int32_t>(GetAddressBits()), static_cast<std::int32_t>(format_.h),
+                          {wLow_, wHigh_}, {nLow_, nHigh_}, initStrings_});
+}
+void CROM::WriteSpartan6Blocks(ui::Lines& memo) {
+    WriteRomBlocks(memo, {2, static_cast<std::int32_t>(GetAddressBits()), static_cast<std::int32_t>(format_.h),
+                          {wLow_, wHigh_}, {nLow_, nHigh_}, initStrings_});
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What the ROM's and the RAM's VHDL emitters share beyond the public text helpers of CRAM:
+// the block geometry for a given chip family, the rule that splits a memory word into a low
+// and a high block part, and the INIT lines of one part. Written in CramVhdl.cpp.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ui {
+class Lines;
+}
+
+namespace vhdl {
+
+// Words per block and address bits of one block for a port width (1, 2, 4, 8, 16 or 32);
+// 0 for any other width. Chip 0 is Spartan 2, every other index uses the RAMB16 geometry.
+std::uint32_t BlockDepth(std::int32_t chip, std::int32_t portWidth);
+std::uint32_t BlockAddressBits(std::int32_t chip, std::int32_t portWidth);
+// On Spartan 6, the low bits of the 14-bit block address that a port of this width ignores.
+std::uint32_t Spartan6LowBits(std::int32_t portWidth);
+
+// The low and high port widths for a word of `width` bits and `words` words; a width of 0
+// or above 32 leaves both as they were.
+void SplitWidths(bool ramb4, std::uint32_t width, std::uint32_t words, std::uint32_t& low,
+                 std::uint32_t& high);
+// Blocks of the given depth needed for the words; 0 for a depth of 0.
+std::uint32_t BlockCount(std::uint32_t words, std::uint32_t depth);
+
+// The INIT lines (64 hexadecimal digits each) of one part: bits offset .. offset+partWidth-1
+// of every word, word 0 lowest, in `blocks` blocks of `lines` lines. Linear in the output.
+void BuildInitLines(const std::vector<std::uint32_t>& words, std::uint32_t offset,
+                    std::uint32_t partWidth, std::uint32_t blocks, std::uint32_t lines,
+                    std::vector<std::vector<std::string>>& out);
+
+// The "INIT_xx => X"..."" generic lines of one block; the last one ends with `lastEnd`
+// ("," or ")"), the others with ",".
+void WriteInitGenerics(ui::Lines& memo, const std::vector<std::string>& lines, const char* lastEnd);
+
+// A zero vector literal that is a vector also for one bit: "0" in double quotes for n = 1.
+std::string VectorZeros(std::int32_t n);
+
+}  // namespace vhdl
