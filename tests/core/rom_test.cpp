@@ -1,0 +1,212 @@
+// The command words in ROM: encoding, fetch and its failures, listing, source positions,
+// call resolution and the lookup of a function's address.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compiler/Cfunction.h"
+#include "core/Crom.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/MessageBox.h"
+
+namespace {
+
+CCommandForth One(const std::string& name, std::int32_t opcode) { return CCommandForth(name, opcode, ""); }
+CCommandForth Two(const std::string& text, const std::string& mnemonic, std::int32_t opcode,
+                  std::int32_t operand) {
+    return CCommandForth(text, opcode, operand, mnemonic);
+}
+CCommandForth At(CCommandForth occ, std::int32_t page, std::int32_t line) {
+    occ.SetSource(page, line);
+    return occ;
+}
+
+struct EncodingCase {
+    std::uint32_t k1, k2;
+    std::int32_t opcode, operand;
+    bool twoWords;
+    std::uint32_t h, first, second;  // second only for two-word commands
+    std::int32_t decodedOpcode, decodedOperand;
+};
+
+class CommandWords : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(CommandWords, EncodeStoreAndFetch) {
+    const EncodingCase& c = GetParam();
+    CROM rom;
+    std::vector<CCommandForth> body;
+    body.push_back(c.twoWords ? Two("X", "JMP", c.opcode, c.operand) : One("X", c.opcode));
+    body.push_back(One("END", 0));
+    rom.AddFunction(CFunction("main", body));
+    rom.SetCommandWidths(c.k1, c.k2);
+    EXPECT_EQ(static_cast<std::uint32_t>(rom.GetWordWidth()), c.h);
+    const auto& image = rom.GetImage();
+    ASSERT_EQ(image.size(), c.twoWords ? 3u : 2u);
+    EXPECT_EQ(image[0], c.first);
+    if (c.twoWords) EXPECT_EQ(image[1], c.second);
+    std::int32_t opcode = -1, operand = -1;
+    ASSERT_TRUE(rom.FetchCommand(0, opcode, operand, false));
+    EXPECT_EQ(opcode, c.decodedOpcode);
+    EXPECT_EQ(operand, c.decodedOperand);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandWords,
+    ::testing::Values(
+        // h = 8 with one zero bit between opcode and operand.
+        EncodingCase{5, 10, 1, 0x123, true, 8, 0x09, 0x23, 1, 0x123},
+        EncodingCase{5, 10, 7, 0, false, 8, 0x38, 0, 7, 0},
+        // h = 7, no gap: all ones fill both words.
+        EncodingCase{4, 10, 0xF, 0x3FF, true, 7, 0x7F, 0x7F, 0xF, 0x3FF},
+        // Opcode and operand are cut to their widths before the pair is formed.
+        EncodingCase{5, 10, 0x25, 0x7123, true, 8, 0x29, 0x23, 5, 0x123},
+        EncodingCase{2, 1, 3, 1, true, 2, 3, 1, 3, 1},
+        EncodingCase{16, 16, 0xABCD, 0x1234, true, 16, 0xABCD, 0x1234, 0xABCD, 0x1234},
+        EncodingCase{3, 13, 5, 0x1FFF, true, 8, 0xBF, 0xFF, 5, 0x1FFF}));
+
+// A main of three one-word commands and a two-word jump, then a function "w".
+void LoadSmallProgram(CROM& rom) {
+    rom.AddFunction(CFunction("main", {At(One("DUP", 5), 1, 2), At(Two("IF", "JZ", 6, 7), 1, 3),
+                                       At(Two("CALL w", "CALL", 1, 0), 1, 4), At(One("RETURN", 2), 1, 4)}));
+    rom.AddFunction(CFunction("w", {At(One("DROP", 4), 2, 9), At(One("RETURN", 2), 2, 9)}));
+    rom.SetCommandWidths(3, 4);
+}
+
+TEST(Rom, FetchFailsWhereNoCommandStarts) {
+    CROM rom;
+    LoadSmallProgram(rom);
+    ASSERT_EQ(rom.GetSize(), 8u);
+    ui::ScriptedMessageBoxes boxes;
+    std::int32_t opcode = 9, operand = 9;
+    EXPECT_TRUE(rom.FetchCommand(1, opcode, operand, true));
+    EXPECT_EQ(opcode, 6);
+    EXPECT_EQ(operand, 7);
+    EXPECT_FALSE(rom.FetchCommand(2, opcode, operand, false));  // second word of the JZ
+    EXPECT_EQ(opcode, 0);
+    EXPECT_EQ(operand, 0);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_FALSE(rom.FetchCommand(8, opcode, operand, true));
+    EXPECT_FALSE(rom.FetchCommand(-1, opcode, operand, false));
+    EXPECT_FALSE(rom.FetchCommand(0x12345, opcode, operand, true));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              std::string("По адресу 0008 у меня не записано начало команды.\nНикому больше команды не дам!"_cp));
+    EXPECT_EQ(boxes.Shown()[0].caption, std::string("ПЗУ"_cp));
+    EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_TASKMODAL | ui::MB_ICONERROR);
+    EXPECT_EQ(boxes.Shown()[1].text.substr(0, 15), std::string("По адресу 12345"_cp));
+}
+
+TEST(Rom, IndexAgreesWithTheFunctionsAtEveryAddress) {
+    CROM rom;
+    LoadSmallProgram(rom);
+    for (std::int32_t a = -1; a <= 10; ++a) {
+        bool scanned = false;
+        std::int32_t op = 0, operand = 0, size = 0;
+        for (const auto& f : rom.GetFunctions())
+            if (f.FindAddress(a, op, operand, size)) {
+                scanned = true;
+                break;
+            }
+        const auto* c = rom.CommandAt(static_cast<std::uint32_t>(a));
+        ASSERT_EQ(c != nullptr, scanned) << a;
+        if (c) {
+            EXPECT_EQ(c->opcode, op);
+            EXPECT_EQ(c->operand, size == 2 ? operand : 0);
+            EXPECT_EQ(c->size, size);
+        }
+    }
+}
+
+TEST(Rom, CallsResolveWhenTheCalleeIsAdded) {
+    CROM rom;
+    LoadSmallProgram(rom);
+    std::int32_t opcode = 0, operand = 0;
+    ASSERT_TRUE(rom.FetchCommand(3, opcode, operand, false));
+    EXPECT_EQ(operand, 6);  // "w" starts at 6
+    EXPECT_EQ(rom.FindFunctionAddress("w"), 6u);
+    EXPECT_EQ(rom.FindFunctionAddress("main"), 0u);
+    EXPECT_EQ(rom.FindFunctionAddress("W"), 0u);
+
+    // Recursion resolves to the function's own start; a callee placed before its caller does not.
+    CROM r2;
+    r2.AddFunction(CFunction("main", {One("NOP", 3), One("RETURN", 2)}));
+    r2.AddFunction(CFunction("a", {One("NOP", 3), One("RETURN", 2)}));
+    r2.AddFunction(CFunction("b", {Two("CALL b", "CALL", 1, 0), Two("CALL a", "CALL", 1, 0), One("RETURN", 2)}));
+    r2.SetCommandWidths(2, 4);
+    ASSERT_TRUE(r2.FetchCommand(4, opcode, operand, false));
+    EXPECT_EQ(operand, 4);
+    ASSERT_TRUE(r2.FetchCommand(6, opcode, operand, false));
+    EXPECT_EQ(operand, 0);
+    EXPECT_EQ(r2.CountWords(), 7);
+    EXPECT_EQ(r2.CountCommands(), 7);
+}
+
+TEST(Rom, AddressWidthAndListingDigits) {
+    struct Case {
+        std::int32_t size;
+        std::uint32_t bits;
+        std::size_t digits;
+    };
+    for (const Case& c : {Case{1, 1, 1}, Case{2, 1, 1}, Case{3, 2, 1}, Case{4, 2, 1}, Case{5, 3, 1},
+                          Case{256, 8, 2}, Case{257, 9, 3}}) {
+        CROM rom;
+        std::vector<CCommandForth> body;
+        for (std::int32_t i = 0; i < c.size; ++i) body.push_back(One("NOP", 3));
+        rom.AddFunction(CFunction("main", body));
+        rom.SetCommandWidths(2, 9);
+        EXPECT_EQ(rom.GetAddressBits(), c.bits) << c.size;
+        ui::Grid g(5, 1, 0);
+        rom.ShowInGrid(&g);
+        EXPECT_EQ(g.Cell(1, g.RowCount() - 1).size(), c.digits) << c.size;
+    }
+}
+
+TEST(Rom, EmptyRom) {
+    CROM rom;
+    ui::Grid g(5, 4, 1);
+    rom.ShowInGrid(&g);
+    EXPECT_EQ(rom.GetSize(), 0u);
+    EXPECT_EQ(rom.GetAddressBits(), 0u);
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.FixedRows(), 0);
+    EXPECT_EQ(rom.FindFunctionAddress("main"), 0u);
+    EXPECT_EQ(rom.CommandAt(0), nullptr);
+}
+
+TEST(Rom, Listing) {
+    CROM rom;
+    LoadSmallProgram(rom);
+    ui::Grid g(5, 1, 0);
+    rom.ShowInGrid(&g);
+    ASSERT_EQ(g.RowCount(), 7);
+    EXPECT_EQ(g.FixedRows(), 1);
+    const std::vector<std::vector<std::string>> rows = {
+        {"", "0", "main", "DUP", "DUP "},       {"", "1", "", "IF", "JZ 7 "},
+        {"", "3", "", "CALL w", "CALL 6 "},     {"", "5", "", "RETURN", "RETURN "},
+        {"", "6", "w", "DROP", "DROP "},        {"", "7", "", "RETURN", "RETURN "},
+    };
+    for (int r = 0; r < 6; ++r)
+        for (int col = 0; col < 5; ++col) EXPECT_EQ(g.Cell(col, r + 1), rows[r][col]) << r << "," << col;
+}
+
+TEST(Rom, LocateKeepsTheLastOccurrenceStartingThere) {
+    CROM rom;
+    CCommandForth empty;
+    empty.SetSource(3, 30);
+    rom.AddFunction(CFunction("main", {At(One("DUP", 5), 1, 10), empty, At(One("DROP", 4), 2, 20),
+                                       At(One("RETURN", 2), 2, 21)}));
+    rom.SetCommandWidths(3, 2);
+    rom.LocateAddress(1);
+    EXPECT_EQ(rom.GetCurrentPage(), 2);
+    EXPECT_EQ(rom.GetCurrentLine(), 20);
+    rom.LocateAddress(7);  // nothing starts there: the position stays
+    EXPECT_EQ(rom.GetCurrentLine(), 20);
+    rom.LocateAddress(0);
+    EXPECT_EQ(rom.GetCurrentPage(), 1);
+    EXPECT_EQ(rom.GetCurrentLine(), 10);
+}
+
+}  // namespace

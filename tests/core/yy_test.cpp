@@ -1,0 +1,240 @@
+// The control unit's clock: hand-assembled programs, one Step at a time, with the state of
+// the stacks, the RAM, the ports and the interrupts checked after each clock.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler/Cfunction.h"
+#include "compiler/Cvariableword.h"
+#include "compiler/Cword.h"
+#include "core/Calu.h"
+#include "core/Cram.h"
+#include "core/Crom.h"
+#include "core/Cstackdata.h"
+#include "core/Cyy.h"
+#include "peripherals/Cdiv.h"
+#include "peripherals/Cirq.h"
+#include "peripherals/Cports.h"
+#include "ui/MessageBox.h"
+
+namespace {
+
+// Every primitive takes the opcode of its place in the table.
+std::int32_t OpcodeOf(const std::string& name) { return static_cast<std::int32_t>(OpFromName(name)); }
+
+bool IsTwoWords(const std::string& name) {
+    return name == "ADDRESS" || name == "CONSTANT" || name == "JMP" || name == "JZ" || name == "CALL";
+}
+
+struct Cmd {
+    std::string name;
+    std::int32_t operand = 0;
+};
+
+CFunction Assemble(const std::string& fname, const std::vector<Cmd>& cmds) {
+    std::vector<CCommandForth> body;
+    for (const Cmd& c : cmds) {
+        if (IsTwoWords(c.name))
+            body.emplace_back(c.name, OpcodeOf(c.name), c.operand, "");
+        else
+            body.emplace_back(c.name, OpcodeOf(c.name), "");
+    }
+    return CFunction(fname, body);
+}
+
+class ControlUnit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Rom.Clear();
+        Ram.Clear();
+        StackData.Clear();
+        StackReturn.Clear();
+        Ports.Clear();
+        Irq.ClearSources();
+        Div.Clear();
+        Alu.SetFormat(false, 8);
+        StackData.SetDepth(8);
+        StackData.SetWidth(8);
+        StackReturn.SetDepth(8);
+        StackReturn.SetWidth(10);
+        StackReturn.SetTagBits(0);
+        std::vector<CStandartWord> words;
+        for (int i = 0; i < kOpCount; ++i) {
+            const std::string& name = OpName(static_cast<EOp>(i));
+            words.emplace_back(name, IsTwoWords(name) ? 2 : 1, true);
+            words.back().MarkUsed();
+            words.back().Generate(i, 0);
+        }
+        Yy.SetCommands(words);
+        Yy.Reset();
+    }
+    void TearDown() override {
+        Irq.ClearSources();
+        Ports.Clear();
+        Alu.SetFormat(false, 0);
+    }
+
+    void Load(const std::vector<std::pair<std::string, std::vector<Cmd>>>& functions) {
+        for (const auto& [name, cmds] : functions) Rom.AddFunction(Assemble(name, cmds));
+        Rom.SetCommandWidths(6, 10);
+        Yy.Reset();
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(Yy.Step()) << "clock " << i;
+    }
+    static std::vector<std::uint32_t> Data(int n) {
+        std::vector<std::uint32_t> v;
+        for (int i = 0; i < n; ++i) v.push_back(StackData.GetCell(i));
+        return v;
+    }
+};
+
+TEST_F(ControlUnit, JzJumpsOnZeroAndPopsEitherWay) {
+    Load({{"main", {{"ADDRESS", 0}, {"JZ", 7}, {"ADDRESS", 1}, {"JZ", 9}, {"QUIT"}, {"NOP"}}}});
+    Steps(2);
+    EXPECT_EQ(Yy.GetAddress(), 7u);
+    EXPECT_EQ(Yy.GetDecodedMnemonic(), "JZ");
+    EXPECT_EQ(Yy.GetEffectiveMnemonic(), "JMP");
+    EXPECT_EQ(Data(1), (std::vector<std::uint32_t>{0}));
+    Yy.SetAddress(4);
+    Steps(2);
+    EXPECT_EQ(Yy.GetAddress(), 8u);  // not taken: past the two words
+    EXPECT_EQ(Yy.GetEffectiveMnemonic(), "JZ");
+    EXPECT_EQ(Data(2), (std::vector<std::uint32_t>{0, 0}));
+}
+
+TEST_F(ControlUnit, CallAndReturn) {
+    Load({{"main", {{"CALL", 3}, {"QUIT"}}}, {"w", {{"NOP"}, {"RETURN"}}}});
+    Steps(1);
+    EXPECT_EQ(Yy.GetAddress(), 3u);
+    EXPECT_EQ(StackReturn.GetTop(), 2u);
+    Steps(2);
+    EXPECT_EQ(Yy.GetAddress(), 2u);
+    EXPECT_EQ(StackReturn.GetTop(), 0u);
+    EXPECT_EQ(StackReturn.GetPoppedTag(), 0u);
+}
+
+TEST_F(ControlUnit, ReturnStackMoves) {
+    Load({{"main", {{"ADDRESS", 5}, {">R"}, {"R>"}, {"ADDRESS", 6}, {">R"}, {"R@"}, {"R>"}, {"QUIT"}}}});
+    Steps(2);
+    EXPECT_EQ(Data(1), (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(StackReturn.GetTop(), 5u);
+    Steps(1);  // R>
+    EXPECT_EQ(Data(2), (std::vector<std::uint32_t>{5, 0}));
+    EXPECT_EQ(StackReturn.GetTop(), 0u);
+    Steps(3);  // ADDRESS 6, >R, R@: the 6 is dropped from the return stack, data untouched
+    EXPECT_EQ(Data(2), (std::vector<std::uint32_t>{5, 0}));
+    EXPECT_EQ(StackReturn.GetTop(), 0u);
+    StackReturn.Push(0x1FF, 0);
+    Steps(1);  // R> cuts the entry to the data stack's width
+    EXPECT_EQ(Data(2), (std::vector<std::uint32_t>{0xFF, 5}));
+}
+
+TEST_F(ControlUnit, MemoryAndPorts) {
+    Ram.AddVariable(CVariableWord("x", CWord::kVariable, true, 1, {3}));
+    Ram.AddVariable(CVariableWord("k", CWord::kConstant, true, 1, {7}));
+    Ram.BuildImage();
+    Ports.Add(CPort("p", 8, false, true, false, false));
+    Ports.SetAddressing(OpcodeOf("ADDRESS"), 2);
+    Load({{"main",
+           {{"CONSTANT", 1}, {"ADDRESS", 0}, {"@"}, {"ADDRESS", 42}, {"ADDRESS", 0}, {"!"},
+            {"ADDRESS", 0x55}, {"ADDRESS", 2}, {"!"}, {"ADDRESS", 2}, {"@"}, {"QUIT"}}}});
+    Steps(3);
+    EXPECT_EQ(Data(2), (std::vector<std::uint32_t>{3, 7}));
+    Steps(3);
+    EXPECT_EQ(Ram.ReadCell(0), 42u);
+    EXPECT_EQ(Data(2), (std::vector<std::uint32_t>{3, 7}));
+    Steps(5);
+    EXPECT_EQ(Ram.GetImage().size(), 2u);  // the port's store leaves the RAM alone
+    EXPECT_EQ(Data(1), (std::vector<std::uint32_t>{0x55}));
+
+    // QUIT: address 0, RAM back to its initial values, stacks empty, ports cleared.
+    Steps(1);
+    EXPECT_EQ(Yy.GetAddress(), 0u);
+    EXPECT_EQ(Ram.ReadCell(0), 3u);
+    EXPECT_EQ(Data(3), (std::vector<std::uint32_t>{0, 0, 0}));
+    EXPECT_EQ(Ports.Read(2), 0u);
+}
+
+TEST_F(ControlUnit, AddressWrapsWithinTheRom) {
+    Load({{"main", {{"NOP"}, {"NOP"}, {"NOP"}, {"NOP"}, {"NOP"}, {"NOP"}, {"NOP"}, {"DUP"}}}});
+    ASSERT_EQ(Rom.GetAddressBits(), 3u);
+    Yy.SetAddress(7);
+    Steps(1);
+    EXPECT_EQ(Yy.GetAddress(), 0u);
+}
+
+TEST_F(ControlUnit, NoCommandHereChangesOnlyTheDividerClock) {
+    Load({{"main", {{"ADDRESS", 9}, {"JMP", 1}}}});
+    Steps(2);
+    EXPECT_EQ(Yy.GetAddress(), 1u);
+    const auto clocks = Div.GetStepCount();
+    ui::ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(Yy.Step());
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(Div.GetStepCount(), clocks + 1);
+    EXPECT_EQ(Yy.GetAddress(), 1u);
+    EXPECT_EQ(Data(2), (std::vector<std::uint32_t>{9, 0}));
+    EXPECT_EQ(Yy.Decode(false), "");
+    EXPECT_EQ(boxes.Shown().size(), 1u);  // a look-ahead asks for no box
+}
+
+TEST_F(ControlUnit, InterruptEntersAtAStoreAndReturnsToIt) {
+    Ram.AddVariable(CVariableWord("x", CWord::kVariable, true, 1, {3}));
+    Ram.BuildImage();
+    Irq.Add("IRQ_a", 1);
+    Load({{"main", {{"ADDRESS", 42}, {"ADDRESS", 0}, {"!"}, {"QUIT"}}}, {"IRQ_a", {{"NOP"}, {"RETURN"}}}});
+    Irq.ResolveVectors();
+    ASSERT_EQ(Irq.GetSourceCount(), 1);
+    StackReturn.SetTagBits(1);
+    StackReturn.SetWidth(4);  // 3 address bits and the tag
+    Steps(2);
+    Irq.SetPending(0, true);
+    EXPECT_EQ(Yy.Decode(false), "CALL");  // the look-ahead sees the entry without taking it
+    EXPECT_TRUE(Irq.IsPending(0));
+    Steps(1);
+    EXPECT_EQ(Yy.GetAcceptedInterrupt(), 1);
+    EXPECT_EQ(Yy.GetAddress(), 6u);
+    EXPECT_EQ(StackReturn.GetTop(), 8u + 4u);  // tag 1 in the top bit, address 4
+    EXPECT_EQ(Ram.ReadCell(0), 3u);            // no store on entry
+    EXPECT_EQ(Data(2), (std::vector<std::uint32_t>{0, 42}));
+    EXPECT_TRUE(Irq.IsRunning(0));
+    Steps(2);  // NOP, RETURN
+    EXPECT_EQ(Yy.GetAddress(), 4u);
+    EXPECT_FALSE(Irq.IsRunning(0));
+    Steps(1);  // the "!" runs now
+    EXPECT_EQ(Ram.ReadCell(0), 42u);
+}
+
+TEST_F(ControlUnit, ResetKeepsRamAndInterrupts) {
+    Ram.AddVariable(CVariableWord("x", CWord::kVariable, true, 1, {3}));
+    Ram.BuildImage();
+    Load({{"main", {{"ADDRESS", 7}, {"ADDRESS", 0}, {"!"}, {"ADDRESS", 1}, {"CALL", 0}, {"QUIT"}}}});
+    Steps(5);
+    Yy.Reset();
+    EXPECT_EQ(Yy.GetAddress(), 0u);
+    EXPECT_EQ(Data(1), (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(StackReturn.GetTop(), 0u);
+    EXPECT_EQ(Ram.ReadCell(0), 7u);
+}
+
+TEST_F(ControlUnit, SetCommandsKeepsUsedWordsAndNamesOpcodes) {
+    std::vector<CStandartWord> words;
+    words.emplace_back("DUP", 1, true);
+    words.emplace_back("DROP", 1, true);
+    words.emplace_back("SWAP", 1, true);
+    words[0].MarkUsed();
+    words[0].Generate(4, 0);
+    words[2].MarkUsed();  // used but never numbered: holds no opcode
+    CYY yy;
+    yy.SetCommands(words);
+    EXPECT_EQ(yy.GetCommandCount(), 2);
+    EXPECT_EQ(yy.MnemonicOf(4), "DUP");
+    EXPECT_EQ(yy.MnemonicOf(0), "");
+    EXPECT_EQ(yy.MnemonicOf(-1), "");
+}
+
+}  // namespace
