@@ -1,0 +1,291 @@
+#include "peripherals/Cdiv.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "core/Cram.h"
+#include "peripherals/Ctimers.h"
+#include "peripherals/Cuart.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/Lines.h"
+#include "ui/MessageBox.h"
+
+CDiv Div;
+
+CDiv::~CDiv() { Clear(); }
+
+void CDiv::Clear() {
+    names_.clear();
+    divisors_.clear();
+    fullDivisors_.clear();
+    parents_.clear();
+    outputs_.clear();
+    stepCount_ = 0;
+    Touch();
+}
+
+std::int32_t CDiv::IndexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+bool CDiv::Has(const std::string& name) const { return IndexOf(name) >= 0; }
+
+bool CDiv::Add(const std::string& name, std::int32_t divisor, bool output) {
+    if (Has(name)) return false;
+    if (divisor < 1) divisor = 1;  // a ratio below 1 has no clock; the check never makes one
+    names_.push_back(name);
+    divisors_.push_back(divisor);
+    fullDivisors_.push_back(divisor);
+    parents_.push_back(-1);
+    outputs_.push_back(output ? 1 : 0);
+    Touch();
+    return true;
+}
+
+bool CDiv::AddQuarter(const std::string& name) {
+    std::int32_t i = IndexOf(name);
+    if (i < 0) return false;
+    std::int64_t quarter = 4 * static_cast<std::int64_t>(divisors_[static_cast<std::size_t>(i)]);
+    if (quarter > std::numeric_limits<std::int32_t>::max()) quarter = std::numeric_limits<std::int32_t>::max();
+    Add(name + "4", static_cast<std::int32_t>(quarter), false);
+    return true;
+}
+
+void CDiv::BuildChains() {
+    std::size_t n = names_.size();
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (divisors_[i] > divisors_[j]) {
+                std::swap(names_[i], names_[j]);
+                std::swap(divisors_[i], divisors_[j]);
+                std::swap(fullDivisors_[i], fullDivisors_[j]);
+                std::swap(outputs_[i], outputs_[j]);
+            }
+    for (std::size_t i = n; i-- > 1;)
+        for (std::size_t j = i; j-- > 0;)
+            if (divisors_[i] % divisors_[j] == 0) {
+                parents_[i] = static_cast<std::int32_t>(j);
+                divisors_[i] /= divisors_[j];
+                break;
+            }
+    stepCount_ = 0;
+    Touch();
+}
+
+// The per-clock path: a divider that drives nothing is skipped, the others count down to their
+// next tick instead of dividing the step count, and call their UARTs and timers by index.
+void CDiv::RebuildSinks() {
+    sinks_.clear();
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        SSink s;
+        s.fullDivisor = fullDivisors_[i];
+        s.remaining = static_cast<std::int32_t>(s.fullDivisor - stepCount_ % s.fullDivisor);
+        for (std::int32_t u = 0; u < Uarts.GetCount(); ++u) {
+            const std::string& f = Uarts.At(u).freq;
+            const std::string& d = names_[i];
+            if (d.size() == f.size() + 1 && d.back() == '4' && d.compare(0, f.size(), f) == 0) s.uarts.push_back(u);
+        }
+        for (std::int32_t t = 0; t < Timers.GetCount(); ++t)
+            if (Timers.At(t).frequency == names_[i]) s.timers.push_back(t);
+        if (!s.uarts.empty() || !s.timers.empty()) sinks_.push_back(std::move(s));
+    }
+    uartsRevision_ = Uarts.GetRevision();
+    timersRevision_ = Timers.GetRevision();
+    cacheValid_ = true;
+}
+
+void CDiv::Tick() {
+    if (!cacheValid_ || uartsRevision_ != Uarts.GetRevision() || timersRevision_ != Timers.GetRevision())
+        RebuildSinks();
+    ++stepCount_;
+    for (auto& s : sinks_) {
+        if (--s.remaining != 0) continue;
+        s.remaining = s.fullDivisor;
+        for (auto u : s.uarts) Uarts.TickUart(u);
+        for (auto t : s.timers) Timers.TickTimer(t);
+    }
+}
+
+// --- the divider check
+
+namespace {
+
+char g_separator = 0;  // 0: ask the locale
+
+// The decimal number of the digits in the text; blanks (and anything else that is no digit)
+// are passed over. Saturates instead of overflowing on a text longer than the field allows.
+std::int32_t ReadDigits(const std::string& text) {
+    std::int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') continue;
+        v = v * 10 + (c - '0');
+        if (v > std::numeric_limits<std::int32_t>::max()) v = std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+std::string WithoutBlanks(const std::string& text) {
+    std::string s;
+    for (char c : text)
+        if (c != ' ') s += c;
+    return s;
+}
+
+const unsigned kErrorBox = ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL;
+
+}  // namespace
+
+char CDiv::DecimalSeparator() {
+    if (g_separator) return g_separator;
+    const std::lconv* lc = std::localeconv();
+    return lc && lc->decimal_point && lc->decimal_point[0] ? lc->decimal_point[0] : '.';
+}
+
+void CDiv::SetDecimalSeparator(char c) { g_separator = c; }
+
+std::string CDiv::FormatFixed(double value, int significant, int decimals, char separator) {
+    if (significant < 1) significant = 1;
+    if (decimals < 0) decimals = 0;
+    bool negative = value < 0;
+    std::string digits;  // the significant digits
+    int exponent = 0;    // of the first of them
+    if (value != 0 && std::isfinite(value)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(value));
+        for (const char* p = buf; *p && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9') digits += *p;
+        const char* e = std::strchr(buf, 'e');
+        exponent = e ? std::atoi(e + 1) : 0;
+    }
+    // Digit at decimal position k (k = 0 the units, k < 0 after the separator).
+    auto digitAt = [&](int k) -> char {
+        int idx = exponent - k;
+        if (digits.empty() || idx < 0 || idx >= static_cast<int>(digits.size())) return '0';
+        return digits[static_cast<std::size_t>(idx)];
+    };
+    std::string s;
+    if (negative && !digits.empty()) s += '-';
+    int top = exponent > 0 && !digits.empty() ? exponent : 0;
+    for (int k = top; k >= 0; --k) s += digitAt(k);
+    if (decimals > 0) {
+        s += separator;
+        for (int k = -1; k >= -decimals; --k) s += digitAt(k);
+    }
+    return s;
+}
+
+bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clockHz) {
+    Clear();
+    std::int32_t F = ReadDigits(clockText);
+    if (clockHz) *clockHz = F;
+    if (F == 0) {
+        ui::MessageBox("Нет входной частоты?"_cp, "Частота процессора"_cp, kErrorBox);
+        return false;
+    }
+    clockText = std::to_string(F);
+    char sep = DecimalSeparator();
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        std::string name = WithoutBlanks(grid.Cell(kColName, row));
+        grid.SetCell(kColName, row, name);
+        std::int32_t f = ReadDigits(grid.Cell(kColFrequency, row));
+        std::string caption = "Частота '"_cp + name + "'";
+        if (f == 0) {
+            if (!name.empty()) ui::MessageBox("Должна быть больше 0!"_cp, caption, kErrorBox);
+            continue;
+        }
+        if (f > F) f = F;
+        grid.SetCell(kColFrequency, row, std::to_string(f));
+        std::int32_t N = F / f;
+        float c1 = static_cast<float>(static_cast<double>(F) / N);
+        float c2 = static_cast<float>(static_cast<double>(F) / (static_cast<double>(N) + 1));
+        float d1 = static_cast<float>(std::fabs(static_cast<double>(f) - static_cast<double>(c1)));
+        float d2 = static_cast<float>(std::fabs(static_cast<double>(f) - static_cast<double>(c2)));
+        std::int32_t divisor = N;
+        float real = c1;
+        if (d1 > d2) {
+            divisor = N + 1;
+            real = c2;
+        }
+        grid.SetCell(kColReal, row, FormatFixed(real, 9, 9, sep));
+        double error = std::fabs((static_cast<double>(f) - static_cast<double>(real)) * 100.0 / f);
+        grid.SetCell(kColError, row, FormatFixed(error, 3, 6, sep));
+        bool output = grid.Cell(kColOutput, row) == "да"_cp;
+        if (!Add(name, divisor, output))
+            ui::MessageBox("С таким именем частота уже есть."_cp, caption, kErrorBox);
+    }
+    return true;
+}
+
+// --- VHDL
+
+std::int32_t CDiv::CounterBits(std::int32_t n) {
+    for (std::int32_t e = 2; e <= 99; ++e)
+        if (e >= 31 || (std::int64_t{1} << e) > n) return e;
+    return 2;
+}
+
+void CDiv::WriteVhdlPorts(ui::Lines& memo) const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (outputs_[i]) memo.Add("           clk_" + names_[i] + " : out std_logic;");
+}
+
+void CDiv::WriteVhdlDeclarations(ui::Lines& memo) const {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::string& name = names_[i];
+        std::int32_t d = divisors_[i];
+        if (d < 2) {
+            memo.Add("   signal tv_clk_" + name + " : std_logic;");
+            continue;
+        }
+        std::int32_t bits = CounterBits((d + 1) / 2 - 1);  // d/2 rounded up, minus 1
+        memo.Add("   signal tv_st_" + name + " : std_logic_vector" + CRAM::FormatRange(bits - 1, 0) + ";");
+        if (d % 2 != 0) memo.Add("   signal tv_clk_" + name + ", tv_clk_" + name + "_real : std_logic;");
+        else memo.Add("   signal tv_clk_" + name + " : std_logic;");
+    }
+}
+
+void CDiv::WriteVhdlBody(ui::Lines& memo) const {
+    if (names_.empty()) return;
+    memo.Add("--делим частоту для внутренних и внешних потребностей"_cp);
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (outputs_[i]) memo.Add("   clk_" + names_[i] + " <= tv_clk_" + names_[i] + ";");
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::string& n = names_[i];
+        std::int32_t d = divisors_[i];
+        std::int32_t parent = parents_[i];
+        std::string src = parent < 0 ? std::string("clk") : "tv_clk_" + names_[static_cast<std::size_t>(parent)];
+        if (d < 2) {
+            memo.Add("   tv_clk_" + n + " <= " + src + ";");
+            continue;
+        }
+        if (d == 2) {
+            memo.Add("p_clk_" + n + ": process (" + src + ", tv_rst) begin");
+            memo.Add("      if tv_rst = '1' then tv_clk_" + n + " <= '0'; else");
+            memo.Add("      if " + src + " = '1' and " + src + "'event then tv_clk_" + n + " <= not tv_clk_" + n +
+                     "; end if; end if;");
+            memo.Add("   end process;");
+            continue;
+        }
+        std::int32_t last = d % 2 == 0 ? d / 2 - 1 : (d - 1) / 2;
+        std::int32_t bits = CounterBits(last);
+        std::string zeros = CRAM::FormatBinary(0, bits);
+        std::string lastLit = CRAM::FormatBinary(static_cast<std::uint32_t>(last), bits);
+        std::string st = "tv_st_" + n;
+        std::string clock = d % 2 == 0 ? src : "tv_clk_" + n + "_real";
+        if (d % 2 == 0) memo.Add("p_st_" + n + ": process (" + src + ", tv_rst) begin");
+        else memo.Add("p_st_" + n + ": process (" + clock + ", tv_rst) begin");
+        memo.Add("      if tv_rst = '1' then " + st + " <= " + zeros + "; tv_clk_" + n + " <= '0';");
+        memo.Add("      else if " + clock + " = '1' and " + clock + "'event then");
+        memo.Add("         if " + st + " = " + lastLit + " then " + st + " <= " + zeros + "; tv_clk_" + n +
+                 " <= not tv_clk_" + n + "; else " + st + " <= " + st + " + 1; end if; end if; end if;");
+        memo.Add("   end process;");
+        if (d % 2 != 0) memo.Add("   tv_clk_" + n + "_real <= tv_clk_" + n + " xor " + src + ";");
+    }
+}

@@ -1,0 +1,267 @@
+#include "peripherals/Cirq.h"
+
+#include <string>
+
+#include "compiler/Cdictionary.h"
+#include "core/Cram.h"
+#include "core/Crom.h"
+#include "core/Cstackdata.h"
+#include "peripherals/Cports.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/Lines.h"
+
+CIRQ Irq;
+
+CIRQ::~CIRQ() { ClearSources(); }
+
+// --- compile time
+
+void CIRQ::ClearSources() {
+    names_.clear();
+    pending_.clear();
+    running_.clear();
+    vectors_.clear();
+    priorities_.clear();
+}
+
+void CIRQ::Add(const std::string& name, std::int32_t priority) {
+    names_.push_back(name);
+    pending_.push_back(0);
+    running_.push_back(0);
+    vectors_.push_back(0);
+    priorities_.push_back(priority);
+}
+
+std::int32_t CIRQ::CountHigh() const {
+    std::int32_t n = 0;
+    for (auto p : priorities_)
+        if (p < kHighClassLimit) ++n;
+    return n;
+}
+
+std::int32_t CIRQ::CountLow() const { return GetSourceCount() - CountHigh(); }
+
+std::int32_t CIRQ::IndexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+bool CIRQ::Has(const std::string& name) const { return IndexOf(name) >= 0; }
+
+// --- link time
+
+void CIRQ::MarkNamesUsed() const {
+    // A copy: marking runs through the dictionary, which must not see the table change under it.
+    std::vector<std::string> names = names_;
+    for (const auto& n : names) Dictionary.MarkUsed(n);
+}
+
+void CIRQ::ResolveVectors() {
+    // The vector goes to the source being walked, not to the first source of its name: two
+    // sources of one name (a port "x_in" and a UART "x" both make "IRQ_x_in") would otherwise
+    // leave the second with vector 0, the top-level code. A source without a handler goes; all
+    // sources of that name share the same handler lookup, so the same ones go as by name.
+    std::size_t i = 0;
+    while (i < names_.size()) {
+        std::uint32_t address = static_cast<std::uint32_t>(Rom.FindFunctionAddress(names_[i]));
+        if (address != 0) {
+            vectors_[i] = address;
+            ++i;
+        } else {
+            names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
+            pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+            running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
+            vectors_.erase(vectors_.begin() + static_cast<std::ptrdiff_t>(i));
+            priorities_.erase(priorities_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+void CIRQ::SetVector(const std::string& name, std::uint32_t address) {
+    std::int32_t i = IndexOf(name);
+    if (i >= 0) vectors_[static_cast<std::size_t>(i)] = address;
+}
+
+void CIRQ::Remove(const std::string& name) {
+    std::int32_t i = IndexOf(name);
+    if (i < 0) return;
+    names_.erase(names_.begin() + i);
+    pending_.erase(pending_.begin() + i);
+    running_.erase(running_.begin() + i);
+    vectors_.erase(vectors_.begin() + i);
+    priorities_.erase(priorities_.begin() + i);
+}
+
+// --- simulation
+
+std::int32_t CIRQ::Accept(std::uint32_t& vector, bool commit) {
+    std::size_t n = names_.size();
+    std::size_t best = n;
+    std::int32_t bestPriority = kNoneRunning;
+    for (std::size_t i = 0; i < n; ++i)
+        if (pending_[i] && priorities_[i] < bestPriority) {
+            best = i;
+            bestPriority = priorities_[i];
+        }
+    if (best == n) return 0;
+    if (!(bestPriority < LowestRunningPriority())) return 0;
+    if (commit) {
+        running_[best] = 1;
+        pending_[best] = 0;
+    }
+    vector = vectors_[best];
+    return static_cast<std::int32_t>(best) + 1;
+}
+
+std::int32_t CIRQ::LowestRunningPriority() const {
+    std::int32_t low = kNoneRunning;
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (running_[i] && priorities_[i] < low) low = priorities_[i];
+    return low;
+}
+
+void CIRQ::EndInterrupt(std::int32_t tag) {
+    if (tag >= 1 && tag <= GetSourceCount()) running_[static_cast<std::size_t>(tag - 1)] = 0;
+}
+
+void CIRQ::Reset() {
+    for (auto& p : pending_) p = 0;
+    for (auto& r : running_) r = 0;
+}
+
+void CIRQ::Raise(const std::string& name, bool state) {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name && !running_[i]) {
+            pending_[i] = state ? 1 : 0;
+            return;
+        }
+}
+
+void CIRQ::SetPending(std::int32_t index, bool state) {
+    if (index >= 0 && index < GetSourceCount()) pending_[static_cast<std::size_t>(index)] = state ? 1 : 0;
+}
+
+// --- views
+
+const char* CIRQ::StateText(std::size_t i) const {
+    if (running_[i]) return "выполн."_cp;
+    if (pending_[i]) return "активное"_cp;
+    return "";
+}
+
+void CIRQ::ShowInGrid(ui::Grid* grid) {
+    view_ = grid;
+    if (!grid) return;
+    int rows = GetSourceCount() + 1;
+    grid->SetRowCount(rows);
+    if (rows > 1) grid->SetFixedRows(1);
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        int row = static_cast<int>(i) + 1;
+        grid->SetCell(0, row, names_[i]);
+        grid->SetCell(1, row, StateText(i));
+        grid->SetCell(2, row, std::to_string(priorities_[i]));
+    }
+}
+
+void CIRQ::RefreshGrid() {
+    if (!view_) return;
+    std::size_t n = names_.size();
+    std::size_t rows = static_cast<std::size_t>(view_->RowCount() - 1);
+    if (rows < n) n = rows;
+    for (std::size_t i = 0; i < n; ++i) view_->SetCell(1, static_cast<int>(i) + 1, StateText(i));
+}
+
+void CIRQ::FillStateGrid(ui::Grid& grid) const {
+    int rows = GetSourceCount() + 1;
+    grid.SetRowCount(rows);
+    if (rows > 1) grid.SetFixedRows(1);
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        int row = static_cast<int>(i) + 1;
+        grid.SetCell(0, row, names_[i]);
+        grid.SetCell(1, row, pending_[i] ? "активное"_cp : "");
+    }
+}
+
+// --- VHDL
+
+namespace {
+
+std::string Range(std::int32_t h, std::int32_t l) { return CRAM::FormatRange(h, l); }
+
+// The handler address: a vector of the ROM address width, also when that width is 1 (the
+// control unit takes it as a vector), so its literals are bit strings then too.
+std::string AddressLiteral(std::uint32_t value, std::int32_t a) {
+    return a == 1 ? std::string("\"") + ((value & 1u) ? '1' : '0') + '"' : CRAM::FormatBinary(value, a);
+}
+
+}  // namespace
+
+void CIRQ::WriteVhdlDeclarations(ui::Lines& memo) const {
+    const std::int32_t n = GetSourceCount();
+    if (n == 0) return;
+    const std::int32_t s = StackReturn.GetTagBits();
+    const std::int32_t a = static_cast<std::int32_t>(Rom.GetAddressBits());
+    std::string all;
+    for (std::size_t i = 0; i < names_.size(); ++i) all += (i ? ", " : "") + names_[i];
+    memo.Add("   signal " + all + " : std_logic_vector(2 downto 0);");
+    if (n == 1) memo.Add("   signal tv_irq_run_line, tv_irq_run_line_ok : std_logic;");
+    else memo.Add("   signal tv_irq_run_line: std_logic_vector" + Range(n - 1, 0) + ";");
+    if (s < 2) memo.Add("   signal tv_irq_run_number : std_logic;");
+    else memo.Add("   signal tv_irq_run_number : std_logic_vector" + Range(s - 1, 0) + ";");
+    memo.Add("   signal tv_address_irq : std_logic_vector" + CRAM::FormatDownto(a - 1, 0) + ";");
+}
+
+void CIRQ::WriteVhdlBody(ui::Lines& memo) const {
+    const std::int32_t n = GetSourceCount();
+    if (n == 0) return;
+    const std::int32_t s = StackReturn.GetTagBits();
+    const std::int32_t w = StackReturn.GetWidth();
+    const std::int32_t a = static_cast<std::int32_t>(Rom.GetAddressBits());
+    const bool enUsed = Ports.IsUsed("irq_en");
+    const bool lowUsed = Ports.IsUsed("irq_en_low");
+    auto line = [&](std::size_t i) {
+        return n == 1 ? std::string("tv_irq_run_line") : "tv_irq_run_line(" + std::to_string(i) + ")";
+    };
+    auto number = [&](std::size_t i) { return CRAM::FormatBinary(static_cast<std::uint32_t>(i) + 1, s); };
+
+    memo.Add("--так будут происходить прерывания"_cp);
+    for (const auto& name : names_) {
+        memo.Add("p_irq_state_" + name + ": process (tv_rst, clk, " + name + "(2)) begin");
+        memo.Add("      if tv_rst = '1' or " + name + "(2) = '1' then " + name + "(1) <= '0';");
+        memo.Add("      else if clk = '1' and clk'event then  if " + name + "(0) = '1' then " + name +
+                 "(1) <= '1'; end if; end if; end if;");
+        memo.Add("   end process;");
+    }
+    memo.Add("p_irq_run: process (clk) begin");
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::string& name = names_[i];
+        memo.Add("      if clk = '1' and clk'event then");
+        memo.Add("         if tv_rst = '1' or (tv_return = '1' and tv_stack_return(0)" + Range(w - 1, w - s) + " = " +
+                 number(i) + ") then " + name + "(2) <= '0';");
+        memo.Add("         else if " + line(i) + " = '1' then " + name + "(2) <= '1'; end if; end if; end if;");
+    }
+    memo.Add("   end process;");
+    if (lowUsed) memo.Add("   irq_en_low_in <= irq_en_low_out;");
+    if (enUsed) memo.Add("   irq_en_in <= irq_en_out;");
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        std::string c = names_[i] + "(1)";
+        if (enUsed) c += " and not irq_en_out";
+        if (priorities_[i] >= kHighClassLimit && lowUsed) c += " and not irq_en_low_out";
+        for (std::size_t j = 0; j < names_.size(); ++j)
+            if (j != i && (priorities_[j] < priorities_[i] || (priorities_[j] == priorities_[i] && j < i)))
+                c += " and not " + names_[j] + "(1)";
+        for (std::size_t j = 0; j < names_.size(); ++j)
+            if (j != i && priorities_[j] <= priorities_[i]) c += " and not " + names_[j] + "(2)";
+        memo.Add("   " + line(i) + " <= " + c + ";");
+    }
+    memo.Add("   tv_irq_run_number <= ");
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        memo.Add("      " + number(i) + " when " + line(i) + " = '1' else");
+    memo.Add("      " + CRAM::FormatBinary(0, s) + ";");
+    memo.Add("   with tv_irq_run_number select tv_address_irq <=");
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        memo.Add("      " + AddressLiteral(vectors_[i], a) + " when " + number(i) + ",");
+    memo.Add("      " + AddressLiteral(0, a) + " when others;");
+}

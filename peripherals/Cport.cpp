@@ -1,0 +1,42 @@
+#include "peripherals/Cport.h"
+
+#include <utility>
+
+namespace {
+
+// All ones shifted right by ((32 - width) mod 32), computed without a shift by 32 and for any
+// width the record may be handed.
+std::uint32_t MaskOf(std::int32_t width) {
+    std::int64_t shift = (32 - static_cast<std::int64_t>(width)) % 32;
+    if (shift < 0) shift += 32;
+    return 0xFFFFFFFFu >> shift;
+}
+
+}  // namespace
+
+CPort::CPort(std::string name, std::int32_t width, bool input, bool output, bool outputIrq, bool system)
+    : hasInput_(input),
+      hasOutput_(output),
+      hasOutputIrq_(outputIrq),
+      name_(std::move(name)),
+      system_(system),
+      width_(width),
+      mask_(MaskOf(width)) {}
+
+std::uint32_t CPort::GetValue() const {
+    if (hasInput_) return input_;
+    if (hasOutput_) return output_;
+    return 0;
+}
+
+std::uint32_t CPort::GetOutput() const { return hasOutput_ ? output_ : 0; }
+
+bool CPort::SetInput(std::uint32_t value) {
+    input_ = Mask(value);
+    return hasInput_;
+}
+
+bool CPort::SetOutput(std::uint32_t value) {
+    output_ = Mask(value);
+    return hasOutput_;
+}

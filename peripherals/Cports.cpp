@@ -1,0 +1,338 @@
+#include "peripherals/Cports.h"
+
+#include <cstdio>
+
+#include "compiler/Ccommandforth.h"
+#include "compiler/Clinker.h"
+#include "core/Calu.h"
+#include "core/Cram.h"
+#include "core/Cstackdata.h"
+#include "peripherals/Cirq.h"
+#include "peripherals/Ctimers.h"
+#include "peripherals/Cuart.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/Lines.h"
+
+CPorts Ports;
+
+namespace {
+
+// Revisions are drawn from one sequence, so two different lists never share one; a copy of a
+// list carries its revision along with the same contents.
+std::uint64_t NextRevision() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+// Upper-case hexadecimal with at least `digits` digits.
+std::string Hex(std::uint32_t value, std::uint32_t digits) {
+    char buf[16];
+    if (digits > 8) digits = 8;
+    std::snprintf(buf, sizeof buf, "%0*X", static_cast<int>(digits), static_cast<unsigned>(value));
+    return buf;
+}
+
+std::uint32_t HexDigits(std::int64_t bits) { return bits <= 0 ? 0 : static_cast<std::uint32_t>((bits + 3) / 4); }
+
+}  // namespace
+
+CPorts::CPorts() : revision_(NextRevision()) {}
+
+void CPorts::Touch() { revision_ = NextRevision(); }
+
+// --- list and linking
+
+void CPorts::Clear() {
+    ports_.clear();
+    Touch();
+}
+
+void CPorts::Add(CPort port) {
+    ports_.push_back(std::move(port));
+    Touch();
+}
+
+std::int32_t CPorts::IndexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < ports_.size(); ++i)
+        if (ports_[i].GetName() == name) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+void CPorts::Remove(const std::string& name) {
+    std::int32_t i = IndexOf(name);
+    if (i < 0) return;
+    ports_.erase(ports_.begin() + i);
+    Touch();
+}
+
+void CPorts::MarkUsed(const std::string& name) {
+    // Names are unique in the list; every port of the name is raised all the same.
+    for (auto& p : ports_)
+        if (p.GetName() == name) p.IncUse();
+}
+
+bool CPorts::IsUsed(const std::string& name) const {
+    std::int32_t i = IndexOf(name);
+    return i >= 0 && At(i).GetUseCount() > 0;
+}
+
+bool CPorts::Has(const std::string& name) const { return IndexOf(name) >= 0; }
+
+void CPorts::SetAddressing(std::int32_t addressOpcode, std::uint32_t base) {
+    addressOpcode_ = addressOpcode;
+    base_ = base;
+}
+
+CCommandForth CPorts::GetCode(const std::string& name) const {
+    std::int32_t i = IndexOf(name);
+    if (i < 0) return CCommandForth();
+    auto operand = static_cast<std::int32_t>(base_ + static_cast<std::uint32_t>(i));
+    return CCommandForth(name, addressOpcode_, operand, "ADDRESS");
+}
+
+// --- simulation
+
+std::uint32_t CPorts::Read(std::uint32_t address) const {
+    if (address < base_) return 0;
+    std::uint32_t i = address - base_;
+    std::uint32_t v = i < ports_.size() ? ports_[i].GetValue() : 0;
+    return Alu.Mask(v);
+}
+
+void CPorts::Write(std::uint32_t address, std::uint32_t value) {
+    if (address < base_) return;
+    std::uint32_t i = address - base_;
+    if (i >= ports_.size()) return;
+    CPort& p = ports_[i];
+    p.SetOutput(value);
+    Uarts.OnPortWrite(p.GetName());
+    Timers.OnPortWrite(p.GetName(), p.GetOutput());
+}
+
+void CPorts::Reset() {
+    for (auto& p : ports_) p.ResetValues();
+}
+
+bool CPorts::GetValue(const std::string& name, std::uint32_t& value) const {
+    std::int32_t i = IndexOf(name);
+    if (i < 0) return false;
+    value = At(i).GetValue();
+    return true;
+}
+
+bool CPorts::GetOutput(const std::string& name, std::uint32_t& value) const {
+    std::int32_t i = IndexOf(name);
+    if (i < 0) return false;
+    value = At(i).GetOutput();
+    return true;
+}
+
+void CPorts::SetInputByName(const std::string& name, std::uint32_t value) {
+    std::int32_t i = IndexOf(name);
+    if (i >= 0) At(i).SetInput(value);
+}
+
+void CPorts::SetInput(std::uint32_t address, std::uint32_t value) {
+    if (address < base_) return;
+    std::uint32_t i = address - base_;
+    if (i < ports_.size()) ports_[i].SetInput(value);
+}
+
+// --- views
+
+std::uint32_t CPorts::AddressDigits() const { return HexDigits(Ram.GetAddressBits()); }
+
+void CPorts::ShowInGrid(ui::Grid* grid) {
+    view_ = grid;
+    if (!grid) return;
+    int rows = GetCount() + 1;
+    grid->SetRowCount(rows);
+    if (rows > 1) grid->SetFixedRows(1);
+    std::uint32_t d = AddressDigits();
+    for (int i = 0; i < GetCount(); ++i) {
+        grid->SetCell(0, i + 1, Hex(base_ + static_cast<std::uint32_t>(i), d));
+        grid->SetCell(1, i + 1, At(i).GetName());
+    }
+    RefreshGrid();
+}
+
+void CPorts::RefreshGrid() {
+    if (!view_) return;
+    int n = GetCount();
+    if (view_->RowCount() - 1 < n) n = view_->RowCount() - 1;
+    for (int i = 0; i < n; ++i) {
+        const CPort& p = At(i);
+        std::uint32_t e = HexDigits(p.GetWidth());
+        view_->SetCell(2, i + 1, p.HasInput() ? Hex(p.GetValue(), e) : std::string());
+        view_->SetCell(3, i + 1, p.HasOutput() ? Hex(p.GetOutput(), e) : std::string());
+    }
+}
+
+void CPorts::FillInputGrid(ui::Grid& grid) const {
+    int inputs = 0;
+    for (const auto& p : ports_)
+        if (p.HasInput()) ++inputs;
+    grid.SetRowCount(inputs + 1);
+    if (inputs + 1 > 1) grid.SetFixedRows(1);
+    std::uint32_t d = AddressDigits();
+    int row = 1;
+    for (std::size_t i = 0; i < ports_.size(); ++i) {
+        const CPort& p = ports_[i];
+        if (!p.HasInput()) continue;
+        grid.SetCell(0, row, Hex(base_ + static_cast<std::uint32_t>(i), d));
+        grid.SetCell(1, row, p.GetName());
+        grid.SetCell(2, row, Hex(p.GetInputValue(), HexDigits(p.GetWidth())));
+        ++row;
+    }
+}
+
+// --- VHDL
+
+namespace {
+
+const std::string kPin(11, ' ');
+
+std::string Range(std::int32_t h, std::int32_t l) { return CRAM::FormatRange(h, l); }
+std::string Downto(std::int32_t h, std::int32_t l) { return CRAM::FormatDownto(h, l); }
+
+// The type of a system port's signal or of a register: a vector from two bits on.
+std::string SignalType(std::int32_t w) { return w >= 2 ? "std_logic_vector" + Range(w - 1, 0) : "std_logic"; }
+
+bool HasIrqPin(const CPort& p) { return !p.IsSystem() && p.HasInput() && Irq.Has("IRQ_" + p.GetName()); }
+
+}  // namespace
+
+void CPorts::WriteVhdlPorts(ui::Lines& memo) {
+    writtenCount_ = 0;
+    readableCount_ = 0;
+    for (const auto& p : ports_) {
+        if (p.IsSystem()) continue;
+        const std::string& name = p.GetName();
+        std::int32_t w = p.GetWidth();
+        if (p.HasInput()) {
+            ++readableCount_;
+            if (w > 1) memo.Add(kPin + name + "_in : in std_logic_vector" + Range(w - 1, 0) + ";");
+            else if (w == 1) memo.Add(kPin + name + "_in : in std_logic;");
+            if (HasIrqPin(p)) memo.Add(kPin + name + "_irq : in std_logic;");
+        }
+        if (p.HasOutput()) {
+            ++writtenCount_;
+            if (w > 1) memo.Add(kPin + name + "_out : out std_logic_vector" + Range(w - 1, 0) + ";");
+            else if (w == 1) memo.Add(kPin + name + "_out : out std_logic;");
+            if (p.HasOutputIrq()) memo.Add(kPin + name + "_out_irq : out std_logic;");
+        }
+    }
+}
+
+void CPorts::WriteVhdlDeclarations(ui::Lines& memo) {
+    for (const auto& p : ports_) {
+        const std::string& name = p.GetName();
+        std::int32_t w = p.GetWidth();
+        if (p.IsSystem()) {
+            if (p.HasInput()) {
+                ++readableCount_;
+                memo.Add("   signal " + name + "_in : " + SignalType(w) + ";");
+            }
+            if (p.HasOutput()) {
+                ++writtenCount_;
+                memo.Add("   signal " + name + "_out : " + SignalType(w) + ";");
+                if (p.HasOutputIrq()) memo.Add("   signal " + name + "_out_irq : std_logic;");
+            }
+        }
+        if (p.HasOutput()) {
+            ++readableCount_;
+            memo.Add("   signal tv_" + name + "_out : " + SignalType(w) + ";");
+        }
+    }
+}
+
+void CPorts::WriteVhdlBody(ui::Lines& memo) const {
+    if (ports_.empty()) {
+        memo.Add("   tv_bus_data <= tv_ram;");
+        return;
+    }
+    memo.Add("--порты в реализации"_cp);
+    const std::int32_t W = static_cast<std::int32_t>(Ram.GetDataWidth());
+    if (writtenCount_ > 0) {
+        memo.Add("p_port: process (clk, tv_rst)");
+        memo.Add("   begin");
+        memo.Add("      if tv_rst = '1' then");
+        for (const auto& p : ports_) {
+            if (!p.HasOutput()) continue;
+            std::int32_t w = p.GetWidth();
+            if (w > 1) memo.Add("         tv_" + p.GetName() + "_out <= " + CRAM::FormatBinary(0, w) + ";");
+            else memo.Add("         tv_" + p.GetName() + "_out <= '0';");
+            if (p.HasOutputIrq()) memo.Add("         " + p.GetName() + "_out_irq <= '0';");
+        }
+        memo.Add("      else if clk = '1' and clk'event then");
+        for (std::size_t i = 0; i < ports_.size(); ++i) {
+            const CPort& p = ports_[i];
+            if (!p.HasOutput()) continue;
+            const std::string& name = p.GetName();
+            std::int32_t w = p.GetWidth();
+            // A register wider than the data word takes the word and zeros above it: the
+            // stack cell has no bits beyond its own width.
+            std::string value = "tv_stack_data(1)" + Range(w - 1, 0);
+            if (w > W && W >= 1)
+                value = "(" + CStackReturn::FormatZeros(w - W) + " & tv_stack_data(1)" + Downto(W - 1, 0) + ")";
+            std::string head = "            if (tv_address_data =  " + AddressLiteralAt(static_cast<std::int32_t>(i)) +
+                               ") and (tv_vz = '1') then tv_" + name + "_out <= " + value + ";";
+            if (p.HasOutputIrq()) {
+                memo.Add(head + " " + name + "_out_irq <= '1';");
+                memo.Add("            else " + name + "_out_irq <= '0'; end if;");
+            } else {
+                memo.Add(head + " end if;");
+            }
+        }
+        memo.Add("         end if;");
+        memo.Add("      end if;");
+        memo.Add("   end process;");
+        for (const auto& p : ports_)
+            if (p.HasOutput()) memo.Add("   " + p.GetName() + "_out <= tv_" + p.GetName() + "_out;");
+    }
+    if (readableCount_ > 0) {
+        memo.Add("   with tv_address_data select tv_bus_data <= ");
+        // The bus is a vector also when the data word has one bit: a one-bit value is wrapped
+        // into a vector and the zero word written as a bit string.
+        std::string zeroWord = W == 1 ? "\"0\"" : CStackReturn::FormatZeros(W);
+        for (std::size_t i = 0; i < ports_.size(); ++i) {
+            const CPort& p = ports_[i];
+            std::string signal = p.HasInput() ? p.GetName() + "_in" : "tv_" + p.GetName() + "_out";
+            std::int32_t w = p.GetWidth();
+            std::string addr = AddressLiteralAt(static_cast<std::int32_t>(i));
+            std::string value;
+            if (w < 1) value = zeroWord;
+            else if (w == W) value = w == 1 ? "(0 => " + signal + ")" : signal;
+            else if (w > W) value = signal + Downto(W - 1, 0);
+            else value = "(" + CStackReturn::FormatZeros(W - w) + " & " + signal + ")";
+            memo.Add("      " + value + " when " + addr + ",");
+        }
+        memo.Add("      tv_ram when others;");
+    } else {
+        memo.Add("   tv_bus_data <= tv_ram;");
+    }
+    for (const auto& p : ports_) {
+        if (!HasIrqPin(p)) continue;
+        const std::string& n = p.GetName();
+        memo.Add("p_port_" + n + "_irq: process (tv_rst, " + n + "_irq, IRQ_" + n + "(1)) begin");
+        memo.Add("      if tv_rst = '1' or IRQ_" + n + "(1) = '1' then IRQ_" + n + "(0) <= '0';");
+        memo.Add("      else if " + n + "_irq = '1' and " + n + "_irq'event then IRQ_" + n +
+                 "(0) <= '1'; end if; end if;");
+        memo.Add("   end process;");
+    }
+}
+
+std::string CPorts::AddressLiteralAt(std::int32_t index) const {
+    std::uint32_t v = base_ + static_cast<std::uint32_t>(index);
+    std::uint32_t n = Linker.GetDataAddressBits();
+    std::string s = "\"";
+    for (std::uint32_t k = n; k-- > 0;) s += (k < 32 && ((v >> k) & 1u)) ? '1' : '0';
+    s += '"';
+    return s;
+}
+
+std::string CPorts::AddressLiteral(const std::string& name) const {
+    std::int32_t i = IndexOf(name);
+    return i < 0 ? std::string() : AddressLiteralAt(i);
+}

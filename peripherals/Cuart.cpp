@@ -1,0 +1,93 @@
+#include "peripherals/Cuart.h"
+
+#include <utility>
+
+#include "peripherals/Cirq.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/Lines.h"
+
+CUarts Uarts;
+
+CUarts::SUart::SUart(std::string name_, std::string freq_, std::int32_t width_, std::string irqIn_,
+                     std::string irqOut_)
+    : name(std::move(name_)),
+      freq(std::move(freq_)),
+      width(width_),
+      irqIn(std::move(irqIn_)),
+      irqOut(std::move(irqOut_)) {}
+
+CUarts::~CUarts() { Clear(); }
+
+void CUarts::Clear() {
+    uarts_.clear();
+    ++revision_;
+}
+
+void CUarts::AddUart(const std::string& name, const std::string& freq, std::int32_t width,
+                     const std::string& irqIn, const std::string& irqOut) {
+    uarts_.emplace_back(name, freq, width, irqIn, irqOut);
+    ++revision_;
+}
+
+void CUarts::Reset() {
+    for (auto& u : uarts_) u.step = -1;
+}
+
+void CUarts::TickUart(std::int32_t index) {
+    if (index < 0 || index >= GetCount()) return;
+    SUart& u = uarts_[static_cast<std::size_t>(index)];
+    if (u.step < 0) return;
+    if (u.step >= u.width + 1) {
+        u.step = -1;
+        if (!u.irqOut.empty()) Irq.Raise(u.irqOut, true);
+    } else {
+        ++u.step;
+    }
+}
+
+void CUarts::OnClockTick(const std::string& dividerName) {
+    for (std::size_t i = 0; i < uarts_.size(); ++i) {
+        const std::string& f = uarts_[i].freq;
+        if (dividerName.size() == f.size() + 1 && dividerName.back() == '4' &&
+            dividerName.compare(0, f.size(), f) == 0)
+            TickUart(static_cast<std::int32_t>(i));
+    }
+}
+
+void CUarts::OnPortWrite(const std::string& portName) {
+    for (auto& u : uarts_)
+        if (u.name == portName) u.step = 0;
+}
+
+void CUarts::ShowInGrid(ui::Grid* grid) {
+    grid_ = grid;
+    if (!grid) return;
+    int rows = GetCount() + 1;
+    grid->SetRowCount(rows);
+    if (rows > 1) grid->SetFixedRows(1);
+    for (std::size_t i = 0; i < uarts_.size(); ++i) grid->SetCell(0, static_cast<int>(i) + 1, uarts_[i].name);
+    RefreshGrid();
+}
+
+void CUarts::RefreshGrid() {
+    if (!grid_) return;
+    int n = GetCount();
+    if (grid_->RowCount() - 1 < n) n = grid_->RowCount() - 1;
+    for (int i = 0; i < n; ++i)
+        grid_->SetCell(1, i + 1, uarts_[static_cast<std::size_t>(i)].step >= 0 ? "передача"_cp : "");
+}
+
+void CUarts::WriteVhdlPorts(ui::Lines& memo) {
+    (void)memo;
+    hasReceiver_ = false;
+    hasTransmitter_ = false;
+    for (const auto& u : uarts_) {
+        hasReceiver_ = hasReceiver_ || u.HasReceiver();
+        hasTransmitter_ = hasTransmitter_ || u.HasTransmitter();
+    }
+}
+
+void CUarts::WriteVhdlDeclarations(ui::Lines& memo) const { (void)memo; }
+
+void CUarts::WriteVhdlBody(ui::Lines& memo) const { (void)memo; }

@@ -1,0 +1,207 @@
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/MessageBox.h"
+
+namespace {
+
+class DivTest : public PeripheralsTest {
+protected:
+    void SetUp() override {
+        PeripheralsTest::SetUp();
+        CDiv::SetDecimalSeparator(',');
+    }
+    // A dividers' grid: header row and one row per {name, frequency, output}.
+    static void Fill(ui::Grid& g, const std::vector<std::vector<std::string>>& rows) {
+        g.SetColCount(5);
+        g.SetRowCount(static_cast<int>(rows.size()) + 1);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < rows[r].size(); ++c)
+                g.SetCell(static_cast<int>(c), static_cast<int>(r) + 1, rows[r][c]);
+    }
+};
+
+}  // namespace
+
+TEST_F(DivTest, CheckChoosesTheNearestDivisorAndWritesRealFrequencyAndError) {
+    struct Case {
+        const char* clock;
+        const char* wanted;
+        std::int32_t divisor;
+        const char* real;
+        const char* error;
+    } cases[] = {
+        {"30", "12", 3, "10,000000000", "16,700000"},
+        {"12", "5", 2, "6,000000000", "20,000000"},  // a tie keeps N
+        {"50000000", "3000000", 17, "2941176,500000000", "1,960000"},
+        {"50000000", "16666667", 3, "16666667,000000000", "0,000000"},
+        {"1000", "5000", 1, "1000,000000000", "0,000000"},  // above the clock: the clock
+    };
+    for (const auto& c : cases) {
+        ui::ScriptedMessageBoxes boxes;
+        ui::Grid g;
+        Fill(g, {{"f", c.wanted, ""}});
+        std::string clock = c.clock;
+        std::int32_t hz = -1;
+        ASSERT_TRUE(Div.CheckGrid(g, clock, &hz)) << c.wanted;
+        EXPECT_TRUE(boxes.Shown().empty());
+        ASSERT_EQ(Div.GetCount(), 1);
+        EXPECT_EQ(Div.GetDivisor(0), c.divisor) << c.wanted;
+        EXPECT_EQ(g.Cell(3, 1), c.real) << c.wanted;
+        EXPECT_EQ(g.Cell(4, 1), c.error) << c.wanted;
+        EXPECT_EQ(hz, std::stoi(c.clock));
+    }
+}
+
+TEST_F(DivTest, CheckCleansTheCellsAndReportsBadRowsWithoutStopping) {
+    ui::ScriptedMessageBoxes boxes;
+    ui::Grid g;
+    Fill(g, {{" a b ", "00001000", "да"_cp},
+             {"nofreq", "", ""},
+             {"", "", ""},
+             {"", "500", ""},
+             {" ab", "250", "yes"}});
+    std::string clock = "0050 000";
+    std::int32_t hz = 0;
+    ASSERT_TRUE(Div.CheckGrid(g, clock, &hz));
+    EXPECT_EQ(clock, "50000");
+    EXPECT_EQ(hz, 50000);
+    EXPECT_EQ(g.Cell(0, 1), "ab");
+    EXPECT_EQ(g.Cell(1, 1), "1000");
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Должна быть больше 0!"_cp);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Частота 'nofreq'"_cp);
+    EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);
+    EXPECT_EQ(boxes.Shown()[1].text, "С таким именем частота уже есть."_cp);
+    EXPECT_EQ(boxes.Shown()[1].caption, "Частота 'ab'"_cp);
+    EXPECT_EQ(g.Cell(3, 2), "");  // no divider: the row stays as it was
+    // A frequency without a name makes a divider with the empty name.
+    ASSERT_EQ(Div.GetCount(), 2);
+    EXPECT_TRUE(Div.Has(""));
+    EXPECT_TRUE(Div.GetOutput(0));
+    EXPECT_FALSE(Div.GetOutput(1));
+    // The duplicate row is not added, but its cells are rewritten.
+    EXPECT_EQ(g.Cell(0, 5), "ab");
+    EXPECT_EQ(g.Cell(3, 5), "250,000000000");
+    EXPECT_EQ(Div.GetDivisor(0), 50);
+}
+
+TEST_F(DivTest, CheckWithoutAProcessorClockFailsAndLeavesTheGrid) {
+    ui::ScriptedMessageBoxes boxes;
+    Div.Add("old", 2, false);
+    ui::Grid g;
+    Fill(g, {{" x", "10", ""}});
+    std::string clock = "        ";
+    std::int32_t hz = 5;
+    EXPECT_FALSE(Div.CheckGrid(g, clock, &hz));
+    EXPECT_EQ(hz, 0);
+    EXPECT_EQ(Div.GetCount(), 0);
+    EXPECT_EQ(g.Cell(0, 1), " x");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Нет входной частоты?"_cp);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Частота процессора"_cp);
+}
+
+TEST_F(DivTest, AHugeFrequencyTextSaturatesInsteadOfOverflowing) {
+    ui::ScriptedMessageBoxes boxes;
+    ui::Grid g;
+    Fill(g, {{"f", "99999999999999999999", ""}});
+    std::string clock = "99999999999";
+    ASSERT_TRUE(Div.CheckGrid(g, clock, nullptr));
+    EXPECT_EQ(clock, "2147483647");
+    EXPECT_EQ(Div.GetDivisor(0), 1);
+}
+
+TEST_F(DivTest, FixedNotationRoundsToSignificantDigits) {
+    EXPECT_EQ(CDiv::FormatFixed(16.6666666, 3, 6, '.'), "16.700000");
+    EXPECT_EQ(CDiv::FormatFixed(9.9996, 3, 2, '.'), "10.00");
+    EXPECT_EQ(CDiv::FormatFixed(0.0123456, 3, 6, '.'), "0.012300");
+    EXPECT_EQ(CDiv::FormatFixed(123456789, 3, 1, ','), "123000000,0");
+    EXPECT_EQ(CDiv::FormatFixed(0, 9, 3, '.'), "0.000");
+}
+
+TEST_F(DivTest, AddRefusesATakenNameAndAddQuarterAddsOnce) {
+    EXPECT_TRUE(Div.Add("x", 5, true));
+    EXPECT_FALSE(Div.Add("x", 7, false));
+    EXPECT_TRUE(Div.AddQuarter("x"));
+    EXPECT_TRUE(Div.AddQuarter("x"));  // the quarter divider is there already
+    EXPECT_FALSE(Div.AddQuarter("y"));
+    ASSERT_EQ(Div.GetCount(), 2);
+    EXPECT_EQ(Div.GetName(1), "x4");
+    EXPECT_EQ(Div.GetDivisor(1), 20);
+    EXPECT_FALSE(Div.GetOutput(1));
+}
+
+TEST_F(DivTest, ChainsSortByDivisorAndLinkToTheNearestDividingOne) {
+    struct Case {
+        std::vector<std::pair<const char*, int>> dividers;
+        std::vector<const char*> order;
+        std::vector<int> divisors, parents;
+    } cases[] = {
+        {{{"x", 3}, {"y", 3}, {"z", 1}}, {"z", "y", "x"}, {1, 3, 1}, {-1, 0, 1}},
+        {{{"f", 10}, {"f4", 40}}, {"f", "f4"}, {10, 4}, {-1, 0}},
+        {{{"a", 6}, {"b", 4}}, {"b", "a"}, {4, 6}, {-1, -1}},
+    };
+    for (const auto& c : cases) {
+        Div.Clear();
+        for (auto& [n, d] : c.dividers) Div.Add(n, d, false);
+        Div.BuildChains();
+        for (std::size_t i = 0; i < c.order.size(); ++i) {
+            auto k = static_cast<std::int32_t>(i);
+            EXPECT_EQ(Div.GetName(k), c.order[i]);
+            EXPECT_EQ(Div.GetDivisor(k), c.divisors[i]) << c.order[i];
+            EXPECT_EQ(Div.GetParent(k), c.parents[i]) << c.order[i];
+        }
+        if (c.order[1] == std::string("f4")) {
+            EXPECT_EQ(Div.GetFullDivisor(1), 40);  // the simulator's ratio
+        }
+    }
+}
+
+TEST_F(DivTest, CounterBitsHoldTheValueInAtLeastTwoBits) {
+    std::pair<std::int32_t, std::int32_t> cases[] = {{-5, 2}, {0, 2}, {3, 2}, {4, 3}, {8, 4},
+                                                      {255, 8}, {256, 9}, {2147483647, 31}};
+    for (auto [n, bits] : cases) EXPECT_EQ(CDiv::CounterBits(n), bits) << n;
+}
+
+// Ticks reach timers by their divider's name: with full divisors 2 and 3 the steps that tick
+// are 2, 3, 4, 6 (both, the divisor-2 divider first), 8, 9.
+TEST_F(DivTest, TickPassesTicksEveryFullDivisorSteps) {
+    Ports.Add(CPort("t2", 8, true, true, false, true));
+    Ports.Add(CPort("t3", 8, true, true, false, true));
+    Timers.AddTimer("t2", "two", 8, "IRQ_t2");
+    Timers.AddTimer("t3", "three", 8, "IRQ_t3");
+    Ports.Write(0, 200);
+    Ports.Write(1, 200);
+    Div.Add("three", 3, false);
+    Div.Add("two", 2, false);
+    Div.Add("idle", 1, false);
+    Div.BuildChains();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> counts;
+    for (int step = 1; step <= 9; ++step) {
+        Div.Tick();
+        counts.emplace_back(Ports.At(0).GetInputValue(), Ports.At(1).GetInputValue());
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
+        {0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 1}, {3, 2}, {3, 2}, {4, 2}, {4, 3}};
+    EXPECT_EQ(counts, expected);
+    EXPECT_EQ(Div.GetStepCount(), 9);
+}
+
+// A check after the compile rebuilds the list; the simulator then ticks the new list at once.
+TEST_F(DivTest, TickFollowsADividerListRebuiltAfterTheLink) {
+    Ports.Add(CPort("t", 8, true, true, false, true));
+    Timers.AddTimer("t", "f", 8, "IRQ_t");
+    Ports.Write(0, 200);
+    Div.Add("f", 4, false);
+    Div.BuildChains();
+    Div.Tick();
+    Div.Clear();
+    Div.Add("f", 1, false);
+    Div.Tick();
+    Div.Tick();
+    EXPECT_EQ(Ports.At(0).GetInputValue(), 2u);
+}

@@ -1,0 +1,177 @@
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+
+namespace {
+
+class TimerTest : public PeripheralsTest {
+protected:
+    // A timer "t" of the given width on the divider "f" (ratio 1), its port at data address 0.
+    void Make(std::int32_t width, bool withSource = true) {
+        Ports.Add(CPort("t", width, true, true, false, true));
+        Timers.AddTimer("t", "f", width, "IRQ_t");
+        if (withSource) Irq.Add("IRQ_t", 1);
+        Div.Add("f", 1, false);
+        Div.BuildChains();
+    }
+    std::uint32_t Count() const { return Ports.At(0).GetInputValue(); }
+    // The counts read after each of n ticks, and whether the interrupt became pending at each.
+    std::string Run(int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) {
+            Div.Tick();
+            s += std::to_string(Count());
+            if (Irq.GetSourceCount() && Irq.IsPending(0)) {
+                s += '!';
+                Irq.SetPending(0, false);
+            }
+            s += ' ';
+        }
+        return s;
+    }
+};
+
+using UartTest = TimerTest;
+
+}  // namespace
+
+TEST_F(TimerTest, CountsUpToThePeriodAndRaisesItsInterrupt) {
+    Make(8);
+    EXPECT_EQ(Run(2), "0 0 ");  // period 0: stopped
+    Ports.Write(0, 3);
+    EXPECT_EQ(Run(7), "1 2 0! 1 2 0! 1 ");
+}
+
+TEST_F(TimerTest, AStoreOfZeroStopsAndClearsAndANewPeriodKeepsTheCount) {
+    Make(8);
+    ui::Grid view(2, 1);
+    Timers.ShowInGrid(&view);
+    EXPECT_EQ(view.Cell(1, 1), "");
+    Ports.Write(0, 10);
+    Run(4);
+    Timers.RefreshGrid();
+    EXPECT_EQ(view.Cell(1, 1), "счёт"_cp);
+    Ports.Write(0, 20);
+    EXPECT_EQ(Count(), 4u);
+    Ports.Write(0, 0);
+    EXPECT_EQ(Count(), 0u);
+    Timers.RefreshGrid();
+    EXPECT_EQ(view.Cell(1, 1), "");
+    EXPECT_EQ(Run(2), "0 0 ");
+}
+
+TEST_F(TimerTest, APeriodLoweredBelowTheCountWrapsThroughTheWidth) {
+    Make(4);
+    Ports.Write(0, 5);
+    Run(4);
+    Ports.Write(0, 2);
+    EXPECT_EQ(Run(14), "5 6 7 8 9 10 11 12 13 14 15 0 1 0! ");
+}
+
+TEST_F(TimerTest, WithoutItsSourceTheTimerCountsAndRaisesNothing) {
+    Make(8, false);
+    Ports.Write(0, 2);
+    EXPECT_EQ(Run(3), "1 0 1 ");
+}
+
+TEST_F(TimerTest, ResetClearsTheRunningFlags) {
+    Make(8);
+    Ports.Write(0, 2);
+    Ports.Reset();
+    Timers.Reset();
+    ui::Grid view(2, 1);
+    Timers.ShowInGrid(&view);
+    EXPECT_EQ(view.Cell(1, 1), "");
+    EXPECT_EQ(Run(1), "0 ");  // the ports' reset zeroed the period
+}
+
+TEST_F(TimerTest, TwoTimersOnOneDividerTickTogether) {
+    Make(8);
+    Ports.Add(CPort("t2", 8, true, true, false, true));
+    Timers.AddTimer("t2", "f", 8, "IRQ_t2");
+    Ports.Write(0, 9);
+    Ports.Write(1, 9);
+    Run(3);
+    EXPECT_EQ(Ports.At(1).GetInputValue(), 3u);
+    Timers.OnClockTick("f");  // by name, as the dividers' callers may
+    EXPECT_EQ(Ports.At(1).GetInputValue(), 4u);
+    Timers.OnClockTick("g");
+    EXPECT_EQ(Ports.At(1).GetInputValue(), 4u);
+}
+
+TEST_F(UartTest, ATransmissionLastsWidthPlusTwoQuarterTicks) {
+    Ports.Add(CPort("u", 8, false, true, false, true));
+    Uarts.AddUart("u", "f", 8, "", "IRQ_u_out");
+    Irq.Add("IRQ_u_out", 2);
+    Div.Add("f", 3, false);
+    Div.AddQuarter("f");
+    Div.BuildChains();
+    ui::Grid view(2, 1);
+    Uarts.ShowInGrid(&view);
+    ASSERT_EQ(view.RowCount(), 2);
+    EXPECT_EQ(view.Cell(0, 1), "u");
+    Ports.Write(0, 0x41);
+    std::vector<int> endedAt;
+    for (int tick = 1; tick <= 12; ++tick) {
+        for (int k = 0; k < 12; ++k) Div.Tick();  // 12 steps: one tick of the quarter clock
+        if (Irq.IsPending(0)) {
+            endedAt.push_back(tick);
+            Irq.SetPending(0, false);
+        }
+        if (tick == 9) {
+            Uarts.RefreshGrid();
+            EXPECT_EQ(view.Cell(1, 1), "передача"_cp);
+        }
+    }
+    EXPECT_EQ(endedAt, std::vector<int>{10});
+    Uarts.RefreshGrid();
+    EXPECT_EQ(view.Cell(1, 1), "");
+}
+
+TEST_F(UartTest, OnlyTheQuarterClockAdvancesAndAStoreRestarts) {
+    Uarts.AddUart("a", "f", 2, "", "IRQ_a_out");
+    Uarts.AddUart("b", "f", 2, "IRQ_b_in", "");
+    Irq.Add("IRQ_a_out", 1);
+    Uarts.OnPortWrite("a");
+    Uarts.OnPortWrite("b");  // a store to a receive-only UART counts too
+    Uarts.OnClockTick("f");   // the divider itself: nothing
+    EXPECT_EQ(Uarts.At(0).step, 0);
+    Uarts.OnClockTick("f4");
+    Uarts.OnClockTick("f4");
+    EXPECT_EQ(Uarts.At(0).step, 2);
+    EXPECT_EQ(Uarts.At(1).step, 2);
+    Uarts.OnPortWrite("a");
+    for (int i = 0; i < 3; ++i) Uarts.OnClockTick("f4");
+    EXPECT_FALSE(Irq.IsPending(0));
+    Uarts.OnClockTick("f4");  // width + 2 ticks after the last store
+    EXPECT_TRUE(Irq.IsPending(0));
+    EXPECT_EQ(Uarts.At(0).step, -1);
+    EXPECT_EQ(Uarts.At(1).step, -1);  // ended with nothing to raise
+    Uarts.Reset();
+    EXPECT_EQ(Uarts.At(0).step, -1);
+}
+
+TEST_F(UartTest, ARunningTransmitInterruptLosesTheRaise) {
+    Uarts.AddUart("a", "f", 1, "", "IRQ_a_out");
+    Irq.Add("IRQ_a_out", 1);
+    Irq.SetPending(0, true);
+    std::uint32_t v;
+    Irq.Accept(v, true);
+    Uarts.OnPortWrite("a");
+    for (int i = 0; i < 3; ++i) Uarts.OnClockTick("f4");
+    EXPECT_EQ(Uarts.At(0).step, -1);
+    EXPECT_FALSE(Irq.IsPending(0));
+}
+
+TEST_F(UartTest, WithoutUartsTheViewKeepsItsHeaderRow) {
+    ui::Grid view(2, 1);
+    Uarts.ShowInGrid(&view);
+    EXPECT_EQ(view.RowCount(), 1);
+    Uarts.OnPortWrite("x");
+    Uarts.OnClockTick("x4");
+    Uarts.RefreshGrid();
+    EXPECT_EQ(view.RowCount(), 1);
+}
