@@ -19,6 +19,7 @@
 #include "ui/Lines.h"
 #include "ui/PaintBox.h"
 #include "ui/ScrollBar.h"
+#include "ui/widgets/Application.h"
 
 class QAction;
 class QMenu;
@@ -38,7 +39,7 @@ class ScrollBarView;
 class Timer;
 }  // namespace ui::widgets
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public ui::widgets::KeyPreviewWindow {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -228,7 +229,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+
+public:
+    // Key preview: FormKeyDown / FormKeyPress / FormKeyUp see the window's keys first.
+    bool PreviewKey(QKeyEvent* e) override;
 
 private:
     void BuildMenus();
@@ -236,7 +240,7 @@ private:
     void BuildLayout();
     void WriteCaptionRows();
     void RenumberRAM();
-    bool closing_ = false;
+    bool removingRAM_ = false;
 };
 
 extern TMainForm* MainForm;

@@ -1,0 +1,561 @@
+#include "shell/MainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "shell/OptionsProcForm.h"
+#include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/KeyMap.h"
+#include "ui/widgets/MemoView.h"
+#include "ui/widgets/PaintBoxView.h"
+#include "ui/widgets/ScrollBarView.h"
+#include "ui/widgets/Text.h"
+
+using ui::widgets::BitButton;
+using ui::widgets::GridView;
+using ui::widgets::MakeLabel;
+using ui::widgets::Q;
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+QAction* AddItem(QMenu* menu, std::string_view caption, std::string_view hint, QKeySequence key = {}) {
+    QAction* a = menu->addAction(Q(caption));
+    if (!hint.empty()) {
+        a->setToolTip(Q(hint));
+        a->setStatusTip(Q(hint));
+    }
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+}
+
+void Connect(QAction* a, TMainForm* f, void (TMainForm::*handler)()) {
+    QObject::connect(a, &QAction::triggered, f, [f, handler] { (f->*handler)(); });
+}
+
+BitButton* Tool(QWidget* parent, std::string_view hint, QStyle::StandardPixmap icon) {
+    auto* b = new BitButton(hint, parent);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIconSize(QSize(20, 20));
+    return b;
+}
+
+GridView* View(ui::Grid* grid, QWidget* parent) {
+    auto* v = new GridView(grid, parent);
+    v->SetRowSelect(true);
+    v->SetResizableCols(true);
+    v->SetDefaultRowHeight(18);
+    return v;
+}
+
+QWidget* Column(std::initializer_list<QWidget*> widgets, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* x : widgets) l->addWidget(x);
+    return w;
+}
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    MainForm = this;
+    BuildMenus();
+    BuildToolBar();
+    BuildLayout();
+
+    FileName = "Без имени.tvr"_cp;
+    SetSaved(true);
+    UpdateCaption();
+    WriteCaptionRows();
+
+    string_grid_RAM.OnSelectCell = [this](int c, int r, bool& can) { string_grid_RAMSelectCell(c, r, can); };
+
+    StopDebugging();
+    Splitter1->setSizes({1000, 0});  // the message pane starts 0 pixels high
+    WireEditor();
+}
+
+TMainForm::~TMainForm() {
+    // The views observe the data halves, which are members: remove them first.
+    delete takeCentralWidget();
+    if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    FileMenu = bar->addMenu(Q("&Файл"_cp));
+    FileNewItem = AddItem(FileMenu, "&Новый"_cp, "Create a new file", QKeySequence(Qt::CTRL | Qt::Key_N));
+    FileOpenItem = AddItem(FileMenu, "&Открыть"_cp, "Open an existing file", QKeySequence(Qt::CTRL | Qt::Key_O));
+    FileSaveItem = AddItem(FileMenu, "&Сохранить"_cp, "Save current file", QKeySequence(Qt::CTRL | Qt::Key_S));
+    FileSaveAsItem = AddItem(FileMenu, "Сохранить &как..."_cp, "Save current file under a new name");
+    FileMenu->addSeparator();
+    FilePrintItem = AddItem(FileMenu, "&Печать"_cp, "Print current file", QKeySequence(Qt::CTRL | Qt::Key_P));
+    FileMenu->addSeparator();
+    FileExitItem = AddItem(FileMenu, "&Выход"_cp, "Exit this application");
+
+    RunMenu = bar->addMenu(Q("&Выполнить"_cp));
+    CompileLinkerItem = AddItem(RunMenu, "Компиляция и линковка"_cp, {}, QKeySequence(Qt::Key_F9));
+
+    ParamMenu = bar->addMenu(Q("&Параметры"_cp));
+    ProcessorItem = AddItem(ParamMenu, "Про&цессор"_cp, {});
+    DivItem = AddItem(ParamMenu, "Делитель частоты"_cp, {});
+    PortsItem = AddItem(ParamMenu, "Порты &ввода-вывода"_cp, {});
+    PeripheryItem = AddItem(ParamMenu, "Пере&ферия"_cp, {});
+    SoprochItem = AddItem(ParamMenu, "Сопроцессор"_cp, {});
+    ModulsItem = AddItem(ParamMenu, "Модули"_cp, {});
+    ModulsItem->setEnabled(false);  // nothing enables it
+
+    HelpMenu = bar->addMenu(Q("&Помощь"_cp));
+    HelpMainItem = AddItem(HelpMenu, "Что это такое (кратко)"_cp, {});
+    HelpHowToUseItem = AddItem(HelpMenu, "Форт - это где?"_cp, "Отрывки из учебника языка Форт и слово его автора"_cp);
+    HelpContentsItem = AddItem(HelpMenu, "Как писать"_cp, "Как писать"_cp);
+    HelpSearchItem = AddItem(HelpMenu, "Как отлаживать"_cp, "Как отлаживать"_cp);
+    HelpNextItem = AddItem(HelpMenu, "Как дальше"_cp, {});
+    HelpMenu->addSeparator();
+    HelpAboutItem = AddItem(HelpMenu, "Что это такое (очень кратко)"_cp, "Show program information");
+    for (QMenu* m : {FileMenu, RunMenu, ParamMenu, HelpMenu}) m->setToolTipsVisible(true);
+
+    Connect(FileNewItem, this, &TMainForm::FileNew);
+    Connect(FileOpenItem, this, &TMainForm::FileOpen);
+    Connect(FileSaveItem, this, &TMainForm::FileSave);
+    Connect(FileSaveAsItem, this, &TMainForm::FileSaveAs);
+    Connect(FilePrintItem, this, &TMainForm::FilePrint);
+    Connect(FileExitItem, this, &TMainForm::FileExit);
+    Connect(CompileLinkerItem, this, &TMainForm::CompileLinkerItemClick);
+    Connect(ProcessorItem, this, &TMainForm::ProcessorItemClick);
+    Connect(DivItem, this, &TMainForm::DivItemClick);
+    Connect(PortsItem, this, &TMainForm::PortsItemClick);
+    Connect(PeripheryItem, this, &TMainForm::PeripheryItemClick);
+    Connect(SoprochItem, this, &TMainForm::SoprochClick);
+    Connect(ModulsItem, this, &TMainForm::ModulsItemClick);
+    Connect(HelpMainItem, this, &TMainForm::HelpMainClick);
+    Connect(HelpHowToUseItem, this, &TMainForm::HelpHowToUse);
+    Connect(HelpContentsItem, this, &TMainForm::HelpContents);
+    Connect(HelpSearchItem, this, &TMainForm::HelpSearch);
+    Connect(HelpAboutItem, this, &TMainForm::HelpAboutItemClick);
+}
+
+void TMainForm::BuildToolBar() {
+    ToolBar1 = addToolBar("ToolBar1");
+    ToolBar1->setMovable(false);
+    ButNew = Tool(this, "Создать"_cp, QStyle::SP_FileIcon);
+    ButLoad = Tool(this, "Открыть"_cp, QStyle::SP_DialogOpenButton);
+    ButSave = Tool(this, "Сохранить"_cp, QStyle::SP_DialogSaveButton);
+    ButPrint = Tool(this, "Печать"_cp, QStyle::SP_FileDialogDetailedView);
+    ButRun = Tool(this, "Компиляция / линковка (F9)"_cp, QStyle::SP_MediaPlay);
+    for (BitButton* b : {ButNew, ButLoad, ButSave, ButPrint, ButRun}) ToolBar1->addWidget(b);
+    ButNew->OnClick = [this] { FileNew(); };
+    ButLoad->OnClick = [this] { FileOpen(); };
+    ButSave->OnClick = [this] { FileSave(); };
+    ButPrint->OnClick = [this] { FilePrint(); };
+    ButRun->OnClick = [this] { CompileLinkerItemClick(); };
+}
+
+void TMainForm::BuildLayout() {
+    auto* central = new QSplitter(Qt::Horizontal, this);
+    setCentralWidget(central);
+
+    // ---- left: FORTH, Отлаживаем, Просматриваем, VHDL ----
+    PageControlLeft = new QTabWidget(central);
+    PageControlLeft->setTabPosition(QTabWidget::East);
+
+    TabForth = new QWidget;
+    {
+        auto* h = new QHBoxLayout(TabForth);
+        h->setContentsMargins(2, 2, 2, 2);
+        auto* list = new QWidget(TabForth);
+        auto* lv = new QVBoxLayout(list);
+        lv->setContentsMargins(0, 0, 0, 0);
+        StringGridEditsView = new GridView(&StringGridEdits, list);
+        StringGridEditsView->SetColWidth(0, 97);
+        StringGridEditsView->SetDefaultRowHeight(16);
+        StringGridEditsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ButAddPage = new QPushButton(Q("Добавить"_cp), list);
+        BuSubPage = new QPushButton(Q("Удалить"_cp), list);
+        lv->addWidget(StringGridEditsView, 1);
+        lv->addWidget(ButAddPage);
+        lv->addWidget(BuSubPage);
+        list->setFixedWidth(122);
+        h->addWidget(list);
+
+        Splitter1 = new QSplitter(Qt::Vertical, TabForth);
+        auto* editor = new QWidget(Splitter1);
+        auto* g = new QGridLayout(editor);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->setSpacing(0);
+        Panel13 = new ui::widgets::Panel(editor);
+        Panel13->setFrameShape(QFrame::StyledPanel);
+        auto* pl = new QVBoxLayout(Panel13);
+        pl->setContentsMargins(1, 1, 1, 1);
+        imageView = new ui::widgets::PaintBoxView(&image, Panel13);
+        imageView->setFocusProxy(Panel13);
+        pl->addWidget(imageView);
+        ScrollBarX.SetParams(0, 0, 200);
+        ScrollBarX.SetLargeChange(20);
+        ScrollBarY.SetParams(0, 0, 0);
+        ScrollBarY.SetLargeChange(10);
+        ScrollBarXView = new ui::widgets::ScrollBarView(&ScrollBarX, editor);
+        ScrollBarYView = new ui::widgets::ScrollBarView(&ScrollBarY, editor);
+        PanelPosText = new QLabel(editor);
+        PanelPosText->setFrameShape(QFrame::StyledPanel);
+        g->addWidget(Panel13, 0, 0);
+        g->addWidget(ScrollBarYView, 0, 1);
+        g->addWidget(ScrollBarXView, 1, 0);
+        g->addWidget(PanelPosText, 2, 0, 1, 2);
+        PanelPosText->setFixedHeight(4);
+        EditErrorView = new ui::widgets::MemoView(&EditError, Splitter1);
+        EditErrorView->setReadOnly(true);
+        Splitter1->addWidget(editor);
+        Splitter1->addWidget(EditErrorView);
+        Splitter1->setStretchFactor(0, 1);
+        Splitter1->setCollapsible(1, true);
+        h->addWidget(Splitter1, 1);
+    }
+    PageControlLeft->addTab(TabForth, "FORTH");
+
+    TabDebug = new QWidget;
+    {
+        auto* v = new QVBoxLayout(TabDebug);
+        v->setContentsMargins(2, 2, 2, 2);
+        auto* bar = new QHBoxLayout;
+        ButDebugStop1 = Tool(TabDebug, "Стоп! (F2)"_cp, QStyle::SP_MediaStop);
+        ButAllCommands1 = Tool(TabDebug, "Запустить на  самотёк (F6)"_cp, QStyle::SP_MediaPlay);
+        ButNextWord1 = Tool(TabDebug, "К следующей строке (F8)"_cp, QStyle::SP_ArrowDown);
+        ButNextComFort1 = Tool(TabDebug, "Внутрь слова (F7)"_cp, QStyle::SP_ArrowRight);
+        ButSetCommand1 = Tool(TabDebug, "Остановить здесь... (F4)"_cp, QStyle::SP_DialogApplyButton);
+        ButStopPoint1 = Tool(TabDebug, "Пометить (F5)"_cp, QStyle::SP_DialogYesButton);
+        ButDebugTo1 = Tool(TabDebug, "Дебагить до... (F4)"_cp, QStyle::SP_MediaSeekForward);
+        ButInput1 = new BitButton("Входы и прерывания (F12)"_cp, TabDebug);
+        ButInput1->setText("IN");
+        {
+            QFont f = ButInput1->font();
+            f.setBold(true);
+            ButInput1->setFont(f);
+            ButInput1->setStyleSheet("color: blue;");
+        }
+        ButTakt = new QPushButton(TabDebug);
+        ButTakt->setFixedWidth(201);
+        for (QWidget* b : std::initializer_list<QWidget*>{ButDebugStop1, ButAllCommands1, ButNextWord1, ButNextComFort1,
+                                                          ButSetCommand1, ButStopPoint1, ButDebugTo1, ButInput1, ButTakt})
+            bar->addWidget(b);
+        bar->addStretch();
+        v->addLayout(bar);
+        auto* h = new QHBoxLayout;
+        StringGridEditsDView = new GridView(&StringGridEditsD, TabDebug);
+        StringGridEditsDView->SetColWidth(0, 97);
+        StringGridEditsDView->SetDefaultRowHeight(16);
+        StringGridEditsDView->setFixedWidth(122);
+        imagedView = new ui::widgets::PaintBoxView(&imaged, TabDebug);
+        h->addWidget(StringGridEditsDView);
+        h->addWidget(imagedView, 1);
+        v->addLayout(h, 1);
+    }
+    PageControlLeft->addTab(TabDebug, Q("Отлаживаем"_cp));
+
+    TabView = new QWidget;
+    {
+        auto* v = new QVBoxLayout(TabView);
+        v->setContentsMargins(2, 2, 2, 2);
+        grid_debug_Text2View = View(&grid_debug_Text2, TabView);
+        grid_debug_Text2View->SetColWidth(0, 24);
+        grid_debug_Text2View->SetColWidth(3, 200);
+        grid_debug_Text2View->SetColWidth(4, 200);
+        v->addWidget(grid_debug_Text2View);
+    }
+    PageControlLeft->addTab(TabView, Q("Просматриваем"_cp));
+
+    TabVhdl = new QWidget;
+    {
+        auto* v = new QVBoxLayout(TabVhdl);
+        v->setContentsMargins(2, 2, 2, 2);
+        MemoVhdlView = new ui::widgets::MemoView(&MemoVhdl, TabVhdl);
+        v->addWidget(MemoVhdlView);
+    }
+    PageControlLeft->addTab(TabVhdl, "VHDL");
+
+    // ---- right: Инициализа, ОЗУ / Переферия ----
+    PageControlRight = new QTabWidget(central);
+    TabInit = new QWidget;
+    {
+        auto* v = new QVBoxLayout(TabInit);
+        v->setContentsMargins(2, 2, 2, 2);
+        auto* bar = new QHBoxLayout;
+        LabelRAM = MakeLabel("ОЗУ"_cp, TabInit, true);
+        ButAddRAM = Tool(TabInit, "Добавить"_cp, QStyle::SP_FileDialogNewFolder);
+        ButSubRAM = Tool(TabInit, "Удалить"_cp, QStyle::SP_TrashIcon);
+        bar->addWidget(LabelRAM);
+        bar->addWidget(ButAddRAM);
+        bar->addWidget(ButSubRAM);
+        bar->addStretch();
+        v->addLayout(bar);
+        string_grid_RAMView = new GridView(&string_grid_RAM, TabInit);
+        string_grid_RAMView->SetColWidth(0, 24);
+        string_grid_RAMView->SetColWidth(1, 90);
+        string_grid_RAMView->SetColWidth(2, 44);
+        string_grid_RAMView->SetColWidth(3, 60);
+        string_grid_RAMView->SetColWidth(4, 90);
+        string_grid_RAMView->SetDefaultRowHeight(18);
+        v->addWidget(string_grid_RAMView, 1);
+        ButAddRAM->OnClick = [this] { ButAddRAMClick(); };
+        ButSubRAM->OnClick = [this] { ButSubRAMClick(); };
+    }
+    PageControlRight->addTab(TabInit, Q("Инициализа"_cp));
+
+    TabPeriph = new QWidget;
+    {
+        auto* v = new QVBoxLayout(TabPeriph);
+        v->setContentsMargins(2, 2, 2, 2);
+        PageControlPeriph = new QTabWidget(TabPeriph);
+        ButRAMSS = new QPushButton("hex", TabPeriph);
+        ButRAMSS->setFixedWidth(40);
+        grid_debug_RAMView = View(&grid_debug_RAM, TabPeriph);
+        auto* ramTab = Column({ButRAMSS, grid_debug_RAMView}, PageControlPeriph);
+        PageControlPeriph->addTab(ramTab, Q("ОЗУ"_cp));
+        grid_debug_portsView = View(&grid_debug_ports, PageControlPeriph);
+        PageControlPeriph->addTab(grid_debug_portsView, Q("Порты"_cp));
+        grid_debug_irqView = View(&grid_debug_irq, PageControlPeriph);
+        PageControlPeriph->addTab(grid_debug_irqView, Q("Прерывания"_cp));
+        grid_debug_uartsView = View(&grid_debug_uarts, PageControlPeriph);
+        PageControlPeriph->addTab(grid_debug_uartsView, "UART");
+        grid_debug_timersView = View(&grid_debug_timers, PageControlPeriph);
+        PageControlPeriph->addTab(grid_debug_timersView, Q("Таймеры"_cp));
+        v->addWidget(PageControlPeriph, 3);
+
+        ButStackDataSS = new QPushButton("hex", TabPeriph);
+        ButStackDataSS->setFixedWidth(40);
+        v->addWidget(ButStackDataSS);
+        auto* stacks = new QHBoxLayout;
+        grid_stack_dataView = View(&grid_stack_data, TabPeriph);
+        grid_stack_returnView = View(&grid_stack_return, TabPeriph);
+        for (GridView* g : {grid_stack_dataView, grid_stack_returnView}) {
+            g->SetColWidth(0, 30);
+            g->SetColWidth(1, 90);
+        }
+        stacks->addWidget(Column({MakeLabel("Стек данных"_cp, TabPeriph), grid_stack_dataView}, TabPeriph));
+        stacks->addWidget(Column({MakeLabel("Стек возвратов"_cp, TabPeriph), grid_stack_returnView}, TabPeriph));
+        v->addLayout(stacks, 2);
+    }
+    PageControlRight->addTab(TabPeriph, Q("ОЗУ / Переферия"_cp));
+
+    central->addWidget(PageControlLeft);
+    central->addWidget(PageControlRight);
+    central->setStretchFactor(0, 3);
+    central->setStretchFactor(1, 1);
+
+    Timer1 = new ui::widgets::Timer(this);
+    Timer1->SetInterval(400);
+    Timer1->SetEnabled(true);
+}
+
+void TMainForm::WriteCaptionRows() {
+    auto write = [](ui::Grid& g, std::initializer_list<const char*> captions) {
+        int c = 0;
+        for (const char* t : captions)
+            if (c < g.ColCount()) g.SetCell(c++, 0, t);
+    };
+    write(string_grid_RAM, {"№"_cp, "Имя"_cp, "Ячеек"_cp, "Тип"_cp, "Значение"_cp});
+    write(grid_debug_Text2, {"", "Адрес"_cp, "Слово"_cp, "Команда ФОРТ"_cp, "Команда процессора"_cp});
+    write(grid_debug_RAM, {"Адрес"_cp, "Имя"_cp, "Значение"_cp});
+    write(grid_debug_ports, {"Адрес"_cp, "Имя"_cp, "Вход"_cp, "Выход"_cp});
+    write(grid_debug_irq, {"Имя"_cp, "Состояние"_cp, "Приорит."_cp});
+    write(grid_debug_uarts, {"Имя"_cp, "Сост."_cp});
+    write(grid_debug_timers, {"Имя"_cp, "Сост."_cp});
+    write(grid_stack_data, {"№"_cp, "Значение"_cp});
+    write(grid_stack_return, {"№"_cp, "Значение"_cp});
+}
+
+// ---------------------------------------------------------------- saved state, caption
+
+void TMainForm::SetSaved(bool saved) {
+    ButSave->setEnabled(!saved);
+    FileSaveItem->setEnabled(!saved);
+}
+
+bool TMainForm::IsSaved() const { return !ButSave->isEnabled(); }
+
+std::string TMainForm::FileNameWithoutExt(bool withDirectory) const {
+    std::size_t slash = FileName.find_last_of("/\\");
+    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = FileName.find_last_of('.');
+    std::size_t end = dot == std::string::npos || dot < nameStart ? FileName.size() : dot;
+    std::size_t start = withDirectory ? 0 : nameStart;
+    return FileName.substr(start, end - start);
+}
+
+void TMainForm::UpdateCaption() { setWindowTitle(Q("Товрейн - "_cp + FileNameWithoutExt(false))); }
+
+// ---------------------------------------------------------------- RAM-cell table
+
+void TMainForm::string_grid_RAMSelectCell(int col, int row, bool&) {
+    if (row == 0) return;
+    if (col == 3) {
+        string_grid_RAM.SetEditing(false);
+        // A row removed under the selection moves it onto another row: that is no click on
+        // the type, so the type of the row it lands on stays as it is.
+        if (!removingRAM_)
+            string_grid_RAM.SetCell(3, row, string_grid_RAM.Cell(3, row) == "variable" ? "const" : "variable");
+    } else {
+        string_grid_RAM.SetEditing(true);
+    }
+    SetSaved(false);
+}
+
+void TMainForm::RenumberRAM() {
+    for (int r = 1; r < string_grid_RAM.RowCount(); ++r) string_grid_RAM.SetCell(0, r, std::to_string(r));
+}
+
+void TMainForm::ButAddRAMClick() {
+    ui::Grid& g = string_grid_RAM;
+    g.SetRowCount(g.RowCount() + 1);
+    g.SetFixedRows(1);
+    const int sel = g.Row();
+    const int last = g.RowCount() - 1;
+    for (int r = last - 1; r >= sel; --r)
+        for (int c = 1; c <= 4; ++c) g.SetCell(c, r + 1, g.Cell(c, r));
+    g.SetCell(1, sel, "переменная"_cp);
+    g.SetCell(2, sel, "1");
+    g.SetCell(3, sel, "variable");
+    g.SetCell(4, sel, "0");
+    SetSaved(false);
+    RenumberRAM();
+}
+
+void TMainForm::ButSubRAMClick() {
+    ui::Grid& g = string_grid_RAM;
+    const int sel = g.Row();
+    if (sel == 0) return;
+    for (int r = sel; r < g.RowCount() - 1; ++r)
+        for (int c = 1; c <= 4; ++c) g.SetCell(c, r, g.Cell(c, r + 1));
+    removingRAM_ = true;
+    try {
+        g.SetRowCount(g.RowCount() - 1);
+    } catch (...) {
+        removingRAM_ = false;
+        throw;
+    }
+    removingRAM_ = false;
+    SetSaved(false);
+    RenumberRAM();
+}
+
+// ---------------------------------------------------------------- closing
+
+void TMainForm::FormCloseQuery(bool& canClose) {
+    canClose = true;
+    while (!IsSaved()) {
+        int answer = ui::MessageBox("Информация не сохранена. Сохранить?"_cp, FileNameWithoutExt(true),
+                                    ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+        if (answer == ui::IDNO) return;
+        if (answer != ui::IDYES) {  // Cancel, or a box closed without an answer
+            canClose = false;
+            return;
+        }
+        FileSave();
+    }
+}
+
+void TMainForm::FormClose() {
+    StopDebugging();
+    // (editor: the pages are removed here)
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+void TMainForm::FileExit() { close(); }
+
+bool TMainForm::PreviewKey(QKeyEvent* e) {
+    const unsigned shift = ui::widgets::ToShiftState(e->modifiers());
+    int key = ui::widgets::ToPlatformKey(e->key());
+    if (e->type() == QEvent::KeyRelease) {
+        if (key) FormKeyUp(key, shift);
+        return key == 0 && ui::widgets::ToPlatformKey(e->key()) != 0;
+    }
+    bool eat = false;
+    if (key) {
+        FormKeyDown(key, shift);
+        eat = key == 0;
+    }
+    if (!eat && !e->text().isEmpty()) {
+        auto cp = ui::widgets::FromQString(e->text());
+        if (cp)
+            for (char ch : *cp) {
+                FormKeyPress(ch);
+                if (ch == 0) eat = true;
+            }
+    }
+    return eat;
+}
+
+// ---------------------------------------------------------------- dialog commands
+
+void TMainForm::ProcessorItemClick() {
+    if (OptionsProcForm && OptionsProcForm->Execute(Options)) SetSaved(false);
+}
+
+// The dialogs below come with their units (ports, dividers, peripherals, coprocessors,
+// modules); each handler calls its dialog's Execute and marks the project modified on OK.
+void TMainForm::DivItemClick() {}
+void TMainForm::PortsItemClick() {}
+void TMainForm::PeripheryItemClick() {}
+void TMainForm::SoprochClick() {}
+void TMainForm::ModulsItemClick() {}
+
+// ---------------------------------------------------------------- help, print (their forms)
+
+void TMainForm::HelpMainClick() {}
+void TMainForm::HelpHowToUse() {}
+void TMainForm::HelpContents() {}
+void TMainForm::HelpSearch() {}
+void TMainForm::HelpAboutItemClick() {}
+void TMainForm::FilePrint() {}
+
+// ---------------------------------------------------------------- project file (its unit)
+
+void TMainForm::FileNew() {}
+void TMainForm::FileOpen() {}
+void TMainForm::FileSave() {}
+void TMainForm::FileSaveAs() {}
+
+// ---------------------------------------------------------------- compile command (its unit)
+
+void TMainForm::CompileLinkerItemClick() {}
+
+// ---------------------------------------------------------------- debugger (its unit)
+
+void TMainForm::StartDebugging() {}
+
+void TMainForm::StopDebugging() {
+    for (QWidget* w : std::initializer_list<QWidget*>{ButTakt, ButDebugStop1, ButDebugTo1, ButNextWord1,
+                                                      ButNextComFort1, ButSetCommand1, ButInput1, ButStopPoint1,
+                                                      ButAllCommands1})
+        w->setVisible(false);
+}
+
+void TMainForm::SetClockCount(std::int32_t count) {
+    ClockCount = count;
+    ButTakt->setText(QString::number(count));
+}

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "ui/Grid.h"
+
+namespace {
+struct Selects {
+    std::vector<std::tuple<int, int>> seen;
+    void Attach(ui::Grid& g, bool allow = true) {
+        g.OnSelectCell = [this, allow](int c, int r, bool& can) {
+            seen.emplace_back(c, r);
+            can = allow;
+        };
+    }
+};
+}  // namespace
+
+TEST(Grid, RowCountNeverBelowOneAndFixedRowsFollow) {
+    ui::Grid g(3, 4, 1);
+    g.SetRowCount(0);
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.FixedRows(), 0);  // a one-row grid has no fixed row
+    g.SetRowCount(-5);
+    EXPECT_EQ(g.RowCount(), 1);
+    g.SetRowCount(3);
+    g.SetFixedRows(5);
+    EXPECT_EQ(g.FixedRows(), 2);  // at least one row stays scrollable
+}
+
+TEST(Grid, CellsOutsideTheGridReadEmptyAndIgnoreWrites) {
+    ui::Grid g(2, 2, 0);
+    g.SetCell(5, 0, "x");
+    g.SetCell(0, -1, "x");
+    EXPECT_EQ(g.Cell(5, 0), "");
+    g.SetCell(1, 1, "a");
+    g.SetRowCount(1);
+    g.SetRowCount(2);
+    EXPECT_EQ(g.Cell(1, 1), "");  // a dropped row comes back empty
+}
+
+TEST(Grid, SelectAndMoveRaiseTheEventAndMayBeRefused) {
+    ui::Grid g(3, 5, 1);
+    Selects s;
+    s.Attach(g);
+    EXPECT_TRUE(g.Select(2, 3));
+    EXPECT_TRUE(g.MoveSelection(0, 1));
+    EXPECT_EQ(s.seen, (std::vector<std::tuple<int, int>>{{2, 3}, {2, 4}}));
+    EXPECT_FALSE(g.MoveSelection(0, 1));  // already on the last row: no event
+    EXPECT_TRUE(g.MoveSelection(0, -10));
+    EXPECT_EQ(g.Row(), 1);  // clamped to the first row below the fixed one
+
+    Selects refuse;
+    refuse.Attach(g, false);
+    EXPECT_FALSE(g.Select(0, 2));
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(refuse.seen.size(), 1u);
+}
+
+TEST(Grid, RowCountDropBelowSelectionMovesItAndRaisesTheEventThen) {
+    ui::Grid g(2, 5, 1);
+    g.Select(1, 4);
+    int rowCountInHandler = -1;
+    std::vector<std::tuple<int, int>> seen;
+    g.OnSelectCell = [&](int c, int r, bool& can) {
+        seen.emplace_back(c, r);
+        rowCountInHandler = g.RowCount();
+        can = false;  // refusing cannot keep a row that is gone
+    };
+    g.SetRowCount(3);
+    EXPECT_EQ(seen, (std::vector<std::tuple<int, int>>{{1, 2}}));
+    EXPECT_EQ(rowCountInHandler, 3);
+    EXPECT_EQ(g.Row(), 2);
+    seen.clear();
+    g.SetRowCount(4);  // growing, or dropping above the selection, raises nothing
+    g.SetRowCount(3);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST(Grid, EditTextWritesTheCellAndRaisesTheEvent) {
+    ui::Grid g(2, 2, 0);
+    std::vector<std::string> texts;
+    g.OnSetEditText = [&](int c, int r, const std::string& t) {
+        EXPECT_EQ(g.Cell(c, r), t);  // the cell holds the text when the event runs
+        texts.push_back(t);
+    };
+    g.EditText(1, 1, "a");
+    g.EditText(1, 1, "ab");
+    g.EditText(9, 9, "lost");
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "ab"}));
+}
+
+TEST(GridMask, RequiredAndOptionalDigits) {
+    struct Case {
+        const char* mask;
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"000", "123", true},  {"000", "12", false}, {"000", "12 ", false}, {"000", "1a3", false},
+        {"999", "1", true},    {"999", "", true},    {"999", "1 3", true},  {"999", "1234", false},
+        {"09", "5", true},     {"09", " 5", false},  {"0\\-0", "1-2", true}, {"0\\-0", "1+2", false},
+        {"", "anything", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::mask::Accepts(c.mask, c.text), c.ok) << c.mask << " / " << c.text;
+    EXPECT_TRUE(ui::mask::AllowsChar("09", 1, '7'));
+    EXPECT_FALSE(ui::mask::AllowsChar("09", 1, 'x'));
+    EXPECT_FALSE(ui::mask::AllowsChar("09", 2, '7'));
+}
+
+TEST(GridMask, QtNotationSwapsRequiredAndOptionalDigits) {
+    EXPECT_EQ(ui::mask::ToQt("009"), "990;_");
+    EXPECT_EQ(ui::mask::ToQt("00;1;*"), "99;*");
+    EXPECT_EQ(ui::mask::ToQt("L\\9"), "A\\9;_");
+}
