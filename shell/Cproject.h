@@ -61,6 +61,8 @@ struct CProject {
 // and error holds a CP1251 message: "Не могу открыть файл." when the file cannot be read,
 // else a text naming the damage and where it was found.
 bool LoadProject(const std::string& path, CProject& project, std::string& error);
+// The same for a file already in memory (read from its current position).
+bool LoadProject(CInFile& file, CProject& project, std::string& error);
 
 // Writes the project into memory and commits it to path atomically. On failure the file that
 // was at path is untouched and error holds a CP1251 message ("Не могу сохранить информацию."
