@@ -192,10 +192,10 @@ std::string CLine::Insert(int column, std::string_view text, bool insertMode) {
 // ---------------------------------------------------------------------------------------------
 // Colouring.
 
-void CLine::SetStyle(int from, int to, const STextStyle& style) {
+void CLine::SetStyle(int from, int to, int style) {
     from = std::max(from, 0);
     to = std::min(to, kLength);
-    for (int i = from; i < to; ++i) styles_[static_cast<std::size_t>(i)] = style;
+    for (int i = from; i < to; ++i) styles_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(style);
 }
 
 bool CLine::IsSeparator(char c) {
@@ -209,30 +209,30 @@ bool CLine::IsSeparator(char c) {
 }
 
 void CLine::Colorize(bool& comment) {
-    styles_.fill(TextStyles[1]);
+    styles_.fill(1);
     for (int i = 0; i < kLength; ++i) {
         char ch = text_[static_cast<std::size_t>(i)];
         if (comment) {
-            styles_[static_cast<std::size_t>(i)] = TextStyles[3];
+            styles_[static_cast<std::size_t>(i)] = 3;
             if (ch != ')') continue;
         }
         switch (ch) {
         case ' ': case '\n': case '\r':
             break;
         case '(':
-            styles_[static_cast<std::size_t>(i)] = TextStyles[3];
+            styles_[static_cast<std::size_t>(i)] = 3;
             comment = true;
             break;
         case ')':
-            styles_[static_cast<std::size_t>(i)] = TextStyles[3];
+            styles_[static_cast<std::size_t>(i)] = 3;
             comment = false;
             break;
         case ',': case '.': case '{': case '}': case ':': case ';':
-            styles_[static_cast<std::size_t>(i)] = TextStyles[7];
+            styles_[static_cast<std::size_t>(i)] = 7;
             break;
         case '\\': {
             bool dbl = i < kLength - 1 && text_[static_cast<std::size_t>(i) + 1] == '\\';
-            SetStyle(i, kLength, TextStyles[dbl ? 4 : 3]);
+            SetStyle(i, kLength, dbl ? 4 : 3);
             return;
         }
         default:
@@ -273,7 +273,7 @@ void CLine::ColorizeWord(int& column) {
         default: style = l.isNumber(word) ? 2 : 1; break;
         }
     }
-    SetStyle(start, end, TextStyles[static_cast<std::size_t>(style)]);
+    SetStyle(start, end, style);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,7 +306,7 @@ void CLine::Paint(ui::PaintBox& box, int y, int firstColumn, int xOffset, bool& 
         char ch = text_[static_cast<std::size_t>(c)];
         if (static_cast<unsigned char>(ch) <= ' ') continue;  // blanks and control codes show nothing
         bool selected = c >= selFrom && c < selTo;
-        const STextStyle& style = selected ? TextStyles[8] : styles_[static_cast<std::size_t>(c)];
+        const STextStyle& style = TextStyles[selected ? 8 : styles_[static_cast<std::size_t>(c)]];
         cv.font.color = style.color;
         cv.font.style = style.styles;
         cv.TextOut(x, y, std::string_view(&text_[static_cast<std::size_t>(c)], 1));

@@ -21,7 +21,8 @@ struct STextStyle {
     bool operator==(const STextStyle&) const = default;
 };
 
-// The editor's eight styles; index 0 is unused so that TextStyles[k] is style k.
+// The editor's eight styles; index 0 is the default (colour 0, no font style), the style of
+// a column before its line is first coloured, so that TextStyles[k] is style k.
 //  1 word found nowhere, 2 number, 3 comment, 4 rest of a line after "\\", 5 primitive word,
 //  6 user word, variable cell or port, 7 punctuation and control words, 8 selected text.
 extern const std::array<STextStyle, 9> TextStyles;
@@ -81,8 +82,10 @@ public:
     bool Fits(int column, std::string_view text, bool insertMode) const;
 
     // Colouring and painting.
-    const STextStyle& Style(int column) const { return styles_[static_cast<std::size_t>(column)]; }
-    void SetStyle(int from, int to, const STextStyle& style);
+    // The style of a column: one of TextStyles (index 0 before the first colouring).
+    const STextStyle& Style(int column) const { return TextStyles[styles_[static_cast<std::size_t>(column)]]; }
+    int StyleNumber(int column) const { return styles_[static_cast<std::size_t>(column)]; }
+    void SetStyle(int from, int to, int style);  // style 1 to 8
     static bool IsSeparator(char c);
     void Colorize(bool& comment);
     void ColorizeWord(int& column);
@@ -95,5 +98,5 @@ public:
 
 private:
     std::array<char, kLength> text_;
-    std::array<STextStyle, kLength> styles_{};
+    std::array<std::uint8_t, kLength> styles_{};  // numbers of TextStyles: a line stays small
 };

@@ -1,0 +1,218 @@
+// The page's editing keys, clipboard and undo: a page, a key sequence, the page and caret after.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edit_fixture.h"
+
+using edit_test::Page;
+
+namespace {
+
+struct KeyCase {
+    const char* what;
+    std::vector<std::string> lines;
+    int col, line;  // caret before
+    std::string keys;
+    std::vector<std::string> expect;
+    int expectCol, expectLine;
+    const char* clipboard = nullptr;  // put on the clipboard first (CP1251)
+};
+
+void RunCase(const KeyCase& c) {
+    SCOPED_TRACE(c.what);
+    edit_test::ClipboardGuard guard;
+    if (c.clipboard) ui::clipboard::SetText(c.clipboard);
+    Page p(c.lines);
+    p->SetCaret(c.col, c.line);
+    p.Keys(c.keys);
+    EXPECT_EQ(p.Lines(), c.expect);
+    EXPECT_EQ(p->CaretColumn(), c.expectCol);
+    EXPECT_EQ(p->CaretLine(), c.expectLine);
+}
+
+const std::string kFull(200, 'f');                       // a line whose column 199 is used
+const std::string kTen = "0123456789";
+const std::string k198 = std::string(198, 'a');
+const std::string kLong = "x\n" + std::string(200, 'y') + "z";
+
+}  // namespace
+
+TEST(CEditKeys, Movement) {
+    std::vector<std::string> ten(10, "x");
+    std::vector<KeyCase> cases = {
+        {"Page Down stops on the last line", ten, 0, 5, "{PgDn}", ten, 0, 9},
+        {"Page Up stops on line 0", ten, 0, 5, "{PgUp}", ten, 0, 0},
+        {"End after the last character", {"  ab  "}, 0, 0, "{End}", {"  ab"}, 4, 0},
+        {"End on a blank line", {""}, 7, 0, "{End}", {""}, 0, 0},
+        {"End on a full line goes to 200", {kFull}, 0, 0, "{End}", {kFull}, 200, 0},
+        {"Home", {"abc"}, 2, 0, "{Home}", {"abc"}, 0, 0},
+        {"Left stops at 0, Up at line 0", {"a", "b"}, 0, 0, "{Left}{Up}", {"a", "b"}, 0, 0},
+        {"Right stops at 199", {""}, 198, 0, "{Right}{Right}", {""}, 199, 0},
+        {"Down stops at the last line", {"a", "b"}, 0, 0, "{Down}{Down}", {"a", "b"}, 0, 1},
+        {"overwrite Enter moves to the next line's indent", {"abc", "   d"}, 1, 0, "{Ins}{Enter}", {"abc", "   d"}, 3, 1},
+        {"overwrite Enter on the last line does nothing", {"abc"}, 1, 0, "{Ins}{Enter}", {"abc"}, 1, 0},
+    };
+    for (auto& c : cases) RunCase(c);
+}
+
+TEST(CEditKeys, Typing) {
+    std::vector<KeyCase> cases = {
+        {"characters go before the caret", {"ad"}, 1, 0, "bc", {"abcd"}, 3, 0},
+        {"overwrite mode", {"abcd"}, 1, 0, "{Ins}XY", {"aXYd"}, 3, 0},
+        {"a character at 198 lands there", {""}, 198, 0, "q", {std::string(198, ' ') + "q"}, 199, 0},
+        {"at 199 typing does nothing", {""}, 199, 0, "q", {""}, 199, 0},
+        {"Tab at 191 inserts eight blanks", {std::string(191, 'a') + "b"}, 191, 0, "{Tab}",
+         {std::string(191, 'a') + "        b"}, 199, 0},
+        {"Tab at 192 does nothing", {""}, 192, 0, "{Tab}", {""}, 192, 0},
+        {"Backspace deletes before the caret", {"abc"}, 2, 0, "{BS}", {"ac"}, 1, 0},
+        {"Backspace at 0 does not join", {"a", "b"}, 0, 1, "{BS}", {"a", "b"}, 0, 1},
+        {"Delete removes the character", {"abc"}, 1, 0, "{Del}", {"ac"}, 1, 0},
+        {"Delete at a blank end joins the next line", {"ab", "cd"}, 3, 0, "{Del}", {"ab cd"}, 3, 0},
+        {"Delete at the end of the last line", {"ab"}, 2, 0, "{Del}", {"ab"}, 2, 0},
+        {"at 200 typing does nothing, Backspace deletes column 199", {kFull}, 0, 0, "{End}q{BS}",
+         {std::string(199, 'f')}, 199, 0},
+        {"at 200 Delete joins a blank next line", {kFull, "", "x"}, 0, 0, "{End}{Del}", {kFull, "x"}, 200, 0},
+        // Mended: the Parts push text past column 199 away, or drop the joined line.
+        {"typing into a full line changes nothing", {kFull}, 5, 0, "q{Tab}", {kFull}, 5, 0},
+        {"overwrite still types into a full line", {kFull}, 5, 0, "{Ins}q", {"fffffq" + std::string(194, 'f')}, 6, 0},
+        {"at 200 Delete keeps a next line that cannot fit", {kFull, "x"}, 0, 0, "{End}{Del}", {kFull, "x"}, 200, 0},
+        {"a join that would not fit is refused", {"abc", k198}, 3, 0, "{Del}", {"abc", k198}, 3, 0},
+        {"a join that fits exactly", {"ab", k198}, 2, 0, "{Del}", {"ab" + k198}, 2, 0},
+    };
+    for (auto& c : cases) RunCase(c);
+}
+
+TEST(CEditKeys, Enter) {
+    std::vector<KeyCase> cases = {
+        {"middle of an indented line", {"  abc def"}, 6, 0, "{Enter}", {"  abc", "  def"}, 2, 1},
+        {"column 0 of an indented line moves it down whole", {"  abc"}, 0, 0, "{Enter}", {"", "  abc"}, 0, 1},
+        {"end of a line", {"ab", "cd"}, 2, 0, "{Enter}x", {"ab", "x", "cd"}, 1, 1},
+        {"beyond column 199", {kFull}, 0, 0, "{End}{Enter}", {kFull, ""}, 0, 1},
+    };
+    for (auto& c : cases) RunCase(c);
+}
+
+TEST(CEditKeys, SelectionDeleteCutCopy) {
+    std::vector<std::string> three(3, kTen);
+    std::vector<KeyCase> cases = {
+        // The first and last line are not joined.
+        {"delete over three lines", three, 3, 0, "{Shift}{Down}{Down}{Right}{Right}{/Shift}{Del}",
+         {"012", "56789"}, 3, 0},
+        {"delete from column 0 removes the first line too", three, 0, 0, "{Shift}{Down}{Right}{/Shift}{Del}",
+         {"123456789", kTen}, 0, 0},
+        {"delete on one line, selected right to left", {kTen}, 6, 0, "{Shift}{Left}{Left}{Left}{/Shift}{Del}",
+         {"0126789"}, 3, 0},
+        {"typing replaces the selection", {kTen}, 2, 0, "{Shift}{Right}{Right}{/Shift}X", {"01X456789"}, 3, 0},
+        {"a key without Shift drops the selection", {kTen}, 2, 0, "{Shift}{Right}{/Shift}{Right}{Del}",
+         {"012356789"}, 4, 0},
+        {"cut", {kTen}, 2, 0, "{Shift}{Right}{Right}{/Shift}{^X}", {"01456789"}, 2, 0},
+        {"cut pastes back", {kTen}, 2, 0, "{Shift}{Right}{Right}{/Shift}{^X}{End}{^V}", {"0145678923"}, 8, 0},
+        {"copy leaves the page", {kTen}, 2, 0, "{Shift}{Right}{/Shift}{^C}{Home}{^V}", {"2" + kTen}, 0, 0},
+    };
+    for (auto& c : cases) RunCase(c);
+}
+
+TEST(CEditKeys, CopyOfWholeLinesCarriesAllColumns) {
+    edit_test::ClipboardGuard guard;
+    ui::clipboard::SetText("");
+    Page p({"ab", "cd", "ef"});
+    p.Keys("{Shift}{Down}{Down}{/Shift}");
+    p.Keys("{^C}");
+    std::string ab = CLine("ab").GetText(), cd = CLine("cd").GetText();
+    EXPECT_EQ(ui::clipboard::GetText().value_or(""), ab + "\n" + cd + "\n");
+    EXPECT_TRUE(p->SelectionActive());  // Ctrl+C is the copy alone
+}
+
+TEST(CEditKeys, Paste) {
+    std::vector<KeyCase> cases = {
+        {"two lines into a line", {"xyzw"}, 1, 0, "{^V}", {"xAB", "CDyzw"}, 0, 1, "AB\nCD"},
+        {"one line without break keeps the caret", {"xyzw"}, 1, 0, "{^V}", {"xAByzw"}, 1, 0, "AB"},
+        {"CR LF at the end: the rest on a line of its own", {"xyzw"}, 1, 0, "{^V}", {"xAB", "yzw"}, 0, 1, "AB\r\n"},
+        {"a lone CR is one break", {"xyzw"}, 1, 0, "{^V}", {"xAB", "CDyzw"}, 0, 1, "AB\rCD"},
+        {"empty lines in between", {"xy"}, 1, 0, "{^V}", {"xA", "", "By"}, 0, 2, "A\n\nB"},
+        {"a selection is not replaced", {kTen}, 0, 0, "{Shift}{Right}{/Shift}{^V}", {"0Q123456789"}, 1, 0, "Q"},
+        {"empty clipboard", {"ab"}, 1, 0, "{^V}", {"ab"}, 1, 0, ""},
+        {"overwrite mode on the last line", {"xyzw"}, 1, 0, "{Ins}{^V}", {"xABw", "CD"}, 0, 1, "AB\nCD"},
+        // The Parts lose the pieces on lines that are not the last; they are written over.
+        {"overwrite mode writes over the lines below", {"xyzw", "1234", "end"}, 1, 0, "{Ins}{^V}",
+         {"xABw", "CD34", "end"}, 0, 1, "AB\nCD"},
+        // Mended: nothing is cut at column 200.
+        {"a pasted line longer than 200 changes nothing", {"ab"}, 0, 0, "{^V}", {"ab"}, 0, 0, kLong.c_str()},
+        {"the rest of the line would be pushed past 199", {"abc" + std::string(190, 'r')}, 1, 0, "{^V}",
+         {"abc" + std::string(190, 'r')}, 1, 0, "12345678"},
+        {"the rest of the line after the last piece would not fit", {"abc" + std::string(190, 'r')}, 1, 0,
+         "{^V}", {"abc" + std::string(190, 'r')}, 1, 0, "1\n123456789"},
+    };
+    for (auto& c : cases) RunCase(c);
+}
+
+TEST(CEditKeys, PasteReadsAtMost99999Characters) {
+    edit_test::ClipboardGuard guard;
+    std::string text;
+    for (int i = 0; i < 16000; ++i) text += "abcdef\n";  // 112,000 characters
+    ui::clipboard::SetText(text);
+    Page p({""});
+    p.Keys("{^V}");
+    // 99,999 = 14,285 lines of seven characters and four more.
+    ASSERT_EQ(p->LineCount(), 14286);
+    EXPECT_EQ(p.Lines()[14284], "abcdef");
+    EXPECT_EQ(p.Lines()[14285], "abcd");
+}
+
+TEST(CEditKeys, UndoRing) {
+    std::vector<KeyCase> cases = {
+        {"one undo", {""}, 0, 0, "ab{^Z}", {"a"}, 1, 0},
+        {"undo brings back a joined line", {kFull, ""}, 0, 0, "{End}{Del}{^Z}", {kFull, ""}, 200, 0},
+        {"undo of Enter", {"abcd"}, 2, 0, "{Enter}{^Z}", {"abcd"}, 2, 0},
+        {"movement saves nothing", {"ab"}, 0, 0, "x{Right}{Ins}{Enter}{^Z}", {"ab"}, 0, 0},
+        {"a Delete that does nothing saves nothing", {"ab"}, 0, 0, "x{End}{Del}{^Z}", {"ab"}, 0, 0},
+        {"eleven undos return to where they started", {""}, 0, 0, "abcdefghijkl{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}",
+         {"abcdefghijkl"}, 12, 0},
+        {"ten undos go back ten states", {""}, 0, 0, "abcdefghijkl{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}",
+         {"ab"}, 2, 0},
+    };
+    for (auto& c : cases) RunCase(c);
+}
+
+TEST(CEditKeys, ACopyOfAPageIsIndependent) {
+    Page p({"abc"});
+    p->SetCaret(3, 0);
+    p.Keys("de");
+    CEdit copy = *p;
+    copy.Attach(nullptr, nullptr, nullptr);
+    copy.KeyPress(26, false);
+    EXPECT_EQ(edit_test::Trim(copy.GetLine(0).GetText()), "abcd");
+    EXPECT_EQ(copy.CaretColumn(), 4);
+    EXPECT_EQ(p.Lines(), std::vector<std::string>{"abcde"});
+    p.Keys("{^Z}{^Z}");
+    EXPECT_EQ(p.Lines(), std::vector<std::string>{"abc"});
+    EXPECT_EQ(edit_test::Trim(copy.GetLine(0).GetText()), "abcd");
+}
+
+TEST(CEditKeys, LongPagesEditLikeShortOnes) {
+    // Lines cross the chunks the page keeps them in.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) lines.push_back("line " + std::to_string(i));
+    Page p(lines);
+    p->SetCaret(0, 150);
+    p.Keys("{Shift}");
+    for (int i = 0; i < 100; ++i) p.Keys("{Down}");
+    p.Keys("{/Shift}{Del}");
+    ASSERT_EQ(p->LineCount(), 200);
+    EXPECT_EQ(p.Lines()[149], "line 149");
+    EXPECT_EQ(p.Lines()[150], "line 250");
+    p.Keys("{^Z}");
+    EXPECT_EQ(p->LineCount(), 300);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(p.Lines()[static_cast<std::size_t>(i)], "line " + std::to_string(i));
+    // The undo put the caret back where the deletion was made, at column 0 of line 250.
+    EXPECT_EQ(p->CaretLine(), 250);
+    for (int i = 0; i < 70; ++i) p.Keys("{Enter}");
+    ASSERT_EQ(p->LineCount(), 370);
+    EXPECT_EQ(p.Lines()[249], "line 249");
+    EXPECT_EQ(p.Lines()[250], "");
+    EXPECT_EQ(p.Lines()[320], "line 250");
+    EXPECT_EQ(p.Lines()[369], "line 299");
+    EXPECT_EQ(p->CaretLine(), 320);
+}
