@@ -22,21 +22,3 @@ CPort::CPort(std::string name, std::int32_t width, bool input, bool output, bool
       system_(system),
       width_(width),
       mask_(MaskOf(width)) {}
-
-std::uint32_t CPort::GetValue() const {
-    if (hasInput_) return input_;
-    if (hasOutput_) return output_;
-    return 0;
-}
-
-std::uint32_t CPort::GetOutput() const { return hasOutput_ ? output_ : 0; }
-
-bool CPort::SetInput(std::uint32_t value) {
-    input_ = Mask(value);
-    return hasInput_;
-}
-
-bool CPort::SetOutput(std::uint32_t value) {
-    output_ = Mask(value);
-    return hasOutput_;
-}

@@ -9,12 +9,19 @@ public:
     CPort(std::string name, std::int32_t width, bool input, bool output, bool outputIrq, bool system);
 
     // The value a fetch reads: the input when the port has one, else the output register.
-    std::uint32_t GetValue() const;
+    // (Inline: the simulator reads and writes ports at every clock.)
+    std::uint32_t GetValue() const { return hasInput_ ? input_ : hasOutput_ ? output_ : 0; }
     // The output register when the port has one, else 0.
-    std::uint32_t GetOutput() const;
+    std::uint32_t GetOutput() const { return hasOutput_ ? output_ : 0; }
     // Both store the masked value whatever the flag; the result is the flag.
-    bool SetInput(std::uint32_t value);
-    bool SetOutput(std::uint32_t value);
+    bool SetInput(std::uint32_t value) {
+        input_ = Mask(value);
+        return hasInput_;
+    }
+    bool SetOutput(std::uint32_t value) {
+        output_ = Mask(value);
+        return hasOutput_;
+    }
     // All ones shifted right by ((32 - width) mod 32): widths 0 and 32 keep every bit.
     std::uint32_t Mask(std::uint32_t value) const { return value & mask_; }
 
