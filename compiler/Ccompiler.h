@@ -73,17 +73,19 @@ private:
     void PageError(std::size_t pos, const std::string& message);
     CCommandString Token(const std::string& word, std::size_t lastChar) const;
 
-    // Declaration helpers.
+    // Declaration helpers: each reports its own message and returns false on a refusal.
+    bool CheckControlWord(const std::string& where, std::int32_t row, const std::string& name);
     bool CheckKind(const std::string& where, std::int32_t row, const std::string& name, bool ramPass);
     bool CheckReserved(const std::string& where, std::int32_t row, const std::string& name);
     bool CheckVhdlName(const std::string& where, std::int32_t row, const std::string& name,
                        bool interrupt);
     bool CheckVhdlClash(const std::string& where, std::int32_t row, const std::string& name);
     bool CheckInterrupt(const std::string& where, std::int32_t row, const std::string& irq,
-                        const std::string& priorityText, std::int32_t& priority);
+                        const std::string& priorityText, const std::string& sameRow,
+                        std::int32_t& priority);
     void NoteVhdlName(const std::string& name);
     bool ReadCount(const std::string& where, std::int32_t row, const std::string& text,
-                   const std::string& what, const std::string& name, std::int32_t& value);
+                   const std::string& name, std::int32_t& value);
     void DeclareUartOrTimer(bool uart);
 
     ui::Lines* errors_ = nullptr;
@@ -93,7 +95,11 @@ private:
     ui::Grid* timersGrid_ = nullptr;
     ui::Grid* delitGrid_ = nullptr;
 
-    std::string buffer_;  // the page being scanned, NUL-terminated; grows with the page
+    // The page being scanned, read through At, which gives NUL at and past its end (so a
+    // page of any length needs no copy and no fixed buffer).
+    char At(std::size_t p) const { return p < text_.size() ? text_[p] : '\0'; }
+    std::string_view text_;
+    int depth_ = 0;  // nesting of IF, BEGIN and DO
     bool noError_ = true;
     std::string where_;
     std::int32_t page_ = 0;

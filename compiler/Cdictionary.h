@@ -65,6 +65,8 @@ public:
     bool AddPort(const std::string& name, std::int32_t width, bool input, bool output, bool outputIrq,
                  bool system);
     void MarkUsed(const std::string& name);
+    // Marks every source token of a user word on its first mark (CMyWord::MarkUsed).
+    void MarkTokensOf(const CMyWord& word);
     // Numbers the opcodes, gives the used cells their RAM addresses, sets the ports' addressing
     // and compiles every user word; returns the opcode width.
     std::int32_t AssignOpcodes();
@@ -81,6 +83,8 @@ private:
     Index standardIndex_;  // first of each name
     Index userIndex_;
     Index variableIndex_;
+    std::vector<const CMyWord*> markQueue_;
+    bool marking_ = false;
 };
 
 extern CDictionary Dictionary;

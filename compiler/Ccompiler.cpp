@@ -1,0 +1,822 @@
+#include "compiler/Ccompiler.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "compiler/Cdictionary.h"
+#include "compiler/Clinker.h"
+#include "coprocessors/Cdelit.h"
+#include "coprocessors/Cfilter.h"
+#include "peripherals/Cdiv.h"
+#include "peripherals/Cirq.h"
+#include "peripherals/Cports.h"
+#include "peripherals/Ctimers.h"
+#include "peripherals/Cuart.h"
+#include "shell/Coptions.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/Lines.h"
+
+namespace {
+
+// Deeper nesting is refused: the scanner and the code generator recurse once per level.
+constexpr int kMaxNesting = 1000;
+// Limits of one RAM row.
+constexpr std::int32_t kMaxCells = 10000;
+constexpr std::size_t kMaxValuesText = 99999;
+constexpr int kLineLength = 201;  // 200 characters and a line feed
+
+const std::string kIrqEn = "irq_en";
+const std::string kIrqEnLow = "irq_en_low";
+
+std::string Q(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+std::string Dec(long long v) { return std::to_string(v); }
+
+bool IsBlankText(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A VHDL basic identifier: a Latin letter, then Latin letters, digits and single underscores,
+// not ending in one. Every declared object's VHDL names are its name with a suffix.
+bool IsVhdlIdentifier(std::string_view s) {
+    if (s.empty() || !IsAsciiLetter(s[0]) || s.back() == '_') return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (!(IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_')) return false;
+        if (c == '_' && i > 0 && s[i - 1] == '_') return false;
+    }
+    return true;
+}
+
+// An interrupt's signal bears its bare name: it may be no reserved word and no core signal.
+bool IsFreeVhdlSignal(const std::string& s) {
+    static const char* const kReserved[] = {
+        "abs", "access", "after", "alias", "all", "and", "architecture", "array", "assert", "assume",
+        "attribute", "begin", "block", "body", "buffer", "bus", "case", "component", "configuration",
+        "constant", "context", "cover", "default", "disconnect", "downto", "else", "elsif", "end",
+        "entity", "exit", "fairness", "file", "for", "force", "function", "generate", "generic",
+        "group", "guarded", "if", "impure", "in", "inertial", "inout", "is", "label", "library",
+        "linkage", "literal", "loop", "map", "mod", "nand", "new", "next", "nor", "not", "null", "of",
+        "on", "open", "or", "others", "out", "package", "parameter", "port", "postponed", "procedure",
+        "process", "property", "protected", "pure", "range", "record", "register", "reject", "release",
+        "rem", "report", "restrict", "return", "rol", "ror", "select", "sequence", "severity", "signal",
+        "shared", "sla", "sll", "sra", "srl", "strong", "subtype", "then", "to", "transport", "type",
+        "unaffected", "units", "until", "use", "variable", "vmode", "vprop", "vunit", "wait", "when",
+        "while", "with", "xnor", "xor", "clk", "rst", "clk_not"};
+    const std::string l = Lower(s);
+    if (l.compare(0, 3, "tv_") == 0) return false;
+    for (const char* r : kReserved)
+        if (l == r) return false;
+    return true;
+}
+
+const std::string& VhdlRuleText() {
+    static const std::string t =
+        ": нужны латинские буквы, цифры и '_' (первой - буква, без '__' и без '_' в конце)"_cp;
+    return t;
+}
+
+bool IsMisplacedAtTop(const std::string& w) {
+    return w == "LOOP" || w == "+LOOP" || w == "WHILE" || w == "REPEAT" || w == "UNTIL" || w == "ELSE" ||
+           w == "THEN" || w == "LEAVE";
+}
+
+enum { kIf = 0, kBegin = 1, kDo = 2 };
+
+}  // namespace
+
+// ================================================================ compile step
+
+bool CCompiler::Compile(const std::vector<std::string>& pages) {
+    Reset();
+    Linker.Clear();
+    vhdlNames_.clear();
+    vhdlNames_.emplace(kIrqEn, kIrqEn);
+    vhdlNames_.emplace(kIrqEnLow, kIrqEnLow);
+
+    DeclareRamCells();
+    DeclarePorts();
+    DeclareUarts();
+    DeclareTimers();
+    DeclareDividers();
+    DeclareFilters();
+
+    if (Irq.CountHigh() > 0) Dictionary.AddPort(kIrqEn, 1, true, true, false, true);
+    if (Irq.CountLow() > 0) Dictionary.AddPort(kIrqEnLow, 1, true, true, false, true);
+
+    mainTokens_.clear();
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        page_ = static_cast<std::int32_t>(p + 1);
+        where_ = "странице "_cp + Dec(page_);
+        ScanPage(pages[p]);
+    }
+    Linker.SetMainTokens(mainTokens_);
+    mainTokens_.clear();
+    return noError_;
+}
+
+bool CCompiler::CompileAndReport(const std::vector<std::string>& pages) {
+    const bool ok = Compile(pages);
+    if (errors_) errors_->Add(ok ? "\nКомпиляция выполнить ok\n"_cpv : "\nАшыбки успешно найдены!"_cpv);
+    return ok;
+}
+
+void CCompiler::Reset() {
+    Dictionary.FillStandardWords();
+    noError_ = true;
+}
+
+void CCompiler::ReportError(const std::string& where, std::int32_t line, const std::string& message) {
+    if (errors_) errors_->Add("Обшибка в "_cp + where + ", строка "_cp + Dec(line) + " : " + message);
+    noError_ = false;
+}
+
+bool CCompiler::IsSeparator(char c) {
+    switch (c) {
+        case '\0': case '\n': case '\r': case ' ': case '(': case ')': case '\\':
+        case ':': case ';': case '.': case ',': case '{': case '}':
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::int32_t CCompiler::LineOfPosition(std::size_t position) {
+    return static_cast<std::int32_t>(position / kLineLength + 1);
+}
+
+bool CCompiler::IsValidName(std::string_view name) {
+    if (name.empty() || CDictionary::IsNumber(name)) return false;
+    return std::none_of(name.begin(), name.end(), IsSeparator);
+}
+
+// ================================================================ page scanner
+
+std::string CCompiler::GetText(std::size_t from, std::size_t to) const {
+    std::string s;
+    for (std::size_t p = from; p < to; ++p) {
+        const char c = At(p);
+        if (c == '\0') break;
+        s += c;
+    }
+    return s;
+}
+
+std::size_t CCompiler::WordEnd(std::size_t pos) const {
+    while (!IsSeparator(At(pos))) ++pos;
+    return pos;
+}
+
+void CCompiler::PageError(std::size_t pos, const std::string& message) {
+    ReportError("(на) "_cp + where_, LineOfPosition(pos), message);
+}
+
+CCommandString CCompiler::Token(const std::string& word, std::size_t lastChar) const {
+    return CCommandString(word, page_, LineOfPosition(lastChar));
+}
+
+void CCompiler::AppendTokens(Tokens& target, const Tokens& tokens) {
+    target.insert(target.end(), tokens.begin(), tokens.end());
+}
+
+// Handles the characters that are no word: blanks and the like, comments, a stray ")".
+// Returns false when the character at pos starts something else (a word, ":" or ";").
+bool CCompiler::SkipComment(std::size_t& pos) {
+    switch (At(pos)) {
+        case '\n': case '\r': case ' ': case ',': case '.': case '{': case '}':
+            return true;
+        case '(': {
+            std::size_t p = pos + 1;
+            while (At(p) != '\0' && At(p) != ')') ++p;
+            pos = p;  // on the ")" (passed over next) or at the end
+            return true;
+        }
+        case '\\': {
+            std::size_t p = pos + 1;
+            while (At(p) != '\0' && At(p) != '\n') ++p;
+            pos = p;
+            return true;
+        }
+        case ')':
+            PageError(pos, "')' Нельзя закончить комментарий, его не начиная"_cp);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CCompiler::ScanPage(std::string_view text) {
+    // The page ends at its end or at a NUL.
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) text = text.substr(0, nul);
+    text_ = text;
+    depth_ = 0;
+    for (std::size_t pos = 0; At(pos) != '\0'; ++pos) {
+        if (SkipComment(pos)) continue;
+        const char c = At(pos);
+        if (c == ';') {
+            PageError(pos, "';' Нельзя закончить опредение, его не начиная"_cp);
+            continue;
+        }
+        if (c == ':') {
+            ParseDefinition(pos);
+            continue;
+        }
+        bool accepted = false;
+        const std::string w = ReadWord(pos, accepted, Mode::Using);
+        if (!accepted) continue;
+        if (w == "IF" || w == "BEGIN" || w == "DO") {
+            AppendTokens(mainTokens_, ParseStructure(pos, w == "IF" ? kIf : w == "BEGIN" ? kBegin : kDo));
+        } else if (IsMisplacedAtTop(w)) {
+            PageError(pos, Q(w) + " - это словечко не на своём месте."_cp);
+        } else {
+            mainTokens_.push_back(Token(w, pos));
+        }
+    }
+    text_ = {};
+    return noError_;
+}
+
+std::string CCompiler::ReadWord(std::size_t& pos, bool& accepted, Mode mode) {
+    const std::size_t end = WordEnd(pos);
+    std::string w = GetText(pos, end);
+    pos = end - 1;
+    accepted = false;
+    if (mode == Mode::Using && CDictionary::IsControlWord(w)) {
+        accepted = true;
+        return w;
+    }
+    const int kind = Dictionary.FindKind(w);
+    const bool naming = mode == Mode::Naming;
+    switch (kind) {
+        case CDictionary::kKindPrimitive:
+            if (naming)
+                PageError(pos, "Слово ФОРТ с именем "_cp + Q(w) + " изночально в словаре. Определяйте другие!"_cp);
+            else
+                accepted = true;
+            break;
+        case CDictionary::kKindUserWord:
+            if (naming)
+                PageError(pos, "Слово ФОРТ с именем "_cp + Q(w) + " уже в словаре"_cp);
+            else
+                accepted = true;
+            break;
+        case CDictionary::kKindConstant:
+        case CDictionary::kKindVariable:
+            // The first letter is a Latin capital C.
+            if (naming)
+                PageError(pos, "Cуществует ячейка памяти "_cp + Q(w));
+            else
+                accepted = true;
+            break;
+        case CDictionary::kKindPort:
+            if (naming)
+                PageError(pos, "Есть такой порт "_cp + Q(w));
+            else
+                accepted = true;
+            break;
+        default:
+            if (naming) break;
+            if (CDictionary::IsNumber(w)) {
+                std::int32_t v = 0;
+                CDictionary::ParseNumber(w, v);
+                Dictionary.AddVariable(w, CWord::kConstant, false, 1, {v});
+                accepted = true;
+            } else {
+                PageError(pos, "Слово "_cp + Q(w) + " отсутствует в словаре"_cp);
+            }
+            break;
+    }
+    return w;
+}
+
+void CCompiler::ParseDefinition(std::size_t& pos) {
+    const std::size_t colon = pos;
+    std::size_t start = pos;
+    std::string name;
+    bool failed = false;
+    Tokens body;
+    for (++pos; At(pos) != '\0'; ++pos) {
+        if (SkipComment(pos)) continue;
+        const char c = At(pos);
+        if (c == ':') {
+            PageError(pos, "':' Нельзя начать опредение, не закончив предыдущее"_cp);
+            continue;
+        }
+        if (c == ';') {
+            if (name.empty()) return;
+            if (failed) {
+                PageError(start, "Из-за вышеуказаных ошибок слово "_cp + Q(name) +
+                                     " не занесено в ловарь. Не понимаюююю"_cp);
+            } else if (!Dictionary.AddUserWord(name, body)) {
+                PageError(pos - 1, "Слово с именем "_cp + Q(name) + " Словарь НЕ принимает"_cp);
+            }
+            return;
+        }
+        bool accepted = false;
+        if (name.empty()) {
+            start = pos;
+            name = ReadWord(pos, accepted, Mode::Naming);
+            continue;
+        }
+        const std::string w = ReadWord(pos, accepted, Mode::Using);
+        if (!accepted) {
+            failed = true;
+        } else if (w == "IF" || w == "BEGIN" || w == "DO") {
+            AppendTokens(body, ParseStructure(pos, w == "IF" ? kIf : w == "BEGIN" ? kBegin : kDo));
+        } else if (IsMisplacedAtTop(w)) {
+            PageError(pos, Q(w) + " - это словечко не на своём месте."_cp);
+        } else {
+            body.push_back(Token(w, pos));
+        }
+    }
+    if (name.empty())
+        PageError(colon, "Нет конца определения слова.. (имени слова так же нет)"_cp);
+    else if (failed)
+        PageError(start, "Из-за вышеуказаных ошибок слово "_cp + Q(name) + " не оределено"_cp);
+    else
+        PageError(start, "Нет конца определения слова "_cp + Q(name));
+}
+
+CCompiler::Tokens CCompiler::ParseIf(std::size_t& pos) { return ParseStructure(pos, kIf); }
+CCompiler::Tokens CCompiler::ParseBegin(std::size_t& pos) { return ParseStructure(pos, kBegin); }
+CCompiler::Tokens CCompiler::ParseDo(std::size_t& pos) { return ParseStructure(pos, kDo); }
+
+// One IF, BEGIN or DO structure; pos is on the opening word's last character.
+CCompiler::Tokens CCompiler::ParseStructure(std::size_t& pos, int kind) {
+    static const char* const kOpen[] = {"IF", "BEGIN", "DO"};
+    const std::size_t open = pos;
+    if (depth_ >= kMaxNesting) {
+        PageError(open, "Слишком глубокая вложенность 'IF', 'BEGIN' и 'DO' (не более "_cp + Dec(kMaxNesting) + ")");
+        return {};
+    }
+    ++depth_;
+    Tokens tokens{Token(kOpen[kind], pos)};
+    bool middle = false;  // ELSE in IF, WHILE in BEGIN
+    for (++pos; At(pos) != '\0'; ++pos) {
+        if (SkipComment(pos)) continue;
+        const char c = At(pos);
+        if (c == ':' || c == ';') {
+            PageError(pos, "Явно не в тему - ';'"_cp);
+            continue;
+        }
+        bool accepted = false;
+        const std::string w = ReadWord(pos, accepted, Mode::Using);
+        if (w == "IF" || w == "BEGIN" || w == "DO") {
+            AppendTokens(tokens, ParseStructure(pos, w == "IF" ? kIf : w == "BEGIN" ? kBegin : kDo));
+            continue;
+        }
+        auto misplaced = [&w] { return Q(w) + " - это словечко не на своём месте."_cp; };
+        if (kind == kIf) {
+            if (w == "LOOP" || w == "+LOOP" || w == "WHILE" || w == "REPEAT" || w == "UNTIL" || w == "LEAVE") {
+                PageError(pos, misplaced());
+                continue;
+            }
+            if (w == "ELSE") {
+                if (middle) {
+                    PageError(pos, "'ELSE' не должно быть больше чем 'IF'"_cp);
+                    continue;
+                }
+                middle = true;
+            } else if (w == "THEN") {
+                tokens.push_back(Token(w, pos));
+                --depth_;
+                return tokens;
+            }
+        } else if (kind == kBegin) {
+            if (w == "LOOP" || w == "+LOOP" || w == "ELSE" || w == "THEN" || w == "LEAVE") {
+                PageError(pos, misplaced());
+                continue;
+            }
+            if (w == "WHILE") {
+                if (middle) {
+                    PageError(pos, "'WHILE' не должно быть больше чем 'BEGIN'"_cp);
+                    continue;
+                }
+                middle = true;
+            } else if (w == "UNTIL" && middle) {
+                PageError(pos, "В цикле 'BEGIN ... UNTIL' нет места 'WHILE'"_cp);
+                continue;
+            } else if (w == "REPEAT" || w == "UNTIL") {
+                tokens.push_back(Token(w, pos));
+                --depth_;
+                return tokens;
+            }
+        } else {
+            if (w == "THEN" || w == "ELSE" || w == "WHILE" || w == "REPEAT" || w == "UNTIL") {
+                PageError(pos, misplaced());
+                continue;
+            }
+            if (w == "LOOP" || w == "+LOOP") {
+                tokens.push_back(Token(w, pos));
+                --depth_;
+                return tokens;
+            }
+        }
+        tokens.push_back(Token(w, pos));
+    }
+    static const char* const kMissing[] = {
+        "В этой строке есть 'IF', но где его 'THEN'?"_cp,
+        "В этой строке есть 'BEGIN', но где его 'REPEAT' или 'UNTIL'?"_cp,
+        "В этой строке есть 'DO', но где его 'LOOP' или '+LOOP'?"_cp,
+    };
+    PageError(open, kMissing[kind]);
+    --depth_;
+    return {};
+}
+
+// ================================================================ declaration passes
+
+namespace {
+
+// A width or priority column: its digits, blanks ignored, empty = 0. False for any other
+// character. Large values saturate, so they are refused by the range checks.
+bool ReadDigits(const std::string& text, std::int32_t& value) {
+    std::int64_t v = 0;
+    for (char c : text) {
+        if (c == ' ') continue;
+        if (c < '0' || c > '9') return false;
+        if (v < 1000000000) v = v * 10 + (c - '0');
+    }
+    value = static_cast<std::int32_t>(std::min<std::int64_t>(v, 1000000000));
+    return true;
+}
+
+const std::string& Cell(const ui::Grid& g, int col, int row) { return g.Cell(col, row); }
+
+std::string FilterText(const char* text) {
+    return std::string(text, strnlen(text, SFilter::kTextBytes));
+}
+
+}  // namespace
+
+bool CCompiler::ReadCount(const std::string& where, std::int32_t row, const std::string& text,
+                          const std::string& name, std::int32_t& value) {
+    if (ReadDigits(text, value)) return true;
+    ReportError(where, row, Q(text) + " - непонятное число в строке "_cp + Q(name));
+    value = 0;
+    return false;
+}
+
+bool CCompiler::CheckKind(const std::string& where, std::int32_t row, const std::string& name, bool ramPass) {
+    // A hidden primitive's name would compile to the primitive's command, not to the object.
+    if (Dictionary.IsHiddenPrimitive(name)) {
+        ReportError(where, row, "Слово ФОРТ с именем "_cp + Q(name) + " изночально в словаре. Измените имя."_cp);
+        return false;
+    }
+    switch (Dictionary.FindKind(name)) {
+        case CDictionary::kKindPrimitive:
+            ReportError(where, row, "Слово ФОРТ с именем "_cp + Q(name) + " изночально в словаре. Измените имя."_cp);
+            return false;
+        case CDictionary::kKindUserWord:
+            ReportError(where, row, "Слово ФОРТ с именем "_cp + Q(name) + " уже в словаре"_cp);
+            return false;
+        case CDictionary::kKindConstant:
+        case CDictionary::kKindVariable:
+            ReportError(where, row, "Ячейка памяти "_cp + Q(name) + " уже существует"_cp);
+            return false;
+        case CDictionary::kKindPort:
+            ReportError(where, row,
+                        ramPass ? "Есть такой порт "_cp + Q(name) : "Порт "_cp + Q(name) + " уже существует"_cp);
+            return false;
+        default:
+            return true;
+    }
+}
+
+bool CCompiler::CheckControlWord(const std::string& where, std::int32_t row, const std::string& name) {
+    if (!CDictionary::IsControlWord(name)) return true;
+    ReportError(where, row, "Существует слово ФОРТ с именем "_cp + Q(name));
+    return false;
+}
+
+// The interrupt-enable ports are added after every declaration; a declared object of that
+// name would silently take their place.
+bool CCompiler::CheckReserved(const std::string& where, std::int32_t row, const std::string& name) {
+    if (name != kIrqEn && name != kIrqEnLow) return true;
+    ReportError(where, row, "Имя "_cp + Q(name) + " носит системный порт. Измените имя."_cp);
+    return false;
+}
+
+bool CCompiler::CheckVhdlName(const std::string& where, std::int32_t row, const std::string& name,
+                              bool interrupt) {
+    if (!interrupt && IsVhdlIdentifier(name)) return true;
+    if (interrupt && IsVhdlIdentifier(name) && IsFreeVhdlSignal(name)) return true;
+    if (interrupt)
+        ReportError(where, row, "Имя прерывания "_cp + Q(name) + " не годится для VHDL"_cp + VhdlRuleText() +
+                                    ", и не служебное слово VHDL"_cp);
+    else
+        ReportError(where, row, "Имя "_cp + Q(name) + " не годится для VHDL"_cp + VhdlRuleText());
+    return false;
+}
+
+bool CCompiler::CheckVhdlClash(const std::string& where, std::int32_t row, const std::string& name) {
+    auto it = vhdlNames_.find(Lower(name));
+    if (it == vhdlNames_.end()) return true;
+    ReportError(where, row, "Имя "_cp + Q(name) + " совпадёт в VHDL с "_cp + Q(it->second) +
+                                " (VHDL не различает заглавные и строчные буквы)"_cp);
+    return false;
+}
+
+void CCompiler::NoteVhdlName(const std::string& name) { vhdlNames_.emplace(Lower(name), name); }
+
+// An interrupt source named in a row: its name becomes a VHDL signal and the name of its
+// handler word, so it must be unique; its priority is 0 to 99. An empty name is not checked.
+bool CCompiler::CheckInterrupt(const std::string& where, std::int32_t row, const std::string& irq,
+                               const std::string& priorityText, const std::string& sameRow,
+                               std::int32_t& priority) {
+    priority = 0;
+    if (irq.empty()) {
+        ReadDigits(priorityText, priority);
+        return true;
+    }
+    if (!CheckVhdlName(where, row, irq, true)) return false;
+    if (Irq.Has(irq) || irq == sameRow) {
+        ReportError(where, row, "Прерывание "_cp + Q(irq) + " уже существует"_cp);
+        return false;
+    }
+    if (!CheckVhdlClash(where, row, irq)) return false;
+    if (!sameRow.empty() && Lower(sameRow) == Lower(irq)) {
+        ReportError(where, row, "Имя "_cp + Q(irq) + " совпадёт в VHDL с "_cp + Q(sameRow) +
+                                    " (VHDL не различает заглавные и строчные буквы)"_cp);
+        return false;
+    }
+    if (!ReadCount(where, row, priorityText, irq, priority)) return false;
+    if (priority > 99) {
+        ReportError(where, row, "Приоритет прерывания "_cp + Q(irq) + " должен быть от 0 до 99"_cp);
+        return false;
+    }
+    return true;
+}
+
+void CCompiler::DeclareRamCells() {
+    if (!ramGrid_) return;
+    const std::string where = "ОЗУ"_cp;
+    const ui::Grid& g = *ramGrid_;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        const std::string& name = Cell(g, 1, r);
+        const std::string& countText = Cell(g, 2, r);
+        const std::string& valuesText = Cell(g, 4, r);
+        if (!IsValidName(name)) {
+            ReportError(where, r, "Нельзя создать ячейку памяти с именем "_cp + Q(name) + " ('Ж', 'Ш' пишы с 'ы'!)"_cp);
+            continue;
+        }
+        if (!CheckControlWord(where, r, name) || !CheckKind(where, r, name, true) || !CheckReserved(where, r, name))
+            continue;
+        std::int32_t count = 0;
+        if (!CDictionary::ParseNumber(countText, count)) {
+            ReportError(where, r, Q(countText) + " - Где вы видели такое измерение 'Количества' ячейки памяти "_cp +
+                                      Q(name));
+            continue;
+        }
+        if (count < 1 || count > kMaxCells) {
+            ReportError(where, r, "Нельзя создать "_cp + Dec(count) + " ячеек памяти (столько не бывает)"_cp);
+            continue;
+        }
+        if (valuesText.size() > kMaxValuesText) {
+            ReportError(where, r, "Слишком длинный список значений ячейки памяти "_cp + Q(name) +
+                                      " (не более "_cp + Dec(kMaxValuesText) + " знаков)"_cp);
+            continue;
+        }
+        std::vector<std::int32_t> values;
+        bool bad = false;
+        const std::size_t n = valuesText.size();
+        auto ends = [](char c) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            return c == ' ' || c == ',' || u < 17 || u > 127;
+        };
+        for (std::size_t i = 0; i < n;) {
+            while (i < n && (valuesText[i] == ' ' || valuesText[i] == ',')) ++i;
+            if (i >= n) break;
+            const std::size_t start = i;
+            while (i < n && !ends(valuesText[i])) ++i;
+            std::int32_t v = 0;
+            if (!CDictionary::ParseNumber(std::string_view(valuesText).substr(start, i - start), v)) {
+                ReportError(where, r, Q(valuesText) + " - Вот вам пример непонятного значения ячейки памяти "_cp +
+                                          Q(name));
+                bad = true;
+                break;
+            }
+            if (values.size() < static_cast<std::size_t>(count)) values.push_back(v);
+            ++i;  // the character that ended the item
+        }
+        if (bad) continue;
+        const std::int32_t fill = values.empty() ? 0 : values.back();
+        values.resize(static_cast<std::size_t>(count), fill);
+        const bool constant = Cell(g, 3, r) == "const";
+        Dictionary.AddVariable(name, constant ? CWord::kConstant : CWord::kVariable, true, count, values);
+    }
+}
+
+void CCompiler::DeclarePorts() {
+    Irq.ClearSources();
+    Ports.Clear();
+    if (!portsGrid_) return;
+    const std::string where = "портах"_cp;
+    const ui::Grid& g = *portsGrid_;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        const std::string& name = Cell(g, 0, r);
+        if (IsBlankText(name)) continue;
+        const bool input = !Cell(g, 2, r).empty();
+        const bool output = !Cell(g, 5, r).empty();
+        const bool strobe = !Cell(g, 6, r).empty();
+        const std::string& irq = Cell(g, 3, r);
+        std::int32_t width = 0;
+        if (!ReadCount(where, r, Cell(g, 1, r), name, width)) continue;
+        if (width > 32) {
+            ReportError(where, r, "Разрядность порта "_cp + Q(name) + " не более 32"_cp);
+            continue;
+        }
+        if (width == 0 && output) {
+            ReportError(where, r, "Выходной регистр порта "_cp + Q(name) + " не может состоять из ничего."_cp);
+            continue;
+        }
+        if (!IsValidName(name)) {
+            ReportError(where, r, "Нельзя создать порт с именем "_cp + Q(name) + " ('Ж', 'Ш' пишы с 'ы'!)"_cp);
+            continue;
+        }
+        if (!CheckControlWord(where, r, name) || !CheckKind(where, r, name, false) || !CheckReserved(where, r, name))
+            continue;
+        if ((input || output) && (!CheckVhdlName(where, r, name, false) || !CheckVhdlClash(where, r, name)))
+            continue;
+        std::int32_t priority = 0;
+        if (!CheckInterrupt(where, r, irq, Cell(g, 4, r), std::string(), priority)) continue;
+        if (input || output) {
+            Dictionary.AddPort(name, width, input, output, strobe, false);
+            NoteVhdlName(name);
+        }
+        if (!irq.empty()) {
+            Irq.Add(irq, priority);
+            NoteVhdlName(irq);
+        }
+    }
+}
+
+void CCompiler::DeclareUarts() {
+    Uarts.Clear();
+    DeclareUartOrTimer(true);
+}
+
+void CCompiler::DeclareTimers() {
+    Timers.Clear();
+    DeclareUartOrTimer(false);
+}
+
+void CCompiler::DeclareUartOrTimer(bool uart) {
+    const ui::Grid* grid = uart ? uartGrid_ : timersGrid_;
+    if (!grid) return;
+    const ui::Grid& g = *grid;
+    const std::string where = uart ? std::string("UART") : std::string("Таймер"_cp);
+    const std::int32_t dataWidth = Options.GetDataWidth();
+    for (int r = 1; r < g.RowCount(); ++r) {
+        const std::string& name = Cell(g, 0, r);
+        if (IsBlankText(name)) continue;
+        const std::string& freq = Cell(g, 2, r);
+        bool ok = true;
+        std::int32_t width = 0;
+        if (!ReadCount(where, r, Cell(g, 1, r), name, width)) {
+            ok = false;
+        } else if (width < 1 || width > dataWidth) {
+            ReportError(where, r, "Разрядность порта "_cp + Q(name) +
+                                      " должна быть от 1 до разрядности данных процессора"_cp);
+            ok = false;
+        }
+        if (!IsValidName(name)) {
+            ReportError(where, r, (uart ? "Нельзя создать UART с именем "_cp : "Нельзя создать timer с именем "_cp) +
+                                      Q(name) + " ('Ж', 'Ш' пишы с 'ы'!)"_cp);
+            ok = false;
+        }
+        if (!Div.Has(freq)) {
+            ReportError(where, r, "Нет частоты: "_cp + Q(freq) + " для "_cp + Q(name));
+            ok = false;
+        }
+        if (!CheckControlWord(where, r, name)) ok = false;
+        if (!CheckKind(where, r, name, false) || !ok) continue;
+        if (!CheckReserved(where, r, name) || !CheckVhdlName(where, r, name, false) ||
+            !CheckVhdlClash(where, r, name))
+            continue;
+        if (uart) {
+            const bool rx = !Cell(g, 3, r).empty();
+            const bool tx = !Cell(g, 6, r).empty();
+            const std::string& irqIn = Cell(g, 4, r);
+            const std::string& irqOut = Cell(g, 7, r);
+            std::int32_t prioIn = 0, prioOut = 0;
+            if (!CheckInterrupt(where, r, irqIn, Cell(g, 5, r), std::string(), prioIn) ||
+                !CheckInterrupt(where, r, irqOut, Cell(g, 8, r), irqIn, prioOut))
+                continue;
+            if (!rx && !tx) continue;
+            Dictionary.AddPort(name, width, rx, tx, false, true);
+            NoteVhdlName(name);
+            if (!irqIn.empty()) {
+                Irq.Add(irqIn, prioIn);
+                NoteVhdlName(irqIn);
+            }
+            if (!irqOut.empty()) {
+                Irq.Add(irqOut, prioOut);
+                NoteVhdlName(irqOut);
+                Div.AddQuarter(freq);
+            }
+            Uarts.AddUart(name, freq, width, irqIn, irqOut);
+        } else {
+            const std::string& irq = Cell(g, 3, r);
+            std::int32_t priority = 0;
+            if (!CheckInterrupt(where, r, irq, Cell(g, 4, r), std::string(), priority)) continue;
+            Dictionary.AddPort(name, width, true, true, false, true);
+            NoteVhdlName(name);
+            Irq.Add(irq, priority);
+            if (!irq.empty()) NoteVhdlName(irq);
+            Timers.AddTimer(name, freq, width, irq);
+        }
+    }
+}
+
+void CCompiler::DeclareDividers() {
+    Delits.Clear();
+    if (!delitGrid_) return;
+    const std::string where = "Сопроцессор"_cp;
+    const ui::Grid& g = *delitGrid_;
+    const std::int32_t dataWidth = Options.GetDataWidth();
+    // The quotient's magnitude must have at least 2 bits for the divider's VHDL.
+    const std::int32_t minWidth = Options.GetSign() ? 3 : 2;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        const std::string& name = Cell(g, 0, r);
+        if (IsBlankText(name)) continue;
+        bool ok = true;
+        if (!IsValidName(name)) {
+            ReportError(where, r, "Нельзя создать делитель с именем "_cp + Q(name) + " ('Ж', 'Ш' пишы с 'ы'!)"_cp);
+            ok = false;
+        }
+        if (!CheckControlWord(where, r, name)) ok = false;
+        if (!CheckKind(where, r, name, false) || !ok) continue;
+        if (!CheckReserved(where, r, name) || !CheckVhdlName(where, r, name, false) ||
+            !CheckVhdlClash(where, r, name))
+            continue;
+        // The divider's ports: a taken name would leave the divider without its port.
+        const std::string dividend = name + "1";
+        const std::string divisor = name + "2";
+        bool portsFree = true;
+        for (const std::string* p : {&dividend, &divisor}) {
+            if (!CheckKind(where, r, *p, false) || !CheckReserved(where, r, *p) || !CheckVhdlClash(where, r, *p)) {
+                portsFree = false;
+                break;
+            }
+        }
+        if (!portsFree) continue;
+        if (dataWidth < minWidth) {
+            ReportError(where, r, "Нельзя создать делитель "_cp + Q(name) + ": данных процессора нужно не менее "_cp +
+                                      Dec(minWidth) + " бит"_cp);
+            continue;
+        }
+        Dictionary.AddPort(dividend, dataWidth, false, true, false, true);
+        Dictionary.AddPort(divisor, dataWidth, false, true, true, true);
+        Dictionary.AddPort(name, dataWidth, true, false, false, true);
+        NoteVhdlName(dividend);
+        NoteVhdlName(divisor);
+        NoteVhdlName(name);
+        Delits.AddDelit(name);
+    }
+}
+
+void CCompiler::DeclareFilters() {
+    if (Filters.GetCount() == 0) return;
+    const std::string where = "Сопроцессор"_cp;
+    if (!Options.GetSign()) {
+        ReportError(where, 0, "Нельзя создать Фильтр в беззнаковом процессоре"_cp);
+        return;
+    }
+    const std::int32_t dataWidth = Options.GetDataWidth();
+    std::int32_t index = 0;
+    for (const SFilter& f : std::as_const(Filters)) {
+        const std::int32_t row = index++;
+        const std::string name = FilterText(f.name);
+        const std::string freq = FilterText(f.freq);
+        if (IsBlankText(name)) continue;
+        bool ok = true;
+        if (!IsValidName(name)) {
+            ReportError(where, row, "Нельзя создать Фильтр с именем "_cp + Q(name) + " ('Ж', 'Ш' пишы с 'ы'!)"_cp);
+            ok = false;
+        }
+        if (!Div.Has(freq)) {
+            ReportError(where, row, "Нет частоты: "_cp + Q(freq) + " для "_cp + Q(name));
+            ok = false;
+        }
+        if (!CheckControlWord(where, row, name)) ok = false;
+        if (!CheckKind(where, row, name, false) || !ok) continue;
+        if (!CheckReserved(where, row, name) || !CheckVhdlName(where, row, name, false) ||
+            !CheckVhdlClash(where, row, name))
+            continue;
+        Dictionary.AddPort(name, dataWidth, true, true, true, true);
+        NoteVhdlName(name);
+    }
+}

@@ -1,0 +1,337 @@
+#include "compiler/Cdictionary.h"
+
+#include <array>
+#include <climits>
+
+#include "ui/Cp1251.h"
+
+#include "core/Crom.h"
+#include "peripherals/Cport.h"
+#include "peripherals/Cports.h"
+
+CDictionary Dictionary;
+
+namespace {
+
+struct SPrimitive {
+    const char* name;
+    std::int32_t size;
+    bool visible;
+};
+
+// The order numbers the ordinary primitives' opcodes: it is part of the program image.
+constexpr std::array<SPrimitive, 44> kPrimitives = {{
+    {"+", 1, true},        {"-", 1, true},       {"*", 1, true},      {"1+", 1, true},
+    {"1-", 1, true},       {"2+", 1, true},      {"2-", 1, true},     {"NOT", 1, true},
+    {"OR", 1, true},       {"AND", 1, true},     {"XOR", 1, true},    {"SWAP", 1, true},
+    {"DUP", 1, true},      {"OVER", 1, true},    {"ROT", 1, true},    {"DROP", 1, true},
+    {"=", 1, true},        {"<>", 1, true},      {"<", 1, true},      {">", 1, true},
+    {">=", 1, true},       {"<=", 1, true},      {"0=", 1, true},     {"0<", 1, true},
+    {"0>", 1, true},       {"MIN", 1, true},     {"MAX", 1, true},    {"2*", 1, true},
+    {"2/", 1, true},       {"ABS", 1, true},     {"NEGATE", 1, true}, {"!", 1, true},
+    {"@", 1, true},        {">R", 1, true},      {"R>", 1, true},     {"R@", 1, true},
+    {"QUIT", 1, true},     {"ADDRESS", 2, false}, {"CONSTANT", 2, false}, {"JMP", 2, false},
+    {"JZ", 2, false},      {"CALL", 2, false},   {"RETURN", 1, false}, {"NOP", 1, false},
+}};
+
+constexpr std::array<std::string_view, 11> kControlWords = {
+    "IF", "THEN", "ELSE", "DO", "LOOP", "+LOOP", "WHILE", "BEGIN", "UNTIL", "LEAVE", "REPEAT"};
+
+// Characters are taken as signed bytes: no Cyrillic letter is ever a digit.
+int DigitValue(char c, int radix) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (radix == 16) {
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool HexPrefix(std::string_view t) { return t.size() >= 2 && t[0] == '0' && t[1] == 'x'; }
+
+std::uint32_t Bits(std::uint32_t n) {
+    if (n == 0) return 0;
+    std::uint32_t j = 1;
+    while (j < 32 && (std::uint64_t{1} << j) < n) ++j;
+    return j;
+}
+
+}  // namespace
+
+CDictionary::CDictionary() { FillStandardWords(); }
+
+// ---------------------------------------------------------------- lookups
+
+int CDictionary::FindKind(const std::string& name) const {
+    auto s = standardIndex_.find(name);
+    if (s != standardIndex_.end() && standard_[s->second].IsVisible()) return kKindPrimitive;
+    if (userIndex_.count(name)) return kKindUserWord;
+    auto v = variableIndex_.find(name);
+    if (v != variableIndex_.end()) return variables_[v->second].GetKind();
+    if (IsControlWord(name)) return kKindControl;
+    if (Ports.Has(name)) return kKindPort;
+    return kKindNone;
+}
+
+CWord* CDictionary::FindWord(const std::string& name) {
+    auto s = standardIndex_.find(name);
+    if (s != standardIndex_.end() && standard_[s->second].IsVisible()) return &standard_[s->second];
+    if (CMyWord* w = FindUserWord(name)) return w;
+    return FindVariable(name);
+}
+
+CMyWord* CDictionary::FindUserWord(const std::string& name) {
+    auto it = userIndex_.find(name);
+    return it == userIndex_.end() ? nullptr : &userWords_[it->second];
+}
+
+CVariableWord* CDictionary::FindVariable(const std::string& name) {
+    auto it = variableIndex_.find(name);
+    return it == variableIndex_.end() ? nullptr : &variables_[it->second];
+}
+
+CStandartWord* CDictionary::FindStandardWord(const std::string& name) {
+    auto it = standardIndex_.find(name);
+    return it == standardIndex_.end() ? nullptr : &standard_[it->second];
+}
+
+const CStandartWord* CDictionary::FindStandardWord(const std::string& name) const {
+    auto it = standardIndex_.find(name);
+    return it == standardIndex_.end() ? nullptr : &standard_[it->second];
+}
+
+bool CDictionary::IsHiddenPrimitive(const std::string& name) const {
+    const CStandartWord* w = FindStandardWord(name);
+    return w && !w->IsVisible();
+}
+
+bool CDictionary::IsControlWord(std::string_view name) {
+    for (std::string_view w : kControlWords)
+        if (w == name) return true;
+    return false;
+}
+
+CCommandForth CDictionary::GetCode(const std::string& name) const {
+    if (auto s = standardIndex_.find(name); s != standardIndex_.end()) return standard_[s->second].GetCode();
+    if (auto u = userIndex_.find(name); u != userIndex_.end()) return userWords_[u->second].GetCode();
+    if (auto v = variableIndex_.find(name); v != variableIndex_.end()) return variables_[v->second].GetCode();
+    if (Ports.Has(name)) return Ports.GetCode(name);
+    return CCommandForth();
+}
+
+std::int32_t CDictionary::GetUseCount(const std::string& name) const {
+    const CStandartWord* w = FindStandardWord(name);
+    return w ? w->GetUseCount() : 0;
+}
+
+// ---------------------------------------------------------------- numbers
+
+bool CDictionary::IsNumber(std::string_view text) {
+    if (text.empty()) return false;
+    const char c = text[0];
+    if (!(c >= '0' && c <= '9') && c != '-' && c != '+') return false;
+    const int radix = HexPrefix(text) ? 16 : 10;
+    for (std::size_t i = radix == 16 ? 2 : 1; i < text.size(); ++i)
+        if (DigitValue(text[i], radix) < 0) return false;
+    return true;
+}
+
+bool CDictionary::ParseNumber(std::string_view text, std::int32_t& value) {
+    if (text.empty()) return false;
+    std::uint32_t v = 0;  // modulo 2^32, so no signed overflow
+    bool negative = false;
+    std::size_t i = 0;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    int radix = 10;
+    if (HexPrefix(text)) {
+        radix = 16;
+        i = 2;
+    }
+    for (; i < text.size(); ++i) {
+        const int d = DigitValue(text[i], radix);
+        if (d < 0) {
+            value = static_cast<std::int32_t>(v);
+            return false;
+        }
+        v = v * static_cast<std::uint32_t>(radix) + static_cast<std::uint32_t>(d);
+    }
+    if (negative) v = 0u - v;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+bool CDictionary::ParseHex(std::string_view text, std::int32_t& value) {
+    if (text.empty()) return false;
+    std::uint32_t v = 0;
+    for (char c : text) {
+        const int d = DigitValue(c, 16);
+        if (d < 0) return false;
+        v = v * 16u + static_cast<std::uint32_t>(d);
+    }
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+// ---------------------------------------------------------------- changes
+
+void CDictionary::FillStandardWords() {
+    standard_.clear();
+    standardIndex_.clear();
+    standard_.reserve(kPrimitives.size());
+    for (const SPrimitive& p : kPrimitives) {
+        standardIndex_.emplace(p.name, standard_.size());
+        standard_.emplace_back(p.name, p.size, p.visible);
+    }
+    ClearUserWords();
+    ClearVariables();
+}
+
+void CDictionary::ClearUserWords() {
+    userWords_.clear();
+    userIndex_.clear();
+}
+
+void CDictionary::ClearVariables() {
+    variables_.clear();
+    variableIndex_.clear();
+}
+
+bool CDictionary::AddUserWord(const std::string& name, const std::vector<CCommandString>& tokens) {
+    if (FindKind(name) != kKindNone || IsNumber(name)) return false;
+    userIndex_.emplace(name, userWords_.size());
+    userWords_.emplace_back(name, tokens);
+    return true;
+}
+
+bool CDictionary::AddVariable(const std::string& name, std::uint8_t kind, bool declared, std::int32_t count,
+                              const std::vector<std::int32_t>& values) {
+    if (FindKind(name) != kKindNone) return false;
+    variables_.emplace_back(name, kind, declared, count, values);
+    variableIndex_.emplace(name, variables_.size() - 1);
+    return true;
+}
+
+bool CDictionary::AddPort(const std::string& name, std::int32_t width, bool input, bool output, bool outputIrq,
+                          bool system) {
+    if (FindKind(name) != kKindNone || !(input || output)) return false;
+    Ports.Add(CPort(name, width, input, output, outputIrq, system));
+    return true;
+}
+
+// ---------------------------------------------------------------- marking and numbering
+
+void CDictionary::MarkUsed(const std::string& name) {
+    if (FindKind(name) == kKindControl) {
+        auto mark = [this](const char* primitive) {
+            if (CStandartWord* w = FindStandardWord(primitive)) w->MarkUsed();
+        };
+        static const char* const kLoopWords[] = {"+", "R>", ">R", "SWAP", "OVER", "<", "JZ", "DROP", "JMP"};
+        if (name == "IF" || name == "WHILE" || name == "UNTIL") {
+            mark("JZ");
+            mark("JMP");
+        } else if (name == "ELSE" || name == "REPEAT") {
+            mark("JMP");
+        } else if (name == "LEAVE") {
+            // LEAVE drops the loop's limit and index from the return stack before it jumps out.
+            mark("R@");
+            mark("JMP");
+        } else if (name == "LOOP" || name == "+LOOP") {
+            for (const char* w : kLoopWords) mark(w);
+            if (name == "LOOP") MarkUsed("1");
+        }
+        return;
+    }
+    if (CWord* w = FindWord(name)) {
+        w->MarkUsed();
+        return;
+    }
+    Ports.MarkUsed(name);
+}
+
+void CDictionary::MarkTokensOf(const CMyWord& word) {
+    // An explicit work list: a long chain of words calling each other must not nest calls.
+    markQueue_.push_back(&word);
+    if (marking_) return;
+    marking_ = true;
+    while (!markQueue_.empty()) {
+        const CMyWord* w = markQueue_.back();
+        markQueue_.pop_back();
+        for (const CCommandString& t : w->GetTokens()) {
+            if (t.GetText() == "LOOP" && FindKind("1") == kKindNone)
+                AddVariable("1", CWord::kConstant, false, 1, {1});
+            MarkUsed(t.GetText());
+        }
+    }
+    marking_ = false;
+}
+
+void CDictionary::Number(const char* name, std::int32_t opcode) {
+    if (CStandartWord* w = FindStandardWord(name)) w->Generate(opcode, 0);
+}
+
+std::int32_t CDictionary::AssignOpcodes() {
+    std::int32_t q = 0;
+    std::int64_t s = 0;
+    auto markAndNumber = [&](const char* name) {
+        if (CStandartWord* w = FindStandardWord(name)) w->MarkUsed();
+        Number(name, q++);
+    };
+    markAndNumber("QUIT");
+    for (const SPrimitive& p : kPrimitives) {
+        const std::string_view n = p.name;
+        if (n == "CALL" || n == "RETURN" || n == "NOP") markAndNumber(p.name);
+    }
+    std::int32_t constantOp = -1;
+    std::int32_t addressOp = -1;
+    for (CVariableWord& v : variables_) {
+        if (v.GetUseCount() == 0) continue;
+        std::int32_t op;
+        if (v.GetKind() == CWord::kConstant) {
+            if (constantOp < 0) {
+                constantOp = q;
+                markAndNumber("CONSTANT");
+            }
+            op = constantOp;
+        } else {
+            if (addressOp < 0) {
+                addressOp = q;
+                markAndNumber("ADDRESS");
+            }
+            op = addressOp;
+        }
+        v.Generate(op, static_cast<std::int32_t>(s));
+        s += v.GetCellCount();
+        if (s > INT32_MAX) s = INT32_MAX;
+    }
+    if (addressOp >= 0) {
+        Ports.SetAddressing(addressOp, static_cast<std::uint32_t>(s));
+    } else if (Ports.GetCount() > 0) {
+        addressOp = q;
+        markAndNumber("ADDRESS");
+        Ports.SetAddressing(addressOp, static_cast<std::uint32_t>(s));
+    }
+    for (CStandartWord& w : standard_) {
+        const std::string& n = w.GetName();
+        if (w.GetUseCount() <= 0 || n == "QUIT" || n == "ADDRESS" || n == "CONSTANT" || n == "CALL" ||
+            n == "RETURN" || n == "NOP")
+            continue;
+        w.Generate(q++, 0);
+    }
+    for (CMyWord& w : userWords_) w.Compile();
+    return static_cast<std::int32_t>(Bits(static_cast<std::uint32_t>(q)));
+}
+
+std::string CDictionary::GetOpcodeLiteral(const std::string& name) const {
+    const CStandartWord* w = FindStandardWord(name);
+    if (!w) return " ошибка программы (извините..)"_cp;
+    const std::uint32_t v = static_cast<std::uint32_t>(w->GetCode().GetFirstOpcode());
+    std::uint32_t k = Rom.GetOpcodeWidth();
+    if (k > 32) k = 32;
+    std::string s = "\"";
+    for (std::uint32_t i = k; i-- > 0;) s += ((v >> i) & 1u) ? '1' : '0';
+    s += '"';
+    return s;
+}

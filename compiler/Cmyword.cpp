@@ -1,0 +1,177 @@
+#include "compiler/Cmyword.h"
+
+#include "compiler/Cdictionary.h"
+
+CMyWord::CMyWord(std::string name, std::vector<CCommandString> tokens)
+    : CWord(std::move(name), kUserWord), tokens_(std::move(tokens)) {}
+
+CWord& CMyWord::MarkUsed() {
+    if (useCount_++ == 0) Dictionary.MarkTokensOf(*this);
+    return *this;
+}
+
+std::int32_t CMyWord::GetSize() const {
+    std::int32_t n = 0;
+    for (const CCommandForth& w : body_) n += w.GetSize();
+    return n;
+}
+
+void CMyWord::AppendCode(CCommandForth occurrence) {
+    if (!pending_.empty()) {
+        occurrence.AttachLabels(pending_);
+        pending_.clear();
+    }
+    body_.push_back(std::move(occurrence));
+}
+
+CCommandForth CMyWord::Code(const std::string& name, const CCommandString& token) const {
+    CCommandForth w = Dictionary.GetCode(name);
+    w.SetSource(token.GetPage(), token.GetLine());
+    return w;
+}
+
+CCommandForth CMyWord::Jump(const char* mnemonic, const char* text, std::int32_t label,
+                            const CCommandString& token) const {
+    CCommandForth w = Code(mnemonic, token);
+    w.SetText(text);
+    w.SetOperand(label);
+    return w;
+}
+
+void CMyWord::Compile() {
+    if (tokens_.empty()) return;
+    body_.clear();
+    pending_.clear();
+    nextLabel_ = 0;
+    for (std::size_t i = 0; i < tokens_.size(); ++i) CompileToken(i);
+    AppendCode(Code("RETURN", tokens_.back()));
+}
+
+// Compiles the token at i; a structure moves i to its closing token.
+void CMyWord::CompileToken(std::size_t& i) {
+    const CCommandString& t = tokens_[i];
+    switch (Dictionary.FindKind(t.GetText())) {
+        case CDictionary::kKindPrimitive:
+        case CDictionary::kKindConstant:
+        case CDictionary::kKindVariable:
+        case CDictionary::kKindPort:
+            AppendCode(Code(t.GetText(), t));
+            break;
+        case CDictionary::kKindUserWord:
+            CompileWordRef(i);
+            break;
+        case CDictionary::kKindControl:
+            if (t.GetText() == "IF")
+                i = CompileIf(i);
+            else if (t.GetText() == "DO")
+                i = CompileDo(i);
+            else if (t.GetText() == "BEGIN")
+                i = CompileBegin(i);
+            break;
+        default:
+            break;
+    }
+}
+
+void CMyWord::CompileWordRef(std::size_t index) {
+    const CCommandString& t = tokens_[index];
+    const CMyWord* callee = Dictionary.FindUserWord(t.GetText());
+    if (!callee || callee->GetSize() == 0) return;  // pending labels wait for the next occurrence
+    CCommandForth call = Code("CALL", t);
+    call.SetText("CALL " + t.GetText());
+    AppendCode(std::move(call));
+}
+
+std::size_t CMyWord::CompileIf(std::size_t index) {
+    std::int32_t label = nextLabel_++;
+    AppendCode(Jump("JZ", "IF", label, tokens_[index]));
+    for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
+        const std::string& s = tokens_[j].GetText();
+        if (s == "ELSE") {
+            const std::int32_t l2 = nextLabel_++;
+            AppendCode(Jump("JMP", "ELSE", l2, tokens_[j]));
+            pending_.push_back(label);
+            label = l2;
+        } else if (s == "THEN") {
+            pending_.push_back(label);
+            return j;
+        } else {
+            CompileToken(j);
+        }
+    }
+    return tokens_.size();
+}
+
+std::size_t CMyWord::CompileBegin(std::size_t index) {
+    const std::int32_t label = nextLabel_++;
+    pending_.push_back(label);
+    bool hadWhile = false;
+    std::int32_t exit = 0;
+    for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
+        const std::string& s = tokens_[j].GetText();
+        if (s == "UNTIL") {
+            AppendCode(Jump("JZ", "UNTIL", label, tokens_[j]));
+            return j;
+        }
+        if (s == "WHILE") {
+            exit = nextLabel_++;
+            hadWhile = true;
+            AppendCode(Jump("JZ", "WHILE", exit, tokens_[j]));
+        } else if (s == "REPEAT") {
+            AppendCode(Jump("JMP", "REPEAT", label, tokens_[j]));
+            if (hadWhile) pending_.push_back(exit);
+            return j;
+        } else {
+            CompileToken(j);
+        }
+    }
+    return tokens_.size();
+}
+
+std::size_t CMyWord::CompileDo(std::size_t index) {
+    const CCommandString& open = tokens_[index];
+    const std::int32_t label = nextLabel_++;
+    CCommandForth dop = Code(">R", open);
+    dop.SetText("DO");
+    dop.AppendCommands(Dictionary.GetCode(">R"));
+    pending_.push_back(label);
+    dop.AttachLabels(pending_);
+    pending_.clear();
+    body_.push_back(std::move(dop));
+
+    std::vector<std::int32_t> leaves;
+    for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
+        const CCommandString& t = tokens_[j];
+        const std::string& s = t.GetText();
+        if (s == "LEAVE") {
+            // The loop's limit and index are still on the return stack: drop both ("R@"
+            // drops the top of the return stack) before jumping past the loop.
+            const std::int32_t e = nextLabel_++;
+            leaves.push_back(e);
+            CCommandForth leave = Code("R@", t);
+            leave.SetText("LEAVE");
+            leave.AppendCommands(Dictionary.GetCode("R@"));
+            CCommandForth jump = Dictionary.GetCode("JMP");
+            jump.SetOperand(e);
+            leave.AppendCommands(jump);
+            AppendCode(std::move(leave));
+        } else if (s == "LOOP" || s == "+LOOP") {
+            CCommandForth loop = s == "LOOP" ? Code("1", t) : CCommandForth();
+            loop.SetText("LOOP");
+            loop.SetSource(t.GetPage(), t.GetLine());
+            for (const char* w : {"R>", "SWAP", "R>", "+", "OVER", "OVER", "<"})
+                loop.AppendCommands(Dictionary.GetCode(w));
+            CCommandForth jz = Dictionary.GetCode("JZ");
+            jz.SetOperand(label);
+            loop.AppendCommands(jz);
+            loop.AppendCommands(Dictionary.GetCode("DROP"));
+            loop.AppendCommands(Dictionary.GetCode("DROP"));
+            AppendCode(std::move(loop));
+            pending_.insert(pending_.end(), leaves.begin(), leaves.end());
+            return j;
+        } else {
+            CompileToken(j);
+        }
+    }
+    return tokens_.size();
+}

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include "compiler/Cdictionary.h"
+#include "compiler/Cvariableword.h"
+#include "compiler/Cword.h"
+#include "core/Crom.h"
+#include "peripherals/Cport.h"
+#include "peripherals/Cports.h"
+#include "ui/Cp1251.h"
+
+namespace {
+
+class DictionaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Ports.Clear();
+        Dictionary.FillStandardWords();
+    }
+    static std::int32_t Op(const char* name) {
+        return Dictionary.FindStandardWord(name)->GetCode().GetFirstOpcode();
+    }
+    static bool Numbered(const char* name) {
+        return Dictionary.FindStandardWord(name)->GetCode().GetCommandCount() > 0;
+    }
+};
+
+}  // namespace
+
+TEST(Words, ConstantAndVariableValues) {
+    CVariableWord k("k", CWord::kConstant, true, 3, {1, 2, 3});
+    EXPECT_EQ(k.GetCellCount(), 1);
+    EXPECT_EQ(k.GetValues(), std::vector<std::int32_t>{1});
+    CVariableWord v("v", CWord::kVariable, true, 4);
+    EXPECT_EQ(v.GetValues(), (std::vector<std::int32_t>{0, 0, 0, 0}));
+    EXPECT_THROW(CVariableWord("z", CWord::kVariable, true, 0), std::invalid_argument);
+}
+
+TEST(Words, InitialValueBounds) {
+    CVariableWord v("v", CWord::kVariable, true, 3, {7, 8, 9});
+    EXPECT_EQ(v.PlaceAt(5), 8);
+    std::int32_t x = -1;
+    EXPECT_FALSE(v.GetInitialValue(4, x));
+    EXPECT_FALSE(v.GetInitialValue(8, x));
+    EXPECT_FALSE(v.GetInitialValue(-1, x));  // taken as unsigned
+    EXPECT_TRUE(v.GetInitialValue(7, x));
+    EXPECT_EQ(x, 9);
+}
+
+TEST(Words, GenerateAndVisibility) {
+    CStandartWord dup("DUP", 1, true);
+    dup.Generate(7, 99);  // the operand is dropped
+    ASSERT_EQ(dup.GetCode().GetCommandCount(), 1);
+    EXPECT_EQ(dup.GetCode().GetSize(), 1);
+    EXPECT_EQ(dup.GetCode().GetCommands()[0].GetOperand(), 0);
+    EXPECT_TRUE(dup.HasOpcode(7));
+
+    CStandartWord jmp("JMP", 2, false);
+    EXPECT_FALSE(jmp.HasOpcode(0));  // no code yet
+    EXPECT_FALSE(jmp.MatchesVisible("JMP", false));
+    EXPECT_TRUE(jmp.MatchesVisible("JMP", true));
+    EXPECT_TRUE(jmp.Matches("JMP"));
+    EXPECT_FALSE(dup.Matches("dup"));
+
+    CStandartWord copy = jmp;  // a copy keeps its empty code
+    jmp.Generate(5, 3);
+    EXPECT_EQ(copy.GetCode().GetCommandCount(), 0);
+    EXPECT_EQ(jmp.GetCode().GetSize(), 2);
+
+    CVariableWord c("c", CWord::kConstant, false, 1, {5});
+    c.Generate(4, 6);
+    EXPECT_EQ(c.GetRamAddress(), 6);
+    EXPECT_EQ(c.GetCode().GetCommands()[0].GetMnemonic(), "CONSTANT");
+    EXPECT_EQ(c.GetCode().GetText(), "c");
+}
+
+TEST(Numbers, IsNumber) {
+    for (const char* yes : {"12", "-7", "+7", "0x1F", "0xff", "-", "+", "0x", "0"})
+        EXPECT_TRUE(CDictionary::IsNumber(yes)) << yes;
+    for (const char* no : {"0X1F", "1e3", "-0x10", "12a", "", "a1", "\xC0"})
+        EXPECT_FALSE(CDictionary::IsNumber(no)) << no;
+}
+
+TEST(Numbers, ParseNumberWrapsIn32Bits) {
+    struct Case { const char* text; bool ok; std::int32_t value; };
+    const Case cases[] = {
+        {"+7", true, 7},
+        {"-0", true, 0},
+        {"0x", true, 0},
+        {"-", true, 0},
+        {"2147483648", true, INT32_MIN},
+        {"0xFFFFFFFF", true, -1},
+        {"4294967295", true, -1},
+        {"4294967296", true, 0},
+        {"-2147483648", true, INT32_MIN},
+        {"12a", false, 12},
+    };
+    for (const Case& c : cases) {
+        std::int32_t v = 12345;
+        EXPECT_EQ(CDictionary::ParseNumber(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+    // A long digit string wraps modulo 2^32 without undefined behaviour.
+    std::int32_t v = 0;
+    EXPECT_TRUE(CDictionary::ParseNumber("99999999999999999999", v));
+    std::uint64_t m = 0;
+    for (char ch : std::string("99999999999999999999")) m = (m * 10 + static_cast<unsigned>(ch - '0')) & 0xFFFFFFFFu;
+    EXPECT_EQ(static_cast<std::uint32_t>(v), m);
+    std::int32_t untouched = 42;
+    EXPECT_FALSE(CDictionary::ParseNumber("", untouched));
+    EXPECT_EQ(untouched, 42);
+}
+
+TEST(Numbers, ParseHex) {
+    std::int32_t v = 0;
+    EXPECT_TRUE(CDictionary::ParseHex("1F", v));
+    EXPECT_EQ(v, 31);
+    EXPECT_TRUE(CDictionary::ParseHex("ffffffff", v));
+    EXPECT_EQ(v, -1);
+    EXPECT_FALSE(CDictionary::ParseHex("0x1F", v));
+    EXPECT_FALSE(CDictionary::ParseHex("", v));
+    EXPECT_FALSE(CDictionary::ParseHex("-1", v));
+}
+
+TEST_F(DictionaryTest, KindsAndPrecedence) {
+    Ports.Add(CPort("led", 1, false, true, false, false));
+    EXPECT_TRUE(Dictionary.AddVariable("buf", CWord::kVariable, true, 2));
+    EXPECT_TRUE(Dictionary.AddVariable("k", CWord::kConstant, true, 1, {3}));
+    EXPECT_TRUE(Dictionary.AddUserWord("SQ", {CCommandString("DUP", 1, 1)}));
+    struct Case { const char* name; int kind; };
+    const Case cases[] = {
+        {"DUP", CDictionary::kKindPrimitive}, {"JMP", CDictionary::kKindNone},
+        {"THEN", CDictionary::kKindControl},  {"led", CDictionary::kKindPort},
+        {"SQ", CDictionary::kKindUserWord},   {"buf", CDictionary::kKindVariable},
+        {"k", CDictionary::kKindConstant},    {"dup", CDictionary::kKindNone},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Dictionary.FindKind(c.name), c.kind) << c.name;
+    // Taken names are refused by every add.
+    EXPECT_FALSE(Dictionary.AddUserWord("led", {}));
+    EXPECT_FALSE(Dictionary.AddUserWord("5", {}));
+    EXPECT_FALSE(Dictionary.AddVariable("SQ", CWord::kVariable, true, 1));
+    EXPECT_FALSE(Dictionary.AddPort("buf", 1, true, false, false, false));
+    EXPECT_FALSE(Dictionary.AddPort("p", 1, false, false, false, false));  // neither input nor output
+    EXPECT_TRUE(Dictionary.AddPort("p", 1, true, false, false, false));
+    EXPECT_EQ(Ports.GetCount(), 2);
+    // The system's own lookups see hidden primitives.
+    EXPECT_NE(Dictionary.FindStandardWord("JMP"), nullptr);
+    EXPECT_EQ(Dictionary.FindWord("JMP"), nullptr);
+    EXPECT_TRUE(Dictionary.IsHiddenPrimitive("NOP"));
+    EXPECT_FALSE(Dictionary.IsHiddenPrimitive("DUP"));
+}
+
+TEST_F(DictionaryTest, FillStandardWordsStartsAfresh) {
+    Dictionary.AddUserWord("W", {});
+    Dictionary.AddVariable("v", CWord::kVariable, true, 1);
+    Dictionary.MarkUsed("DUP");
+    Dictionary.FillStandardWords();
+    EXPECT_EQ(Dictionary.StandardWords().size(), 44u);
+    EXPECT_EQ(Dictionary.StandardWords().front().GetName(), "+");
+    EXPECT_EQ(Dictionary.StandardWords().back().GetName(), "NOP");
+    EXPECT_TRUE(Dictionary.UserWords().empty());
+    EXPECT_TRUE(Dictionary.Variables().empty());
+    EXPECT_EQ(Dictionary.GetUseCount("DUP"), 0);
+}
+
+TEST_F(DictionaryTest, OpcodesOfBeginUntil) {
+    // BEGIN 5 UNTIL: QUIT 0, CALL 1, RETURN 2, NOP 3, CONSTANT 4, then JMP 5 and JZ 6.
+    Dictionary.AddVariable("5", CWord::kConstant, false, 1, {5});
+    for (const char* t : {"BEGIN", "5", "UNTIL"}) Dictionary.MarkUsed(t);
+    EXPECT_EQ(Dictionary.AssignOpcodes(), 3);
+    EXPECT_EQ(Op("QUIT"), 0);
+    EXPECT_EQ(Op("CALL"), 1);
+    EXPECT_EQ(Op("RETURN"), 2);
+    EXPECT_EQ(Op("NOP"), 3);
+    EXPECT_EQ(Op("CONSTANT"), 4);
+    EXPECT_EQ(Op("JMP"), 5);
+    EXPECT_EQ(Op("JZ"), 6);
+    EXPECT_FALSE(Numbered("ADDRESS"));
+    EXPECT_FALSE(Numbered("DUP"));
+}
+
+TEST_F(DictionaryTest, AddressOpcodeAndPortBase) {
+    // Variables used, no constant: ADDRESS is 4 and the ports start after the used cells.
+    Dictionary.AddVariable("unused", CWord::kVariable, true, 7);
+    Dictionary.AddVariable("v", CWord::kVariable, true, 3);
+    Dictionary.AddVariable("k", CWord::kConstant, true, 1, {9});
+    Ports.Add(CPort("led", 1, false, true, false, false));
+    Dictionary.MarkUsed("v");
+    Dictionary.MarkUsed("k");
+    Dictionary.MarkUsed("v");
+    Dictionary.AssignOpcodes();
+    EXPECT_EQ(Op("ADDRESS"), 4);
+    EXPECT_EQ(Op("CONSTANT"), 5);
+    EXPECT_EQ(Dictionary.FindVariable("v")->GetRamAddress(), 0);
+    EXPECT_EQ(Dictionary.FindVariable("k")->GetRamAddress(), 3);
+    EXPECT_EQ(Ports.GetAddressOpcode(), 4);
+    EXPECT_EQ(Ports.GetBase(), 4u);
+    EXPECT_EQ(Dictionary.GetCode("led").GetCommands()[0].GetOperand(), 4);
+}
+
+TEST_F(DictionaryTest, PortsWithoutCellsAndNeither) {
+    Ports.Add(CPort("led", 1, false, true, false, false));
+    Dictionary.AssignOpcodes();  // no port used: ADDRESS is numbered anyway
+    EXPECT_EQ(Op("ADDRESS"), 4);
+    EXPECT_EQ(Ports.GetBase(), 0u);
+
+    Ports.Clear();
+    Dictionary.FillStandardWords();
+    EXPECT_EQ(Dictionary.AssignOpcodes(), 2);
+    EXPECT_FALSE(Numbered("ADDRESS"));
+}
+
+TEST_F(DictionaryTest, OpcodeWidth) {
+    // 4 fixed opcodes plus n ordinary primitives.
+    const char* prims[] = {"+", "-", "*", "1+", "1-", "2+", "2-", "NOT", "OR", "AND", "XOR", "SWAP", "DUP"};
+    for (int i = 0; i < 12; ++i) Dictionary.MarkUsed(prims[i]);
+    EXPECT_EQ(Dictionary.AssignOpcodes(), 4);  // 16 opcodes
+    Dictionary.FillStandardWords();
+    for (int i = 0; i < 13; ++i) Dictionary.MarkUsed(prims[i]);
+    EXPECT_EQ(Dictionary.AssignOpcodes(), 5);  // 17 opcodes
+    EXPECT_EQ(Op("+"), 4);                      // table order after the fixed four
+    EXPECT_EQ(Op("DUP"), 16);
+}
+
+TEST_F(DictionaryTest, MarkingOfControlWords) {
+    Dictionary.MarkUsed("ELSE");
+    EXPECT_EQ(Dictionary.GetUseCount("JMP"), 1);
+    EXPECT_EQ(Dictionary.GetUseCount("JZ"), 0);
+    Dictionary.MarkUsed("WHILE");
+    EXPECT_EQ(Dictionary.GetUseCount("JZ"), 1);
+    Dictionary.AddVariable("1", CWord::kConstant, false, 1, {1});
+    Dictionary.MarkUsed("LOOP");
+    for (const char* w : {"+", "R>", ">R", "SWAP", "OVER", "<", "JZ", "DROP"})
+        EXPECT_GT(Dictionary.GetUseCount(w), 0) << w;
+    EXPECT_EQ(Dictionary.FindVariable("1")->GetUseCount(), 1);
+    Dictionary.MarkUsed("LEAVE");  // LEAVE also drops the loop's items from the return stack
+    EXPECT_EQ(Dictionary.GetUseCount("R@"), 1);
+    Dictionary.MarkUsed("nothing");  // found nowhere: no effect
+}
+
+TEST_F(DictionaryTest, OpcodeLiteral) {
+    Dictionary.AssignOpcodes();
+    Rom.SetCommandWidths(3, 4);
+    EXPECT_EQ(Dictionary.GetOpcodeLiteral("NOP"), "\"011\"");
+    EXPECT_EQ(Dictionary.GetOpcodeLiteral("QUIT"), "\"000\"");
+    EXPECT_EQ(Dictionary.GetOpcodeLiteral("DUP"), "\"000\"");  // never numbered
+    EXPECT_EQ(cp1251::ToUtf8(Dictionary.GetOpcodeLiteral("SQ")), " ошибка программы (извините..)");
+}
