@@ -1,0 +1,219 @@
+#pragma once
+// Runs generated VHDL in GHDL: the block-RAM stand-ins of tests/vhdl/prims, the design, and
+// a test bench made from the design's entity. Every design gets a directory of its own under
+// one temporary directory, so that designs can be analysed and run in parallel.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tvr_vhdl {
+
+namespace fs = std::filesystem;
+
+inline const std::string& PrimsDir() {
+    static const std::string dir = std::string(TVR_TESTS_DIR) + "/vhdl/prims";
+    return dir;
+}
+
+inline bool GhdlAvailable() {
+    static const bool found = std::system("ghdl --version > /dev/null 2>&1") == 0;
+    return found;
+}
+
+struct SRunResult {
+    int status = -1;  // exit status of the command, -1 when it could not run
+    std::string output;
+};
+
+// Runs a shell command, standard error joined to standard output.
+inline SRunResult RunCommand(const std::string& command) {
+    SRunResult r;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
+    int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// A temporary directory removed with its contents when the object goes.
+class TempDir {
+public:
+    TempDir() {
+        const char* base = std::getenv("TMPDIR");
+        std::string templ = std::string(base && *base ? base : "/tmp") + "/tvr_vhdl_XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data())) path_ = buf.data();
+    }
+    ~TempDir() {
+        if (path_.empty() || std::getenv("TVR_KEEP_GHDL")) return;
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// One pin of the entity's port list.
+struct SPin {
+    std::string name;
+    bool input = false;
+    std::string type;  // "std_logic" or "std_logic_vector(h downto l)"
+};
+
+// The pins of the design's entity, from the lines between "    Port (" and "end <entity>;".
+inline std::vector<SPin> EntityPins(const std::string& text) {
+    std::vector<SPin> pins;
+    std::size_t at = text.find("    Port (\n");
+    if (at == std::string::npos) return pins;
+    at += 11;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("end ", 0) == 0) break;
+        std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string names = line.substr(0, colon);
+        std::string rest = line.substr(colon + 1);
+        while (!rest.empty() && (rest.back() == ';' || rest.back() == ' ')) rest.pop_back();
+        if (!rest.empty() && rest.back() == ')' && std::count(rest.begin(), rest.end(), '(') <
+                                                       std::count(rest.begin(), rest.end(), ')'))
+            rest.pop_back();  // the closing parenthesis of the port clause
+        std::size_t s = rest.find_first_not_of(' ');
+        std::size_t sp = rest.find(' ', s);
+        std::string mode = rest.substr(s, sp - s);
+        std::string type = rest.substr(rest.find_first_not_of(' ', sp));
+        std::size_t p = 0;
+        while (p < names.size()) {
+            std::size_t comma = names.find(',', p);
+            if (comma == std::string::npos) comma = names.size();
+            std::string n = names.substr(p, comma - p);
+            n.erase(0, n.find_first_not_of(' '));
+            n.erase(n.find_last_not_of(' ') + 1);
+            if (!n.empty()) pins.push_back({n, mode == "in", type});
+            p = comma + 1;
+        }
+    }
+    return pins;
+}
+
+// A change of an input pin after the n-th falling clock edge of the trace (the first sample
+// is 0).
+struct SStimulus {
+    int afterSample;
+    std::string pin;
+    std::string value;  // a VHDL literal: '1' or "0101"
+};
+
+// A test bench that holds rst for a few clocks, then runs `cycles` clocks; inputs are 0 until
+// a stimulus changes them.
+inline std::string MakeTestbench(const std::string& entity, const std::vector<SPin>& pins, int cycles,
+                                 const std::vector<SStimulus>& stimuli = {}) {
+    std::string tb = "library IEEE;\nuse IEEE.STD_LOGIC_1164.ALL;\n\nentity tvr_tb is\nend tvr_tb;\n\n"
+                     "architecture sim of tvr_tb is\n";
+    for (const SPin& p : pins) {
+        tb += "   signal " + p.name + " : " + p.type;
+        if (p.input && p.name == "rst") tb += " := '1'";
+        else if (p.input) tb += p.type == "std_logic" ? " := '0'" : " := (others => '0')";
+        tb += ";\n";
+    }
+    tb += "begin\n   dut: entity work." + entity + " port map (";
+    for (std::size_t i = 0; i < pins.size(); ++i) tb += (i ? ", " : "") + pins[i].name + " => " + pins[i].name;
+    tb += ");\n";
+    tb += "   p_clk: process\n   begin\n      for i in 1 to " + std::to_string(cycles + 3) +
+          " loop\n         clk <= '1'; wait for 5 ns; clk <= '0'; wait for 5 ns;\n      end loop;\n"
+          "      wait;\n   end process;\n";
+    // Released between the edges: the next rising edge is the reset's last.
+    tb += "   p_rst: process\n   begin\n      wait for 27 ns; rst <= '0'; wait;\n   end process;\n";
+    if (!stimuli.empty()) {
+        std::vector<SStimulus> sorted = stimuli;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const SStimulus& a, const SStimulus& b) { return a.afterSample < b.afterSample; });
+        // Samples are counted from the first falling edge after the reset's release.
+        tb += "   p_in: process\n   begin\n      wait for 28 ns;\n";
+        int at = -1;
+        for (const SStimulus& s : sorted) {
+            while (at < s.afterSample) {
+                tb += "      wait until clk'event and clk = '0';\n";
+                ++at;
+            }
+            tb += "      wait for 1 ns; " + s.pin + " <= " + s.value + ";\n";
+        }
+        tb += "      wait;\n   end process;\n";
+    }
+    tb += "end sim;\n";
+    return tb;
+}
+
+// A process placed into the design that prints, at every falling clock edge, the internal
+// reset, the command address, the tops of both stacks and the given output pins.
+inline std::string InsertMonitor(const std::string& text, const std::vector<std::string>& outputs) {
+    std::string mon =
+        "tv_trace: process (clk)\n"
+        "   variable l : std.textio.line;\n"
+        "begin\n"
+        "   if clk'event and clk = '0' then\n"
+        "      std.textio.write(l, \"@\" & to_string(tv_rst) & \" \" & to_string(tv_address_commands) & \" \" &"
+        " to_string(tv_stack_data(0)) & \" \" & to_string(tv_stack_return(0))";
+    for (const std::string& o : outputs) mon += " & \" \" & to_string(" + o + ")";
+    mon += ");\n      std.textio.writeline(std.textio.output, l);\n   end if;\nend process;\n";
+    std::size_t end = text.rfind("end arch;");
+    return text.substr(0, end) + mon + text.substr(end);
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Analyses the stand-ins, the design and the test bench in `dir` and runs the bench.
+inline SRunResult AnalyseAndRun(const std::string& dir, const std::string& design, const std::string& bench) {
+    WriteFile(dir + "/design.vhd", design);
+    WriteFile(dir + "/tb.vhd", bench);
+    const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir) + " -P" + Quote(dir);
+    const std::string& p = PrimsDir();
+    // The component that the Spartan 6 text takes from the vendor library binds to an entity
+    // of that library; the components the text declares bind to entities of the work library.
+    std::string cmd = "cd " + Quote(dir) + " && ghdl -a" + opts + " --work=unisim " + Quote(p + "/unisim_vcomponents.vhd") +
+                      " " + Quote(p + "/tvr_bram.vhd") + " " + Quote(p + "/ramb16bwer.vhd") + " && ghdl -a" + opts + " " +
+                      Quote(p + "/tvr_bram.vhd") + " " + Quote(p + "/ramb4.vhd") + " " + Quote(p + "/ramb16.vhd") +
+                      " design.vhd tb.vhd && ghdl --elab-run" + opts +
+                      " tvr_tb --assert-level=error --ieee-asserts=disable-at-0";
+    SRunResult r = RunCommand(cmd);
+    // An instance left unbound would run with open ports: count it as a failure.
+    if (r.status == 0 && r.output.find("is not bound") != std::string::npos) r.status = 1;
+    return r;
+}
+
+// Runs the jobs on a few threads at once.
+inline void RunParallel(std::size_t count, const std::function<void(std::size_t)>& job) {
+    unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (std::size_t i = next++; i < count; i = next++) job(i);
+        });
+    for (std::thread& t : pool) t.join();
+}
+
+}  // namespace tvr_vhdl
