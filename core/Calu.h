@@ -26,6 +26,11 @@ enum class EOp : std::uint8_t {
 };
 inline constexpr int kOpCount = static_cast<int>(EOp::None);
 
+// The commands whose result the ALU computes (the others give 0).
+constexpr bool IsAluOp(EOp op) {
+    return (op >= EOp::Plus && op <= EOp::Xor) || (op >= EOp::Eq && op <= EOp::Negate);
+}
+
 // Exact, case-sensitive: "DUP" is Dup, "dup" is None.
 EOp OpFromName(std::string_view name);
 // The primitive's name; "" for None.

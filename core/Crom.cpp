@@ -144,14 +144,6 @@ void CROM::ShowInGrid(ui::Grid* grid) {
     }
 }
 
-void CROM::LocateAddress(std::int32_t address) {
-    if (dirty_) BuildIndex();
-    const auto a = static_cast<std::uint32_t>(address);
-    if (address < 0 || a >= positions_.size() || !positions_[a].found) return;
-    currentPage_ = positions_[a].page;
-    currentLine_ = positions_[a].line;
-}
-
 std::string CROM::NoCommandMessage(std::uint32_t address) {
     return std::string("По адресу "_cp) + CALU::Hex(address, 4) +
            " у меня не записано начало команды.\nНикому больше команды не дам!"_cp;

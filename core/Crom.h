@@ -83,7 +83,13 @@ public:
 
     // Remembers the source position of the word occurrence starting at the address (the
     // last one when several start there); keeps the old position when none starts there.
-    void LocateAddress(std::int32_t address);
+    void LocateAddress(std::int32_t address) {
+        if (dirty_) BuildIndex();
+        const auto a = static_cast<std::uint32_t>(address);
+        if (address < 0 || a >= positions_.size() || !positions_[a].found) return;
+        currentPage_ = positions_[a].page;
+        currentLine_ = positions_[a].line;
+    }
     std::int32_t GetCurrentLine() const { return currentLine_; }
     std::int32_t GetCurrentPage() const { return currentPage_; }
 

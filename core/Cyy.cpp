@@ -62,7 +62,7 @@ void CYY::Reset() {
 
 EOp CYY::DecodeFetched(const CROM::SFetched* fetched, bool commit) {
     std::uint32_t vector = 0;
-    accepted_ = Irq.Accept(vector, commit);
+    accepted_ = Irq.GetSourceCount() != 0 ? Irq.Accept(vector, commit) : 0;
     if (!fetched) return EOp::None;
     opcode_ = fetched->opcode;
     operand_ = accepted_ != 0 ? static_cast<std::int32_t>(vector) : fetched->operand;
@@ -93,8 +93,13 @@ bool CYY::Step() {
         return false;
     }
     effective_ = DecodeFetched(fetched, true);
-    ReadBus();
-    aluResult_ = Alu.Execute(effective_, StackData.GetTop(), StackData.GetSecond());
+    // Only a fetch and CONSTANT take the bus value, only ALU words a result: the others
+    // would read or compute nothing that any model keeps.
+    if (effective_ == EOp::Fetch || effective_ == EOp::Constant)
+        ReadBus();
+    else
+        bus_ = 0;
+    aluResult_ = IsAluOp(effective_) ? Alu.Execute(effective_, StackData.GetTop(), StackData.GetSecond()) : 0;
     UpdateReturnStack();
     UpdateDataStack();
     NextAddress();

@@ -2,7 +2,10 @@
 // the stacks, the RAM, the ports and the interrupts checked after each clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -235,6 +238,40 @@ TEST_F(ControlUnit, SetCommandsKeepsUsedWordsAndNamesOpcodes) {
     EXPECT_EQ(yy.MnemonicOf(4), "DUP");
     EXPECT_EQ(yy.MnemonicOf(0), "");
     EXPECT_EQ(yy.MnemonicOf(-1), "");
+}
+
+}  // namespace
+
+// ---- The step allocates nothing ------------------------------------------------------------
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST_F(ControlUnit, StepAllocatesNothing) {
+    Ram.AddVariable(CVariableWord("x", CWord::kVariable, true, 1, {3}));
+    Ram.BuildImage();
+    Load({{"main", {{"ADDRESS", 0}, {"@"}, {"1+"}, {"DUP"}, {">R"}, {"R>"}, {"ADDRESS", 0}, {"!"},
+                    {"CALL", 16}, {"ADDRESS", 0}, {"JZ", 0}}},
+          {"w", {{"NOP"}, {"RETURN"}}}});
+    g_allocations = 0;
+    g_counting = true;
+    bool ok = true;
+    for (int i = 0; i < 1000; ++i) ok = ok && Yy.Step();
+    g_counting = false;
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(g_allocations.load(), 0);
 }
 
 }  // namespace
