@@ -12,7 +12,9 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "shell/Cedit.h"
 #include "shell/Coptions.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -101,6 +103,28 @@ public:
     void FormKeyDown(int& key, unsigned shift);
     void FormKeyUp(int& key, unsigned shift);
     // (editor: pages, current page index and the page handlers go here)
+    std::vector<CEdit> Pages;       // the source pages, in the order of the page list
+    std::int32_t CurrentPage = 0;   // always the index of an existing page
+    CEdit& Page() { return Pages[static_cast<std::size_t>(CurrentPage)]; }
+    bool PageFocused() const;       // the current page has the keyboard focus
+    void imageClick();
+    void imageMouseDown(ui::MouseButton button, unsigned shift, int x, int y);
+    void imageMouseMove(unsigned shift, int x, int y);
+    void imageMouseUp(ui::MouseButton button, unsigned shift, int x, int y);
+    void imagePaint();
+    void ButAddPageClick();
+    void BuSubPageClick();
+    void StringGridEditsSelectCell(int col, int row, bool& canSelect);
+    void StringGridEditsDblClick();
+    void ScrollBarXChange();
+    void ScrollBarYChange();
+    void ApplicationEvents1ShortCut(int key, unsigned shift, bool& handled);
+    void Panel13Enter();
+    void Panel13Exit();
+    void Timer1Timer();
+    void FormMouseWheelDown();
+    void FormMouseWheelUp();
+    unsigned lastKeyShift_ = 0;     // shift state of the last key-down (Ctrl+letter typing)
 
     // ---- debugger ----
     void StartDebugging();

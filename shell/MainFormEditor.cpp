@@ -1,11 +1,204 @@
 // The main window's page list and page view handlers: the current page gets the paint box,
 // scroll bars, panel focus, timer, keys and mouse of the window.
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QWheelEvent>
+
 #include "shell/MainForm.h"
+#include "ui/Keys.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
 
-void TMainForm::WireEditor() {}
+namespace {
 
-void TMainForm::FormKeyPress(char&) {}
+// The form's mouse-wheel events: a wheel notch anywhere in the window is one step for the
+// focused page; while the page is not focused the wheel goes where it would.
+class WheelFilter : public QObject {
+public:
+    explicit WheelFilter(TMainForm* form) : QObject(form), form_(form) {}
 
-void TMainForm::FormKeyDown(int&, unsigned) {}
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Wheel || !o->isWidgetType()) return false;
+        if (static_cast<QWidget*>(o)->window() != form_ || !form_->PageFocused()) return false;
+        residue_ += static_cast<QWheelEvent*>(e)->angleDelta().y();
+        for (; residue_ >= 120; residue_ -= 120) form_->FormMouseWheelUp();
+        for (; residue_ <= -120; residue_ += 120) form_->FormMouseWheelDown();
+        return true;
+    }
 
-void TMainForm::FormKeyUp(int&, unsigned) {}
+private:
+    TMainForm* form_;
+    int residue_ = 0;  // a high-resolution wheel sends parts of a notch
+};
+
+}  // namespace
+
+void TMainForm::WireEditor() {
+    for (ui::PaintBox* box : {&image, &imaged}) {
+        box->OnPaint = [this] { imagePaint(); };
+        box->OnClick = [this] { imageClick(); };
+        box->OnMouseDown = [this](ui::MouseButton b, unsigned s, int x, int y) { imageMouseDown(b, s, x, y); };
+        box->OnMouseMove = [this](unsigned s, int x, int y) { imageMouseMove(s, x, y); };
+        box->OnMouseUp = [this](ui::MouseButton b, unsigned s, int x, int y) { imageMouseUp(b, s, x, y); };
+    }
+    for (ui::Grid* grid : {&StringGridEdits, &StringGridEditsD}) {
+        grid->OnSelectCell = [this](int c, int r, bool& can) { StringGridEditsSelectCell(c, r, can); };
+        grid->OnDblClick = [this](int, int) { StringGridEditsDblClick(); };
+    }
+    StringGridEdits.SetEditing(false);
+    ScrollBarX.OnChange = [this] { ScrollBarXChange(); };
+    ScrollBarY.OnChange = [this] { ScrollBarYChange(); };
+    QObject::connect(ButAddPage, &QPushButton::clicked, this, [this] { ButAddPageClick(); });
+    QObject::connect(BuSubPage, &QPushButton::clicked, this, [this] { BuSubPageClick(); });
+    Panel13->OnEnter = [this] { Panel13Enter(); };
+    Panel13->OnExit = [this] { Panel13Exit(); };
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+    if (auto* app = ui::widgets::Application::Instance()) {
+        QPointer<TMainForm> self(this);
+        app->OnShortCut = [self](int key, unsigned shift, bool& handled) {
+            if (self) self->ApplicationEvents1ShortCut(key, shift, handled);
+        };
+    }
+    if (qApp) qApp->installEventFilter(new WheelFilter(this));
+
+    // One empty page, the current one.
+    Pages.clear();
+    Pages.emplace_back(&image, &ScrollBarX, &ScrollBarY);
+    CurrentPage = 0;
+    StringGridEdits.SetRowCount(1);
+    StringGridEdits.SetCell(0, 0, "");
+}
+
+bool TMainForm::PageFocused() const {
+    return CurrentPage >= 0 && CurrentPage < static_cast<std::int32_t>(Pages.size()) &&
+           Pages[static_cast<std::size_t>(CurrentPage)].IsFocused();
+}
+
+// ---------------------------------------------------------------- paint box
+
+void TMainForm::imageClick() { Panel13->setFocus(Qt::MouseFocusReason); }
+
+void TMainForm::imageMouseDown(ui::MouseButton button, unsigned, int x, int y) {
+    if (button == ui::MouseButton::Left) Page().MouseDown(x, y);
+}
+
+void TMainForm::imageMouseMove(unsigned, int x, int y) { Page().MouseMove(x, y); }
+
+void TMainForm::imageMouseUp(ui::MouseButton button, unsigned, int, int) {
+    if (button == ui::MouseButton::Left) Page().MouseUp();
+}
+
+void TMainForm::imagePaint() {
+    if (!Pages.empty()) Page().Paint();
+}
+
+// ---------------------------------------------------------------- page list
+
+void TMainForm::ButAddPageClick() {
+    const int row = std::clamp(StringGridEdits.Row(), 0, static_cast<int>(Pages.size()));
+    Pages.insert(Pages.begin() + row, CEdit(&image, &ScrollBarX, &ScrollBarY));
+    const int n = static_cast<int>(Pages.size());
+    StringGridEdits.SetRowCount(n);
+    for (int r = n - 1; r > row; --r) StringGridEdits.SetCell(0, r, StringGridEdits.Cell(0, r - 1));
+    StringGridEdits.SetCell(0, row, "");
+    // The page that was current has moved one on, if it was at or after the new one.
+    if (CurrentPage >= row && CurrentPage + 1 < n) Pages[static_cast<std::size_t>(CurrentPage) + 1].SetFocused(false);
+    CurrentPage = row;
+    Page().Paint();
+    SetSaved(false);
+}
+
+void TMainForm::BuSubPageClick() {
+    const int n = static_cast<int>(Pages.size());
+    if (n < 2) return;
+    const int row = std::clamp(StringGridEdits.Row(), 0, n - 1);
+    const bool wasLast = row == n - 1;
+    Pages.erase(Pages.begin() + row);
+    for (int r = row; r < n - 1; ++r) StringGridEdits.SetCell(0, r, StringGridEdits.Cell(0, r + 1));
+    if (CurrentPage > row || (CurrentPage == row && wasLast)) --CurrentPage;
+    // With the last row gone the grid selects the new last row and raises its select event,
+    // which switches to the page before; the removed page is never touched.
+    StringGridEdits.SetRowCount(n - 1);
+    Page().Paint();
+    SetSaved(false);
+}
+
+void TMainForm::StringGridEditsSelectCell(int, int row, bool&) {
+    if (row < 0 || row >= static_cast<int>(Pages.size())) return;
+    Page().SetFocused(false);
+    CurrentPage = row;
+    Page().Paint();
+    StringGridEdits.SetEditing(false);
+}
+
+void TMainForm::StringGridEditsDblClick() {
+    StringGridEdits.SetEditing(true);
+    SetSaved(false);
+}
+
+// ---------------------------------------------------------------- scroll bars, focus, timer
+
+void TMainForm::ScrollBarXChange() { Page().OnScrollX(); }
+void TMainForm::ScrollBarYChange() { Page().OnScrollY(); }
+void TMainForm::Panel13Enter() { Page().SetFocused(true); }
+void TMainForm::Panel13Exit() { Page().SetFocused(false); }
+void TMainForm::Timer1Timer() { Page().BlinkCaret(); }
+
+// ---------------------------------------------------------------- keys and wheel
+
+void TMainForm::ApplicationEvents1ShortCut(int key, unsigned, bool& handled) {
+    if (!PageFocused()) return;
+    switch (key) {
+        case ui::VK_TAB:
+        case ui::VK_DELETE:
+            Page().KeyPress(static_cast<unsigned char>(key), true);
+            SetSaved(false);
+            handled = true;
+            break;
+        case ui::VK_PRIOR: case ui::VK_NEXT: case ui::VK_END: case ui::VK_HOME:
+        case ui::VK_LEFT: case ui::VK_UP: case ui::VK_RIGHT: case ui::VK_DOWN:
+        case ui::VK_INSERT:
+            Page().KeyPress(static_cast<unsigned char>(key), true);
+            handled = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void TMainForm::FormKeyPress(char& key) {
+    if (!PageFocused()) return;
+    unsigned char ch = static_cast<unsigned char>(key);
+    // Ctrl with a letter types its control code (Ctrl+C is 3), whatever text the key carried.
+    if ((lastKeyShift_ & ui::ssCtrl) && !(lastKeyShift_ & ui::ssAlt) &&
+        ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')))
+        ch = static_cast<unsigned char>(ch & 0x1F);
+    Page().KeyPress(ch, false);
+    SetSaved(false);
+}
+
+void TMainForm::FormKeyDown(int& key, unsigned shift) {
+    lastKeyShift_ = shift;
+    if (!PageFocused()) return;
+    if (key == ui::VK_SHIFT) {
+        Page().SetShift(true);
+        Page().StartSelection();
+    } else {
+        Page().SetShift(false);
+    }
+}
+
+void TMainForm::FormKeyUp(int& key, unsigned) {
+    if (PageFocused() && key == ui::VK_SHIFT) Page().SetShift(false);
+}
+
+void TMainForm::FormMouseWheelDown() {
+    if (PageFocused()) Page().Wheel(+1);
+}
+
+void TMainForm::FormMouseWheelUp() {
+    if (PageFocused()) Page().Wheel(-1);
+}
