@@ -1,5 +1,6 @@
 #include "ui/widgets/GridView.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -303,6 +304,11 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* e) {
     int col = 0, row = 0;
     if (!CellAt(e->position().toPoint(), col, row)) return;
     if (row < grid_->FixedRows() || col < grid_->FixedCols()) return;
+    // The second press of a double click selects as a press does (when the first did not).
+    if (col != grid_->Col() || row != grid_->Row()) {
+        HideEditor();
+        grid_->Select(col, row);
+    }
     if (grid_->OnDblClick) grid_->OnDblClick(col, row);
     if (grid_->Editing() && col == grid_->Col() && row == grid_->Row()) ShowEditor();
 }
@@ -334,10 +340,11 @@ void GridView::keyPressEvent(QKeyEvent* e) {
     QString t = e->text();
     if (grid_->Editing() && !t.isEmpty() && t[0].isPrint() && !ctrl) {
         if (!Representable(t)) return;  // refused: the code page cannot hold it
-        if (ShowEditor()) {
+        if (EditorOpen()) {
+            QCoreApplication::sendEvent(editor_, e);
+        } else if (ShowEditor()) {
             editor_->selectAll();
-            editor_->insert(t);
-            EditorTextEdited(editor_->text());
+            editor_->insert(t);  // reports the edit like a keystroke in the editor
         }
         return;
     }

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "ui/Clipboard.h"
+#include "ui/Cp1251.h"
+#include "ui/Keys.h"
+#include "ui/MessageBox.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Fonts.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/ImageCanvas.h"
+#include "ui/widgets/KeyMap.h"
+#include "ui/widgets/MemoView.h"
+#include "ui/widgets/PaintBoxView.h"
+#include "ui/widgets/ScrollBarView.h"
+#include "ui/widgets/Text.h"
+
+using namespace ui::widgets;
+
+namespace {
+// Types text that may hold characters beyond ASCII (QTest::keyClicks takes ASCII only).
+void Type(QWidget* w, const QString& text) {
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), {});
+}
+
+using Cells = std::vector<std::pair<int, int>>;
+
+struct GridFixture : ::testing::Test {
+    ui::Grid grid{3, 6, 1};
+    GridView* view = nullptr;
+    Cells selects;
+    bool allow = true;
+    void SetUp() override {
+        view = new GridView(&grid);
+        view->resize(300, 200);
+        view->show();
+        grid.OnSelectCell = [this](int c, int r, bool& can) {
+            selects.emplace_back(c, r);
+            can = allow;
+        };
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    }
+    void TearDown() override { delete view; }
+    void Click(int col, int row) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(col, row).center());
+    }
+};
+}  // namespace
+
+TEST_F(GridFixture, ClicksAndKeysGoThroughTheSelectEvent) {
+    Click(1, 2);
+    EXPECT_EQ(selects, (Cells{{1, 2}}));
+    EXPECT_EQ(grid.Row(), 2);
+    Click(1, 0);  // the fixed caption row cannot be selected
+    Click(1, 2);  // the selected cell again: no event
+    EXPECT_EQ(selects.size(), 1u);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(selects, (Cells{{1, 2}, {1, 3}, {2, 3}}));
+    allow = false;
+    QTest::keyClick(view, Qt::Key_Up);
+    Click(0, 5);
+    EXPECT_EQ(grid.Row(), 3);  // both refused
+    EXPECT_EQ(grid.Col(), 2);
+}
+
+TEST_F(GridFixture, EditorOnlyWhileEditingAndEveryKeystrokeReported) {
+    std::vector<std::string> edits;
+    grid.OnSetEditText = [&](int, int, const std::string& t) { edits.push_back(t); };
+    Click(1, 1);
+    QTest::keyClick(view, Qt::Key_A);
+    EXPECT_FALSE(view->EditorOpen());
+    EXPECT_EQ(grid.Cell(1, 1), "");
+
+    grid.SetEditing(true);
+    QTest::keyClicks(view, "ab");
+    ASSERT_TRUE(view->EditorOpen());
+    Type(view->Editor(), QString::fromUtf8("ЖāЁ"));  // ā has no CP1251 byte: refused
+    EXPECT_EQ(grid.Cell(1, 1), "ab\xC6\xA8");
+    EXPECT_EQ(edits, (std::vector<std::string>{"a", "ab", "ab\xC6", "ab\xC6\xA8"}));
+
+    grid.SetEditing(false);  // switching editing off closes the editor
+    EXPECT_FALSE(view->EditorOpen());
+}
+
+TEST_F(GridFixture, EditMaskOfTheCellIsGivenToTheEditor) {
+    grid.SetEditing(true);
+    grid.OnGetEditMask = [](int c, int) { return c == 2 ? std::string("000") : std::string(); };
+    Click(2, 1);
+    QTest::keyClick(view, Qt::Key_F2);
+    ASSERT_TRUE(view->EditorOpen());
+    EXPECT_EQ(view->Editor()->inputMask(), "999;_");
+    QTest::keyClicks(view->Editor(), "1x2");
+    EXPECT_EQ(grid.Cell(2, 1), "12");
+}
+
+TEST_F(GridFixture, DoubleClickRaisesTheEventAndRowDropMovesTheView) {
+    Cells dbl;
+    grid.OnDblClick = [&](int c, int r) { dbl.emplace_back(c, r); };
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(0, 3).center());
+    EXPECT_EQ(dbl, (Cells{{0, 3}}));
+    EXPECT_EQ(grid.Row(), 3);
+    selects.clear();
+    grid.SetRowCount(2);  // the platform's rule: the selection moves to the new last row
+    EXPECT_EQ(selects, (Cells{{0, 1}}));
+    EXPECT_EQ(grid.Row(), 1);
+}
+
+TEST(ScrollBarView, ChangeEventForProgramAndUserChangesAlike) {
+    ui::ScrollBar bar(ui::ScrollKind::Vertical);
+    bar.SetParams(0, 0, 100);
+    ScrollBarView view(&bar);
+    std::vector<int> seen;
+    bar.OnChange = [&] { seen.push_back(bar.Position()); };
+    bar.SetPosition(30);
+    EXPECT_EQ(view.value(), 30);
+    view.triggerAction(QAbstractSlider::SliderSingleStepAdd);  // as a click on the arrow
+    EXPECT_EQ(bar.Position(), 31);
+    bar.SetMax(10);
+    EXPECT_EQ(view.maximum(), 10);
+    EXPECT_EQ(seen, (std::vector<int>{30, 31, 10}));
+}
+
+namespace {
+QImage White(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+bool IsBlack(const QImage& img, int x, int y) { return QColor(img.pixel(x, y)) == QColor(Qt::black); }
+}  // namespace
+
+TEST(ImageCanvas, LinesAndRectanglesLeaveOutTheirEndPixels) {
+    QImage img = White(20, 20);
+    ImageCanvas cv(&img);
+    cv.MoveTo(2, 5);
+    cv.LineTo(8, 5);
+    EXPECT_TRUE(IsBlack(img, 2, 5));
+    EXPECT_TRUE(IsBlack(img, 7, 5));
+    EXPECT_FALSE(IsBlack(img, 8, 5));
+    cv.MoveTo(10, 2);
+    cv.LineTo(10, 2);  // a zero-length line draws nothing
+    EXPECT_FALSE(IsBlack(img, 10, 2));
+    cv.MoveTo(12, 1);
+    cv.LineTo(12, 4);
+    EXPECT_TRUE(IsBlack(img, 12, 3));
+    EXPECT_FALSE(IsBlack(img, 12, 4));
+
+    cv.brush.color = ui::clBlack;
+    cv.FillRect({1, 10, 4, 12});
+    EXPECT_TRUE(IsBlack(img, 1, 10));
+    EXPECT_TRUE(IsBlack(img, 3, 11));
+    EXPECT_FALSE(IsBlack(img, 4, 10));
+    EXPECT_FALSE(IsBlack(img, 1, 12));
+    cv.brush.style = ui::BrushStyle::Clear;
+    cv.FillRect({10, 10, 15, 15});
+    EXPECT_FALSE(IsBlack(img, 11, 11));
+}
+
+TEST(ImageCanvas, TextIsOpaqueWithASolidBrushOnly) {
+    QImage img = White(60, 30);
+    ImageCanvas cv(&img);
+    cv.font.name = "Courier New";
+    cv.font.SetSize(10);
+    cv.font.color = ui::clBlack;
+    cv.brush.color = ui::clBlue;
+    cv.TextOut(0, 0, " ");
+    const int w = cv.TextWidth(" "), h = cv.TextHeight(" ");
+    EXPECT_EQ(w, 8);  // the pixel grid the editor relies on: 8 pixels a character at 10 points
+    EXPECT_EQ(QColor(img.pixel(0, 0)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(img.pixel(w - 1, h - 1)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(img.pixel(w, 0)), QColor(Qt::white));
+    EXPECT_EQ(QColor(img.pixel(0, h)), QColor(Qt::white));
+    EXPECT_EQ(cv.PenPos(), (ui::Point{w, 0}));
+
+    cv.brush.style = ui::BrushStyle::Clear;
+    cv.TextOut(30, 0, "W");
+    int dark = 0;
+    for (int x = 30; x < 30 + w; ++x)
+        for (int y = 0; y < h; ++y) {
+            QColor c(img.pixel(x, y));
+            if (c == QColor(Qt::blue)) ADD_FAILURE() << "clear brush filled";
+            if (c.lightness() < 128) ++dark;
+        }
+    EXPECT_GT(dark, 5);
+}
+
+TEST(Fonts, WindowsNamesMapToTheMetricCompatibleFamilies) {
+    const auto families = QFontDatabase::families();
+    struct Case {
+        const char* windows;
+        const char* standIn;
+    } cases[] = {{"Courier New", "Liberation Mono"}, {"Times New Roman", "Liberation Serif"}, {"Arial", "Liberation Sans"}};
+    for (const auto& c : cases) {
+        QString expect = families.contains(c.windows) ? QString(c.windows) : QString(c.standIn);
+        EXPECT_EQ(MapFontFamily(c.windows), expect);
+        ui::Font f;
+        f.name = c.windows;
+        f.SetSize(10);
+        f.style = ui::fsBold | ui::fsStrikeOut;
+        QFont q = MakeQFont(f);
+        EXPECT_EQ(QFontInfo(q).family(), expect) << c.windows;
+        EXPECT_EQ(q.pixelSize(), 13);
+        EXPECT_TRUE(q.bold() && q.strikeOut() && !q.italic());
+    }
+    EXPECT_EQ(MapFontFamily("Liberation Mono"), "Liberation Mono");
+}
+
+TEST(PaintBoxView, DrawingAtAnyTimeShowsAndResizeRepaints) {
+    ui::PaintBox box;
+    int paints = 0;
+    box.OnPaint = [&] {
+        ++paints;
+        box.GetCanvas()->brush.color = ui::clRed;
+        box.GetCanvas()->FillRect({0, 0, box.Width(), box.Height()});
+    };
+    PaintBoxView view(&box);
+    view.resize(40, 30);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(20);
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(box.Width(), 40);
+    EXPECT_EQ(QColor(view.Image().pixel(39, 29)), QColor(Qt::red));
+
+    // Outside a paint event: the backing image takes it at once.
+    box.GetCanvas()->brush.color = ui::clLime;
+    box.GetCanvas()->FillRect({0, 0, 5, 5});
+    EXPECT_EQ(QColor(view.Image().pixel(4, 4)), QColor(Qt::green));
+    EXPECT_EQ(view.grab().toImage().pixelColor(4, 4), QColor(Qt::green));
+
+    int before = paints;
+    view.resize(60, 30);
+    QTest::qWait(20);
+    EXPECT_GT(paints, before);
+    EXPECT_EQ(box.Width(), 60);
+
+    std::vector<std::pair<int, int>> downs;
+    box.OnMouseDown = [&](ui::MouseButton b, unsigned, int x, int y) {
+        if (b == ui::MouseButton::Left) downs.emplace_back(x, y);
+    };
+    int clicks = 0;
+    box.OnClick = [&] { ++clicks; };
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(7, 9));
+    EXPECT_EQ(downs, (std::vector<std::pair<int, int>>{{7, 9}}));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(MemoView, AppendsInOneBatchRebuildsOnChangeAndTakesUserEdits) {
+    ui::Lines lines;
+    MemoView view(&lines);
+    for (int i = 0; i < 2000; ++i) lines.Add("line " + std::to_string(i));
+    lines.Add("\xC2\xD5\xC4\xCB");  // ВХДЛ
+    view.Flush();
+    ASSERT_EQ(view.document()->blockCount(), 2001);
+    EXPECT_EQ(view.document()->findBlockByNumber(2000).text(), QString::fromUtf8("ВХДЛ"));
+    lines.Clear();
+    lines.Add("a\nb");
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.toPlainText(), "a\nb");
+
+    view.setReadOnly(false);
+    QTextCursor c(view.document());
+    c.movePosition(QTextCursor::End);
+    view.setTextCursor(c);
+    view.show();
+    QTest::keyClicks(&view, "x");
+    QTest::keyClick(&view, Qt::Key_Return);
+    Type(&view, QString::fromUtf8("yā"));
+    ASSERT_EQ(lines.Count(), 3);
+    EXPECT_EQ(lines[1], "bx");
+    EXPECT_EQ(lines[2], "y");
+}
+
+TEST(Application, ExceptionInAHandlerIsShownAndTheLoopGoesOn) {
+    ui::ScriptedMessageBoxes boxes;
+    QPushButton button("b");
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        if (++clicks == 1) throw std::runtime_error("broken handler");
+    });
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "broken handler");
+    EXPECT_EQ(boxes.Shown()[0].flags & 0xF0, unsigned(ui::MB_ICONERROR));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+
+    // Inside the running loop: the loop survives the throw and runs the next event.
+    QEventLoop loop;
+    bool after = false;
+    QTimer::singleShot(0, [] { throw 42; });
+    QTimer::singleShot(5, [&] {
+        after = true;
+        loop.quit();
+    });
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(after);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+}
+
+TEST(Application, ShortCutPreFilterSeesKeysBeforeTheFocusedControl) {
+    auto* app = Application::Instance();
+    ASSERT_NE(app, nullptr);
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    new QVBoxLayout(&window);
+    window.layout()->addWidget(edit);
+    int saves = 0;
+    auto* save = new QAction(&window);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    window.addAction(save);
+    QObject::connect(save, &QAction::triggered, [&] { ++saves; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+
+    std::vector<std::pair<int, unsigned>> keys;
+    std::string textWhenSeen;
+    app->OnShortCut = [&](int key, unsigned shift, bool& handled) {
+        keys.emplace_back(key, shift);
+        textWhenSeen = edit->text().toStdString();
+        handled = key == 'B' || key == ui::VK_DELETE || (key == 'S' && (shift & ui::ssCtrl));
+    };
+    QTest::keyClick(edit, Qt::Key_A);
+    EXPECT_EQ(textWhenSeen, "");  // seen before the line edit had the character
+    QTest::keyClick(edit, Qt::Key_B);  // eaten
+    QTest::keyClick(edit, Qt::Key_C, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);  // eaten before the menu short-cut
+    app->OnShortCut = nullptr;
+    EXPECT_EQ(edit->text(), "ac");
+    EXPECT_EQ(saves, 0);
+    using K = std::pair<int, unsigned>;
+    EXPECT_EQ(keys, (std::vector<K>{{'A', 0}, {'B', 0}, {ui::VK_SHIFT, ui::ssShift}, {'C', ui::ssShift},
+                                    {ui::VK_CONTROL, ui::ssCtrl}, {'S', ui::ssCtrl}}));
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);  // without the filter the short-cut works
+}
+
+TEST(KeyMap, QtKeysToPlatformCodes) {
+    struct Case {
+        int qt;
+        int vk;
+    } cases[] = {{Qt::Key_Tab, ui::VK_TAB},       {Qt::Key_Delete, ui::VK_DELETE}, {Qt::Key_PageUp, ui::VK_PRIOR},
+                 {Qt::Key_Down, ui::VK_DOWN},     {Qt::Key_Insert, ui::VK_INSERT}, {Qt::Key_F9, ui::VK_F9},
+                 {Qt::Key_Shift, ui::VK_SHIFT},   {Qt::Key_Z, 'Z'},                {Qt::Key_5, '5'},
+                 {0x0419 /* Й */, 'Q'},           {Qt::Key_unknown, 0}};
+    for (const auto& c : cases) EXPECT_EQ(ToPlatformKey(c.qt), c.vk) << std::hex << c.qt;
+    EXPECT_EQ(ToShiftState(Qt::ShiftModifier | Qt::ControlModifier), unsigned(ui::ssShift | ui::ssCtrl));
+}
+
+TEST(Clipboard, Cp1251RoundTripAndUnrepresentableTextReported) {
+    ui::clipboard::SetText("\xCF\xF0\xE8\xE2\xE5\xF2\n2");  // Привет
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Привет\n2"));
+    EXPECT_EQ(ui::clipboard::GetText(), std::optional<std::string>("\xCF\xF0\xE8\xE2\xE5\xF2\n2"));
+
+    ui::ScriptedMessageBoxes boxes;
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("ab中"));
+    EXPECT_FALSE(ui::clipboard::GetText().has_value());
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(ui::clipboard::GetText().has_value());
+    EXPECT_EQ(boxes.Shown().size(), 1u);  // an empty clipboard is no error
+}
+
+TEST(Text, QStringConversionRefusesWhatCp1251CannotHold) {
+    EXPECT_EQ(ToQString("\xC0\x98"), QString::fromUtf8("А\xEF\xBF\xBD"));
+    EXPECT_EQ(FromQString(QString::fromUtf8("Ёж №")), std::optional<std::string>("\xA8\xE6 \xB9"));
+    EXPECT_FALSE(FromQString(QString::fromUtf8("x😀")).has_value());
+    EXPECT_FALSE(FromQString(QString(QChar(0xFFFD))).has_value());
+}
+
+TEST(Timer, FiresWhileEnabled) {
+    Timer t;
+    int ticks = 0;
+    t.OnTimer = [&] { ++ticks; };
+    t.SetInterval(5);
+    t.SetEnabled(true);
+    QTest::qWaitFor([&] { return ticks >= 2; }, 2000);
+    t.SetEnabled(false);
+    int stopped = ticks;
+    QTest::qWait(30);
+    EXPECT_GE(stopped, 2);
+    EXPECT_EQ(ticks, stopped);
+}
