@@ -1,0 +1,289 @@
+#include <cstring>
+#include <memory>
+
+#include "compiler_fixture.h"
+
+using tvr_test::CompilerTest;
+using tvr_test::Cp;
+using tvr_test::U8;
+
+namespace {
+
+class DeclarationsTest : public CompilerTest {
+protected:
+    void SetUp() override {
+        CompilerTest::SetUp();
+        Div.Add("f", 10, false);
+    }
+    // Compiles an empty page and gives the messages.
+    std::vector<std::string> Run() {
+        CompileLines({""});
+        return Messages();
+    }
+    static std::string PortNames() {
+        std::string s;
+        for (const CPort& p : Ports.GetPorts()) s += (s.empty() ? "" : " ") + U8(p.GetName());
+        return s;
+    }
+    static std::string IrqNames() {
+        std::string s;
+        for (int i = 0; i < Irq.GetSourceCount(); ++i) s += (s.empty() ? "" : " ") + U8(Irq.GetName(i));
+        return s;
+    }
+    static void AddFilter(const char* name, const char* freq) {
+        auto f = std::make_unique<SFilter>();
+        std::strncpy(f->name, name, SFilter::kTextBytes - 1);
+        std::strncpy(f->freq, freq, SFilter::kTextBytes - 1);
+        Filters.Insert(Filters.GetCount(), *f);
+    }
+    static std::vector<std::string> Lines(const std::string& where, const std::vector<std::string>& m) {
+        std::vector<std::string> v;
+        for (const std::string& s : m) v.push_back("Обшибка в " + where + ", строка " + s);
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST_F(DeclarationsTest, RamCells) {
+    Row(ram, {"1", "buf", "4", "variable", "1, 2"});
+    Row(ram, {"2", "zero", "3", "variable", ""});
+    Row(ram, {"3", "k", "1", "const", "7 8"});
+    Row(ram, {"4", "hex", "0x10", "variable", "-1"});
+    EXPECT_EQ(Run(), std::vector<std::string>{});
+    EXPECT_EQ(Dictionary.FindVariable("buf")->GetValues(), (std::vector<std::int32_t>{1, 2, 2, 2}));
+    EXPECT_EQ(Dictionary.FindVariable("zero")->GetValues(), (std::vector<std::int32_t>{0, 0, 0}));
+    const CVariableWord* k = Dictionary.FindVariable("k");
+    EXPECT_EQ(k->GetKind(), CWord::kConstant);
+    EXPECT_EQ(k->GetValues(), std::vector<std::int32_t>{7});
+    EXPECT_TRUE(k->IsDeclared());
+    EXPECT_EQ(Dictionary.FindVariable("hex")->GetCellCount(), 16);
+    EXPECT_EQ(Dictionary.FindVariable("hex")->GetValues()[15], -1);
+}
+
+TEST_F(DeclarationsTest, RamRowErrors) {
+    Row(ram, {"1", "a", "0", "variable", ""});
+    Row(ram, {"2", "b", "x", "variable", ""});
+    Row(ram, {"3", "c", "2", "variable", "1 5a"});
+    Row(ram, {"4", "c2", "1", "variable", "\t5"});  // an item that starts below code 17 is no number
+    Row(ram, {"5", "d", "1", "variable", ""});
+    Row(ram, {"6", "d", "1", "variable", ""});
+    Row(ram, {"7", "", "1", "variable", ""});
+    Row(ram, {"8", "DUP", "1", "variable", ""});
+    Row(ram, {"9", "IF", "1", "variable", ""});
+    Row(ram, {"10", "JMP", "1", "variable", ""});    // hidden primitive
+    Row(ram, {"11", "irq_en", "1", "variable", ""});  // system port's name
+    Row(ram, {"12", "e", "10001", "variable", ""});
+    Row(ram, {"13", "f", "-5", "variable", ""});
+    Row(ram, {"14", "g", "10000", "variable", std::string(100000, '1')});
+    Row(ram, {"15", "ok", "10000", "variable", "1"});
+    EXPECT_EQ(Run(), Lines("ОЗУ", {
+                             "1 : Нельзя создать 0 ячеек памяти (столько не бывает)",
+                             "2 : 'x' - Где вы видели такое измерение 'Количества' ячейки памяти 'b'",
+                             "3 : '1 5a' - Вот вам пример непонятного значения ячейки памяти 'c'",
+                             "4 : '\t5' - Вот вам пример непонятного значения ячейки памяти 'c2'",
+                             "6 : Ячейка памяти 'd' уже существует",
+                             "7 : Нельзя создать ячейку памяти с именем '' ('Ж', 'Ш' пишы с 'ы'!)",
+                             "8 : Слово ФОРТ с именем 'DUP' изночально в словаре. Измените имя.",
+                             "9 : Существует слово ФОРТ с именем 'IF'",
+                             "10 : Слово ФОРТ с именем 'JMP' изночально в словаре. Измените имя.",
+                             "11 : Имя 'irq_en' носит системный порт. Измените имя.",
+                             "12 : Нельзя создать 10001 ячеек памяти (столько не бывает)",
+                             "13 : Нельзя создать -5 ячеек памяти (столько не бывает)",
+                             "14 : Слишком длинный список значений ячейки памяти 'g' (не более 99999 знаков)",
+                         }));
+    EXPECT_EQ(Dictionary.Variables().size(), 2u);  // d and ok
+}
+
+TEST_F(DeclarationsTest, PortRows) {
+    Row(ports, {"", "8", "есть"});
+    Row(ports, {"   ", "8", "есть"});
+    Row(ports, {"led", "8", "", "", "", "есть", "есть"});
+    Row(ports, {"key", "00", "есть", "IRQ_key", "05"});  // width 0 is fine without output
+    Row(ports, {"x(", "33", "есть"});
+    Row(ports, {"y(", "0", "", "", "", "есть"});
+    Row(ports, {"7", "1", "есть"});
+    Row(ports, {"a b", "1", "есть"});
+    Row(ports, {"a;", "1", "есть"});
+    Row(ports, {"DUP", "1", "есть"});
+    Row(ports, {"IF", "1", "есть"});
+    Row(ports, {"led", "1", "есть"});
+    Row(ports, {"none", "1"});  // neither input nor output: no port, no message
+    EXPECT_EQ(Run(), Lines("портах", {
+                             "5 : Разрядность порта 'x(' не более 32",
+                             "6 : Выходной регистр порта 'y(' не может состоять из ничего.",
+                             "7 : Нельзя создать порт с именем '7' ('Ж', 'Ш' пишы с 'ы'!)",
+                             "8 : Нельзя создать порт с именем 'a b' ('Ж', 'Ш' пишы с 'ы'!)",
+                             "9 : Нельзя создать порт с именем 'a;' ('Ж', 'Ш' пишы с 'ы'!)",
+                             "10 : Слово ФОРТ с именем 'DUP' изночально в словаре. Измените имя.",
+                             "11 : Существует слово ФОРТ с именем 'IF'",
+                             "12 : Порт 'led' уже существует",
+                         }));
+    EXPECT_EQ(PortNames(), "led key irq_en");
+    EXPECT_EQ(IrqNames(), "IRQ_key");
+    const CPort& led = Ports.GetPorts()[0];
+    EXPECT_TRUE(led.HasOutput() && led.HasOutputIrq() && !led.HasInput() && !led.IsSystem());
+    EXPECT_EQ(led.GetWidth(), 8);
+    EXPECT_EQ(Ports.GetPorts()[1].GetWidth(), 0);
+}
+
+TEST_F(DeclarationsTest, MendedPortChecks) {
+    Row(ram, {"1", "v", "1", "variable", ""});
+    Row(ports, {"v", "1", "есть"});
+    Row(ports, {"irq_en", "1", "есть"});
+    Row(ports, {"NOP", "1", "есть"});
+    Row(ports, {"led", "1", "есть"});
+    Row(ports, {"LED", "1", "есть"});
+    Row(ports, {"лед", "1", "есть"});
+    Row(ports, {"a__b", "1", "есть"});
+    Row(ports, {"k", "1", "есть", "IRQ_k", "150"});
+    Row(ports, {"k2", "1x", "есть"});
+    Row(ports, {"k3", "1", "есть", "begin", "1"});
+    Row(ports, {"k4", "1", "есть", "IRQ_k4", "1"});
+    Row(ports, {"k5", "1", "есть", "IRQ_k4", "1"});
+    const std::string vhdl = ": нужны латинские буквы, цифры и '_' (первой - буква, без '__' и без '_' в конце)";
+    EXPECT_EQ(Run(), Lines("портах", {
+                             "1 : Ячейка памяти 'v' уже существует",
+                             "2 : Имя 'irq_en' носит системный порт. Измените имя.",
+                             "3 : Слово ФОРТ с именем 'NOP' изночально в словаре. Измените имя.",
+                             "5 : Имя 'LED' совпадёт в VHDL с 'led' (VHDL не различает заглавные и строчные буквы)",
+                             "6 : Имя 'лед' не годится для VHDL" + vhdl,
+                             "7 : Имя 'a__b' не годится для VHDL" + vhdl,
+                             "8 : Приоритет прерывания 'IRQ_k' должен быть от 0 до 99",
+                             "9 : '1x' - непонятное число в строке 'k2'",
+                             "10 : Имя прерывания 'begin' не годится для VHDL" + vhdl + ", и не служебное слово VHDL",
+                             "12 : Прерывание 'IRQ_k4' уже существует",
+                         }));
+    EXPECT_EQ(PortNames(), "led k4 irq_en");
+}
+
+TEST_F(DeclarationsTest, UartRows) {
+    Row(uarts, {"x(", "0", "nof"});
+    Row(uarts, {"w9", "9", "f", "есть", "IRQ_w9_in", "1"});
+    Row(uarts, {"p", "8", "f", "есть", "IRQ_p_in", "1"});
+    Row(uarts, {"p", "8", "f", "есть"});
+    Row(uarts, {"idle", "8", "f"});  // neither receiver nor transmitter: checked, declares nothing
+    Row(uarts, {"u", "8", "f", "есть", "IRQ_u_in", "12", "есть", "IRQ_u_out", "3"});
+    EXPECT_EQ(Run(), Lines("UART", {
+                             "1 : Разрядность порта 'x(' должна быть от 1 до разрядности данных процессора",
+                             "1 : Нельзя создать UART с именем 'x(' ('Ж', 'Ш' пишы с 'ы'!)",
+                             "1 : Нет частоты: 'nof' для 'x('",
+                             "2 : Разрядность порта 'w9' должна быть от 1 до разрядности данных процессора",
+                             "4 : Порт 'p' уже существует",
+                         }));
+    EXPECT_EQ(PortNames(), "p u irq_en irq_en_low");
+    EXPECT_EQ(IrqNames(), "IRQ_p_in IRQ_u_in IRQ_u_out");
+    EXPECT_EQ(Uarts.GetCount(), 2);
+    EXPECT_TRUE(Div.Has("f4"));  // the transmitter's quarter clock
+    const CPort& p = Ports.GetPorts()[0];
+    EXPECT_TRUE(p.HasInput() && !p.HasOutput() && p.IsSystem());
+}
+
+TEST_F(DeclarationsTest, UartWidthIsCheckedOnSignedProcessorsToo) {
+    Options = COptions(0, 1, 8, 8, 8);
+    Row(uarts, {"u", "9", "f", "есть"});
+    EXPECT_EQ(Run(), Lines("UART", {"1 : Разрядность порта 'u' должна быть от 1 до разрядности данных процессора"}));
+}
+
+TEST_F(DeclarationsTest, TimerRows) {
+    Row(timers, {"t0", "8", "nof", "IRQ_t0", "1"});
+    Row(timers, {"t1", "8", "f", "IRQ_t1", "10"});
+    Row(timers, {"t2", "0", "f", "IRQ_t2", "10"});
+    Row(timers, {"x(", "8", "f", "IRQ_x(", "10"});
+    EXPECT_EQ(Run(), Lines("Таймер", {
+                             "1 : Нет частоты: 'nof' для 't0'",
+                             "3 : Разрядность порта 't2' должна быть от 1 до разрядности данных процессора",
+                             "4 : Нельзя создать timer с именем 'x(' ('Ж', 'Ш' пишы с 'ы'!)",
+                         }));
+    EXPECT_EQ(PortNames(), "t1 irq_en_low");
+    EXPECT_EQ(IrqNames(), "IRQ_t1");
+    EXPECT_EQ(Timers.GetCount(), 1);
+}
+
+TEST_F(DeclarationsTest, SameInterruptFromPortAndUartIsRefused) {
+    // Port "u_out" and a transmitting UART "u" both name IRQ_u_out: only one could get a vector.
+    Row(ports, {"u_out", "1", "есть", "IRQ_u_out", "1"});
+    Row(uarts, {"u", "8", "f", "", "", "", "есть", "IRQ_u_out", "2"});
+    Row(uarts, {"v", "8", "f", "есть", "IRQ_v", "2", "есть", "IRQ_v", "2"});
+    EXPECT_EQ(Run(), Lines("UART", {"1 : Прерывание 'IRQ_u_out' уже существует",
+                                    "2 : Прерывание 'IRQ_v' уже существует"}));
+    EXPECT_EQ(IrqNames(), "IRQ_u_out");
+    EXPECT_EQ(Uarts.GetCount(), 0);
+}
+
+TEST_F(DeclarationsTest, DividersAndFilters) {
+    Options = COptions(0, 1, 8, 8, 8);
+    Row(delits, {"dv", "4 dv1 ! ..."});
+    Row(delits, {""});
+    Row(delits, {"IF"});
+    AddFilter("dv1", "f");
+    AddFilter("flt", "f");
+    AddFilter("", "f");
+    AddFilter("x(", "nof");
+    EXPECT_EQ(Run(), (std::vector<std::string>{
+                         "Обшибка в Сопроцессор, строка 3 : Существует слово ФОРТ с именем 'IF'",
+                         "Обшибка в Сопроцессор, строка 0 : Порт 'dv1' уже существует",
+                         "Обшибка в Сопроцессор, строка 3 : Нельзя создать Фильтр с именем 'x(' ('Ж', 'Ш' пишы с 'ы'!)",
+                         "Обшибка в Сопроцессор, строка 3 : Нет частоты: 'nof' для 'x('",
+                     }));
+    EXPECT_EQ(PortNames(), "dv1 dv2 dv flt");
+    EXPECT_EQ(Delits.Count(), 1);
+    EXPECT_EQ(U8(Delits.Get(0).name), "dv");
+    const auto& p = Ports.GetPorts();
+    EXPECT_TRUE(p[0].HasOutput() && !p[0].HasOutputIrq() && !p[0].HasInput());
+    EXPECT_TRUE(p[1].HasOutput() && p[1].HasOutputIrq());
+    EXPECT_TRUE(p[2].HasInput() && !p[2].HasOutput());
+    EXPECT_TRUE(p[3].HasInput() && p[3].HasOutput() && p[3].HasOutputIrq() && p[3].IsSystem());
+    EXPECT_EQ(p[3].GetWidth(), 8);
+}
+
+TEST_F(DeclarationsTest, DividerWithTakenPortNamesIsRefused) {
+    Row(ram, {"1", "dv2", "1", "variable", ""});
+    Row(delits, {"dv"});
+    Row(delits, {"Dv"});
+    EXPECT_EQ(Run(), Lines("Сопроцессор", {"1 : Ячейка памяти 'dv2' уже существует"}));
+    EXPECT_EQ(PortNames(), "Dv1 Dv2 Dv");
+    Options = COptions(0, 0, 1, 8, 8);  // a 1-bit quotient has no VHDL
+    Ports.Clear();
+    ram.SetRowCount(1);
+    EXPECT_EQ(Run(), Lines("Сопроцессор", {"1 : Нельзя создать делитель 'dv': данных процессора нужно не менее 2 бит",
+                                           "2 : Нельзя создать делитель 'Dv': данных процессора нужно не менее 2 бит"}));
+    EXPECT_EQ(Delits.Count(), 0);
+}
+
+TEST_F(DeclarationsTest, FiltersOnUnsignedProcessor) {
+    EXPECT_EQ(Run(), std::vector<std::string>{});
+    AddFilter("a", "f");
+    AddFilter("b", "f");
+    EXPECT_EQ(Run(), Lines("Сопроцессор", {"0 : Нельзя создать Фильтр в беззнаковом процессоре"}));
+    EXPECT_EQ(Ports.GetCount(), 0);
+}
+
+TEST_F(DeclarationsTest, PortListOrderAndInterruptEnablePorts) {
+    Options = COptions(0, 1, 8, 8, 8);
+    Row(ports, {"led", "1", "", "", "", "есть"});
+    Row(uarts, {"u", "8", "f", "есть", "IRQ_u_in", "20"});
+    Row(timers, {"t", "8", "f", "IRQ_t", "3"});
+    Row(delits, {"dv"});
+    AddFilter("flt", "f");
+    EXPECT_EQ(Run(), std::vector<std::string>{});
+    EXPECT_EQ(PortNames(), "led u t dv1 dv2 dv flt irq_en irq_en_low");
+    // Declared names can no longer be defined in the pages.
+    CompileLines({": led ;", ": IRQ_t DROP ;"});
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Обшибка в (на) странице 1, строка 1 : Есть такой порт 'led'",
+                              "Обшибка в (на) странице 1, строка 1 : Слово с именем 'led' Словарь НЕ принимает",
+                          }));
+}
+
+TEST_F(DeclarationsTest, EachCompileStartsAfresh) {
+    Row(ram, {"1", "v", "1", "variable", ""});
+    Row(ports, {"led", "1", "есть", "IRQ_led", "1"});
+    EXPECT_EQ(Run(), std::vector<std::string>{});
+    ram.SetRowCount(1);
+    ports.SetRowCount(1);
+    EXPECT_EQ(Run(), std::vector<std::string>{});
+    EXPECT_EQ(Dictionary.FindKind("v"), CDictionary::kKindNone);
+    EXPECT_EQ(Ports.GetCount(), 0);
+    EXPECT_EQ(Irq.GetSourceCount(), 0);
+}
