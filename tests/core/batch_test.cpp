@@ -1,0 +1,127 @@
+// The headless compile-and-link tool on small project files: its messages, exit status,
+// listing, VHDL file and clock trace.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/ProjectBuilder.h"
+#include "ui/Cp1251.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::vector<std::string> lines;  // stdout, UTF-8
+};
+
+class BatchTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tool_ = fs::path(TVR_BUILD_DIR) / "tests" / "tvr-batch";
+        if (!fs::exists(tool_)) GTEST_SKIP() << "tvr-batch is not built";
+        dir_ = fs::temp_directory_path() / ("tvr-batch-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    Result Run(tvrtest::ProjectBuilder& b, const std::string& args = "") {
+        const std::string project = Path("p.tvr");
+        EXPECT_TRUE(b.Write(project));
+        Result r;
+        const std::string cmd = "'" + tool_.string() + "' '" + project + "' " + args + " 2>/dev/null";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        std::string out;
+        char buf[4096];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        const int st = ::pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);) r.lines.push_back(l);
+        return r;
+    }
+
+    static std::vector<std::string> ReadLines(const std::string& path) {
+        std::ifstream f(path);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(f, l);) lines.push_back(l);
+        return lines;
+    }
+
+    static bool Has(const std::vector<std::string>& lines, const std::string& text) {
+        for (const auto& l : lines)
+            if (l == text) return true;
+        return false;
+    }
+
+    fs::path tool_;
+    fs::path dir_;
+};
+
+TEST_F(BatchTool, SuccessfulLinkWritesListingVhdlAndTrace) {
+    tvrtest::ProjectBuilder b;
+    b.Clock("50000000").Ram({{"1", "x", "1", "variable", "0"}}).Page("p", ": sq DUP * ;\n3 sq x !");
+    const Result r = Run(b, "--listing '" + Path("l.txt") + "' --vhdl '" + Path("v.vhd") + "' --trace 9");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(Has(r.lines, "Компиляция выполнить ok"));
+    EXPECT_TRUE(Has(r.lines, "\t\tИспользуется 11 слов ПЗУ."));
+    EXPECT_TRUE(Has(r.lines, "Линковка свершиться ok"));
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines[r.lines.size() - 10], "Отладка ждёт умелого руководства...");
+
+    // The trace: clock, address, mnemonic, 8 data cells (2 digits), 8 return entries (1 digit).
+    const std::vector<std::string> trace(r.lines.end() - 9, r.lines.end());
+    EXPECT_EQ(trace[0], "1 0 CONSTANT 03 00 00 00 00 00 00 00 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(trace[1], "2 2 CALL 03 00 00 00 00 00 00 00 4 0 0 0 0 0 0 0");
+    EXPECT_EQ(trace[3], "4 9 * 09 00 00 00 00 00 00 00 4 0 0 0 0 0 0 0");
+    EXPECT_EQ(trace[7], "8 7 RETURN 00 00 00 00 00 00 00 00 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(trace[8], "9 0 CONSTANT 03 00 00 00 00 00 00 00 0 0 0 0 0 0 0 0");
+
+    const auto listing = ReadLines(Path("l.txt"));
+    ASSERT_EQ(listing.size(), 8u);
+    EXPECT_EQ(listing[0], "0\tmain\t3\tCONSTANT 1 ");
+    EXPECT_EQ(listing[5], "8\tsq\tDUP\tDUP ");
+
+    bool entity = false;
+    for (const auto& l : ReadLines(Path("v.vhd"))) entity = entity || l.find("entity p is") != std::string::npos;
+    EXPECT_TRUE(entity);
+}
+
+TEST_F(BatchTool, FailuresEndWithTheirMessageAndStatus) {
+    tvrtest::ProjectBuilder compileError;
+    compileError.Clock("50000000").Page("p", "nosuchword");
+    Result r = Run(compileError);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines.back(), "Ашыбки успешно найдены!");
+
+    tvrtest::ProjectBuilder linkError;
+    linkError.Clock("50000000").Page("p", ": w DUP ;");
+    r = Run(linkError, "--trace 3");
+    EXPECT_EQ(r.status, 1);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines.back(), "Есть ашыбкы...");
+    EXPECT_TRUE(Has(r.lines, "что писал, всё зря"));
+
+    tvrtest::ProjectBuilder noClock;
+    noClock.Page("p", "1 DROP");
+    r = Run(noClock);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.lines.empty());
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Test tool: runs the compile-and-link road on a project file without windows.
+//
+//   tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N]
+//
+// Prints every line of the message pane to stdout in UTF-8 and exits 0 exactly when the
+// link succeeded (a file it cannot write is reported on stderr). --vhdl writes the VHDL text, --listing the ROM listing (address, function,
+// word, commands: one row a line, tab-separated), both in UTF-8. --trace N runs N clocks of
+// the model from address 0 and prints one line a clock: the clock number, the command's
+// address, the mnemonic it ran as, then the data stack and the return stack from the top, in
+// hexadecimal, separated by blanks.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "coprocessors/Cfilter.h"
+#include "compiler/Ccompiler.h"
+#include "compiler/Clinker.h"
+#include "core/Calu.h"
+#include "core/Crom.h"
+#include "core/Cstackdata.h"
+#include "core/Cvhdl.h"
+#include "core/Cyy.h"
+#include "peripherals/Cdiv.h"
+#include "shell/Coptions.h"
+#include "shell/Cproject.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/Lines.h"
+
+namespace {
+
+struct Args {
+    std::string project;
+    std::string vhdl;
+    std::string listing;
+    long trace = -1;
+};
+
+int Usage() {
+    std::cerr << "usage: tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N]\n";
+    return 2;
+}
+
+bool ParseArgs(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--vhdl") {
+            if (!value(a.vhdl)) return false;
+        } else if (arg == "--listing") {
+            if (!value(a.listing)) return false;
+        } else if (arg == "--trace") {
+            std::string n;
+            if (!value(n)) return false;
+            char* end = nullptr;
+            a.trace = std::strtol(n.c_str(), &end, 10);
+            if (n.empty() || *end != '\0' || a.trace < 0) return false;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return false;
+        } else if (a.project.empty()) {
+            a.project = arg;
+        } else {
+            return false;
+        }
+    }
+    return !a.project.empty();
+}
+
+// The file name without directory and extension, as the entity's name.
+std::string EntityName(const std::string& path) {
+    std::string name = path.substr(path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return cp1251::FromUtf8Lossy(name);
+}
+
+bool WriteUtf8(const std::string& path, const std::vector<std::string>& linesCp) {
+    std::ofstream f(path, std::ios::binary);
+    for (const std::string& l : linesCp) f << cp1251::ToUtf8(l) << '\n';
+    f.close();
+    if (!f) std::cerr << "tvr-batch: cannot write " << path << '\n';
+    return static_cast<bool>(f);
+}
+
+void PrintPane(const ui::Lines& pane) {
+    for (const std::string& l : pane.All()) std::cout << cp1251::ToUtf8(l) << '\n';
+}
+
+void Trace(long clocks) {
+    const int addressDigits = CALU::HexDigits(Rom.GetAddressBits());
+    const int dataDigits = CALU::HexDigits(StackData.GetWidth());
+    const int returnDigits = CALU::HexDigits(StackReturn.GetWidth());
+    for (long clock = 1; clock <= clocks; ++clock) {
+        const std::uint32_t address = Yy.GetAddress();
+        if (!Yy.Step()) {
+            std::cout << clock << ' ' << CALU::Hex(address, addressDigits) << " -\n";
+            return;
+        }
+        const std::string& m = Yy.GetEffectiveMnemonic();
+        std::string line = std::to_string(clock) + ' ' + CALU::Hex(address, addressDigits) + ' ' + (m.empty() ? "?" : m);
+        for (int i = 0; i < StackData.GetDepth(); ++i) line += ' ' + CALU::Hex(StackData.GetCell(i), dataDigits);
+        for (int i = 0; i < StackReturn.GetDepth(); ++i)
+            line += ' ' + CALU::Hex(StackReturn.GetCell(i), returnDigits);
+        std::cout << line << '\n';
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!ParseArgs(argc, argv, args)) return Usage();
+
+    CProject project;
+    std::string error;
+    if (!LoadProject(args.project, project, error)) {
+        std::cerr << "tvr-batch: " << cp1251::ToUtf8(error) << '\n';
+        return 1;
+    }
+    Options = project.options;
+    Filters = project.filters;
+
+    // The grids the compile command reads, filled as the dialogs hold the project's tables.
+    ui::Grid ram(5, 1), ports(7, 1), uarts(9, 1), timers(5, 1), delits(2, 1), dividers(5, 1);
+    project.ramTable.ToGrid(ram, true);
+    project.portsTable.ToGrid(ports, true);
+    project.uartsTable.ToGrid(uarts, true);
+    project.timersTable.ToGrid(timers, true);
+    project.delitsTable.ToGrid(delits, true);
+    project.divTable.ToGrid(dividers, true);
+
+    ui::Lines pane;
+    CCompiler compiler;
+    compiler.SetErrorOutput(&pane);
+    compiler.SetRamGrid(&ram);
+    compiler.SetPortsGrid(&ports);
+    compiler.SetUartGrid(&uarts);
+    compiler.SetTimersGrid(&timers);
+    compiler.SetDelitGrid(&delits);
+    Linker.SetErrorOutput(&pane);
+    Yy.Reset();
+
+    std::string clock = project.clock;
+    std::int32_t clockHz = 0;
+    if (!Div.CheckGrid(dividers, clock, &clockHz)) return 1;
+
+    std::vector<std::string> pages;
+    for (const CEdit& page : project.pages) pages.push_back(page.GetText());
+    if (!compiler.Compile(pages)) {
+        pane.Add("\nАшыбки успешно найдены!"_cp);
+        PrintPane(pane);
+        return 1;
+    }
+    pane.Add("\nКомпиляция выполнить ok\n"_cp);
+    if (!Linker.Link(Options)) {
+        pane.Add("\nЕсть ашыбкы..."_cp);
+        PrintPane(pane);
+        return 1;
+    }
+    pane.Add("\nЛинковка свершиться ok"_cp);
+    // The debugger's preparation: a reset unit at address 0.
+    Yy.Reset();
+    Rom.LocateAddress(0);
+    ui::Lines vhdl;
+    CVhdl generator;
+    generator.Generate(EntityName(args.project), vhdl);
+    pane.Add("\nОтладка ждёт умелого руководства..."_cp);
+    PrintPane(pane);
+
+    if (!args.vhdl.empty()) WriteUtf8(args.vhdl, vhdl.All());
+    if (!args.listing.empty()) {
+        ui::Grid listing(5, 1);
+        Rom.ShowInGrid(&listing);
+        std::vector<std::string> rows;
+        for (int r = 1; r < listing.RowCount(); ++r)
+            rows.push_back(listing.Cell(1, r) + '\t' + listing.Cell(2, r) + '\t' + listing.Cell(3, r) + '\t' +
+                           listing.Cell(4, r));
+        Rom.ShowInGrid(nullptr);
+        WriteUtf8(args.listing, rows);
+    }
+    if (args.trace >= 0) Trace(args.trace);
+    return 0;
+}
