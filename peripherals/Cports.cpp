@@ -254,7 +254,14 @@ void CPorts::WriteVhdlBody(ui::Lines& memo) const {
     }
     memo.Add("--порты в реализации"_cp);
     const std::int32_t W = static_cast<std::int32_t>(Ram.GetDataWidth());
-    if (writtenCount_ > 0) {
+    // The counts the two other emitters keep, taken from the list itself, so that the body does
+    // not depend on having been preceded by them in the same generation.
+    std::int32_t written = 0, readable = 0;
+    for (const auto& p : ports_) {
+        written += p.HasOutput() ? 1 : 0;
+        readable += (p.HasInput() ? 1 : 0) + (p.HasOutput() ? 1 : 0);
+    }
+    if (written > 0) {
         memo.Add("p_port: process (clk, tv_rst)");
         memo.Add("   begin");
         memo.Add("      if tv_rst = '1' then");
@@ -291,7 +298,7 @@ void CPorts::WriteVhdlBody(ui::Lines& memo) const {
         for (const auto& p : ports_)
             if (p.HasOutput()) memo.Add("   " + p.GetName() + "_out <= tv_" + p.GetName() + "_out;");
     }
-    if (readableCount_ > 0) {
+    if (readable > 0) {
         memo.Add("   with tv_address_data select tv_bus_data <= ");
         // The bus is a vector also when the data word has one bit: a one-bit value is wrapped
         // into a vector and the zero word written as a bit string.

@@ -1,0 +1,156 @@
+#pragma once
+// Builds small programs from source as the compile command does (declaration grids, one Forth
+// page, the link), so that the peripherals' VHDL is written from the state a real link leaves,
+// and runs pieces of that VHDL through GHDL inside a wrapper entity.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "compiler/Ccompiler.h"
+#include "compiler/Clinker.h"
+#include "core/Cstackdata.h"
+#include "coprocessors/Cfilter.h"
+#include "fixture.h"
+#include "shell/Coptions.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/Lines.h"
+
+namespace periph {
+
+inline std::string Cp(const std::string& utf8) { return cp1251::FromUtf8Lossy(utf8); }
+
+class BuildTest : public PeripheralsTest {
+protected:
+    void SetUp() override {
+        PeripheralsTest::SetUp();
+        Filters.Clear();
+        compiler.SetErrorOutput(&messages);
+        compiler.SetRamGrid(&ram);
+        compiler.SetPortsGrid(&ports);
+        compiler.SetUartGrid(&uarts);
+        compiler.SetTimersGrid(&timers);
+        compiler.SetDelitGrid(&delits);
+        Linker.SetErrorOutput(&messages);
+    }
+    void TearDown() override {
+        Linker.SetErrorOutput(nullptr);
+        PeripheralsTest::TearDown();
+    }
+
+    static void Row(ui::Grid& g, const std::vector<std::string>& cellsUtf8) {
+        const int r = g.RowCount();
+        g.SetRowCount(r + 1);
+        for (std::size_t c = 0; c < cellsUtf8.size(); ++c) g.SetCell(static_cast<int>(c), r, Cp(cellsUtf8[c]));
+    }
+    void Variable(const std::string& name) { Row(ram, {"", name, "1", "variable", "0"}); }
+    // name, width, input, interrupt, priority, output, output strobe
+    void Port(const std::string& name, const std::string& width, bool in, const std::string& irq,
+              const std::string& priority, bool out, bool strobe) {
+        Row(ports, {name, width, in ? "+" : "", irq, priority, out ? "+" : "", strobe ? "+" : ""});
+    }
+
+    // Compiles the Forth lines with the grids and links; fails the test on an error.
+    void Build(const std::vector<std::string>& lines, std::int32_t dataWidth = 8) {
+        Options = COptions(1, 0, dataWidth, 8, 8);
+        std::string page;
+        for (const std::string& l : lines) {
+            std::string line = Cp(l);
+            line.resize(200, ' ');
+            page += line + '\n';
+        }
+        messages.Clear();
+        bool ok = compiler.Compile({page}) && Linker.Link(Options);
+        std::string all;
+        for (const auto& m : messages.All()) all += cp1251::ToUtf8(m) + "\n";
+        ASSERT_TRUE(ok) << all;
+    }
+
+    ui::Lines messages;
+    ui::Grid ram{5, 1};
+    ui::Grid ports{7, 1};
+    ui::Grid uarts{9, 1};
+    ui::Grid timers{5, 1};
+    ui::Grid delits{2, 1};
+    CCompiler compiler;
+};
+
+inline bool GhdlAvailable() {
+    static const bool found = std::system("ghdl --version > /dev/null 2>&1") == 0;
+    return found;
+}
+
+// What the wrapper declares in place of the core: the signals the peripherals read and drive.
+struct SCore {
+    int dataWidth = 8;     // W: tv_bus_data, tv_ram
+    int addressBits = 3;   // N: tv_address_data
+    int stackWidth = 8;    // cells of tv_stack_data
+    int returnWidth = 8;   // cells of tv_stack_return
+};
+
+// Analyses and elaborates an entity made of the given entity port lines, declarations and
+// statements; returns GHDL's output, empty on success.
+inline std::string Ghdl(const SCore& core, const std::vector<std::string>& pins,
+                        const std::vector<std::string>& declarations, const std::vector<std::string>& body) {
+    namespace fs = std::filesystem;
+    char templ[] = "/tmp/tvr_periph_XXXXXX";
+    if (!mkdtemp(templ)) return "no temporary directory";
+    fs::path dir(templ);
+    auto vec = [](int w) { return "std_logic_vector(" + std::to_string(w - 1) + " downto 0)"; };
+    std::string t = "library IEEE;\nuse IEEE.STD_LOGIC_1164.ALL;\nuse IEEE.STD_LOGIC_ARITH.ALL;\n"
+                    "use IEEE.STD_LOGIC_UNSIGNED.ALL;\n\nentity periph is\n    Port (\n";
+    for (const auto& l : pins) t += cp1251::ToUtf8(l) + "\n";
+    t += "           clk : in std_logic;\n           rst : in std_logic);\nend periph;\n\n"
+         "architecture rtl of periph is\n";
+    t += "   type tv_type_sd is array(3 downto 0) of " + vec(core.stackWidth) + ";\n";
+    t += "   type tv_type_sr is array(3 downto 0) of " + vec(core.returnWidth) + ";\n";
+    t += "   signal tv_stack_data : tv_type_sd;\n   signal tv_stack_return : tv_type_sr;\n";
+    if (core.addressBits > 0) t += "   signal tv_address_data : " + vec(core.addressBits) + ";\n";
+    t += "   signal tv_bus_data, tv_ram : " + vec(core.dataWidth) + ";\n";
+    t += "   signal tv_vz, tv_rst, tv_return : std_logic;\n";
+    for (const auto& l : declarations) t += cp1251::ToUtf8(l) + "\n";
+    t += "begin\n";
+    for (const auto& l : body) t += cp1251::ToUtf8(l) + "\n";
+    t += "end rtl;\n";
+    std::ofstream(dir / "periph.vhd") << t;
+    std::string cmd = "cd '" + dir.string() +
+                      "' && ghdl -a --std=08 -fsynopsys periph.vhd 2>&1 && ghdl -e --std=08 -fsynopsys periph 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        if (pclose(p) == 0) out.clear();
+        else out += "\n--- text ---\n" + t;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return out;
+}
+
+// The ports', dividers' and interrupts' text of the current link, in the generator's order,
+// through GHDL; empty on success.
+inline std::string GhdlOfLink() {
+    ui::Lines pins, decl, body;
+    Ports.WriteVhdlPorts(pins);
+    Div.WriteVhdlPorts(pins);
+    Ports.WriteVhdlDeclarations(decl);
+    Div.WriteVhdlDeclarations(decl);
+    Irq.WriteVhdlDeclarations(decl);
+    Ports.WriteVhdlBody(body);
+    Div.WriteVhdlBody(body);
+    Irq.WriteVhdlBody(body);
+    SCore core;
+    core.dataWidth = static_cast<int>(Ram.GetDataWidth());
+    core.addressBits = static_cast<int>(Linker.GetDataAddressBits());
+    core.stackWidth = StackData.GetWidth();
+    core.returnWidth = StackReturn.GetWidth() > 0 ? StackReturn.GetWidth() : 1;
+    return Ghdl(core, pins.All(), decl.All(), body.All());
+}
+
+}  // namespace periph
