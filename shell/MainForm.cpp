@@ -305,10 +305,10 @@ void TMainForm::BuildLayout() {
         v->addLayout(bar);
         string_grid_RAMView = new GridView(&string_grid_RAM, TabInit);
         string_grid_RAMView->SetColWidth(0, 24);
-        string_grid_RAMView->SetColWidth(1, 90);
-        string_grid_RAMView->SetColWidth(2, 44);
-        string_grid_RAMView->SetColWidth(3, 60);
-        string_grid_RAMView->SetColWidth(4, 90);
+        string_grid_RAMView->SetColWidth(1, 80);
+        string_grid_RAMView->SetColWidth(2, 40);
+        string_grid_RAMView->SetColWidth(3, 56);
+        string_grid_RAMView->SetColWidth(4, 80);
         string_grid_RAMView->SetDefaultRowHeight(18);
         v->addWidget(string_grid_RAMView, 1);
         ButAddRAM->OnClick = [this] { ButAddRAMClick(); };
@@ -354,8 +354,9 @@ void TMainForm::BuildLayout() {
 
     central->addWidget(PageControlLeft);
     central->addWidget(PageControlRight);
-    central->setStretchFactor(0, 3);
-    central->setStretchFactor(1, 1);
+    central->setStretchFactor(0, 1);
+    central->setStretchFactor(1, 0);
+    PageControlRight->setMinimumWidth(330);  // the RAM table's five columns in full
 
     Timer1 = new ui::widgets::Timer(this);
     Timer1->SetInterval(400);

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+
+#include "shell/MainForm.h"
+#include "shell/OptionsProcForm.h"
+#include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/Text.h"
+
+using ui::widgets::Q;
+
+namespace {
+struct MainFormFixture : ::testing::Test {
+    TMainForm* form = nullptr;
+    void SetUp() override { form = new TMainForm; }
+    void TearDown() override {
+        form->SetSaved(true);  // no close question while deleting
+        delete form;
+    }
+    std::vector<std::string> Row(int r) {
+        std::vector<std::string> out;
+        for (int c = 0; c < 5; ++c) out.push_back(form->string_grid_RAM.Cell(c, r));
+        return out;
+    }
+    void AddRows(int n) {
+        for (int i = 0; i < n; ++i) {
+            form->string_grid_RAM.Select(1, form->string_grid_RAM.RowCount() - 1);
+            form->ButAddRAMClick();
+            form->string_grid_RAM.SetCell(1, form->string_grid_RAM.Row(), "v" + std::to_string(i + 1));
+        }
+        // ButAddRAMClick inserts at the selection, so the rows are v1..vn in reverse: sort them.
+        for (int r = 1; r <= n; ++r) form->string_grid_RAM.SetCell(1, r, "v" + std::to_string(r));
+    }
+};
+using Strings = std::vector<std::string>;
+}  // namespace
+
+TEST_F(MainFormFixture, FreshStart) {
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - Без имени"));
+    EXPECT_EQ(form->FileName, "Без имени.tvr"_cp);
+    EXPECT_FALSE(form->ButSave->isEnabled());
+    EXPECT_FALSE(form->FileSaveItem->isEnabled());
+    EXPECT_TRUE(form->IsSaved());
+    EXPECT_EQ(form->string_grid_RAM.RowCount(), 1);
+    EXPECT_EQ(Row(0), (Strings{"№"_cp, "Имя"_cp, "Ячеек"_cp, "Тип"_cp, "Значение"_cp}));
+    EXPECT_EQ(form->grid_debug_Text2.Cell(4, 0), "Команда процессора"_cp);
+    EXPECT_EQ(form->grid_debug_ports.Cell(3, 0), "Выход"_cp);
+    EXPECT_EQ(form->Splitter1->sizes().value(1), 0);  // message pane 0 pixels high
+    EXPECT_FALSE(form->ButTakt->isVisibleTo(form));
+    EXPECT_FALSE(form->ButAllCommands1->isVisibleTo(form));
+    EXPECT_EQ(form->TableRAM.GetName(), "ОЗУ1"_cp);
+    EXPECT_EQ(form->TableUarts.GetColCount(), 9);
+    EXPECT_EQ(form->TableText.GetName(), "\xD2\xE5\xF5\xF2" "1");  // Cyrillic Т, е, х, т
+
+    QStringList tabs;
+    for (int i = 0; i < form->PageControlLeft->count(); ++i) tabs << form->PageControlLeft->tabText(i);
+    for (int i = 0; i < form->PageControlRight->count(); ++i) tabs << form->PageControlRight->tabText(i);
+    EXPECT_EQ(tabs.join('|'), QString::fromUtf8("FORTH|Отлаживаем|Просматриваем|VHDL|Инициализа|ОЗУ / Переферия"));
+    EXPECT_EQ(form->PageControlLeft->tabPosition(), QTabWidget::East);
+    EXPECT_EQ(form->ButRun->toolTip(), QString::fromUtf8("Компиляция / линковка (F9)"));
+    EXPECT_EQ(form->ButAddRAM->toolTip(), QString::fromUtf8("Добавить"));
+}
+
+TEST_F(MainFormFixture, MenusWithAcceleratorsShortCutsAndHints) {
+    QStringList menus;
+    for (QAction* a : form->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus.join('|'), QString::fromUtf8("&Файл|&Выполнить|&Параметры|&Помощь"));
+    auto items = [](QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions()) out << (a->isSeparator() ? QString("-") : a->text());
+        return out.join('|');
+    };
+    EXPECT_EQ(items(form->FileMenu),
+              QString::fromUtf8("&Новый|&Открыть|&Сохранить|Сохранить &как...|-|&Печать|-|&Выход"));
+    EXPECT_EQ(items(form->RunMenu), QString::fromUtf8("Компиляция и линковка"));
+    EXPECT_EQ(items(form->ParamMenu), QString::fromUtf8(
+                                          "Про&цессор|Делитель частоты|Порты &ввода-вывода|Пере&ферия|Сопроцессор|Модули"));
+    EXPECT_EQ(items(form->HelpMenu),
+              QString::fromUtf8("Что это такое (кратко)|Форт - это где?|Как писать|Как отлаживать|Как дальше|-|"
+                                "Что это такое (очень кратко)"));
+    struct Key {
+        QAction* item;
+        QKeySequence key;
+    } keys[] = {{form->FileNewItem, QKeySequence("Ctrl+N")}, {form->FileOpenItem, QKeySequence("Ctrl+O")},
+                {form->FileSaveItem, QKeySequence("Ctrl+S")}, {form->FilePrintItem, QKeySequence("Ctrl+P")},
+                {form->CompileLinkerItem, QKeySequence("F9")},  {form->FileExitItem, QKeySequence()}};
+    for (const auto& k : keys) EXPECT_EQ(k.item->shortcut(), k.key) << k.item->text().toStdString();
+    EXPECT_EQ(form->FileSaveAsItem->toolTip(), "Save current file under a new name");
+    EXPECT_EQ(form->FileExitItem->toolTip(), "Exit this application");
+    EXPECT_EQ(form->HelpAboutItem->toolTip(), "Show program information");
+    EXPECT_EQ(form->HelpSearchItem->toolTip(), QString::fromUtf8("Как отлаживать"));
+    EXPECT_FALSE(form->ModulsItem->isEnabled());
+}
+
+TEST_F(MainFormFixture, AddingToTheEmptyRamTable) {
+    form->ButAddRAMClick();
+    EXPECT_EQ(form->string_grid_RAM.RowCount(), 2);
+    EXPECT_EQ(form->string_grid_RAM.FixedRows(), 1);
+    EXPECT_EQ(Row(1), (Strings{"1", "переменная"_cp, "1", "variable", "0"}));
+    EXPECT_TRUE(form->ButSave->isEnabled());
+}
+
+TEST_F(MainFormFixture, AddingInsertsAtTheSelectedRowAndRenumbers) {
+    AddRows(3);
+    form->string_grid_RAM.Select(1, 2);
+    form->ButAddRAMClick();
+    ASSERT_EQ(form->string_grid_RAM.RowCount(), 5);
+    Strings names, numbers;
+    for (int r = 1; r < 5; ++r) {
+        names.push_back(form->string_grid_RAM.Cell(1, r));
+        numbers.push_back(form->string_grid_RAM.Cell(0, r));
+    }
+    EXPECT_EQ(names, (Strings{"v1", "переменная"_cp, "v2", "v3"}));
+    EXPECT_EQ(numbers, (Strings{"1", "2", "3", "4"}));
+}
+
+TEST_F(MainFormFixture, TypeCellToggles) {
+    AddRows(1);
+    ui::Grid& g = form->string_grid_RAM;
+    form->SetSaved(true);
+    g.Select(3, 1);
+    EXPECT_EQ(g.Cell(3, 1), "const");
+    EXPECT_FALSE(g.Editing());
+    EXPECT_FALSE(form->IsSaved());
+    g.Select(1, 1);
+    EXPECT_TRUE(g.Editing());
+    EXPECT_EQ(g.Cell(3, 1), "const");
+    g.Select(3, 1);
+    EXPECT_EQ(g.Cell(3, 1), "variable");
+    g.SetCell(3, 1, "something");
+    g.Select(2, 1);
+    g.Select(3, 1);
+    EXPECT_EQ(g.Cell(3, 1), "variable");
+
+    // Through the view: clicking the selected type cell again changes nothing.
+    form->resize(1200, 800);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->PageControlRight->setCurrentIndex(0);
+    auto* view = form->string_grid_RAMView;
+    ASSERT_FALSE(view->CellRect(4, 1).isEmpty());  // all five columns in sight
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(3, 1).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(3, 1).center());
+    EXPECT_EQ(g.Cell(3, 1), "variable");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(4, 1).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(3, 1).center());
+    EXPECT_EQ(g.Cell(3, 1), "const");
+}
+
+TEST_F(MainFormFixture, RemovingRows) {
+    ui::Grid& g = form->string_grid_RAM;
+    form->ButSubRAMClick();  // only the caption row: nothing
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_TRUE(form->IsSaved());
+
+    AddRows(1);
+    form->ButSubRAMClick();
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.Cell(1, 0), "Имя"_cp);  // the caption row stays as it was
+
+    AddRows(3);
+    g.Select(1, 1);
+    form->ButSubRAMClick();
+    ASSERT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.Cell(1, 1), "v2");
+    EXPECT_EQ(g.Cell(1, 2), "v3");
+    EXPECT_EQ(g.Cell(0, 2), "2");
+
+    // The last row goes while its type cell is selected: the selection moves onto row 1,
+    // whose type must not change by it.
+    g.Select(1, 2);
+    g.Select(3, 2);
+    EXPECT_EQ(g.Cell(3, 1), "variable");
+    form->ButSubRAMClick();
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Cell(3, 1), "variable");
+}
+
+TEST_F(MainFormFixture, CloseQueryCancelKeepsTheWindowNoClosesIt) {
+    form->show();
+    form->SetSaved(false);
+    {
+        ui::ScriptedMessageBoxes boxes({ui::IDCANCEL});
+        form->FileExit();
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "Информация не сохранена. Сохранить?"_cp);
+        EXPECT_EQ(boxes.Shown()[0].caption, "Без имени"_cp);
+        EXPECT_EQ(boxes.Shown()[0].flags, unsigned(ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION));
+    }
+    {
+        ui::ScriptedMessageBoxes boxes({ui::IDNO});
+        form->FileExit();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_FALSE(form->IsSaved());  // closed without saving
+    }
+    form->show();
+    form->SetSaved(true);
+    {
+        ui::ScriptedMessageBoxes boxes;
+        bool can = false;
+        form->FormCloseQuery(can);
+        EXPECT_TRUE(can);
+        EXPECT_TRUE(boxes.Shown().empty());  // nothing to save: no question
+    }
+    // The question's caption is the path without extension, the window's the bare name.
+    form->FileName = "/home/u/proj.v2/Проект.tvr"_cp;
+    form->UpdateCaption();
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - Проект"));
+    EXPECT_EQ(form->FileNameWithoutExt(true), "/home/u/proj.v2/Проект"_cp);
+    form->FileName = "/home/u/proj.v2/noext";
+    EXPECT_EQ(form->FileNameWithoutExt(false), "noext");
+}
+
+// ---------------------------------------------------------------- options dialog
+
+namespace {
+struct OptionsFixture : ::testing::Test {
+    TOptionsProcForm dialog;
+    ui::widgets::ModalRunner previous;
+    void TearDown() override { ui::widgets::SetModalRunner(std::move(previous)); }
+    // Runs the dialog with a user that sets every control and then presses a button.
+    void User(bool ok) {
+        previous = ui::widgets::SetModalRunner([this, ok](QDialog& d) {
+            EXPECT_EQ(&d, &dialog);
+            dialog.ComboBoxChip->setCurrentIndex(2);
+            dialog.CheckBoxZnak->setChecked(true);
+            dialog.CSpinEditRazrad->SetValue(16);
+            dialog.CSpinEditKolRegStackData->SetValue(20);
+            dialog.CSpinEditKolRegStackReturn->SetValue(12);
+            (ok ? dialog.ButtonOk : dialog.ButtonCancel)->click();
+            return d.result();
+        });
+    }
+};
+}  // namespace
+
+TEST_F(OptionsFixture, LayoutAndRanges) {
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Параметры процессора"));
+    QStringList tabs;
+    for (int i = 0; i < dialog.PageControl1->count(); ++i) tabs << dialog.PageControl1->tabText(i);
+    EXPECT_EQ(tabs.join('|'), QString::fromUtf8("Микросхема|Данные|Стеки"));
+    ASSERT_EQ(dialog.ComboBoxChip->count(), 3);
+    EXPECT_EQ(dialog.ComboBoxChip->itemText(2), "Spartan 6");
+    EXPECT_EQ(dialog.CheckBoxZnak->text(), QString::fromUtf8("знак"));
+    EXPECT_EQ(dialog.ButtonCancel->text(), QString::fromUtf8("Отмена"));
+    EXPECT_TRUE(dialog.ButtonOk->isDefault());
+    EXPECT_EQ(dialog.CSpinEditRazrad->MinValue(), 1);
+    EXPECT_EQ(dialog.CSpinEditRazrad->MaxValue(), 32);
+    EXPECT_EQ(dialog.CSpinEditKolRegStackData->MinValue(), 4);
+    EXPECT_EQ(dialog.CSpinEditKolRegStackReturn->MaxValue(), 100);
+}
+
+TEST_F(OptionsFixture, LoadAndStoreKeepValuesInRange) {
+    dialog.LoadControls(COptions(1, 1, 12, 30, 40));
+    COptions o = dialog.StoreControls();
+    EXPECT_EQ(o.GetChip(), 1);
+    EXPECT_EQ(o.GetSign(), 1);
+    EXPECT_EQ(o.GetDataWidth(), 12);
+    EXPECT_EQ(o.GetDataStackDepth(), 30);
+    EXPECT_EQ(o.GetReturnStackDepth(), 40);
+
+    // A damaged project file can hold any numbers: the dialog gives back a valid record.
+    dialog.LoadControls(COptions(7, 1, 99, 2, 1000));
+    o = dialog.StoreControls();
+    EXPECT_EQ(o.GetChip(), 0);  // no chip entry selected
+    EXPECT_EQ(o.GetDataWidth(), 32);
+    EXPECT_EQ(o.GetDataStackDepth(), 4);
+    EXPECT_EQ(o.GetReturnStackDepth(), 100);
+    dialog.ComboBoxChip->setCurrentIndex(-1);
+    EXPECT_EQ(dialog.StoreControls().GetChip(), 0);
+}
+
+TEST_F(OptionsFixture, OkStoresEveryControl) {
+    User(true);
+    COptions o;
+    EXPECT_TRUE(dialog.Execute(o));
+    EXPECT_EQ(o.GetChip(), 2);
+    EXPECT_EQ(o.GetSign(), 1);
+    EXPECT_EQ(o.GetDataWidth(), 16);
+    EXPECT_EQ(o.GetDataStackDepth(), 20);
+    EXPECT_EQ(o.GetReturnStackDepth(), 12);
+}
+
+TEST_F(OptionsFixture, CancelLeavesTheRecordAndAFreshExecuteStartsFromIt) {
+    User(false);
+    COptions o(1, 0, 9, 5, 6);
+    EXPECT_FALSE(dialog.Execute(o));
+    EXPECT_EQ(o.GetChip(), 1);
+    EXPECT_EQ(o.GetDataWidth(), 9);
+    EXPECT_EQ(o.GetReturnStackDepth(), 6);
+    // Closing by other means leaves the flag clear as well.
+    ui::widgets::SetModalRunner([this](QDialog& d) {
+        dialog.CSpinEditRazrad->SetValue(3);
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(dialog.Execute(o));
+    EXPECT_EQ(o.GetDataWidth(), 9);
+    EXPECT_EQ(dialog.CSpinEditRazrad->Value(), 3);
+}
+
+TEST_F(OptionsFixture, ProcessorItemMarksModifiedOnlyOnOk) {
+    const COptions saved = Options;
+    TMainForm form;
+    TOptionsProcForm* previousDialog = OptionsProcForm;
+    OptionsProcForm = &dialog;
+    User(false);
+    form.ProcessorItemClick();
+    EXPECT_TRUE(form.IsSaved());
+    EXPECT_EQ(Options.GetDataWidth(), saved.GetDataWidth());
+    User(true);
+    form.ProcessorItemClick();
+    EXPECT_FALSE(form.IsSaved());
+    EXPECT_EQ(Options.GetChip(), 2);
+    EXPECT_EQ(Options.GetDataStackDepth(), 20);
+    Options = saved;
+    OptionsProcForm = previousDialog;
+    form.SetSaved(true);
+}
