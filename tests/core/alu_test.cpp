@@ -126,3 +126,36 @@ TEST(Alu, OpNamesRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every width from 1 to 32, signed and unsigned: results stay within W bits, and a data word
+// read as a number and turned back is the same word.
+TEST(Alu, EveryWidthKeepsItsBits) {
+    for (int width = 1; width <= 32; ++width) {
+        for (bool sign : {false, true}) {
+            CALU alu;
+            alu.SetFormat(sign, width);
+            const std::uint32_t mask = CALU::LowBits(width);
+            const std::uint32_t top = 1u << (width - 1);
+            const std::uint32_t patterns[] = {0, 1, mask, top, top - 1, mask - 1, 0xFFFFFFFFu, 0x5A5A5A5Au};
+            for (std::uint32_t t : patterns) {
+                const std::int64_t v = alu.ToInteger(t);
+                if (sign) {
+                    EXPECT_GE(v, -(std::int64_t{1} << (width - 1)));
+                    EXPECT_LT(v, std::int64_t{1} << (width - 1));
+                    EXPECT_EQ(alu.FromInteger(static_cast<std::int32_t>(v)), t & mask) << width << " " << t;
+                } else {
+                    EXPECT_EQ(v, static_cast<std::int64_t>(t & mask));
+                }
+                for (std::uint32_t n : patterns)
+                    for (int op = 0; op < kOpCount; ++op) {
+                        const std::uint32_t r = alu.Execute(static_cast<EOp>(op), t, n);
+                        EXPECT_EQ(r & ~mask, 0u) << width << (sign ? " signed " : " ") << OpName(static_cast<EOp>(op));
+                    }
+            }
+        }
+    }
+}
+
+}  // namespace

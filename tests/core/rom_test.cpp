@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/Cfunction.h"
+#include "core/Calu.h"
 #include "core/Crom.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -207,6 +208,30 @@ TEST(Rom, LocateKeepsTheLastOccurrenceStartingThere) {
     rom.LocateAddress(0);
     EXPECT_EQ(rom.GetCurrentPage(), 1);
     EXPECT_EQ(rom.GetCurrentLine(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The pair decodes to the opcode and operand cut to their widths, for every split of 32 bits.
+TEST(Rom, EncodingRoundTripsAtEveryWidth) {
+    for (std::uint32_t k1 = 1; k1 <= 16; ++k1)
+        for (std::uint32_t k2 = 0; k1 + k2 <= 32; ++k2) {
+            const SCommandFormat f = SCommandFormat::Of(k1, k2);
+            ASSERT_EQ(f.h, (k1 + k2 + 1) / 2);
+            for (std::uint32_t op : {0u, 1u, 0x5555u, 0xFFFFFFFFu})
+                for (std::uint32_t operand : {0u, 1u, 0xAAAAAAAAu, 0xFFFFFFFFu}) {
+                    const std::uint32_t p = f.Pair(op, operand);
+                    EXPECT_EQ(f.OpcodeOf(p), op & CALU::LowBits(k1)) << k1 << "," << k2;
+                    EXPECT_EQ(f.OperandOf(p), operand & CALU::LowBits(k2)) << k1 << "," << k2;
+                    // The two ROM words rebuild the pair; the opcode tops the first word
+                    // whenever it fits there.
+                    const std::uint64_t joined = (std::uint64_t{f.HighWord(p)} << f.h) | f.LowWord(p);
+                    EXPECT_EQ(joined, p);
+                    if (k1 <= f.h) EXPECT_EQ(f.HighWord(p) >> (f.h - k1), op & CALU::LowBits(k1));
+                }
+        }
 }
 
 }  // namespace
