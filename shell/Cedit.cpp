@@ -661,9 +661,13 @@ void CEdit::Paint() {
     // Show the page's own view position on the shared bars (the range first, so that the
     // position is not clamped by another page's line count).
     ++batch_;
-    if (scrollY_) scrollY_->SetMax(lines_.Count() - 1);
     if (scrollX_ && scrollX_->Position() != firstCol_) scrollX_->SetPosition(firstCol_);
-    if (scrollY_ && scrollY_->Position() != firstLine_) scrollY_->SetPosition(firstLine_);
+    if (scrollY_) {
+        // Range and position in one step: a range clamp alone would look like a scroll.
+        int keep = std::clamp(firstLine_, 0, lines_.Count() - 1);
+        firstLine_ = keep;
+        scrollY_->SetParams(keep, scrollY_->Min(), lines_.Count() - 1);
+    }
     if (scrollX_) firstCol_ = scrollX_->Position();
     if (scrollY_) firstLine_ = scrollY_->Position();
     --batch_;

@@ -48,6 +48,7 @@ struct Page {
         sx.OnChange = [this] { edit->OnScrollX(); };
         sy.OnChange = [this] { edit->OnScrollY(); };
         edit->SetFocused(true);
+        edit->Paint();
     }
     CEdit& operator*() { return *edit; }
     CEdit* operator->() { return edit.get(); }
