@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compiler/Cdictionary.h"
 #include "shell/Cfile.h"
 #include "ui/PaintBox.h"
 
@@ -19,46 +20,15 @@ const std::array<STextStyle, 9> TextStyles = {{
 }};
 
 // ---------------------------------------------------------------------------------------------
-// Word lookup: the dictionary's three answers.
+// Word lookup: the dictionary's three answers, as the last compile left it.
 
 namespace {
 
-// The visible primitives and the control words, for the colouring before a dictionary exists.
-constexpr const char* kPrimitives[] = {
-    "+",   "-",   "*",   "1+",  "1-",  "2+",  "2-",  "NOT", "OR",  "AND",    "XOR", "SWAP", "DUP",
-    "OVER", "ROT", "DROP", "=",  "<>",  "<",   ">",   ">=",  "<=",  "0=",     "0<",  "0>",   "MIN",
-    "MAX", "2*",  "2/",  "ABS", "NEGATE", "!", "@",   ">R",  "R>",  "R@",     "QUIT",
-};
-constexpr const char* kControlWords[] = {"IF",    "THEN",  "ELSE",  "DO",    "LOOP",  "+LOOP",
-                                         "WHILE", "BEGIN", "UNTIL", "LEAVE", "REPEAT"};
+bool DictIsControlWord(const std::string& w) { return CDictionary::IsControlWord(w); }
+int DictFindKind(const std::string& w) { return Dictionary.FindKind(w); }
+bool DictIsNumber(const std::string& w) { return CDictionary::IsNumber(w); }
 
-bool TableIsControlWord(const std::string& w) {
-    for (const char* c : kControlWords)
-        if (w == c) return true;
-    return false;
-}
-
-int TableFindKind(const std::string& w) {
-    for (const char* p : kPrimitives)
-        if (w == p) return 0;
-    if (TableIsControlWord(w)) return 5;
-    return 6;
-}
-
-bool TableIsNumber(const std::string& w) {
-    if (w.empty()) return false;
-    auto c0 = static_cast<signed char>(w[0]);
-    if (!((c0 >= '0' && c0 <= '9') || c0 == '-' || c0 == '+')) return false;
-    bool hex = w.size() >= 2 && w[0] == '0' && w[1] == 'x';
-    for (std::size_t i = hex ? 2 : 1; i < w.size(); ++i) {
-        auto c = static_cast<signed char>(w[i]);
-        bool ok = (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
-        if (!ok) return false;
-    }
-    return true;
-}
-
-SWordLookup DefaultLookup() { return {&TableIsControlWord, &TableFindKind, &TableIsNumber}; }
+SWordLookup DefaultLookup() { return {&DictIsControlWord, &DictFindKind, &DictIsNumber}; }
 
 SWordLookup& Lookup() {
     static SWordLookup l = DefaultLookup();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/Cdictionary.h"
 #include "shell/Cfile.h"
 #include "shell/Cline.h"
 #include "ui/PaintBox.h"
@@ -224,14 +225,23 @@ TEST_F(LineColour, BackslashInLastColumnIsOnlyThatColumn) {
     EXPECT_EQ(l.Style(198), TextStyles[1]);
 }
 
-TEST(LineColourDefault, PrimitivesAndNumbersWithoutACompile) {
-    CLine l("DUP 12 foo IF");
-    bool comment = false;
-    l.Colorize(comment);
-    EXPECT_EQ(l.Style(0), TextStyles[5]);
-    EXPECT_EQ(l.Style(4), TextStyles[2]);
-    EXPECT_EQ(l.Style(7), TextStyles[1]);
-    EXPECT_EQ(l.Style(11), TextStyles[7]);
+// The default answers are the dictionary's, as the last compile left it.
+TEST(LineColourDefault, AnswersComeFromTheDictionary) {
+    Dictionary.FillStandardWords();
+    auto styles = [] {
+        CLine l("DUP 12 sq cnt limit IF JMP");
+        bool comment = false;
+        l.Colorize(comment);
+        return std::vector<int>{l.StyleNumber(0), l.StyleNumber(4), l.StyleNumber(7), l.StyleNumber(10),
+                                l.StyleNumber(14), l.StyleNumber(20), l.StyleNumber(23)};
+    };
+    // Before a compile only the primitives are known; a hidden one is no word of the source.
+    EXPECT_EQ(styles(), (std::vector<int>{5, 2, 1, 1, 1, 7, 1}));
+    ASSERT_TRUE(Dictionary.AddUserWord("sq", {}));
+    ASSERT_TRUE(Dictionary.AddVariable("cnt", 3, true, 1));
+    ASSERT_TRUE(Dictionary.AddVariable("limit", 2, true, 1));
+    EXPECT_EQ(styles(), (std::vector<int>{5, 2, 6, 6, 1, 7, 1}));
+    Dictionary.FillStandardWords();
 }
 
 TEST_F(LineColour, PaintDrawsEachCharacterInItsCellWithTheSelection) {
