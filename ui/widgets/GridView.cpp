@@ -200,8 +200,11 @@ void GridView::paintEvent(QPaintEvent*) {
     p.fillRect(area, palette().color(QPalette::Base));
     const int fixedRows = grid_->FixedRows(), fixedCols = grid_->FixedCols();
     const bool focused = hasFocus() || (EditorOpen() && editor_->hasFocus());
-    const QColor hi = palette().color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
-    const QColor hiText = palette().color(focused ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
+    // Without the focus the selection shows in a light tint, so that a lone caption row (a
+    // one-row grid has no fixed row) does not look like a selected data row.
+    const QColor hi = focused ? palette().color(QPalette::Active, QPalette::Highlight) : QColor(218, 232, 248);
+    const QColor hiText =
+        focused ? palette().color(QPalette::Active, QPalette::HighlightedText) : palette().color(QPalette::Text);
 
     std::vector<int> rows;
     for (int r = 0; r < fixedRows; ++r) rows.push_back(r);
@@ -355,6 +358,16 @@ void GridView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
     UpdateScrollBars();
     if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
+}
+
+void GridView::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    viewport()->update();
+}
+
+void GridView::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    viewport()->update();
 }
 
 void GridView::scrollContentsBy(int, int) {
