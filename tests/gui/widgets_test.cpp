@@ -393,7 +393,7 @@ TEST(Timer, FiresWhileEnabled) {
     t.OnTimer = [&] { ++ticks; };
     t.SetInterval(5);
     t.SetEnabled(true);
-    QTest::qWaitFor([&] { return ticks >= 2; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 2000));
     t.SetEnabled(false);
     int stopped = ticks;
     QTest::qWait(30);
