@@ -1,7 +1,6 @@
 #include "core/Cstackdata.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "ui/Grid.h"
 
@@ -20,13 +19,13 @@ std::uint32_t MaskOf(std::int32_t width) {
 
 // Cells 1 .. depth-1 take cells 0 .. depth-2; the bottom one is lost.
 void PushDown(std::uint32_t* cells, std::int32_t depth, std::uint32_t top) {
-    std::memmove(cells + 1, cells, sizeof(std::uint32_t) * static_cast<std::size_t>(depth - 1));
+    for (std::int32_t i = depth - 1; i > 0; --i) cells[i] = cells[i - 1];
     cells[0] = top;
 }
 
 // Cells 0 .. depth-1-k take cells k .. depth-1; the k uncovered cells at the bottom are 0.
 void PopUp(std::uint32_t* cells, std::int32_t depth, std::int32_t k) {
-    std::memmove(cells, cells + k, sizeof(std::uint32_t) * static_cast<std::size_t>(depth - k));
+    for (std::int32_t i = 0; i < depth - k; ++i) cells[i] = cells[i + k];
     for (std::int32_t i = depth - k; i < depth; ++i) cells[i] = 0;
 }
 
@@ -67,46 +66,78 @@ void CStackData::Step(const std::string& name, std::uint32_t aluResult, std::uin
     Step(OpFromName(name), aluResult, operand, returnTop, bus, refresh);
 }
 
+namespace {
+
+// What a command does to the data stack, by the rule per cell position: pop one or two, push
+// one value, replace the top, or exchange the top cells.
+enum : std::uint8_t { kKeep, kPop1, kPop2, kPush, kTop, kSwap, kRot };
+enum : std::uint8_t { kFromT, kFromN, kFromOperand, kFromBus, kFromReturn, kFromAlu };
+struct SEffect {
+    std::uint8_t kind = kKeep;
+    std::uint8_t value = kFromAlu;  // pushed value, or new top after a pop or in place
+    bool newTop = false;            // kPop1: the top becomes `value` (the ALU's binary words)
+};
+
+constexpr SEffect EffectOf(EOp op) {
+    switch (op) {
+    case EOp::Plus: case EOp::Minus: case EOp::Mul: case EOp::And: case EOp::Or: case EOp::Xor:
+    case EOp::Eq: case EOp::Ne: case EOp::Lt: case EOp::Gt: case EOp::Le: case EOp::Ge:
+    case EOp::Min: case EOp::Max:
+        return {kPop1, kFromAlu, true};
+    case EOp::Drop: case EOp::Jz: case EOp::ToR: return {kPop1, kFromAlu, false};
+    case EOp::Store: return {kPop2, kFromAlu, false};
+    case EOp::Dup: return {kPush, kFromT, false};
+    case EOp::Over: return {kPush, kFromN, false};
+    case EOp::Address: return {kPush, kFromOperand, false};
+    case EOp::Constant: return {kPush, kFromBus, false};
+    case EOp::RFrom: return {kPush, kFromReturn, false};
+    case EOp::Swap: return {kSwap, kFromAlu, false};
+    case EOp::Rot: return {kRot, kFromAlu, false};
+    case EOp::Fetch: return {kTop, kFromBus, false};
+    case EOp::Not: case EOp::Shl: case EOp::Shr: case EOp::Inc1: case EOp::Dec1: case EOp::Inc2:
+    case EOp::Dec2: case EOp::ZeroEq: case EOp::ZeroLt: case EOp::ZeroGt: case EOp::Abs:
+    case EOp::Negate:
+        return {kTop, kFromAlu, false};
+    default: return {};  // QUIT, NOP, CALL, RETURN, JMP, R@ and unknown opcodes
+    }
+}
+
+constexpr auto kEffects = [] {
+    std::array<SEffect, kOpCount + 1> a{};
+    for (int i = 0; i <= kOpCount; ++i) a[static_cast<std::size_t>(i)] = EffectOf(static_cast<EOp>(i));
+    return a;
+}();
+
+}  // namespace
+
 void CStackData::Step(EOp op, std::uint32_t aluResult, std::uint32_t operand, std::uint32_t returnTop,
                       std::uint32_t bus, bool refresh) {
     std::uint32_t* c = cells_.data();
     const std::uint32_t t = c[0], n = c[1];
     savedTop_ = t;
     savedSecond_ = n;
-    switch (op) {
-    case EOp::Plus: case EOp::Minus: case EOp::Mul: case EOp::And: case EOp::Or: case EOp::Xor:
-    case EOp::Eq: case EOp::Ne: case EOp::Lt: case EOp::Gt: case EOp::Le: case EOp::Ge:
-    case EOp::Min: case EOp::Max:
+    const SEffect e = kEffects[static_cast<std::size_t>(op) <= kOpCount ? static_cast<std::size_t>(op)
+                                                                         : static_cast<std::size_t>(kOpCount)];
+    const std::uint32_t values[] = {t, n, Mask(operand), Mask(bus), Mask(returnTop), Mask(aluResult)};
+    const std::uint32_t v = values[e.value];
+    switch (e.kind) {
+    case kPop1:
         PopUp(c, depth_, 1);
-        c[0] = Mask(aluResult);
+        if (e.newTop) c[0] = v;
         break;
-    case EOp::Drop: case EOp::Jz: case EOp::ToR:
-        PopUp(c, depth_, 1);
-        break;
-    case EOp::Store:
-        PopUp(c, depth_, 2);
-        break;
-    case EOp::Dup: PushDown(c, depth_, t); break;
-    case EOp::Over: PushDown(c, depth_, n); break;
-    case EOp::Address: PushDown(c, depth_, Mask(operand)); break;
-    case EOp::Constant: PushDown(c, depth_, Mask(bus)); break;
-    case EOp::RFrom: PushDown(c, depth_, Mask(returnTop)); break;
-    case EOp::Swap:
+    case kPop2: PopUp(c, depth_, 2); break;
+    case kPush: PushDown(c, depth_, v); break;
+    case kTop: c[0] = v; break;
+    case kSwap:
         c[0] = n;
         c[1] = t;
         break;
-    case EOp::Rot:
+    case kRot:
         c[0] = c[2];
         c[1] = t;
         c[2] = n;
         break;
-    case EOp::Fetch: c[0] = Mask(bus); break;
-    case EOp::Not: case EOp::Shl: case EOp::Shr: case EOp::Inc1: case EOp::Dec1: case EOp::Inc2:
-    case EOp::Dec2: case EOp::ZeroEq: case EOp::ZeroLt: case EOp::ZeroGt: case EOp::Abs:
-    case EOp::Negate:
-        c[0] = Mask(aluResult);
-        break;
-    default: break;  // QUIT, NOP, CALL, RETURN, JMP, R@ and unknown opcodes
+    default: break;
     }
     if (refresh) RefreshGrid(0);
 }

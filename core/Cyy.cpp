@@ -1,5 +1,7 @@
 #include "core/Cyy.h"
 
+#include <array>
+
 #include "compiler/Cword.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
@@ -11,6 +13,44 @@
 #include "peripherals/Cuart.h"
 
 CYY Yy;
+
+namespace {
+
+// Where a command goes next and what it does to the return stack, looked up rather than
+// switched on, so that a clock takes few hard-to-predict jumps.
+enum : std::uint8_t { kNextOne, kNextTwo, kNextOperand, kNextReturn, kNextQuit };
+enum : std::uint8_t { kReturnNone, kReturnCall, kReturnPushTop, kReturnPop };
+struct SFlow {
+    std::uint8_t next = kNextOne;
+    std::uint8_t ret = kReturnNone;
+};
+
+constexpr SFlow FlowOf(EOp op) {
+    switch (op) {
+    case EOp::Address: case EOp::Constant: case EOp::Jz: return {kNextTwo, kReturnNone};  // JZ not taken
+    case EOp::Call: return {kNextOperand, kReturnCall};
+    case EOp::Jmp: return {kNextOperand, kReturnNone};
+    case EOp::Return: return {kNextReturn, kReturnPop};
+    case EOp::Quit: return {kNextQuit, kReturnNone};
+    case EOp::ToR: return {kNextOne, kReturnPushTop};
+    case EOp::RFrom:
+    case EOp::RFetch: return {kNextOne, kReturnPop};  // R@ drops the top of the return stack
+    default: return {};
+    }
+}
+
+constexpr auto kFlows = [] {
+    std::array<SFlow, kOpCount + 1> a{};
+    for (int i = 0; i <= kOpCount; ++i) a[static_cast<std::size_t>(i)] = FlowOf(static_cast<EOp>(i));
+    return a;
+}();
+
+const SFlow& Flow(EOp op) {
+    const auto i = static_cast<std::size_t>(op);
+    return kFlows[i <= static_cast<std::size_t>(kOpCount) ? i : static_cast<std::size_t>(kOpCount)];
+}
+
+}  // namespace
 
 CYY::CYY() = default;
 CYY::~CYY() = default;
@@ -120,16 +160,14 @@ void CYY::UpdateReturnStack() {
         StackReturn.Push(address_, static_cast<std::uint32_t>(accepted_));
         return;
     }
-    switch (effective_) {
-    case EOp::Call: StackReturn.Push(address_ + 2, 0); break;
-    case EOp::ToR: StackReturn.Push(StackData.GetTop(), 0); break;
-    case EOp::Return:
-    case EOp::RFrom:
-    case EOp::RFetch:  // R@ drops the top of the return stack; the data stack keeps its cells
-        StackReturn.Pop();
-        break;
-    default: break;
-    }
+    const std::uint8_t ret = Flow(effective_).ret;
+    if (ret == kReturnNone) return;
+    if (ret == kReturnPop)
+        StackReturn.Pop();  // RETURN, R> and R@ (which leaves the data stack as it is)
+    else if (ret == kReturnCall)
+        StackReturn.Push(address_ + 2, 0);
+    else
+        StackReturn.Push(StackData.GetTop(), 0);  // >R
 }
 
 void CYY::UpdateDataStack() {
@@ -138,27 +176,24 @@ void CYY::UpdateDataStack() {
 }
 
 void CYY::NextAddress() {
-    switch (effective_) {
-    case EOp::Address:
-    case EOp::Constant:
-    case EOp::Jz:  // not taken: a taken one runs as JMP
+    const std::uint8_t next = Flow(effective_).next;  // CALL also on interrupt entry
+    if (next == kNextOne) {
+        address_ += 1;
+    } else if (next == kNextTwo) {
         address_ += 2;
-        break;
-    case EOp::Call:
-    case EOp::Jmp: address_ = static_cast<std::uint32_t>(operand_); break;
-    case EOp::Return:
+    } else if (next == kNextOperand) {
+        address_ = static_cast<std::uint32_t>(operand_);  // CALL, JMP and a taken JZ
+    } else if (next == kNextReturn) {
         address_ = StackReturn.GetPoppedAddress();
         Irq.EndInterrupt(static_cast<std::int32_t>(StackReturn.GetPoppedTag()));
-        break;
-    case EOp::Quit:
+    } else {
+        // QUIT: a restart with fresh RAM, empty stacks, no interrupt and cleared ports.
         address_ = 0;
         Ram.Reset(false);
         StackData.Reset(false);
         StackReturn.Reset(false);
         Irq.Reset();
         Ports.Reset();
-        break;
-    default: address_ += 1; break;
     }
     const std::uint32_t bits = Rom.GetAddressBits();
     if (bits != 0) address_ &= CALU::LowBits(bits);
