@@ -80,7 +80,11 @@ void CALU::WriteVhdlBody(ui::Lines& memo) {
             memo.Add("   tv_alu_abs <= " + T + ";");
     }
     if (Used("NEGATE") || (Used("ABS") && sign_)) {
-        if (sign_)
+        // At one bit only the sign is left, and it flips.
+        if (sign_ && W == 1)
+            memo.Add("   with " + T + " select tv_alu_negate <= " + zeros + " when " + zeros +
+                     ", (not tv_stack_data(0)" + Downto(0, 0) + ") when others;");
+        else if (sign_)
             memo.Add("   with " + T + " select tv_alu_negate <= " + zeros + " when " + zeros + ", (not " + signT +
                      " & not (tv_stack_data(0)" + Downto(W - 2, 0) + " - 1)) when others;");
         else
@@ -90,8 +94,10 @@ void CALU::WriteVhdlBody(ui::Lines& memo) {
         if (sign_) {
             memo.Add("   tv_alu_mul(" + Num(2 * W - 2) + ") <= '0' when (" + T + " = " + zeros + " or " + N + " = " +
                      zeros + ") else (" + signT + " xor " + signN + ");");
-            memo.Add("   tv_alu_mul" + Downto(2 * W - 3, 0) + " <= tv_stack_data(0)" + Downto(W - 2, 0) +
-                     " * tv_stack_data(1)" + Downto(W - 2, 0) + ";");
+            // At one bit the product is its sign alone: there are no magnitude bits to multiply.
+            if (W > 1)
+                memo.Add("   tv_alu_mul" + Downto(2 * W - 3, 0) + " <= tv_stack_data(0)" + Downto(W - 2, 0) +
+                         " * tv_stack_data(1)" + Downto(W - 2, 0) + ";");
         } else {
             memo.Add("   tv_alu_mul <= " + T + " * " + N + ";");
         }

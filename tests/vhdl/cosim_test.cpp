@@ -99,6 +99,22 @@ std::vector<SCase> Cases() {
                  {"led"},
                  {{3, "IN", 6}},
                  {}});
+    // More pops than pushes: the zeros below the bottom of both stacks come up to the top
+    // (main's closing RETURN pops the return stack on every pass).
+    SProgram under = Prog({"1 2 DROP DROP DROP DROP DROP DROP 3 DROP"});
+    under.dataDepth = 4;
+    under.returnDepth = 4;
+    c.push_back({"stack_underflow", under, 60, {}, {}, {}});
+    // 256 RAM cells (X, BUF and the constant 5) fill the 8 address bits of the RAM; the port's
+    // address 256 cut to them would be X's.
+    c.push_back({"port_above_ram",
+                 With(Prog({"5 led ! X @ DROP BUF @ DROP led @ DROP"}, {{"X", "1", "variable", "9"}, {"BUF", "254", "variable", "0"}},
+                           {{"led", "16", "", "", "", "1", ""}}),
+                      0, 16, false),
+                 20,
+                 {"led"},
+                 {},
+                 {}});
     return c;
 }
 
@@ -144,7 +160,7 @@ TEST(CoSimulation, ModelAndHardwareAgree) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const SCase& k = cases[i];
         SCOPED_TRACE(k.name);
-        ASSERT_EQ(runs[i].result.status, 0) << runs[i].result.output.substr(0, 4000);
+        ASSERT_EQ(runs[i].result.status, 0) << FailureText(runs[i].result);
         if (std::getenv("TVR_KEEP_GHDL")) std::cout << k.name << ": " << runs[i].dir->Path() << "\n";
         const std::vector<SState> hw = ParseHardwareTrace(runs[i].result.output);
         EXPECT_EQ(CompareTraces(runs[i].model, runs[i].executed, hw, k.outs, k.known), "");

@@ -181,6 +181,21 @@ inline std::string InsertMonitor(const std::string& text, const std::vector<std:
     return text.substr(0, end) + mon + text.substr(end);
 }
 
+// What a failed run said, errors first: the lines with "error", then the end of the output.
+inline std::string FailureText(const SRunResult& r) {
+    std::string errors, line;
+    for (char c : r.output) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line.find("error") != std::string::npos && errors.size() < 3000) errors += line + "\n";
+        line.clear();
+    }
+    std::size_t tail = r.output.size() > 1500 ? r.output.size() - 1500 : 0;
+    return errors + "...\n" + r.output.substr(tail);
+}
+
 inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
