@@ -79,7 +79,14 @@ bool TMainForm::PageFocused() const {
 
 // ---------------------------------------------------------------- paint box
 
-void TMainForm::imageClick() { Panel13->setFocus(Qt::MouseFocusReason); }
+void TMainForm::imageClick() {
+    // A panel that has the focus already gets no enter event: the page that became current
+    // meanwhile (a page switched or added by the program) takes the focus here.
+    if (Panel13->hasFocus())
+        Panel13Enter();
+    else
+        Panel13->setFocus(Qt::MouseFocusReason);
+}
 
 void TMainForm::imageMouseDown(ui::MouseButton button, unsigned, int x, int y) {
     if (button == ui::MouseButton::Left) Page().MouseDown(x, y);

@@ -1,0 +1,282 @@
+// The "FORTH" page of the real main window, offscreen: typing, keys, mouse, wheel, page list.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+#include <cstdlib>
+
+#include "shell/MainForm.h"
+#include "ui/Cp1251.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/PaintBoxView.h"
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    std::size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+struct EditorFixture : ::testing::Test {
+    TMainForm* form = nullptr;
+
+    void SetUp() override {
+        form = new TMainForm;
+        form->resize(1100, 700);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        form->Timer1->SetEnabled(false);  // the tests tick the caret themselves
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form->SetSaved(true);
+        delete form;
+    }
+
+    // A click on the paint box gives the editor the focus, as a user's first click does.
+    void ClickEditor(QPoint at = QPoint(2, 5)) {
+        QTest::mouseClick(form->imageView, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    QWidget* Focus() { return QApplication::focusWidget(); }
+    void Type(const char* text) { QTest::keyClicks(Focus(), QString::fromUtf8(text)); }
+    // A key as the system sends it, without the modifier presses QTest adds around each key:
+    // Shift stays held as the user holds it.
+    void Raw(int key, Qt::KeyboardModifiers m, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, m, text);
+        QApplication::sendEvent(Focus(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, m, text);
+        QApplication::sendEvent(Focus(), &release);
+    }
+    void Key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(Focus(), k, m); }
+    std::string Line(int i) { return Trim(form->Page().GetLine(i).GetText()); }
+    QImage Grab() {
+        QApplication::processEvents();
+        return form->imageView->grab().toImage();
+    }
+    // Whether a pixel of the cell of column c, line r is near this colour (text is smoothed).
+    bool CellHas(const QImage& img, int c, int r, QColor colour) {
+        CEdit& p = form->Page();
+        int x0 = p.ColumnToX(c), y0 = p.LineToY(r);
+        for (int y = y0; y < y0 + 16; ++y)
+            for (int x = x0; x < x0 + 8; ++x) {
+                QColor px = img.pixelColor(x, y);
+                if (std::abs(px.red() - colour.red()) <= 40 && std::abs(px.green() - colour.green()) <= 40 &&
+                    std::abs(px.blue() - colour.blue()) <= 40)
+                    return true;
+            }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(EditorFixture, TypedForthIsColouredAndTheCaretBlinks) {
+    ClickEditor();
+    ASSERT_EQ(Focus(), form->Panel13);
+    EXPECT_TRUE(form->PageFocused());
+    Type(": SQUARE DUP * ;");
+    Key(Qt::Key_Return);
+    Type("5 SQUARE \\\\ done");
+    Key(Qt::Key_Return);
+    Type("( note ) IF");
+    EXPECT_EQ(Line(0), ": SQUARE DUP * ;");
+    EXPECT_EQ(Line(1), "5 SQUARE \\\\ done");
+    EXPECT_EQ(Line(2), "( note ) IF");
+    EXPECT_EQ(form->Page().CaretColumn(), 11);
+    EXPECT_EQ(form->Page().CaretLine(), 2);
+    EXPECT_FALSE(form->IsSaved());
+
+    ASSERT_TRUE(form->Page().CaretShown());  // every key shows the caret; the timer blinks it
+    QImage img = Grab();
+    img.save(QString(TVR_BUILD_DIR) + "/editor_typed.png");
+    form->grab().save(QString(TVR_BUILD_DIR) + "/editor_window.png");
+    const QColor black(0, 0, 0), blue(0, 0, 255), red(255, 0, 0), silver(192, 192, 192), green(0, 128, 0);
+    EXPECT_TRUE(CellHas(img, 9, 0, black));    // DUP: a primitive
+    EXPECT_TRUE(CellHas(img, 2, 0, green));    // SQUARE: not compiled yet
+    EXPECT_TRUE(CellHas(img, 0, 1, blue));     // 5: a number
+    EXPECT_TRUE(CellHas(img, 12, 1, red));     // after the double backslash
+    EXPECT_TRUE(CellHas(img, 2, 2, silver));   // the comment
+    // The caret: a black bar at the left edge of the cell after "IF".
+    int cx = form->Page().ColumnToX(11), cy = form->Page().LineToY(2);
+    EXPECT_EQ(img.pixelColor(cx, cy + 5), black);
+    EXPECT_EQ(img.pixelColor(cx - 1, cy + 5), black);
+    form->Timer1Timer();
+    EXPECT_NE(Grab().pixelColor(cx, cy + 5), black);
+}
+
+TEST_F(EditorFixture, StatusStripShowsPositionAndMode) {
+    ClickEditor();
+    Type("abc");
+    const int h = form->image.Height();
+    auto stripHasInk = [&](int x0, int x1) {
+        QImage img = Grab();
+        int ink = 0;
+        for (int y = h - 14; y < h - 2; ++y)  // below the frame's top line
+            for (int x = x0; x < x1; ++x)
+                if (img.pixelColor(x, y).lightness() < 100) ++ink;
+        return ink;
+    };
+    EXPECT_GT(stripHasInk(2, 40), 0);   // "4:1"
+    int insert = stripHasInk(50, 110);
+    EXPECT_GT(insert, 0);               // "Insert     "
+    Key(Qt::Key_Insert);
+    EXPECT_FALSE(form->Page().InsertMode());
+    EXPECT_NE(stripHasInk(50, 110), insert);  // "Overwrite"
+    Grab().save(QString(TVR_BUILD_DIR) + "/editor_status.png");
+}
+
+TEST_F(EditorFixture, ShortCutKeysSelectionAndClipboard) {
+    ClickEditor();
+    Type("0123456789");
+    form->SetSaved(true);
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Right);
+    EXPECT_TRUE(form->IsSaved());  // caret movement does not mark the project modified
+    // Shift held with the arrows extends the selection (the arrow never reaches key-down).
+    QTest::keyPress(Focus(), Qt::Key_Shift);
+    Raw(Qt::Key_Right, Qt::ShiftModifier);
+    Raw(Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyRelease(Focus(), Qt::Key_Shift);
+    EXPECT_TRUE(form->Page().SelectionActive());
+    QImage sel = Grab();
+    // The selection's colour behind "12" (the bottom row of a cell is below the glyphs), white
+    // glyphs on it.
+    auto below = [&](int c) { return sel.pixelColor(form->Page().ColumnToX(c) + 3, 15); };
+    EXPECT_EQ(below(1), QColor(0, 0, 255));
+    EXPECT_EQ(below(2), QColor(0, 0, 255));
+    EXPECT_EQ(below(3), QColor(255, 255, 255));
+    EXPECT_EQ(below(0), QColor(255, 255, 255));
+    EXPECT_TRUE(CellHas(sel, 2, 0, QColor(255, 255, 255)));
+    sel.save(QString(TVR_BUILD_DIR) + "/editor_selection.png");
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "12");
+    EXPECT_FALSE(form->IsSaved());  // Ctrl+C marks it, though nothing changed
+    Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Line(0), "03456789");
+    Key(Qt::Key_End);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Line(0), "0345678912");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Line(0), "03456789");
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Delete);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Line(0), "        3456789");
+    // Text from another program, with CR LF breaks and Cyrillic letters.
+    QApplication::clipboard()->setText(QString::fromUtf8("ПРИВЕТ\r\nDUP"));
+    Key(Qt::Key_Home);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Line(0), "ПРИВЕТ"_cp);
+    EXPECT_EQ(Line(1), "DUP        3456789");
+    Raw(0, Qt::NoModifier, QString::fromUtf8("ё"));
+    EXPECT_EQ(Line(1), "ёDUP        3456789"_cp);
+}
+
+TEST_F(EditorFixture, MouseWheelAndScrollBars) {
+    ClickEditor();
+    for (int i = 0; i < 120; ++i) Key(Qt::Key_Return);
+    EXPECT_EQ(form->Page().CaretLine(), 120);
+    EXPECT_EQ(form->ScrollBarY.Max(), 120);
+    const int first = form->Page().FirstLine();
+    EXPECT_GT(first, 0);
+    // A click puts the caret under the mouse; a drag selects.
+    QTest::mousePress(form->imageView, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 9 * 3 + 2, 16 * 2 + 3));
+    EXPECT_EQ(form->Page().CaretColumn(), 3);
+    EXPECT_EQ(form->Page().CaretLine(), first + 2);
+    QTest::mouseMove(form->imageView, QPoint(1 + 9 * 6, 16 * 3 + 3));
+    EXPECT_TRUE(form->Page().SelectionActive());
+    QTest::mouseRelease(form->imageView, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 9 * 6, 16 * 3 + 3));
+    EXPECT_EQ(form->Page().CaretLine(), first + 3);
+    // Ten wheel notches up scroll one line.
+    auto wheel = [&](int delta) {
+        QPointF pos(100, 100);
+        QWheelEvent e(pos, form->imageView->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form->imageView, &e);
+    };
+    for (int i = 0; i < 9; ++i) wheel(120);
+    EXPECT_EQ(form->Page().FirstLine(), first);
+    wheel(120);
+    EXPECT_EQ(form->Page().FirstLine(), first - 1);
+    // The vertical bar moves the view away from the caret, and it stays there.
+    form->ScrollBarY.SetPosition(0);
+    QApplication::processEvents();
+    EXPECT_EQ(form->Page().FirstLine(), 0);
+    form->imagePaint();
+    EXPECT_EQ(form->Page().FirstLine(), 0);
+    EXPECT_EQ(form->Page().CaretLine(), first + 3);
+}
+
+TEST_F(EditorFixture, PageListAddRemoveSwitchAndRename) {
+    ClickEditor();
+    Type("page A");
+    form->StringGridEdits.SetCell(0, 0, "A");
+    form->SetSaved(true);
+    // Add before the selected row 0: the new empty page is current.
+    QTest::mouseClick(form->ButAddPage, Qt::LeftButton);
+    EXPECT_FALSE(form->IsSaved());
+    ASSERT_EQ(form->Pages.size(), 2u);
+    EXPECT_EQ(form->CurrentPage, 0);
+    EXPECT_EQ(form->StringGridEdits.RowCount(), 2);
+    EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "");
+    EXPECT_EQ(form->StringGridEdits.Cell(0, 1), "A");
+    EXPECT_EQ(Line(0), "");
+    EXPECT_FALSE(form->Pages[1].IsFocused());
+    ClickEditor();
+    Type("page B");
+    form->StringGridEdits.SetCell(0, 0, "B");
+    // Switching pages shows each page's own text.
+    form->SetSaved(true);
+    form->StringGridEdits.Select(0, 1);
+    EXPECT_EQ(form->CurrentPage, 1);
+    EXPECT_EQ(Line(0), "page A");
+    EXPECT_TRUE(form->IsSaved());  // switching does not mark the project modified
+    form->StringGridEdits.Select(0, 0);
+    EXPECT_EQ(Line(0), "page B");
+    // A third page at the end, then remove the current last page: the one before is current.
+    form->StringGridEdits.Select(0, 1);
+    form->ButAddPageClick();
+    form->StringGridEdits.Select(0, 2);
+    ASSERT_EQ(form->Pages.size(), 3u);
+    EXPECT_EQ(form->StringGridEdits.Cell(0, 2), "A");
+    QTest::mouseClick(form->BuSubPage, Qt::LeftButton);
+    ASSERT_EQ(form->Pages.size(), 2u);
+    EXPECT_EQ(form->CurrentPage, 1);
+    EXPECT_EQ(form->StringGridEdits.Row(), 1);
+    EXPECT_EQ(form->StringGridEdits.RowCount(), 2);
+    EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "B");
+    EXPECT_EQ(Line(0), "");
+    // Remove page 0: the former page 1 takes its place and is current.
+    form->StringGridEdits.Select(0, 0);
+    form->BuSubPageClick();
+    ASSERT_EQ(form->Pages.size(), 1u);
+    EXPECT_EQ(form->CurrentPage, 0);
+    EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "");
+    form->BuSubPageClick();  // never below one page
+    EXPECT_EQ(form->Pages.size(), 1u);
+
+    // A double click on the list lets the user rename the page.
+    form->SetSaved(true);
+    QRect cell = form->StringGridEditsView->CellRect(0, 0);
+    QTest::mouseDClick(form->StringGridEditsView->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_TRUE(form->StringGridEdits.Editing());
+    EXPECT_FALSE(form->IsSaved());
+    ASSERT_TRUE(form->StringGridEditsView->EditorOpen());
+    QTest::keyClicks(form->StringGridEditsView->Editor(), "main");
+    EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "main");
+    // Arrow keys in the page list move in the grid, not in the editor.
+    form->StringGridEditsView->HideEditor();
+    form->StringGridEditsView->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->PageFocused());
+    int caret = form->Page().CaretColumn();
+    QTest::keyClick(form->StringGridEditsView, Qt::Key_Left);
+    EXPECT_EQ(form->Page().CaretColumn(), caret);
+}
