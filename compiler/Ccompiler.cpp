@@ -31,7 +31,14 @@ constexpr int kLineLength = 201;  // 200 characters and a line feed
 const std::string kIrqEn = "irq_en";
 const std::string kIrqEnLow = "irq_en_low";
 
-std::string Q(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Q(std::string_view s) {
+    std::string r;
+    r.reserve(s.size() + 2);
+    r += '\'';
+    r += s;
+    r += '\'';
+    return r;
+}
 
 std::string Dec(long long v) { return std::to_string(v); }
 
@@ -87,12 +94,28 @@ const std::string& VhdlRuleText() {
     return t;
 }
 
-bool IsMisplacedAtTop(const std::string& w) {
-    return w == "LOOP" || w == "+LOOP" || w == "WHILE" || w == "REPEAT" || w == "UNTIL" || w == "ELSE" ||
-           w == "THEN" || w == "LEAVE";
+// The control words, classified once per word instead of compared again and again.
+enum EControl { kNoControl = -1, kIf, kBegin, kDo, kThen, kElse, kLoop, kPlusLoop, kWhile, kUntil, kLeave, kRepeat };
+
+EControl ControlOf(std::string_view w) {
+    switch (w.size()) {
+        case 2:
+            return w == "IF" ? kIf : w == "DO" ? kDo : kNoControl;
+        case 4:
+            return w == "THEN" ? kThen : w == "ELSE" ? kElse : w == "LOOP" ? kLoop : kNoControl;
+        case 5:
+            return w == "+LOOP" ? kPlusLoop : w == "WHILE" ? kWhile : w == "BEGIN" ? kBegin : w == "UNTIL" ? kUntil
+                   : w == "LEAVE" ? kLeave : kNoControl;
+        case 6:
+            return w == "REPEAT" ? kRepeat : kNoControl;
+        default:
+            return kNoControl;
+    }
 }
 
-enum { kIf = 0, kBegin = 1, kDo = 2 };
+bool IsOpening(EControl c) { return c == kIf || c == kBegin || c == kDo; }
+// Closing and middle words: out of place outside their structure.
+bool IsInner(EControl c) { return c >= kThen; }
 
 }  // namespace
 
@@ -123,6 +146,7 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     }
     Linker.SetMainTokens(mainTokens_);
     mainTokens_.clear();
+    mainTokens_.shrink_to_fit();
     return noError_;
 }
 
@@ -164,13 +188,9 @@ bool CCompiler::IsValidName(std::string_view name) {
 // ================================================================ page scanner
 
 std::string CCompiler::GetText(std::size_t from, std::size_t to) const {
-    std::string s;
-    for (std::size_t p = from; p < to; ++p) {
-        const char c = At(p);
-        if (c == '\0') break;
-        s += c;
-    }
-    return s;
+    if (from >= text_.size()) return std::string();
+    std::string_view v = text_.substr(from, std::min(to, text_.size()) - from);
+    return std::string(v.substr(0, v.find('\0')));
 }
 
 std::size_t CCompiler::WordEnd(std::size_t pos) const {
@@ -182,19 +202,26 @@ void CCompiler::PageError(std::size_t pos, const std::string& message) {
     ReportError("(на) "_cp + where_, LineOfPosition(pos), message);
 }
 
-CCommandString CCompiler::Token(const std::string& word, std::size_t lastChar) const {
-    return CCommandString(word, page_, LineOfPosition(lastChar));
+CCommandString CCompiler::Token(std::string word, std::size_t lastChar) const {
+    return CCommandString(std::move(word), page_, LineOfPosition(lastChar));
 }
 
-void CCompiler::AppendTokens(Tokens& target, const Tokens& tokens) {
-    target.insert(target.end(), tokens.begin(), tokens.end());
+void CCompiler::AppendTokens(Tokens& target, Tokens&& tokens) {
+    if (target.empty()) {
+        target = std::move(tokens);
+        return;
+    }
+    target.insert(target.end(), std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
 }
 
 // Handles the characters that are no word: blanks and the like, comments, a stray ")".
 // Returns false when the character at pos starts something else (a word, ":" or ";").
 bool CCompiler::SkipComment(std::size_t& pos) {
     switch (At(pos)) {
-        case '\n': case '\r': case ' ': case ',': case '.': case '{': case '}':
+        case ' ':
+            while (At(pos + 1) == ' ') ++pos;  // pages are mostly blanks
+            return true;
+        case '\n': case '\r': case ',': case '.': case '{': case '}':
             return true;
         case '(': {
             std::size_t p = pos + 1;
@@ -234,14 +261,15 @@ bool CCompiler::ScanPage(std::string_view text) {
             continue;
         }
         bool accepted = false;
-        const std::string w = ReadWord(pos, accepted, Mode::Using);
+        std::string w = ReadWord(pos, accepted, Mode::Using);
         if (!accepted) continue;
-        if (w == "IF" || w == "BEGIN" || w == "DO") {
-            AppendTokens(mainTokens_, ParseStructure(pos, w == "IF" ? kIf : w == "BEGIN" ? kBegin : kDo));
-        } else if (IsMisplacedAtTop(w)) {
+        const EControl cw = ControlOf(w);
+        if (IsOpening(cw)) {
+            AppendTokens(mainTokens_, ParseStructure(pos, cw));
+        } else if (IsInner(cw)) {
             PageError(pos, Q(w) + " - это словечко не на своём месте."_cp);
         } else {
-            mainTokens_.push_back(Token(w, pos));
+            mainTokens_.push_back(Token(std::move(w), pos));
         }
     }
     text_ = {};
@@ -319,7 +347,7 @@ void CCompiler::ParseDefinition(std::size_t& pos) {
             if (failed) {
                 PageError(start, "Из-за вышеуказаных ошибок слово "_cp + Q(name) +
                                      " не занесено в ловарь. Не понимаюююю"_cp);
-            } else if (!Dictionary.AddUserWord(name, body)) {
+            } else if (!Dictionary.AddUserWord(name, std::move(body))) {
                 PageError(pos - 1, "Слово с именем "_cp + Q(name) + " Словарь НЕ принимает"_cp);
             }
             return;
@@ -330,15 +358,16 @@ void CCompiler::ParseDefinition(std::size_t& pos) {
             name = ReadWord(pos, accepted, Mode::Naming);
             continue;
         }
-        const std::string w = ReadWord(pos, accepted, Mode::Using);
+        std::string w = ReadWord(pos, accepted, Mode::Using);
+        const EControl cw = ControlOf(w);
         if (!accepted) {
             failed = true;
-        } else if (w == "IF" || w == "BEGIN" || w == "DO") {
-            AppendTokens(body, ParseStructure(pos, w == "IF" ? kIf : w == "BEGIN" ? kBegin : kDo));
-        } else if (IsMisplacedAtTop(w)) {
+        } else if (IsOpening(cw)) {
+            AppendTokens(body, ParseStructure(pos, cw));
+        } else if (IsInner(cw)) {
             PageError(pos, Q(w) + " - это словечко не на своём месте."_cp);
         } else {
-            body.push_back(Token(w, pos));
+            body.push_back(Token(std::move(w), pos));
         }
     }
     if (name.empty())
@@ -372,59 +401,54 @@ CCompiler::Tokens CCompiler::ParseStructure(std::size_t& pos, int kind) {
             continue;
         }
         bool accepted = false;
-        const std::string w = ReadWord(pos, accepted, Mode::Using);
-        if (w == "IF" || w == "BEGIN" || w == "DO") {
-            AppendTokens(tokens, ParseStructure(pos, w == "IF" ? kIf : w == "BEGIN" ? kBegin : kDo));
+        std::string w = ReadWord(pos, accepted, Mode::Using);
+        const EControl cw = ControlOf(w);
+        if (IsOpening(cw)) {
+            AppendTokens(tokens, ParseStructure(pos, cw));
             continue;
         }
-        auto misplaced = [&w] { return Q(w) + " - это словечко не на своём месте."_cp; };
-        if (kind == kIf) {
-            if (w == "LOOP" || w == "+LOOP" || w == "WHILE" || w == "REPEAT" || w == "UNTIL" || w == "LEAVE") {
-                PageError(pos, misplaced());
-                continue;
-            }
-            if (w == "ELSE") {
-                if (middle) {
-                    PageError(pos, "'ELSE' не должно быть больше чем 'IF'"_cp);
+        bool misplaced = false, closing = false;
+        switch (kind) {
+            case kIf:
+                misplaced = cw == kLoop || cw == kPlusLoop || cw == kWhile || cw == kRepeat || cw == kUntil ||
+                            cw == kLeave;
+                closing = cw == kThen;
+                if (cw == kElse) {
+                    if (middle) {
+                        PageError(pos, "'ELSE' не должно быть больше чем 'IF'"_cp);
+                        continue;
+                    }
+                    middle = true;
+                }
+                break;
+            case kBegin:
+                misplaced = cw == kLoop || cw == kPlusLoop || cw == kElse || cw == kThen || cw == kLeave;
+                if (cw == kWhile) {
+                    if (middle) {
+                        PageError(pos, "'WHILE' не должно быть больше чем 'BEGIN'"_cp);
+                        continue;
+                    }
+                    middle = true;
+                } else if (cw == kUntil && middle) {
+                    PageError(pos, "В цикле 'BEGIN ... UNTIL' нет места 'WHILE'"_cp);
                     continue;
                 }
-                middle = true;
-            } else if (w == "THEN") {
-                tokens.push_back(Token(w, pos));
-                --depth_;
-                return tokens;
-            }
-        } else if (kind == kBegin) {
-            if (w == "LOOP" || w == "+LOOP" || w == "ELSE" || w == "THEN" || w == "LEAVE") {
-                PageError(pos, misplaced());
-                continue;
-            }
-            if (w == "WHILE") {
-                if (middle) {
-                    PageError(pos, "'WHILE' не должно быть больше чем 'BEGIN'"_cp);
-                    continue;
-                }
-                middle = true;
-            } else if (w == "UNTIL" && middle) {
-                PageError(pos, "В цикле 'BEGIN ... UNTIL' нет места 'WHILE'"_cp);
-                continue;
-            } else if (w == "REPEAT" || w == "UNTIL") {
-                tokens.push_back(Token(w, pos));
-                --depth_;
-                return tokens;
-            }
-        } else {
-            if (w == "THEN" || w == "ELSE" || w == "WHILE" || w == "REPEAT" || w == "UNTIL") {
-                PageError(pos, misplaced());
-                continue;
-            }
-            if (w == "LOOP" || w == "+LOOP") {
-                tokens.push_back(Token(w, pos));
-                --depth_;
-                return tokens;
-            }
+                closing = cw == kRepeat || cw == kUntil;
+                break;
+            default:
+                misplaced = cw == kThen || cw == kElse || cw == kWhile || cw == kRepeat || cw == kUntil;
+                closing = cw == kLoop || cw == kPlusLoop;
+                break;
         }
-        tokens.push_back(Token(w, pos));
+        if (misplaced) {
+            PageError(pos, Q(w) + " - это словечко не на своём месте."_cp);
+            continue;
+        }
+        tokens.push_back(Token(std::move(w), pos));
+        if (closing) {
+            --depth_;
+            return tokens;
+        }
     }
     static const char* const kMissing[] = {
         "В этой строке есть 'IF', но где его 'THEN'?"_cp,

@@ -66,12 +66,12 @@ private:
     Tokens ParseBegin(std::size_t& pos);
     Tokens ParseDo(std::size_t& pos);
     Tokens ParseStructure(std::size_t& pos, int kind);
-    static void AppendTokens(Tokens& target, const Tokens& tokens);
+    static void AppendTokens(Tokens& target, Tokens&& tokens);
     std::string GetText(std::size_t from, std::size_t to) const;
     std::size_t WordEnd(std::size_t pos) const;
     bool SkipComment(std::size_t& pos);
     void PageError(std::size_t pos, const std::string& message);
-    CCommandString Token(const std::string& word, std::size_t lastChar) const;
+    CCommandString Token(std::string word, std::size_t lastChar) const;
 
     // Declaration helpers: each reports its own message and returns false on a refusal.
     bool CheckControlWord(const std::string& where, std::int32_t row, const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <climits>
+#include <iterator>
 
 #include "ui/Cp1251.h"
 
@@ -62,42 +63,50 @@ CDictionary::CDictionary() { FillStandardWords(); }
 
 // ---------------------------------------------------------------- lookups
 
+const CDictionary::SEntry* CDictionary::Find(const std::string& name) const {
+    auto it = names_.find(name);
+    return it == names_.end() ? nullptr : &it->second;
+}
+
 int CDictionary::FindKind(const std::string& name) const {
-    auto s = standardIndex_.find(name);
-    if (s != standardIndex_.end() && standard_[s->second].IsVisible()) return kKindPrimitive;
-    if (userIndex_.count(name)) return kKindUserWord;
-    auto v = variableIndex_.find(name);
-    if (v != variableIndex_.end()) return variables_[v->second].GetKind();
+    if (const SEntry* e = Find(name)) {
+        if (e->standard >= 0 && standard_[static_cast<std::size_t>(e->standard)].IsVisible()) return kKindPrimitive;
+        if (e->user >= 0) return kKindUserWord;
+        if (e->variable >= 0) return variables_[static_cast<std::size_t>(e->variable)].GetKind();
+    }
     if (IsControlWord(name)) return kKindControl;
     if (Ports.Has(name)) return kKindPort;
     return kKindNone;
 }
 
 CWord* CDictionary::FindWord(const std::string& name) {
-    auto s = standardIndex_.find(name);
-    if (s != standardIndex_.end() && standard_[s->second].IsVisible()) return &standard_[s->second];
-    if (CMyWord* w = FindUserWord(name)) return w;
-    return FindVariable(name);
+    const SEntry* e = Find(name);
+    if (!e) return nullptr;
+    if (e->standard >= 0 && standard_[static_cast<std::size_t>(e->standard)].IsVisible())
+        return &standard_[static_cast<std::size_t>(e->standard)];
+    if (e->user >= 0) return &userWords_[static_cast<std::size_t>(e->user)];
+    if (e->variable >= 0) return &variables_[static_cast<std::size_t>(e->variable)];
+    return nullptr;
 }
 
 CMyWord* CDictionary::FindUserWord(const std::string& name) {
-    auto it = userIndex_.find(name);
-    return it == userIndex_.end() ? nullptr : &userWords_[it->second];
+    const SEntry* e = Find(name);
+    return e && e->user >= 0 ? &userWords_[static_cast<std::size_t>(e->user)] : nullptr;
 }
 
 CVariableWord* CDictionary::FindVariable(const std::string& name) {
-    auto it = variableIndex_.find(name);
-    return it == variableIndex_.end() ? nullptr : &variables_[it->second];
+    const SEntry* e = Find(name);
+    return e && e->variable >= 0 ? &variables_[static_cast<std::size_t>(e->variable)] : nullptr;
 }
 
 CStandartWord* CDictionary::FindStandardWord(const std::string& name) {
-    auto it = standardIndex_.find(name);
-    return it == standardIndex_.end() ? nullptr : &standard_[it->second];
+    const SEntry* e = Find(name);
+    return e && e->standard >= 0 ? &standard_[static_cast<std::size_t>(e->standard)] : nullptr;
 }
 
 const CStandartWord* CDictionary::FindStandardWord(const std::string& name) const {
-    auto it = standardIndex_.find(name);
-    return it == standardIndex_.end() ? nullptr : &standard_[it->second];
+    const SEntry* e = Find(name);
+    return e && e->standard >= 0 ? &standard_[static_cast<std::size_t>(e->standard)] : nullptr;
 }
 
 bool CDictionary::IsHiddenPrimitive(const std::string& name) const {
@@ -106,15 +115,18 @@ bool CDictionary::IsHiddenPrimitive(const std::string& name) const {
 }
 
 bool CDictionary::IsControlWord(std::string_view name) {
+    if (name.size() < 2 || name.size() > 6) return false;  // cheap refusal of most words
     for (std::string_view w : kControlWords)
         if (w == name) return true;
     return false;
 }
 
 CCommandForth CDictionary::GetCode(const std::string& name) const {
-    if (auto s = standardIndex_.find(name); s != standardIndex_.end()) return standard_[s->second].GetCode();
-    if (auto u = userIndex_.find(name); u != userIndex_.end()) return userWords_[u->second].GetCode();
-    if (auto v = variableIndex_.find(name); v != variableIndex_.end()) return variables_[v->second].GetCode();
+    if (const SEntry* e = Find(name)) {
+        if (e->standard >= 0) return standard_[static_cast<std::size_t>(e->standard)].GetCode();
+        if (e->user >= 0) return userWords_[static_cast<std::size_t>(e->user)].GetCode();
+        if (e->variable >= 0) return variables_[static_cast<std::size_t>(e->variable)].GetCode();
+    }
     if (Ports.Has(name)) return Ports.GetCode(name);
     return CCommandForth();
 }
@@ -179,30 +191,40 @@ bool CDictionary::ParseHex(std::string_view text, std::int32_t& value) {
 
 void CDictionary::FillStandardWords() {
     standard_.clear();
-    standardIndex_.clear();
+    userWords_.clear();
+    variables_.clear();
+    names_.clear();
     standard_.reserve(kPrimitives.size());
     for (const SPrimitive& p : kPrimitives) {
-        standardIndex_.emplace(p.name, standard_.size());
+        names_[p.name].standard = static_cast<std::int32_t>(standard_.size());
         standard_.emplace_back(p.name, p.size, p.visible);
     }
-    ClearUserWords();
-    ClearVariables();
 }
 
 void CDictionary::ClearUserWords() {
     userWords_.clear();
-    userIndex_.clear();
+    for (auto it = names_.begin(); it != names_.end();) {
+        it->second.user = -1;
+        it = it->second.standard < 0 && it->second.variable < 0 ? names_.erase(it) : std::next(it);
+    }
 }
 
 void CDictionary::ClearVariables() {
     variables_.clear();
-    variableIndex_.clear();
+    for (auto it = names_.begin(); it != names_.end();) {
+        it->second.variable = -1;
+        it = it->second.standard < 0 && it->second.user < 0 ? names_.erase(it) : std::next(it);
+    }
 }
 
 bool CDictionary::AddUserWord(const std::string& name, const std::vector<CCommandString>& tokens) {
+    return AddUserWord(name, std::vector<CCommandString>(tokens));
+}
+
+bool CDictionary::AddUserWord(const std::string& name, std::vector<CCommandString>&& tokens) {
     if (FindKind(name) != kKindNone || IsNumber(name)) return false;
-    userIndex_.emplace(name, userWords_.size());
-    userWords_.emplace_back(name, tokens);
+    names_[name].user = static_cast<std::int32_t>(userWords_.size());
+    userWords_.emplace_back(name, std::move(tokens));
     return true;
 }
 
@@ -210,7 +232,7 @@ bool CDictionary::AddVariable(const std::string& name, std::uint8_t kind, bool d
                               const std::vector<std::int32_t>& values) {
     if (FindKind(name) != kKindNone) return false;
     variables_.emplace_back(name, kind, declared, count, values);
-    variableIndex_.emplace(name, variables_.size() - 1);
+    names_[name].variable = static_cast<std::int32_t>(variables_.size() - 1);
     return true;
 }
 

@@ -60,6 +60,7 @@ public:
     void ClearUserWords();
     void ClearVariables();
     bool AddUserWord(const std::string& name, const std::vector<CCommandString>& tokens);
+    bool AddUserWord(const std::string& name, std::vector<CCommandString>&& tokens);
     bool AddVariable(const std::string& name, std::uint8_t kind, bool declared, std::int32_t count,
                      const std::vector<std::int32_t>& values = {});
     bool AddPort(const std::string& name, std::int32_t width, bool input, bool output, bool outputIrq,
@@ -74,15 +75,19 @@ public:
     std::string GetOpcodeLiteral(const std::string& name) const;
 
 private:
-    using Index = std::unordered_map<std::string, std::size_t>;
+    // Where a name stands in each list (-1: not there). One lookup answers every list.
+    struct SEntry {
+        std::int32_t standard = -1;
+        std::int32_t user = -1;
+        std::int32_t variable = -1;
+    };
+    const SEntry* Find(const std::string& name) const;
     void Number(const char* name, std::int32_t opcode);
 
     std::vector<CStandartWord> standard_;
     std::vector<CMyWord> userWords_;
     std::vector<CVariableWord> variables_;
-    Index standardIndex_;  // first of each name
-    Index userIndex_;
-    Index variableIndex_;
+    std::unordered_map<std::string, SEntry> names_;
     std::vector<const CMyWord*> markQueue_;
     bool marking_ = false;
 };

@@ -3,6 +3,7 @@
 // occurrences laid end to end from its start address.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "compiler/Ccommandforth.h"
@@ -39,8 +40,13 @@ public:
 
 private:
     const CCommandForth* At(std::int32_t index) const;
+    static std::uint64_t NameBit(const std::string& name);
 
     std::string name_;
     std::vector<CCommandForth> body_;
     std::int32_t start_ = 0;
+    // The calls of the body by callee name, and a cheap filter over those names: the ROM asks
+    // every placed function about every newly placed name.
+    std::unordered_map<std::string, std::vector<std::int32_t>> calls_;
+    std::uint64_t callMask_ = 0;
 };

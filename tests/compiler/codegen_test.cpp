@@ -25,14 +25,21 @@ protected:
             const auto& cmds = w.GetCommands();
             if (!cmds.empty() && !cmds[0].GetLabels().empty()) {
                 s += "@";
-                for (std::size_t i = 0; i < cmds[0].GetLabels().size(); ++i)
-                    s += (i ? "," : "") + std::to_string(cmds[0].GetLabels()[i]);
+                for (std::size_t i = 0; i < cmds[0].GetLabels().size(); ++i) {
+                    if (i) s += ',';
+                    s += std::to_string(cmds[0].GetLabels()[i]);
+                }
                 s += " ";
             }
             s += w.GetText() + ":";
             for (std::size_t i = 0; i < cmds.size(); ++i) {
-                s += (i ? "," : "") + cmds[i].GetMnemonic();
-                if (cmds[i].GetSize() == 2) s += "(" + std::to_string(cmds[i].GetOperand()) + ")";
+                if (i) s += ',';
+                s += cmds[i].GetMnemonic();
+                if (cmds[i].GetSize() == 2) {
+                    s += '(';
+                    s += std::to_string(cmds[i].GetOperand());
+                    s += ')';
+                }
             }
         }
         return s;

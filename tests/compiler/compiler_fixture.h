@@ -75,7 +75,10 @@ protected:
 
     static std::string Tokens(const std::vector<CCommandString>& tokens) {
         std::string s;
-        for (const CCommandString& t : tokens) s += (s.empty() ? "" : " ") + U8(t.GetText());
+        for (const CCommandString& t : tokens) {
+            if (!s.empty()) s += ' ';
+            s += U8(t.GetText());
+        }
         return s;
     }
     static std::string MainTokens() { return Tokens(Linker.GetMainTokens()); }

@@ -22,12 +22,18 @@ protected:
     }
     static std::string PortNames() {
         std::string s;
-        for (const CPort& p : Ports.GetPorts()) s += (s.empty() ? "" : " ") + U8(p.GetName());
+        for (const CPort& p : Ports.GetPorts()) {
+            if (!s.empty()) s += ' ';
+            s += U8(p.GetName());
+        }
         return s;
     }
     static std::string IrqNames() {
         std::string s;
-        for (int i = 0; i < Irq.GetSourceCount(); ++i) s += (s.empty() ? "" : " ") + U8(Irq.GetName(i));
+        for (int i = 0; i < Irq.GetSourceCount(); ++i) {
+            if (!s.empty()) s += ' ';
+            s += U8(Irq.GetName(i));
+        }
         return s;
     }
     static void AddFilter(const char* name, const char* freq) {
