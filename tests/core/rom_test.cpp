@@ -47,7 +47,9 @@ TEST_P(CommandWords, EncodeStoreAndFetch) {
     const auto& image = rom.GetImage();
     ASSERT_EQ(image.size(), c.twoWords ? 3u : 2u);
     EXPECT_EQ(image[0], c.first);
-    if (c.twoWords) EXPECT_EQ(image[1], c.second);
+    if (c.twoWords) {
+        EXPECT_EQ(image[1], c.second);
+    }
     std::int32_t opcode = -1, operand = -1;
     ASSERT_TRUE(rom.FetchCommand(0, opcode, operand, false));
     EXPECT_EQ(opcode, c.decodedOpcode);
@@ -229,7 +231,9 @@ TEST(Rom, EncodingRoundTripsAtEveryWidth) {
                     // whenever it fits there.
                     const std::uint64_t joined = (std::uint64_t{f.HighWord(p)} << f.h) | f.LowWord(p);
                     EXPECT_EQ(joined, p);
-                    if (k1 <= f.h) EXPECT_EQ(f.HighWord(p) >> (f.h - k1), op & CALU::LowBits(k1));
+                    if (k1 <= f.h) {
+                        EXPECT_EQ(f.HighWord(p) >> (f.h - k1), op & CALU::LowBits(k1));
+                    }
                 }
         }
 }
