@@ -36,6 +36,13 @@ private:
 
 }  // namespace
 
+// The current page, or none while the window holds no page (closing removes them all, and
+// focus and timer events may still arrive then).
+static CEdit* Current(TMainForm& f) {
+    if (f.CurrentPage < 0 || f.CurrentPage >= static_cast<std::int32_t>(f.Pages.size())) return nullptr;
+    return &f.Pages[static_cast<std::size_t>(f.CurrentPage)];
+}
+
 void TMainForm::WireEditor() {
     for (ui::PaintBox* box : {&image, &imaged}) {
         box->OnPaint = [this] { imagePaint(); };
@@ -76,6 +83,8 @@ bool TMainForm::PageFocused() const {
     return CurrentPage >= 0 && CurrentPage < static_cast<std::int32_t>(Pages.size()) &&
            Pages[static_cast<std::size_t>(CurrentPage)].IsFocused();
 }
+// Every handler below that reaches the page through Page() runs only when PageFocused() said
+// a current page exists; the others ask Current().
 
 // ---------------------------------------------------------------- paint box
 
@@ -89,17 +98,19 @@ void TMainForm::imageClick() {
 }
 
 void TMainForm::imageMouseDown(ui::MouseButton button, unsigned, int x, int y) {
-    if (button == ui::MouseButton::Left) Page().MouseDown(x, y);
+    if (CEdit* p = Current(*this); p && button == ui::MouseButton::Left) p->MouseDown(x, y);
 }
 
-void TMainForm::imageMouseMove(unsigned, int x, int y) { Page().MouseMove(x, y); }
+void TMainForm::imageMouseMove(unsigned, int x, int y) {
+    if (CEdit* p = Current(*this)) p->MouseMove(x, y);
+}
 
 void TMainForm::imageMouseUp(ui::MouseButton button, unsigned, int, int) {
-    if (button == ui::MouseButton::Left) Page().MouseUp();
+    if (CEdit* p = Current(*this); p && button == ui::MouseButton::Left) p->MouseUp();
 }
 
 void TMainForm::imagePaint() {
-    if (!Pages.empty()) Page().Paint();
+    if (CEdit* p = Current(*this)) p->Paint();
 }
 
 // ---------------------------------------------------------------- page list
@@ -135,7 +146,7 @@ void TMainForm::BuSubPageClick() {
 
 void TMainForm::StringGridEditsSelectCell(int, int row, bool&) {
     if (row < 0 || row >= static_cast<int>(Pages.size())) return;
-    Page().SetFocused(false);
+    if (CEdit* p = Current(*this)) p->SetFocused(false);
     CurrentPage = row;
     Page().Paint();
     StringGridEdits.SetEditing(false);
@@ -148,11 +159,21 @@ void TMainForm::StringGridEditsDblClick() {
 
 // ---------------------------------------------------------------- scroll bars, focus, timer
 
-void TMainForm::ScrollBarXChange() { Page().OnScrollX(); }
-void TMainForm::ScrollBarYChange() { Page().OnScrollY(); }
-void TMainForm::Panel13Enter() { Page().SetFocused(true); }
-void TMainForm::Panel13Exit() { Page().SetFocused(false); }
-void TMainForm::Timer1Timer() { Page().BlinkCaret(); }
+void TMainForm::ScrollBarXChange() {
+    if (CEdit* p = Current(*this)) p->OnScrollX();
+}
+void TMainForm::ScrollBarYChange() {
+    if (CEdit* p = Current(*this)) p->OnScrollY();
+}
+void TMainForm::Panel13Enter() {
+    if (CEdit* p = Current(*this)) p->SetFocused(true);
+}
+void TMainForm::Panel13Exit() {
+    if (CEdit* p = Current(*this)) p->SetFocused(false);
+}
+void TMainForm::Timer1Timer() {
+    if (CEdit* p = Current(*this)) p->BlinkCaret();
+}
 
 // ---------------------------------------------------------------- keys and wheel
 
