@@ -166,9 +166,17 @@ TEST_F(EditorFixture, ShortCutKeysSelectionAndClipboard) {
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Line(0), "03456789");
     Key(Qt::Key_Home);
-    Key(Qt::Key_Delete);
+    form->SetSaved(true);
+    Key(Qt::Key_Insert);
+    Key(Qt::Key_Insert);
+    EXPECT_TRUE(form->IsSaved());
+    Key(Qt::Key_Delete);  // Tab and Delete come through the short-cut event and mark it
+    EXPECT_FALSE(form->IsSaved());
+    form->SetSaved(true);
     Key(Qt::Key_Tab);
+    EXPECT_FALSE(form->IsSaved());
     EXPECT_EQ(Line(0), "        3456789");
+    EXPECT_EQ(Focus(), form->Panel13);  // Tab stays in the editor
     // Text from another program, with CR LF breaks and Cyrillic letters.
     QApplication::clipboard()->setText(QString::fromUtf8("ПРИВЕТ\r\nDUP"));
     Key(Qt::Key_Home);
