@@ -35,8 +35,12 @@ void CCommandForth::AttachLabels(const std::vector<std::int32_t>& labels) {
 }
 
 CCommandForth CCommandForth::AppendCommands(const CCommandForth& other) {
-    commands_.insert(commands_.end(), other.commands_.begin(), other.commands_.end());
+    Append(other);
     return *this;
+}
+
+void CCommandForth::Append(const CCommandForth& other) {
+    commands_.insert(commands_.end(), other.commands_.begin(), other.commands_.end());
 }
 
 std::int32_t CCommandForth::PlaceAt(std::int32_t address) {

@@ -26,6 +26,8 @@ public:
     void AttachLabels(const std::vector<std::int32_t>& labels);
     // Appends the other's commands to this one's and returns a copy of the result.
     CCommandForth AppendCommands(const CCommandForth& other);
+    // The same without the copy, for building long occurrences.
+    void Append(const CCommandForth& other);
     void AppendCommand(CCommand command) { commands_.push_back(std::move(command)); }
     // Lays the commands out from the address; returns the address after the last one.
     std::int32_t PlaceAt(std::int32_t address);

@@ -133,7 +133,7 @@ std::size_t CMyWord::CompileDo(std::size_t index) {
     const std::int32_t label = nextLabel_++;
     CCommandForth dop = Code(">R", open);
     dop.SetText("DO");
-    dop.AppendCommands(Dictionary.GetCode(">R"));
+    dop.Append(Dictionary.GetCode(">R"));
     pending_.push_back(label);
     dop.AttachLabels(pending_);
     pending_.clear();
@@ -150,22 +150,23 @@ std::size_t CMyWord::CompileDo(std::size_t index) {
             leaves.push_back(e);
             CCommandForth leave = Code("R@", t);
             leave.SetText("LEAVE");
-            leave.AppendCommands(Dictionary.GetCode("R@"));
+            leave.Append(Dictionary.GetCode("R@"));
             CCommandForth jump = Dictionary.GetCode("JMP");
             jump.SetOperand(e);
-            leave.AppendCommands(jump);
+            leave.Append(jump);
             AppendCode(std::move(leave));
         } else if (s == "LOOP" || s == "+LOOP") {
             CCommandForth loop = s == "LOOP" ? Code("1", t) : CCommandForth();
+            loop.Commands().reserve(11);
             loop.SetText("LOOP");
             loop.SetSource(t.GetPage(), t.GetLine());
             for (const char* w : {"R>", "SWAP", "R>", "+", "OVER", "OVER", "<"})
-                loop.AppendCommands(Dictionary.GetCode(w));
+                loop.Append(Dictionary.GetCode(w));
             CCommandForth jz = Dictionary.GetCode("JZ");
             jz.SetOperand(label);
-            loop.AppendCommands(jz);
-            loop.AppendCommands(Dictionary.GetCode("DROP"));
-            loop.AppendCommands(Dictionary.GetCode("DROP"));
+            loop.Append(jz);
+            loop.Append(Dictionary.GetCode("DROP"));
+            loop.Append(Dictionary.GetCode("DROP"));
             AppendCode(std::move(loop));
             pending_.insert(pending_.end(), leaves.begin(), leaves.end());
             return j;
