@@ -23,6 +23,7 @@ struct SState {
     bool defined = true; // hardware only: every bit was 0 or 1
     std::uint32_t pc = 0, t = 0, r = 0;
     std::vector<std::uint32_t> outs;
+    std::int32_t accepted = 0;  // model only: the interrupt this clock entered, 0 for none
     std::string text;  // as printed
 };
 
@@ -71,6 +72,7 @@ inline std::vector<SState> ModelTrace(int steps, const std::vector<std::string>&
         if (!Yy.Step()) break;
         executed.push_back(Yy.GetEffectiveMnemonic());
         trace.push_back(snap());
+        trace.back().accepted = Yy.GetAcceptedInterrupt();
     }
     return trace;
 }

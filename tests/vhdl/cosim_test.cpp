@@ -115,6 +115,18 @@ std::vector<SCase> Cases() {
                  {"led"},
                  {},
                  {}});
+    // Interrupts raised on input pins: a low-class one, then a high-class one while the first
+    // runs (it nests), then the low one again. Each handler returns to the interrupted command.
+    c.push_back({"interrupts",
+                 Prog({": IRQ_key X @ 1+ X ! ;", ": IRQ_pin Y @ 2+ DUP Y ! led ! ;", "X @ led ! Y @ DROP"},
+                      {{"X", "1", "variable", "0"}, {"Y", "1", "variable", "0"}},
+                      {{"led", "4", "", "", "", "1", ""},
+                       {"key", "1", "1", "IRQ_key", "3", "", ""},
+                       {"pin", "1", "1", "IRQ_pin", "12", "", ""}}),
+                 90,
+                 {"led"},
+                 {{12, "pin", 1, true}, {16, "key", 1, true}, {50, "pin", 1, true}, {70, "key", 1, true}},
+                 {}});
     return c;
 }
 
@@ -147,7 +159,15 @@ TEST(CoSimulation, ModelAndHardwareAgree) {
                         lit = p.type == "std_logic" ? CRAM::FormatBinary(in.value, 1)
                                                     : CRAM::FormatBinary(in.value, std::stoi(p.type.substr(p.type.find('(') + 1)) + 1);
             }
-            stimuli.push_back({in.step - 1, in.port + (in.irq ? "_irq" : "_in"), lit});
+            if (!in.irq) {
+                stimuli.push_back({in.step - 1, in.port + "_in", lit});
+                continue;
+            }
+            // The pin's edge is latched at once and becomes the pending request at the next
+            // clock edge; the model's pending flag, which its inputs dialog sets, stands for
+            // that request. So the pin rises one clock before the model's flag is set.
+            stimuli.push_back({in.step - 2, in.port + "_irq", "'1'"});
+            stimuli.push_back({in.step, in.port + "_irq", "'0'"});
         }
         runs[i].design = InsertMonitor(text, pins);
         runs[i].bench = MakeTestbench("tvr_cpu", EntityPins(text), k.clocks + 4, stimuli);
@@ -164,6 +184,11 @@ TEST(CoSimulation, ModelAndHardwareAgree) {
         if (std::getenv("TVR_KEEP_GHDL")) std::cout << k.name << ": " << runs[i].dir->Path() << "\n";
         const std::vector<SState> hw = ParseHardwareTrace(runs[i].result.output);
         EXPECT_EQ(CompareTraces(runs[i].model, runs[i].executed, hw, k.outs, k.known), "");
+        // Every interrupt raised was entered.
+        std::size_t raised = 0, entered = 0;
+        for (const SInput& in : k.inputs) raised += in.irq;
+        for (const SState& s : runs[i].model) entered += s.accepted != 0;
+        EXPECT_EQ(entered, raised);
     }
 }
 
