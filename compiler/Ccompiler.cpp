@@ -265,7 +265,7 @@ bool CCompiler::ScanPage(std::string_view text) {
         if (!accepted) continue;
         const EControl cw = ControlOf(w);
         if (IsOpening(cw)) {
-            AppendTokens(mainTokens_, ParseStructure(pos, cw));
+            ParseStructure(pos, cw, mainTokens_);
         } else if (IsInner(cw)) {
             PageError(pos, Q(w) + " - это словечко не на своём месте."_cp);
         } else {
@@ -363,7 +363,7 @@ void CCompiler::ParseDefinition(std::size_t& pos) {
         if (!accepted) {
             failed = true;
         } else if (IsOpening(cw)) {
-            AppendTokens(body, ParseStructure(pos, cw));
+            ParseStructure(pos, cw, body);
         } else if (IsInner(cw)) {
             PageError(pos, Q(w) + " - это словечко не на своём месте."_cp);
         } else {
@@ -378,20 +378,36 @@ void CCompiler::ParseDefinition(std::size_t& pos) {
         PageError(start, "Нет конца определения слова "_cp + Q(name));
 }
 
-CCompiler::Tokens CCompiler::ParseIf(std::size_t& pos) { return ParseStructure(pos, kIf); }
-CCompiler::Tokens CCompiler::ParseBegin(std::size_t& pos) { return ParseStructure(pos, kBegin); }
-CCompiler::Tokens CCompiler::ParseDo(std::size_t& pos) { return ParseStructure(pos, kDo); }
+CCompiler::Tokens CCompiler::ParseIf(std::size_t& pos) {
+    Tokens t;
+    ParseStructure(pos, kIf, t);
+    return t;
+}
 
-// One IF, BEGIN or DO structure; pos is on the opening word's last character.
-CCompiler::Tokens CCompiler::ParseStructure(std::size_t& pos, int kind) {
+CCompiler::Tokens CCompiler::ParseBegin(std::size_t& pos) {
+    Tokens t;
+    ParseStructure(pos, kBegin, t);
+    return t;
+}
+
+CCompiler::Tokens CCompiler::ParseDo(std::size_t& pos) {
+    Tokens t;
+    ParseStructure(pos, kDo, t);
+    return t;
+}
+
+// One IF, BEGIN or DO structure; pos is on the opening word's last character. Its tokens are
+// appended to out, and taken back out again when the structure has no end.
+void CCompiler::ParseStructure(std::size_t& pos, int kind, Tokens& out) {
     static const char* const kOpen[] = {"IF", "BEGIN", "DO"};
     const std::size_t open = pos;
     if (depth_ >= kMaxNesting) {
         PageError(open, "Слишком глубокая вложенность 'IF', 'BEGIN' и 'DO' (не более "_cp + Dec(kMaxNesting) + ")");
-        return {};
+        return;
     }
     ++depth_;
-    Tokens tokens{Token(kOpen[kind], pos)};
+    const std::size_t first = out.size();
+    out.push_back(Token(kOpen[kind], pos));
     bool middle = false;  // ELSE in IF, WHILE in BEGIN
     for (++pos; At(pos) != '\0'; ++pos) {
         if (SkipComment(pos)) continue;
@@ -404,7 +420,7 @@ CCompiler::Tokens CCompiler::ParseStructure(std::size_t& pos, int kind) {
         std::string w = ReadWord(pos, accepted, Mode::Using);
         const EControl cw = ControlOf(w);
         if (IsOpening(cw)) {
-            AppendTokens(tokens, ParseStructure(pos, cw));
+            ParseStructure(pos, cw, out);
             continue;
         }
         bool misplaced = false, closing = false;
@@ -444,10 +460,10 @@ CCompiler::Tokens CCompiler::ParseStructure(std::size_t& pos, int kind) {
             PageError(pos, Q(w) + " - это словечко не на своём месте."_cp);
             continue;
         }
-        tokens.push_back(Token(std::move(w), pos));
+        out.push_back(Token(std::move(w), pos));
         if (closing) {
             --depth_;
-            return tokens;
+            return;
         }
     }
     static const char* const kMissing[] = {
@@ -456,8 +472,8 @@ CCompiler::Tokens CCompiler::ParseStructure(std::size_t& pos, int kind) {
         "В этой строке есть 'DO', но где его 'LOOP' или '+LOOP'?"_cp,
     };
     PageError(open, kMissing[kind]);
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
     --depth_;
-    return {};
 }
 
 // ================================================================ declaration passes

@@ -65,7 +65,7 @@ private:
     Tokens ParseIf(std::size_t& pos);
     Tokens ParseBegin(std::size_t& pos);
     Tokens ParseDo(std::size_t& pos);
-    Tokens ParseStructure(std::size_t& pos, int kind);
+    void ParseStructure(std::size_t& pos, int kind, Tokens& out);
     static void AppendTokens(Tokens& target, Tokens&& tokens);
     std::string GetText(std::size_t from, std::size_t to) const;
     std::size_t WordEnd(std::size_t pos) const;

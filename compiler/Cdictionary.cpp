@@ -35,9 +35,6 @@ constexpr std::array<SPrimitive, 44> kPrimitives = {{
     {"JZ", 2, false},      {"CALL", 2, false},   {"RETURN", 1, false}, {"NOP", 1, false},
 }};
 
-constexpr std::array<std::string_view, 11> kControlWords = {
-    "IF", "THEN", "ELSE", "DO", "LOOP", "+LOOP", "WHILE", "BEGIN", "UNTIL", "LEAVE", "REPEAT"};
-
 // Characters are taken as signed bytes: no Cyrillic letter is ever a digit.
 int DigitValue(char c, int radix) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -115,10 +112,19 @@ bool CDictionary::IsHiddenPrimitive(const std::string& name) const {
 }
 
 bool CDictionary::IsControlWord(std::string_view name) {
-    if (name.size() < 2 || name.size() > 6) return false;  // cheap refusal of most words
-    for (std::string_view w : kControlWords)
-        if (w == name) return true;
-    return false;
+    // By length first: most words are refused without a comparison.
+    switch (name.size()) {
+        case 2:
+            return name == "IF" || name == "DO";
+        case 4:
+            return name == "THEN" || name == "ELSE" || name == "LOOP";
+        case 5:
+            return name == "+LOOP" || name == "WHILE" || name == "BEGIN" || name == "UNTIL" || name == "LEAVE";
+        case 6:
+            return name == "REPEAT";
+        default:
+            return false;
+    }
 }
 
 CCommandForth CDictionary::GetCode(const std::string& name) const {
