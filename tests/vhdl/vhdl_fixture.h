@@ -1,8 +1,7 @@
 #pragma once
 // Shared set-up of the VHDL tests: a program is compiled from Forth source and the
-// declaration grids, linked with given options, and its VHDL text generated.
-#include <gtest/gtest.h>
-
+// declaration grids, linked with given options, and its VHDL text generated. No test
+// framework here: the benchmark builds its programs with it too.
 #include <string>
 #include <vector>
 
