@@ -44,7 +44,9 @@ struct SConfig {
     std::int32_t dataDepth, returnDepth;
     int fillerLines;        // 0: no filler word
     std::int32_t bufCells;  // 0: no large variable
-    bool ports, irqs, dividers;
+    bool ports;
+    int irqs;  // interrupt sources: 0, 1 (one tag bit) or 2 (of both classes)
+    bool dividers;
 };
 
 SProgram ProgramOf(const SConfig& c) {
@@ -59,10 +61,8 @@ SProgram ProgramOf(const SConfig& c) {
     if (c.fillerLines) {
         for (const std::string& l : Filler(c.fillerLines)) p.lines.push_back(l);
     }
-    if (c.irqs) {
-        p.lines.push_back(": IRQ_key X @ DROP ;");
-        p.lines.push_back(": IRQ_pin 1 X ! ;");
-    }
+    if (c.irqs > 0) p.lines.push_back(": IRQ_key X @ DROP ;");
+    if (c.irqs > 1) p.lines.push_back(": IRQ_pin 1 X ! ;");
     for (const std::string& l : kEveryWord) p.lines.push_back(l);
     if (c.bufCells) p.lines.push_back("BUF 2+ @ BUF " + std::to_string(c.bufCells - 1) + " + ! ");
     if (c.fillerLines) p.lines.push_back("fill");
@@ -72,10 +72,13 @@ SProgram ProgramOf(const SConfig& c) {
                    {"io", "1", "1", "", "", "1", "1"}};
         p.lines.push_back("sw @ led ! 1 io ! io @ DROP");
     }
-    if (c.irqs) {
+    if (c.irqs > 0) {
         p.ports.push_back({"key", "2", "1", "IRQ_key", "3", "", ""});
+        p.lines.push_back("1 irq_en !");
+    }
+    if (c.irqs > 1) {
         p.ports.push_back({"pin", "1", "1", "IRQ_pin", "15", "", ""});
-        p.lines.push_back("1 irq_en ! 1 irq_en_low !");
+        p.lines.push_back("1 irq_en_low !");
     }
     if (c.dividers) p.dividers = {{"f4", "4", "1"}, {"f10", "10", ""}};
     return p;
@@ -83,38 +86,40 @@ SProgram ProgramOf(const SConfig& c) {
 
 std::vector<SConfig> Configs() {
     return {
-        // name                    chip width sign  depths   filler buf   ports  irqs   dividers
-        {"s2_w8", 0, 8, false, 8, 8, 0, 0, false, false, false},
-        {"s3_w8", 1, 8, false, 8, 8, 0, 0, false, false, false},
-        {"s6_w8", 2, 8, false, 8, 8, 0, 0, false, false, false},
-        {"s2_w1", 0, 1, false, 4, 4, 0, 0, false, false, false},
-        {"s3_w1_signed", 1, 1, true, 4, 4, 0, 0, false, false, false},
-        {"s6_w1", 2, 1, false, 100, 100, 0, 0, false, false, false},
-        {"s2_w2_signed", 0, 2, true, 8, 8, 0, 0, false, false, false},
-        {"s3_w2", 1, 2, false, 4, 100, 0, 0, false, false, false},
-        {"s6_w2_signed", 2, 2, true, 8, 8, 0, 0, false, false, false},
-        {"s2_w9_signed", 0, 9, true, 100, 4, 0, 0, false, false, false},
-        {"s3_w9", 1, 9, false, 8, 8, 0, 0, false, false, false},
-        {"s6_w9_signed", 2, 9, true, 8, 8, 0, 0, false, false, false},
-        {"s2_w16", 0, 16, false, 8, 8, 0, 0, false, false, false},
-        {"s3_w16_signed", 1, 16, true, 100, 100, 0, 0, false, false, false},
-        {"s6_w16", 2, 16, false, 4, 4, 0, 0, false, false, false},
-        {"s2_w32_signed", 0, 32, true, 8, 8, 0, 0, false, false, false},
-        {"s3_w32", 1, 32, false, 8, 8, 0, 0, false, false, false},
-        {"s6_w32_signed", 2, 32, true, 8, 8, 0, 0, false, false, false},
+        // name, chip, width, signed, data and return stack depths, filler lines, big variable,
+        // ports, interrupts, dividers
+        {"s2_w8", 0, 8, false, 8, 8, 0, 0, false, 0, false},
+        {"s3_w8", 1, 8, false, 8, 8, 0, 0, false, 0, false},
+        {"s6_w8", 2, 8, false, 8, 8, 0, 0, false, 0, false},
+        {"s2_w1", 0, 1, false, 4, 4, 0, 0, false, 0, false},
+        {"s3_w1_signed", 1, 1, true, 4, 4, 0, 0, false, 0, false},
+        {"s6_w1", 2, 1, false, 100, 100, 0, 0, false, 0, false},
+        {"s2_w2_signed", 0, 2, true, 8, 8, 0, 0, false, 0, false},
+        {"s3_w2", 1, 2, false, 4, 100, 0, 0, false, 0, false},
+        {"s6_w2_signed", 2, 2, true, 8, 8, 0, 0, false, 0, false},
+        {"s2_w9_signed", 0, 9, true, 100, 4, 0, 0, false, 0, false},
+        {"s3_w9", 1, 9, false, 8, 8, 0, 0, false, 0, false},
+        {"s6_w9_signed", 2, 9, true, 8, 8, 0, 0, false, 0, false},
+        {"s2_w16", 0, 16, false, 8, 8, 0, 0, false, 0, false},
+        {"s3_w16_signed", 1, 16, true, 100, 100, 0, 0, false, 0, false},
+        {"s6_w16", 2, 16, false, 4, 4, 0, 0, false, 0, false},
+        {"s2_w32_signed", 0, 32, true, 8, 8, 0, 0, false, 0, false},
+        {"s3_w32", 1, 32, false, 8, 8, 0, 0, false, 0, false},
+        {"s6_w32_signed", 2, 32, true, 8, 8, 0, 0, false, 0, false},
         // Memories of several blocks: ROM of about 750 and 2,300 words, RAM of 600 and 5,000 cells.
-        {"s2_rom2_ram2", 0, 8, false, 8, 8, 10, 600, false, false, false},
-        {"s3_rom2_ram3", 1, 8, false, 8, 8, 31, 5000, false, false, false},
-        {"s6_rom2_ram3", 2, 8, false, 8, 8, 31, 5000, false, false, false},
-        {"s6_w5_ram_split", 2, 5, false, 8, 8, 0, 2100, false, false, false},
-        {"s2_w17_rom2", 0, 17, false, 8, 8, 10, 300, false, false, false},
+        {"s2_rom2_ram2", 0, 8, false, 8, 8, 10, 600, false, 0, false},
+        {"s3_rom2_ram3", 1, 8, false, 8, 8, 31, 5000, false, 0, false},
+        {"s6_rom2_ram3", 2, 8, false, 8, 8, 31, 5000, false, 0, false},
+        {"s6_w5_ram_split", 2, 5, false, 8, 8, 0, 2100, false, 0, false},
+        {"s2_w17_rom2", 0, 17, false, 8, 8, 10, 300, false, 0, false},
         // Spartan 6 with address widths between a - z and a bits (ROM 750 words, RAM 300 cells).
-        {"s6_rom_ram_mid", 2, 8, false, 8, 8, 10, 300, false, false, false},
+        {"s6_rom_ram_mid", 2, 8, false, 8, 8, 10, 300, false, 0, false},
         // Peripherals.
-        {"s2_ports", 0, 8, false, 8, 8, 0, 0, true, false, false},
-        {"s3_ports_irqs_div", 1, 8, false, 8, 8, 0, 0, true, true, true},
-        {"s6_irqs_signed", 2, 16, true, 8, 8, 0, 0, false, true, false},
-        {"s2_w1_irqs_div", 0, 1, false, 8, 8, 0, 0, true, true, true},
+        {"s2_ports", 0, 8, false, 8, 8, 0, 0, true, 0, false},
+        {"s3_ports_irqs_div", 1, 8, false, 8, 8, 0, 0, true, 2, true},
+        {"s6_irqs_signed", 2, 16, true, 8, 8, 0, 0, false, 2, false},
+        {"s2_w1_irqs_div", 0, 1, false, 8, 8, 0, 0, true, 2, true},
+        {"s3_one_irq", 1, 8, false, 8, 8, 0, 0, false, 1, false},
     };
 }
 

@@ -410,6 +410,19 @@ TEST_F(GeneratedText, StackEnables) {
     EXPECT_TRUE(HasLine(t, "      tv_stack_data(0)(3 downto 0) + 1 when " + CYY::CodeLiteral("1+") + ","));
 }
 
+TEST_F(GeneratedText, SignedAbsNeedsTheNegation) {
+    SProgram p;
+    p.sign = true;
+    p.lines = {"5 ABS DROP"};
+    std::string t = Make(p);
+    EXPECT_TRUE(HasLine(t, "   signal tv_alu_negate : std_logic_vector(7 downto 0);"));
+    EXPECT_TRUE(HasLine(t, "   with tv_stack_data(0)(7) select tv_alu_abs <= tv_stack_data(0) when '0', tv_alu_negate when others;"));
+    p.sign = false;
+    t = Make(p);
+    EXPECT_EQ(t.find("tv_alu_negate"), std::string::npos);
+    EXPECT_TRUE(HasLine(t, "   tv_alu_abs <= tv_stack_data(0);"));
+}
+
 TEST_F(GeneratedText, ControlUnitWithoutTwoWordCommands) {
     SProgram p;
     p.lines = {": w DUP ;", "w"};
