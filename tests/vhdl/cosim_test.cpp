@@ -99,6 +99,9 @@ std::vector<SCase> Cases() {
                  {"led"},
                  {{3, "IN", 6}},
                  {}});
+    // One constant and one port: a data address of one bit.
+    c.push_back({"one_bit_data_address", Prog({"5 led ! led @ DROP"}, {}, {{"led", "4", "", "", "", "1", ""}}), 30,
+                 {"led"}, {}, {}});
     // More pops than pushes: the zeros below the bottom of both stacks come up to the top
     // (main's closing RETURN pops the return stack on every pass).
     SProgram under = Prog({"1 2 DROP DROP DROP DROP DROP DROP 3 DROP"});
