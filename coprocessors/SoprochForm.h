@@ -1,0 +1,155 @@
+#pragma once
+// The coprocessor dialog: hardware dividers on the page "Делитель", IIR filters on the page
+// "Фильтр", where the current filter can be test-run and looked at as a time plot and a
+// spectrum.
+//
+// It works on copies: the two tables go into the two grids, the global filter list into a
+// working list; only OK copies the grids back into the tables and the working list back into
+// Filters. The compile command reads the divider grid itself (GetDividerGrid), and New and
+// Open refill both grids from the project's tables.
+//
+// Naming as in the other forms: a control with a plain data half is that data half under the
+// control's name (StringGridFilter is a ui::Grid, image a ui::PaintBox, ScrollBar1 a
+// ui::ScrollBar); its Qt widget is the same name followed by "View".
+#include <QDialog>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "coprocessors/Cfilter.h"
+#include "shell/Coptions.h"
+#include "ui/Grid.h"
+#include "ui/PaintBox.h"
+#include "ui/ScrollBar.h"
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+namespace ui::widgets {
+class BitButton;
+class Edit;
+class GridView;
+class PaintBoxView;
+class ScrollBarView;
+class SpinEdit;
+class TrackBar;
+}  // namespace ui::widgets
+
+class TSoprochForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSoprochForm(QWidget* parent = nullptr);
+    ~TSoprochForm() override;
+
+    // Loads the tables into the grids and Filters into the working list, test-runs every
+    // filter, shows the current one and runs the dialog modally. On OK the tables are rebuilt
+    // from the grids (header rows skipped), Filters takes the working list, and the result is
+    // true; otherwise nothing but the grids has changed.
+    bool Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable);
+
+    ui::Grid& GetFilterGrid() { return StringGridFilter; }
+    ui::Grid& GetDividerGrid() { return StringGridDelit; }
+
+    // Record i of the working list into the controls, test-run and drawn (a default record
+    // for an index outside the list).
+    void ShowFilter(std::int32_t i);
+    // The controls and row i+1 of the filter grid into record i (nothing outside the list).
+    void StoreFilter(std::int32_t i);
+    // The number made of the text's decimal digits; -1 when there are none or it does not fit
+    // a signed 32-bit integer.
+    static std::int32_t ParsePositiveInt(std::string_view text);
+    // Numbers separated by blanks (a comma reads as a point) into array[0..], at most
+    // SFilter::kCoefficients of them; entries from the count read up to n-1 become 1.0.
+    static void ParseCoefficients(std::string_view text, std::int32_t n, double* array);
+    // The graph controls into record i, then both graphs; t 1..3 selects a trace, 0 keeps it.
+    void DrawGraphs(std::int32_t i, std::int32_t t);
+
+    // ---- event handlers ----
+    void OKBtnClick();
+    void CancelBtnClick();
+    void ButAddClick();
+    void ButSubClick();
+    void StringGridFilterSelectCell(int col, int row, bool& canSelect);
+    void ButRunFilterClick();
+    void TrackBar1Change();
+    void ScrollBar1Change();
+    void TrackBar2Change();
+    void ButInClick();
+    void ButMidleClick();
+    void ButOutClick();
+    void ButAddDelitClick();
+    void ButSubDelitClick();
+    void StringGridDelitSelectCell(int col, int row, bool& canSelect);
+    void StringGridDelitSetEditText(int col, int row, const std::string& text);
+
+    CFilters& WorkingList() { return working_; }
+    bool OkFlag() const { return ok_; }
+
+    // ---- data halves of the controls ----
+    ui::Grid StringGridFilter{2, 1, 1, 0};
+    ui::Grid StringGridDelit{2, 1, 1, 0};
+    ui::PaintBox image;     // time plot, 512 x 337
+    ui::PaintBox imagefft;  // spectrum, 512 x 337
+    ui::ScrollBar ScrollBar1{ui::ScrollKind::Horizontal};
+
+    // ---- controls ----
+    QTabWidget* PageControl1;  // "Делитель", "Фильтр"
+    QWidget* TabSheetDelit;
+    QWidget* TabSheetFilter;
+    QTabWidget* PageControl2;  // "Параметры", "График"
+    QWidget* TabSheetParam;
+    QWidget* TabSheetGraph;
+    QTabWidget* PageControl3;  // "Функция", "Спектр"
+    QWidget* TabSheetFunc;
+    QWidget* TabSheetSpectr;
+
+    ui::widgets::GridView* StringGridDelitView;
+    ui::widgets::BitButton* ButAddDelit;
+    ui::widgets::BitButton* ButSubDelit;
+
+    ui::widgets::GridView* StringGridFilterView;
+    ui::widgets::BitButton* ButAdd;
+    ui::widgets::BitButton* ButSub;
+    ui::widgets::SpinEdit* CSpinEditMantisa;
+    ui::widgets::SpinEdit* CSpinEditPor;
+    ui::widgets::SpinEdit* CSpinEditKol;
+    ui::widgets::Edit* EditB;
+    ui::widgets::Edit* EditA;
+    ui::widgets::Edit* EditFd;
+    ui::widgets::Edit* EditFr1;
+    ui::widgets::Edit* EditFr2;
+    ui::widgets::Edit* EditFr3;
+    ui::widgets::Edit* EditA1;
+    ui::widgets::Edit* EditA2;
+    ui::widgets::Edit* EditA3;
+    ui::widgets::Edit* EditSm;
+    QPushButton* ButRunFilter;
+
+    ui::widgets::PaintBoxView* imageView;
+    ui::widgets::TrackBar* TrackBar1;
+    QLabel* Label16;
+    ui::widgets::PaintBoxView* imagefftView;
+    ui::widgets::TrackBar* TrackBar2;
+    QLabel* Label20;
+    ui::widgets::ScrollBarView* ScrollBar1View;
+    QPushButton* ButIn;
+    QPushButton* ButMidle;
+    QPushButton* ButOut;
+
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+
+private:
+    void BuildDividerPage();
+    void BuildFilterPage();
+    // Row r of a grid takes the cells of row r - 1 from the current row down, and the current
+    // row is cleared (a new row at the bottom first).
+    static void InsertRowAtCurrent(ui::Grid& grid);
+    static void RemoveCurrentRow(ui::Grid& grid);
+    std::int32_t CurrentFilter() const { return StringGridFilter.Row() - 1; }
+
+    CFilters working_;
+    bool ok_ = false;
+};
+
+extern TSoprochForm* SoprochForm;

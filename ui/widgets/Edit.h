@@ -1,0 +1,18 @@
+#pragma once
+// A one-line edit holding CP1251 text. A character the code page cannot hold is refused at
+// input (typed or pasted), so Text() always has the whole of what the user sees.
+#include <QLineEdit>
+#include <string>
+#include <string_view>
+
+namespace ui::widgets {
+
+class Edit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit Edit(QWidget* parent = nullptr);
+    std::string Text() const;
+    void SetText(std::string_view cp1251);
+};
+
+}  // namespace ui::widgets
