@@ -13,6 +13,10 @@
 
 class CInFile;
 class COutFile;
+namespace ui {
+class Lines;
+class PaintBox;
+}  // namespace ui
 
 struct SSpectrum {
     enum { kPoints = 4096 };
@@ -84,6 +88,43 @@ public:
     std::int32_t Insert(std::int32_t i, const SFilter& r);   // new count; 0 for i outside 0..count
     std::int32_t Replace(std::int32_t i, const SFilter& r);  // new count; 0 for i outside the list
 
+    // The test run of record i (nothing for i outside the list): the test signal in samples[0],
+    // its double-precision output in samples[1], the output of the hardware's number format in
+    // samples[2], and quantB/quantNegA[0..N-1] quantised to the record's format. Leaves the
+    // number format set to the record's M and E.
+    void Simulate(std::int32_t i);
+    void SimulateAll();  // Simulate for every record, from index 0 upwards
+
+    // The filters' VHDL. The declarations first re-run every test run, so that the
+    // coefficient constants are the quantised coefficients; then, per filter, its signals and
+    // constants. The body writes every filter's converters, adder, multiplier, schedule,
+    // history registers and control; it reads the processor's data width from the options.
+    void WriteVhdlDeclarations(ui::Lines& memo);
+    void WriteVhdlBody(ui::Lines& memo) const;
+
+    // VHDL text helpers of the filter emitters. FormatRange: "(n)" when n equals m, else
+    // "(n downto m)". FormatBinary: the low width bits of |value|, most significant first,
+    // between double quotes for a width of 2 or more, else between single quotes (nothing
+    // between them for a width of 0 or less).
+    static std::string FormatRange(std::int32_t n, std::int32_t m);
+    static std::string FormatBinary(std::int32_t value, std::int32_t width);
+
+    // The graphs of the test run (coprocessors/Cgraph.cpp), drawn on an image of any size
+    // W x H: the time plot of the three traces and their 512-point spectra, from sample
+    // scrollPos on. Each takes the index of a record and does nothing outside the list. A trace
+    // t of 1 to 3 is stored as the selected trace first; 0 keeps the record's.
+    void SetScrollPos(std::int32_t i, std::int32_t value);
+    void SetPlotCompression(std::int32_t i, std::int32_t value);
+    void SetSpectrumScale(std::int32_t i, std::int32_t value);
+    void DrawSignal(std::int32_t i, ui::PaintBox& image, std::int32_t t);
+    void DrawSpectrum(std::int32_t i, ui::PaintBox& image, std::int32_t t);
+    void ComputeSpectra(std::int32_t i);
+    void Fft512(std::int32_t i, const std::int32_t* samples, double* re, double* im);
+    void DrawTrace(std::int32_t i, ui::PaintBox& image, const std::int32_t* samples, std::uint32_t colour,
+                   std::int32_t level);
+    void DrawSpectrumTrace(std::int32_t i, ui::PaintBox& image, const double* re, const double* im,
+                           std::uint32_t colour);
+
     // Records mended while loading (values out of range, unterminated texts) by the last Load.
     std::int32_t MendedOnLoad() const { return mended_; }
 
@@ -103,3 +144,6 @@ extern CFilters Filters;
 // significant digits in the user's decimal notation, each followed by one blank.
 std::string FormatACoefficients(const SFilter& r);
 std::string FormatBCoefficients(const SFilter& r);
+
+// An integer's decimal text.
+std::string IntToText(std::int32_t v);
