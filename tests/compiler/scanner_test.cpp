@@ -227,3 +227,24 @@ TEST_F(ScannerTest, CompileAndReportAppendsTheVerdict) {
     ASSERT_GE(out.Count(), 2);
     EXPECT_EQ(Messages()[1], "Компиляция выполнить ok");
 }
+
+TEST_F(ScannerTest, AnyTextIsScannedSafely) {
+    // Random mixtures of words, structure words, separators and odd bytes: every message is
+    // one error line and nothing is read outside the page.
+    const char* const pieces[] = {"IF", "ELSE", "THEN", "BEGIN", "WHILE", "UNTIL", "REPEAT", "DO", "LEAVE",
+                                  "LOOP", "+LOOP", ":", ";", "(", ")", "\\", " ", "\n", "DUP", "x", "5",
+                                  "0x", "-", "\t", "\xC0", "\x01", ",", "."};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 200; ++round) {
+        std::string page;
+        const int n = static_cast<int>(next() % 60);
+        for (int i = 0; i < n; ++i) {
+            page += pieces[(next() >> 8) % (sizeof pieces / sizeof *pieces)];
+            if (next() % 3) page += ' ';
+        }
+        out.Clear();
+        compiler.Compile({page});
+        for (const std::string& m : Messages()) ASSERT_EQ(m.rfind("Обшибка в (на) странице 1, строка ", 0), 0u) << m;
+    }
+}
