@@ -11,6 +11,11 @@ static MessageBoxHandler& Handler() {
     return h;
 }
 
+static MessageBoxHandler& ThreadHandler() {
+    thread_local MessageBoxHandler h;
+    return h;
+}
+
 static int FirstButton(unsigned flags) {
     switch (flags & 0xF) {
         case MB_YESNOCANCEL:
@@ -22,6 +27,7 @@ static int FirstButton(unsigned flags) {
 }
 
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    if (ThreadHandler()) return ThreadHandler()({text, caption, flags});
     if (Handler()) return Handler()({text, caption, flags});
     std::fprintf(stderr, "[%s] %s\n", cp1251::ToUtf8(caption).c_str(), cp1251::ToUtf8(text).c_str());
     return FirstButton(flags);
@@ -30,6 +36,12 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h) {
     MessageBoxHandler old = std::move(Handler());
     Handler() = std::move(h);
+    return old;
+}
+
+MessageBoxHandler SetThreadMessageBoxHandler(MessageBoxHandler h) {
+    MessageBoxHandler old = std::move(ThreadHandler());
+    ThreadHandler() = std::move(h);
     return old;
 }
 

@@ -38,6 +38,10 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
 // first button (IDOK, IDYES, IDABORT or IDRETRY) and writes the text to standard error.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h);
 
+// Installs a handler for the boxes raised on the calling thread only, ahead of the handler
+// above; returns the previous one. A worker thread hands its boxes to the main thread so.
+MessageBoxHandler SetThreadMessageBoxHandler(MessageBoxHandler h);
+
 // For tests: records every box and answers from a script (the default answer when it runs out).
 class ScriptedMessageBoxes {
 public:

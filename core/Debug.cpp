@@ -1,0 +1,315 @@
+#include "core/Debug.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "core/Crom.h"
+#include "core/Cyy.h"
+#include "ui/Cp1251.h"
+
+// Everything the two threads share but the mode. It outlives the Debug object while a report
+// is being handled, so a handler may destroy the debugger.
+struct Debug::SShared {
+    std::mutex m;
+    std::condition_variable cv;
+    bool paused = true;       // created suspended
+    bool terminated = false;  // requested by the owner
+    bool abandoned = false;   // the report that waits will never be handled
+    bool finished = false;    // the thread's body has returned
+
+    enum EState : std::uint8_t { kEmpty, kPending, kTaken };
+    EState state = kEmpty;
+    bool isBox = false;
+    std::int32_t wParam = 0;
+    std::int32_t lParam = 0;
+    ui::MessageBoxCall box;
+    int answer = 0;
+};
+
+namespace {
+// The answer of a box that is never shown: its first button, as a box closed at once gives.
+int FirstButton(unsigned flags) {
+    switch (flags & 0xF) {
+        case ui::MB_YESNOCANCEL:
+        case ui::MB_YESNO: return ui::IDYES;
+        case ui::MB_ABORTRETRYIGNORE: return ui::IDABORT;
+        case ui::MB_RETRYCANCEL: return ui::IDRETRY;
+        default: return ui::IDOK;
+    }
+}
+}  // namespace
+
+int CDebugReports::ShowMessageBox(const ui::MessageBoxCall& box) {
+    return ui::MessageBox(box.text, box.caption, box.flags);
+}
+
+Debug::Debug(std::vector<CEdit> pages, ui::Grid* pageList, CDebugReports* reports)
+    : pages_(std::move(pages)), pageList_(pageList), reports_(reports), shared_(std::make_shared<SShared>()) {
+    thread_ = std::thread([this] { Execute(); });
+}
+
+Debug::~Debug() {
+    {
+        std::lock_guard lk(shared_->m);
+        shared_->terminated = true;
+        shared_->abandoned = true;
+    }
+    shared_->cv.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+// ---------------------------------------------------------------- main thread
+
+void Debug::Resume() {
+    {
+        std::lock_guard lk(shared_->m);
+        shared_->paused = false;
+    }
+    shared_->cv.notify_all();
+}
+
+void Debug::Suspend() {
+    std::lock_guard lk(shared_->m);
+    shared_->paused = true;
+}
+
+bool Debug::IsSuspended() const {
+    std::lock_guard lk(shared_->m);
+    return shared_->paused;
+}
+
+void Debug::Terminate() {
+    {
+        std::lock_guard lk(shared_->m);
+        shared_->terminated = true;
+    }
+    shared_->cv.notify_all();
+}
+
+bool Debug::IsTerminated() const {
+    std::lock_guard lk(shared_->m);
+    return shared_->terminated;
+}
+
+bool Debug::IsFinished() const {
+    std::lock_guard lk(shared_->m);
+    return shared_->finished;
+}
+
+void Debug::WaitFor() {
+    SShared& s = *shared_;
+    for (;;) {
+        std::unique_lock lk(s.m);
+        // A report taken but not handled is being handled further up this very stack (a box's
+        // own loop let the stop in): it cannot finish before we return, so let its sender go.
+        if (s.state == SShared::kTaken) {
+            s.abandoned = true;
+            s.cv.notify_all();
+        }
+        s.cv.wait(lk, [&] { return s.finished || s.state == SShared::kPending; });
+        if (s.state == SShared::kPending) {
+            lk.unlock();
+            ServeReport();
+            continue;
+        }
+        break;
+    }
+    if (thread_.joinable()) thread_.join();
+}
+
+bool Debug::ServeReport(int timeoutMs) {
+    // The handler may destroy this object: keep the shared state and touch nothing else after.
+    const std::shared_ptr<SShared> keep = shared_;
+    CDebugReports* reports = reports_;
+    SShared& s = *keep;
+    std::unique_lock lk(s.m);
+    if (timeoutMs > 0)
+        s.cv.wait_for(lk, std::chrono::milliseconds(timeoutMs),
+                      [&] { return s.state == SShared::kPending || s.finished; });
+    if (s.state != SShared::kPending) return false;
+    s.state = SShared::kTaken;
+    const bool isBox = s.isBox;
+    const std::int32_t wParam = s.wParam;
+    const std::int32_t lParam = s.lParam;
+    const ui::MessageBoxCall box = s.box;
+    const bool terminating = s.terminated;
+    lk.unlock();
+
+    int answer = 0;
+    if (isBox)
+        // A box raised while the debugger closes is not shown: the user closed it already.
+        answer = terminating || !reports ? FirstButton(box.flags) : reports->ShowMessageBox(box);
+    else if (reports)
+        reports->DebugMessage(wParam, lParam);
+
+    lk.lock();
+    if (s.state == SShared::kTaken) {
+        s.answer = answer;
+        s.state = SShared::kEmpty;
+    }
+    lk.unlock();
+    s.cv.notify_all();
+    return true;
+}
+
+void Debug::SetMode(std::uint8_t mode) {
+    if (mode != kIdle && mode != kRun && mode != kNextLine && mode != kIntoWord) return;
+    mode_.store(mode);
+    { std::lock_guard lk(shared_->m); }  // a thread about to wait sees the mode or the notice
+    shared_->cv.notify_all();
+}
+
+void Debug::RememberPosition() {
+    currentLine_ = markedLine_ = lastStopLine_ = Rom.GetCurrentLine();
+    currentPage_ = markedPage_ = lastStopPage_ = Rom.GetCurrentPage();
+}
+
+void Debug::MarkPosition() {
+    RememberPosition();
+    callDepth_ = 0;
+}
+
+// ---------------------------------------------------------------- run thread
+
+bool Debug::Send(std::int32_t wParam, std::int32_t lParam) {
+    SShared& s = *shared_;
+    {
+        std::lock_guard lk(s.m);
+        if (s.terminated) return false;
+        s.state = SShared::kPending;
+        s.isBox = false;
+        s.wParam = wParam;
+        s.lParam = lParam;
+    }
+    if (reports_) reports_->ReportWaiting();
+    std::unique_lock lk(s.m);
+    s.cv.wait(lk, [&] { return s.state == SShared::kEmpty || s.abandoned; });
+    s.state = SShared::kEmpty;
+    return true;
+}
+
+int Debug::SendBox(const ui::MessageBoxCall& box) {
+    SShared& s = *shared_;
+    {
+        std::lock_guard lk(s.m);
+        if (s.terminated) return FirstButton(box.flags);
+        s.state = SShared::kPending;
+        s.isBox = true;
+        s.box = box;
+        s.answer = FirstButton(box.flags);
+    }
+    if (reports_) reports_->ReportWaiting();
+    std::unique_lock lk(s.m);
+    s.cv.wait(lk, [&] { return s.state == SShared::kEmpty || s.abandoned; });
+    const int answer = s.state == SShared::kEmpty ? s.answer : FirstButton(box.flags);
+    s.state = SShared::kEmpty;
+    return answer;
+}
+
+bool Debug::PresentEquals(std::int32_t line, std::int32_t page) const {
+    return Rom.GetCurrentLine() == line && Rom.GetCurrentPage() == page;
+}
+
+void Debug::LookAhead() {
+    const std::string next = Yy.Decode(false);  // an accepted interrupt decodes as CALL too
+    if (next == "CALL")
+        ++callDepth_;
+    else if (next == "RETURN" && callDepth_ > 0)
+        --callDepth_;
+}
+
+bool Debug::StepClock() {
+    if (Yy.Step()) {
+        Send(kReportClock, 0);
+        return true;
+    }
+    // The ROM model has shown its own box. The thread ends itself; the owner closes the
+    // debugger on the posted report.
+    endedItself_ = true;
+    SendBox({"ПЗУ не даёт новой команды. Всё..."_cp, "Процессор"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL});
+    bool post = false;
+    {
+        std::lock_guard lk(shared_->m);
+        post = !shared_->terminated;
+    }
+    if (post && reports_) reports_->PostReport(kReportEnded, static_cast<std::int32_t>(Yy.GetAddress()));
+    return false;
+}
+
+bool Debug::IsStopWord() {
+    const std::int32_t line = Rom.GetCurrentLine();
+    const std::int32_t page = Rom.GetCurrentPage();
+    if (page < 1 || page > 4) return false;
+    if (line == lastStopLine_ && page == lastStopPage_) return false;
+    lastStopLine_ = line;
+    lastStopPage_ = page;
+    return true;
+}
+
+void Debug::Stop() {
+    callDepth_ = 0;
+    runToLine_ = 0;
+    runToPage_ = 0;
+    RememberPosition();
+    Send(kReportStopped, static_cast<std::int32_t>(Yy.GetAddress()));
+}
+
+void Debug::Execute() {
+    SShared& s = *shared_;
+    // The models' boxes raised during a clock are shown by the main thread.
+    ui::SetThreadMessageBoxHandler([this](const ui::MessageBoxCall& box) { return SendBox(box); });
+    {
+        // Created suspended: nothing runs before the first resume.
+        std::unique_lock lk(s.m);
+        s.cv.wait(lk, [&] { return s.terminated || !s.paused; });
+    }
+    if (!IsTerminated()) {
+        callDepth_ = 0;
+        RememberPosition();
+    }
+    while (!endedItself_) {
+        {
+            // Suspended: wait for a resume or the end.
+            std::unique_lock lk(s.m);
+            s.cv.wait(lk, [&] { return s.terminated || !s.paused; });
+            if (s.terminated) break;
+        }
+        const std::uint8_t mode = mode_.load();
+        bool stepped = true;
+        if (mode == kRun) {
+            LookAhead();
+            stepped = StepClock();
+            if (stepped) {
+                if (!PresentEquals(lastStopLine_, lastStopPage_) && callDepth_ == 0) lastStopLine_ = lastStopPage_ = 0;
+                currentLine_ = Rom.GetCurrentLine();
+                currentPage_ = Rom.GetCurrentPage();
+                if (PresentEquals(runToLine_, runToPage_) || IsStopWord()) mode_.store(kIdle);
+            }
+        } else if (mode == kNextLine) {
+            LookAhead();
+            stepped = StepClock();
+            if (stepped && ((!PresentEquals(currentLine_, currentPage_) && callDepth_ == 0) || IsStopWord())) {
+                callDepth_ = 0;
+                mode_.store(kIdle);
+            }
+        } else if (mode == kIntoWord) {
+            stepped = StepClock();
+            if (stepped) {
+                callDepth_ = 0;
+                if (!PresentEquals(currentLine_, currentPage_) || IsStopWord()) mode_.store(kIdle);
+            }
+        }
+        // Mode 0 here: a stop rule fired, or the stop button was pressed during the run (or
+        // even before its first clock: the thread reports a stop all the same, so that it is
+        // suspended again rather than left running idle, deaf to the step buttons). A failed
+        // clock leaves the mode as it was; the loop ends on the thread's own end.
+        if (stepped && !endedItself_ && mode_.load() == kIdle) Stop();
+    }
+    ui::SetThreadMessageBoxHandler({});
+    {
+        std::lock_guard lk(s.m);
+        s.finished = true;
+    }
+    s.cv.notify_all();
+}
