@@ -1,0 +1,187 @@
+#include "peripherals/DivForm.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "peripherals/Cdiv.h"
+#include "peripherals/GridRows.h"
+#include "ui/Cp1251.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/Text.h"
+
+using ui::widgets::BitButton;
+using ui::widgets::GridView;
+using ui::widgets::Q;
+
+TDivForm* DivForm = nullptr;
+
+namespace {
+const char* const kClockMask = "99999999;1;_";
+const char* const kYes = "да"_cp;
+
+// The field shows an empty place as the mask's blank character; its text reads it as a blank.
+QString ToField(const std::string& text) {
+    QString shown;
+    for (int i = 0; i < TDivForm::kClockChars; ++i) {
+        char c = i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : ' ';
+        shown += c >= '0' && c <= '9' ? QChar(c) : QChar('_');
+    }
+    return shown;
+}
+}  // namespace
+
+TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChars, ' ') {
+    setWindowTitle(Q("Делитель частоты"_cp));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(605, 227);
+
+    ButOk = new QPushButton("OK", this);
+    ButOk->setDefault(true);
+    ButCancel = new QPushButton("Cancel", this);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setGeometry(0, 0, 605, 49);
+    Label1 = ui::widgets::MakeLabel("Частота процессора"_cp, Panel1);
+    Label1->setGeometry(8, 16, 130, 17);
+    EditInputClk = new QLineEdit(Panel1);
+    EditInputClk->setInputMask(Q(ui::mask::ToQt(kClockMask)));
+    EditInputClk->setMaxLength(kClockChars);
+    EditInputClk->setGeometry(140, 13, 80, 22);
+    EditInputClk->setText(ToField(keptClockText_));
+    Label2 = ui::widgets::MakeLabel("Гц"_cp, Panel1);
+    Label2->setGeometry(226, 16, 30, 17);
+
+    StringGridDivView = new GridView(&StringGridDiv, this);
+    StringGridDivView->setGeometry(0, 49, 472, 178);
+    const int widths[kCols] = {97, 67, 61, 114, 111};
+    for (int c = 0; c < kCols; ++c) StringGridDivView->SetColWidth(c, widths[c]);
+    StringGridDivView->SetDefaultRowHeight(16);
+    StringGridDivView->SetResizableCols(true);
+
+    ButAdd = new BitButton("Добавить"_cp, this);
+    ButAdd->SetCaption("+");
+    ButAdd->setGeometry(500, 57, 25, 25);
+    ButSubPort = new BitButton("Удалить"_cp, this);
+    ButSubPort->SetCaption("-");
+    ButSubPort->setGeometry(533, 57, 25, 25);
+    ButRun = new QPushButton(Q("Проверить"_cp), this);
+    ButRun->setGeometry(500, 104, 90, 25);
+    ButOk->setGeometry(500, 158, 90, 25);
+    ButCancel->setGeometry(500, 192, 90, 25);
+
+    const char* headers[kCols] = {"Имя"_cp, "Частота, Гц"_cp, "Выход"_cp, "Реальная частота, Гц"_cp,
+                                  "Погрешность, %"_cp};
+    for (int c = 0; c < kCols; ++c) StringGridDiv.SetCell(c, 0, headers[c]);
+    StringGridDiv.SetEditing(false);
+
+    StringGridDiv.OnSelectCell = [this](int c, int r, bool& can) { StringGridDivSelectCell(c, r, can); };
+    StringGridDiv.OnGetEditMask = [this](int c, int r) { return StringGridDivGetEditMask(c, r); };
+    ButAdd->OnClick = [this] { ButAddClick(); };
+    ButSubPort->OnClick = [this] { ButSubPortClick(); };
+    connect(ButRun, &QPushButton::clicked, this, [this] { ButRunClick(); });
+    connect(EditInputClk, &QLineEdit::textChanged, this, [this] { EditInputClkChange(); });
+    connect(ButOk, &QPushButton::clicked, this, [this] {
+        ButOkClick();
+        accept();
+    });
+    connect(ButCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ButOk->setEnabled(false);
+}
+
+TDivForm::~TDivForm() = default;
+
+bool TDivForm::Execute(CTextOfGrid& table) {
+    StringGridDivView->HideEditor();
+    rowsChanging_ = true;
+    table.ToGrid(StringGridDiv, true);
+    rowsChanging_ = false;
+    EditInputClk->setText(ToField(keptClockText_));
+    ButOk->setEnabled(false);
+    accepted_ = false;
+    ui::widgets::Execute(*this);
+    StringGridDivView->HideEditor();
+    if (accepted_) {
+        table = CTextOfGrid("Делители1"_cp, StringGridDiv, true);
+        keptClockText_ = GetInputClk();
+    }
+    return accepted_;
+}
+
+void TDivForm::SetInputClk(const std::string& text) {
+    EditInputClk->setText(ToField(text));
+    keptClockText_ = GetInputClk();
+}
+
+std::string TDivForm::GetInputClk() const {
+    std::string text;
+    const QString shown = EditInputClk->displayText();
+    for (int i = 0; i < kClockChars; ++i) {
+        QChar c = i < shown.size() ? shown[i] : QChar(' ');
+        text += c >= QChar('0') && c <= QChar('9') ? static_cast<char>(c.unicode()) : ' ';
+    }
+    return text;
+}
+
+void TDivForm::ButRunClick() {
+    StringGridDivView->HideEditor();
+    if (OnBeforeCheck) OnBeforeCheck();
+    std::string clock = GetInputClk();
+    if (!Div.CheckGrid(StringGridDiv, clock, &processorClock_)) return;  // no clock: OK as it was
+    EditInputClk->setText(ToField(clock));
+    ButOk->setEnabled(true);
+}
+
+bool TDivForm::Check() {
+    ButOk->setEnabled(false);
+    ButRunClick();
+    return ButOk->isEnabledTo(this);
+}
+
+void TDivForm::ButAddClick() {
+    StringGridDivView->HideEditor();
+    grid_rows::Insert(StringGridDiv);
+}
+
+void TDivForm::ButSubPortClick() {
+    StringGridDivView->HideEditor();
+    rowsChanging_ = true;
+    try {
+        grid_rows::Remove(StringGridDiv);
+    } catch (...) {
+        rowsChanging_ = false;
+        throw;
+    }
+    rowsChanging_ = false;
+}
+
+std::string TDivForm::StringGridDivGetEditMask(int col, int) const { return col == kColFrequency ? "00000000" : ""; }
+
+void TDivForm::StringGridDivSelectCell(int col, int row, bool&) {
+    if (row == 0) return;
+    ui::Grid& g = StringGridDiv;
+    switch (col) {
+        case kColName:
+        case kColFrequency:
+            g.SetEditing(true);
+            if (!rowsChanging_) ButOk->setEnabled(false);
+            break;
+        case kColOutput:
+            g.SetEditing(false);
+            if (rowsChanging_) break;
+            g.SetCell(col, row, g.Cell(col, row).empty() ? kYes : "");
+            ButOk->setEnabled(false);
+            break;
+        default: g.SetEditing(false); break;
+    }
+}
+
+void TDivForm::EditInputClkChange() { ButOk->setEnabled(false); }
+
+void TDivForm::ButOkClick() { accepted_ = true; }

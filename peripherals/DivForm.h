@@ -1,0 +1,85 @@
+#pragma once
+// The frequency dividers dialog: the processor clock and the table of dividers. Its controls
+// are more than a view: the compile command runs the divider check (Check) on them and the
+// project file stores the clock field's text, so they keep their contents between openings.
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "shell/Coptions.h"
+#include "ui/Grid.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace ui::widgets {
+class BitButton;
+class GridView;
+}  // namespace ui::widgets
+
+class TDivForm : public QDialog {
+    Q_OBJECT
+public:
+    enum { kColName = 0, kColFrequency = 1, kColOutput = 2, kColReal = 3, kColError = 4, kCols = 5 };
+    enum { kClockChars = 8 };
+
+    explicit TDivForm(QWidget* parent = nullptr);
+    ~TDivForm() override;
+
+    // Loads the table below the header row, puts the kept clock text back into the clock field,
+    // disables OK and shows the dialog modally. On OK the table becomes the grid's rows and the
+    // kept clock text the field's text. Returns whether OK was pressed.
+    bool Execute(CTextOfGrid& table);
+
+    // The clock field's text as the project file stores it: eight characters, digits and
+    // blanks (an empty place reads as a blank).
+    void SetInputClk(const std::string& text);  // field and kept text
+    std::string GetInputClk() const;            // the field as it stands now
+
+    // The divider check on the grid and the clock field (rebuilds Div). Check disables OK
+    // first and returns whether the check found a processor clock (OK enabled afterwards).
+    void ButRunClick();
+    bool Check();
+    // The processor clock in Hz found by the last check; 0 before any and after a blank field.
+    std::int32_t GetProcessorClock() const { return processorClock_; }
+
+    // Called before every check: the debugger installs what keeps its run thread from
+    // stepping while Div is rebuilt.
+    std::function<void()> OnBeforeCheck;
+
+    // Insert an empty row at the cursor row; delete the cursor row.
+    void ButAddClick();
+    void ButSubPortClick();
+
+    // Grid and field events.
+    std::string StringGridDivGetEditMask(int col, int row) const;
+    void StringGridDivSelectCell(int col, int row, bool& canSelect);
+    void EditInputClkChange();
+    void ButOkClick();
+    bool Accepted() const { return accepted_; }
+
+    // ---- controls (a data half carries the control's name, its view adds "View") ----
+    QPushButton* ButOk;
+    QPushButton* ButCancel;
+    QFrame* Panel1;
+    ui::Grid StringGridDiv{kCols, 2, 1, 0};
+    ui::widgets::GridView* StringGridDivView;
+    ui::widgets::BitButton* ButAdd;
+    ui::widgets::BitButton* ButSubPort;
+    QPushButton* ButRun;
+    QLineEdit* EditInputClk;  // masked "99999999;1;_"; read it through GetInputClk
+    QLabel* Label1;
+    QLabel* Label2;
+
+private:
+    bool accepted_ = false;
+    // Set while rows are removed or a table is loaded: the selection the grid moves then is no
+    // click on a toggle cell.
+    bool rowsChanging_ = false;
+    std::int32_t processorClock_ = 0;
+    std::string keptClockText_;
+};
+
+extern TDivForm* DivForm;

@@ -1,0 +1,16 @@
+#pragma once
+// Row insertion and deletion as the declaration dialogs do them (ports, dividers, UARTs,
+// timers): an empty row goes in at the cursor row, the cursor row goes out.
+namespace ui { class Grid; }
+
+namespace grid_rows {
+
+// One more row, one fixed header row (the cursor lands on row 1 when the grid had only its
+// header), the rows from the cursor row down moved one down, the cursor row emptied.
+void Insert(ui::Grid& grid);
+
+// Nothing when the cursor is on row 0; else the rows below the cursor row move one up and the
+// last row goes. Returns whether a row was removed.
+bool Remove(ui::Grid& grid);
+
+}  // namespace grid_rows

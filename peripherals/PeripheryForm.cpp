@@ -1,0 +1,216 @@
+#include "peripherals/PeripheryForm.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "peripherals/GridRows.h"
+#include "ui/Cp1251.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/Text.h"
+
+using ui::widgets::BitButton;
+using ui::widgets::GridView;
+using ui::widgets::Q;
+
+TPeripheryForm* PeripheryForm = nullptr;
+
+namespace {
+const char* const kSet = "есть"_cp;
+
+// One tab: the grid on the left, the add and remove buttons at its top right.
+QWidget* Sheet(GridView* view, BitButton* add, BitButton* sub) {
+    auto* sheet = new QWidget;
+    auto* h = new QHBoxLayout(sheet);
+    h->setContentsMargins(4, 4, 4, 4);
+    h->addWidget(view, 1);
+    auto* v = new QVBoxLayout;
+    auto* pair = new QHBoxLayout;
+    for (BitButton* b : {add, sub}) {
+        b->setFixedSize(25, 25);
+        pair->addWidget(b);
+    }
+    v->addLayout(pair);
+    v->addStretch();
+    h->addLayout(v);
+    view->setParent(sheet);
+    add->setParent(sheet);
+    sub->setParent(sheet);
+    return sheet;
+}
+
+BitButton* RowButton(std::string_view hint, const char* glyph) {
+    auto* b = new BitButton(hint);
+    b->SetCaption(glyph);
+    return b;
+}
+}  // namespace
+
+TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(Q("Переферия"_cp));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    StringGridUartView = new GridView(&StringGridUart);
+    const int uartWidths[kUartCols] = {97, 71, 52, 40, 70, 60, 59, 73, 61};
+    for (int c = 0; c < kUartCols; ++c) StringGridUartView->SetColWidth(c, uartWidths[c]);
+    StringGridTimerView = new GridView(&StringGridTimer);
+    const int timerWidths[kTimerCols] = {97, 98, 128, 112, 86};
+    for (int c = 0; c < kTimerCols; ++c) StringGridTimerView->SetColWidth(c, timerWidths[c]);
+    for (GridView* v : {StringGridUartView, StringGridTimerView}) {
+        v->SetDefaultRowHeight(16);
+        v->SetResizableCols(true);
+    }
+    ButAddUart = RowButton("Добавить"_cp, "+");
+    ButSubUart = RowButton("Удалить"_cp, "-");
+    ButAddTimer = RowButton("Добавить"_cp, "+");
+    BuSubTimer = RowButton("Удалить"_cp, "-");
+
+    PageControl1 = new QTabWidget(this);
+    TabSheet1 = Sheet(StringGridUartView, ButAddUart, ButSubUart);
+    TabSheet2 = Sheet(StringGridTimerView, ButAddTimer, BuSubTimer);
+    PageControl1->addTab(TabSheet1, "UART");
+    PageControl1->addTab(TabSheet2, Q("Таймер"_cp));
+
+    ButOk = new QPushButton("OK", this);
+    ButOk->setDefault(true);
+    ButCancel = new QPushButton("Cancel", this);
+    for (QPushButton* b : {ButOk, ButCancel}) b->setFixedSize(75, 25);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ButOk);
+    buttons->addWidget(ButCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(buttons);
+    setFixedSize(680, 250);
+
+    const char* uartHeaders[kUartCols] = {"Имя"_cp,      "Разрядность"_cp, "Частота"_cp,
+                                          "Приём"_cp,    "Прерывание "_cp, "Приоритет"_cp,
+                                          "Передача"_cp, "Прерывание "_cp, "Приоритет"_cp};
+    for (int c = 0; c < kUartCols; ++c) StringGridUart.SetCell(c, 0, uartHeaders[c]);
+    const char* timerHeaders[kTimerCols] = {"Имя"_cp, "Разрядность"_cp, "Частота"_cp, "Прерывание "_cp,
+                                            "Приоритет"_cp};
+    for (int c = 0; c < kTimerCols; ++c) StringGridTimer.SetCell(c, 0, timerHeaders[c]);
+    StringGridUart.SetEditing(false);
+    StringGridTimer.SetEditing(false);
+
+    StringGridUart.OnSelectCell = [this](int c, int r, bool& can) { StringGridUartSelectCell(c, r, can); };
+    StringGridUart.OnGetEditMask = [this](int c, int r) { return StringGridUartGetEditMask(c, r); };
+    StringGridUart.OnSetEditText = [this](int c, int r, const std::string& t) { StringGridUartSetEditText(c, r, t); };
+    StringGridTimer.OnSelectCell = [this](int c, int r, bool& can) { StringGridTimerSelectCell(c, r, can); };
+    StringGridTimer.OnGetEditMask = [this](int c, int r) { return StringGridTimerGetEditMask(c, r); };
+    StringGridTimer.OnSetEditText = [this](int c, int r, const std::string& t) {
+        StringGridTimerSetEditText(c, r, t);
+    };
+    ButAddUart->OnClick = [this] { ButAddUartClick(); };
+    ButSubUart->OnClick = [this] { ButSubUartClick(); };
+    ButAddTimer->OnClick = [this] { ButAddTimerClick(); };
+    BuSubTimer->OnClick = [this] { BuSubTimerClick(); };
+    connect(ButOk, &QPushButton::clicked, this, [this] {
+        ButOkClick();
+        accept();
+    });
+    connect(ButCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TPeripheryForm::Execute(CTextOfGrid& uarts, CTextOfGrid& timers) {
+    StringGridUartView->HideEditor();
+    StringGridTimerView->HideEditor();
+    rowsChanging_ = true;
+    uarts.ToGrid(StringGridUart, true);
+    timers.ToGrid(StringGridTimer, true);
+    rowsChanging_ = false;
+    accepted_ = false;
+    ui::widgets::Execute(*this);
+    StringGridUartView->HideEditor();
+    StringGridTimerView->HideEditor();
+    if (accepted_) {
+        uarts = CTextOfGrid("Uarts1", StringGridUart, true);
+        timers = CTextOfGrid("Таймеры1"_cp, StringGridTimer, true);
+    }
+    return accepted_;
+}
+
+void TPeripheryForm::ButOkClick() { accepted_ = true; }
+
+std::string TPeripheryForm::StringGridUartGetEditMask(int col, int) const {
+    return col == kUartWidth || col == kUartReceivePriority || col == kUartTransmitPriority ? "00" : "";
+}
+
+void TPeripheryForm::StringGridUartSelectCell(int col, int row, bool&) {
+    if (row == 0) return;
+    ui::Grid& g = StringGridUart;
+    int irqCol = 0;
+    const char* suffix = "";
+    switch (col) {
+        case kUartName:
+        case kUartWidth:
+        case kUartFrequency:
+        case kUartReceivePriority:
+        case kUartTransmitPriority: g.SetEditing(true); return;
+        case kUartReceive: irqCol = kUartReceiveIrq; suffix = "_in"; break;
+        case kUartTransmit: irqCol = kUartTransmitIrq; suffix = "_out"; break;
+        default: return;  // the interrupt names: the editing switch stays as it was
+    }
+    g.SetEditing(false);
+    if (rowsChanging_) return;
+    if (g.Cell(col, row).empty()) {
+        g.SetCell(col, row, kSet);
+        g.SetCell(irqCol, row, "IRQ_" + g.Cell(kUartName, row) + suffix);
+    } else {
+        g.SetCell(col, row, "");
+        g.SetCell(irqCol, row, "");
+    }
+}
+
+void TPeripheryForm::StringGridUartSetEditText(int col, int row, const std::string& text) {
+    if (col != kUartName) return;
+    ui::Grid& g = StringGridUart;
+    if (!g.Cell(kUartReceiveIrq, row).empty()) g.SetCell(kUartReceiveIrq, row, "IRQ_" + text + "_in");
+    if (!g.Cell(kUartTransmitIrq, row).empty()) g.SetCell(kUartTransmitIrq, row, "IRQ_" + text + "_out");
+}
+
+std::string TPeripheryForm::StringGridTimerGetEditMask(int col, int) const {
+    return col == kTimerWidth || col == kTimerPriority ? "00" : "";
+}
+
+void TPeripheryForm::StringGridTimerSelectCell(int col, int row, bool&) {
+    if (row == 0) return;
+    StringGridTimer.SetEditing(col != kTimerIrq);
+}
+
+void TPeripheryForm::StringGridTimerSetEditText(int col, int row, const std::string& text) {
+    if (col == kTimerName) StringGridTimer.SetCell(kTimerIrq, row, "IRQ_" + text);
+}
+
+void TPeripheryForm::ButAddUartClick() {
+    StringGridUartView->HideEditor();
+    grid_rows::Insert(StringGridUart);
+}
+
+void TPeripheryForm::ButAddTimerClick() {
+    StringGridTimerView->HideEditor();
+    grid_rows::Insert(StringGridTimer);
+}
+
+void TPeripheryForm::ButSubUartClick() {
+    StringGridUartView->HideEditor();
+    rowsChanging_ = true;
+    try {
+        grid_rows::Remove(StringGridUart);
+    } catch (...) {
+        rowsChanging_ = false;
+        throw;
+    }
+    rowsChanging_ = false;
+}
+
+void TPeripheryForm::BuSubTimerClick() {
+    StringGridTimerView->HideEditor();
+    grid_rows::Remove(StringGridTimer);  // no toggle in this grid
+}
