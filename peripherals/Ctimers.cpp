@@ -85,7 +85,3 @@ void CTimers::RefreshGrid() {
     for (int i = 0; i < n; ++i)
         view_->SetCell(1, i + 1, timers_[static_cast<std::size_t>(i)].running ? "счёт"_cp : "");
 }
-
-void CTimers::WriteVhdlDeclarations(ui::Lines& memo) const { (void)memo; }
-
-void CTimers::WriteVhdlBody(ui::Lines& memo) const { (void)memo; }

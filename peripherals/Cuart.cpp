@@ -77,17 +77,3 @@ void CUarts::RefreshGrid() {
     for (int i = 0; i < n; ++i)
         grid_->SetCell(1, i + 1, uarts_[static_cast<std::size_t>(i)].step >= 0 ? "передача"_cp : "");
 }
-
-void CUarts::WriteVhdlPorts(ui::Lines& memo) {
-    (void)memo;
-    hasReceiver_ = false;
-    hasTransmitter_ = false;
-    for (const auto& u : uarts_) {
-        hasReceiver_ = hasReceiver_ || u.HasReceiver();
-        hasTransmitter_ = hasTransmitter_ || u.HasTransmitter();
-    }
-}
-
-void CUarts::WriteVhdlDeclarations(ui::Lines& memo) const { (void)memo; }
-
-void CUarts::WriteVhdlBody(ui::Lines& memo) const { (void)memo; }
