@@ -1,6 +1,7 @@
 #include "core/Cvhdl.h"
 
 #include "coprocessors/Cdelit.h"
+#include "coprocessors/Cfilter.h"
 #include "core/Calu.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
@@ -50,7 +51,7 @@ void CVhdl::Generate(const std::string& entityName, ui::Lines& memo) {
     Timers.WriteVhdlDeclarations(memo);
     Uarts.WriteVhdlDeclarations(memo);
     Delits.WriteVhdlDeclarations(memo);
-    // Filters: their declarations go here once the filter list has emitters.
+    Filters.WriteVhdlDeclarations(memo);
     StackData.WriteVhdlDeclarations(memo);
     StackReturn.WriteVhdlDeclarations(memo);
     Irq.WriteVhdlDeclarations(memo);
@@ -66,7 +67,7 @@ void CVhdl::Generate(const std::string& entityName, ui::Lines& memo) {
     Timers.WriteVhdlBody(memo);
     Uarts.WriteVhdlBody(memo);
     Delits.WriteVhdlBody(memo);
-    // Filters: their statements go here once the filter list has emitters.
+    Filters.WriteVhdlBody(memo);
     StackData.WriteVhdlBody(memo);
     StackReturn.WriteVhdlBody(memo);
     Irq.WriteVhdlBody(memo);
