@@ -182,6 +182,7 @@ bool Debug::Send(std::int32_t wParam, std::int32_t lParam) {
         s.wParam = wParam;
         s.lParam = lParam;
     }
+    s.cv.notify_all();  // a main thread already waiting in ServeReport or WaitFor
     if (reports_) reports_->ReportWaiting();
     std::unique_lock lk(s.m);
     s.cv.wait(lk, [&] { return s.state == SShared::kEmpty || s.abandoned; });
@@ -199,6 +200,7 @@ int Debug::SendBox(const ui::MessageBoxCall& box) {
         s.box = box;
         s.answer = FirstButton(box.flags);
     }
+    s.cv.notify_all();
     if (reports_) reports_->ReportWaiting();
     std::unique_lock lk(s.m);
     s.cv.wait(lk, [&] { return s.state == SShared::kEmpty || s.abandoned; });
