@@ -1,0 +1,712 @@
+// The peripherals' dialogs: ports, inputs, frequency dividers, UARTs and timers, driven through
+// their grid events and through a modal runner that acts on the dialog instead of exec().
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "peripherals/Cdiv.h"
+#include "peripherals/Cirq.h"
+#include "peripherals/Cports.h"
+#include "peripherals/DivForm.h"
+#include "peripherals/InputForm.h"
+#include "peripherals/PeripheryForm.h"
+#include "peripherals/PortsForm.h"
+#include "shell/MainForm.h"
+#include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/Text.h"
+
+using ui::widgets::Q;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const std::string kSet = "есть"_cp;
+
+Strings Row(const ui::Grid& g, int r) {
+    Strings out;
+    for (int c = 0; c < g.ColCount(); ++c) out.push_back(g.Cell(c, r));
+    return out;
+}
+
+void SetRow(ui::Grid& g, int r, const Strings& cells) {
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) g.SetCell(c, r, cells[static_cast<std::size_t>(c)]);
+}
+
+// Runs the next modal dialog through `act` instead of exec(); restores the runner afterwards.
+struct ModalScript {
+    explicit ModalScript(std::function<bool(QDialog&)> act) {
+        previous = ui::widgets::SetModalRunner([act](QDialog& d) {
+            return act(d) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+    }
+    ~ModalScript() { ui::widgets::SetModalRunner(std::move(previous)); }
+    ui::widgets::ModalRunner previous;
+};
+
+CTextOfGrid Table(const std::string& name, int cols, const std::vector<Strings>& rows) {
+    CTextOfGrid t(name, cols);
+    for (const auto& r : rows) t.AddRow(r);
+    return t;
+}
+
+std::vector<Strings> Rows(const CTextOfGrid& t) {
+    std::vector<Strings> out;
+    for (int r = 0; r < t.GetRowCount(); ++r) {
+        Strings row;
+        for (int c = 0; c < t.GetColCount(); ++c) row.push_back(t.GetCell(r, c));
+        out.push_back(row);
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- captions
+
+TEST(PerDialogs, CaptionsAndHeadersAsTheUserReadsThem) {
+    TPortsForm ports;
+    TInputForm input;
+    TDivForm div;
+    TPeripheryForm periphery;
+    EXPECT_EQ(ports.windowTitle(), QString::fromUtf8("Порты ввода/вывода"));
+    EXPECT_EQ(input.windowTitle(), QString::fromUtf8("Входы"));
+    EXPECT_EQ(div.windowTitle(), QString::fromUtf8("Делитель частоты"));
+    EXPECT_EQ(periphery.windowTitle(), QString::fromUtf8("Переферия"));
+
+    EXPECT_EQ(Row(ports.StringGridPorts, 0), (Strings{"Имя"_cp, "Разрядность"_cp, "Вход"_cp, "Прерывание"_cp,
+                                                      "Приоритет"_cp, "Выход"_cp, "Выход irq"_cp}));
+    EXPECT_EQ(Row(input.grid_ports, 0), (Strings{"Адрес"_cp, "Имя"_cp, "Вход"_cp}));
+    EXPECT_EQ(Row(input.grid_irq, 0), (Strings{"Имя"_cp, "Состояние"_cp}));
+    EXPECT_EQ(Row(div.StringGridDiv, 0), (Strings{"Имя"_cp, "Частота, Гц"_cp, "Выход"_cp,
+                                                  "Реальная частота, Гц"_cp, "Погрешность, %"_cp}));
+    EXPECT_EQ(Row(periphery.StringGridUart, 0),
+              (Strings{"Имя"_cp, "Разрядность"_cp, "Частота"_cp, "Приём"_cp, "Прерывание "_cp, "Приоритет"_cp,
+                       "Передача"_cp, "Прерывание "_cp, "Приоритет"_cp}));
+    EXPECT_EQ(Row(periphery.StringGridTimer, 0),
+              (Strings{"Имя"_cp, "Разрядность"_cp, "Частота"_cp, "Прерывание "_cp, "Приоритет"_cp}));
+
+    QStringList texts;
+    for (QPushButton* b : {ports.ButtonOk, ports.ButtonCancel, input.ButOk, input.ButCancel, div.ButRun, div.ButOk,
+                           div.ButCancel, periphery.ButOk, periphery.ButCancel})
+        texts << b->text();
+    EXPECT_EQ(texts.join('|'), QString::fromUtf8("OK|Cancel|OK|Cancel|Проверить|OK|Cancel|OK|Cancel"));
+    QStringList hints;
+    for (ui::widgets::BitButton* b : {ports.ButAdd, ports.ButSubPort, div.ButAdd, div.ButSubPort, periphery.ButAddUart,
+                                      periphery.ButSubUart, periphery.ButAddTimer, periphery.BuSubTimer})
+        hints << b->toolTip();
+    EXPECT_EQ(hints.join('|'), QString::fromUtf8("Добавить|Удалить|Добавить|Удалить|Добавить|Удалить|Добавить|Удалить"));
+    EXPECT_EQ(periphery.PageControl1->tabText(0), "UART");
+    EXPECT_EQ(periphery.PageControl1->tabText(1), QString::fromUtf8("Таймер"));
+    EXPECT_EQ(div.Label1->text(), QString::fromUtf8("Частота процессора"));
+    EXPECT_EQ(div.Label2->text(), QString::fromUtf8("Гц"));
+    EXPECT_TRUE(ports.ButtonOk->isDefault());
+    EXPECT_TRUE(div.ButOk->isDefault());
+    EXPECT_EQ(ports.size(), QSize(722, 213));
+    EXPECT_EQ(div.size(), QSize(605, 227));
+}
+
+// ---------------------------------------------------------------- ports dialog
+
+TEST(PortsDialog, TogglesAndTheInterruptName) {
+    TPortsForm f;
+    ui::Grid& g = f.StringGridPorts;
+    SetRow(g, 1, {"led", "8", "", "", "", "", ""});
+
+    EXPECT_TRUE(g.Select(2, 1));
+    EXPECT_EQ(g.Cell(2, 1), kSet);
+    EXPECT_EQ(g.Cell(3, 1), "IRQ_led");
+    g.EditText(0, 1, "k");  // every keystroke of a rename rewrites the interrupt name
+    g.EditText(0, 1, "key");
+    EXPECT_EQ(g.Cell(3, 1), "IRQ_key");
+    g.Select(0, 1);
+    g.Select(2, 1);  // onto it again: both empty
+    EXPECT_EQ(g.Cell(2, 1), "");
+    EXPECT_EQ(g.Cell(3, 1), "");
+    g.EditText(0, 1, "led");  // an empty interrupt cell stays empty
+    EXPECT_EQ(g.Cell(3, 1), "");
+
+    g.Select(5, 1);
+    g.Select(6, 1);
+    EXPECT_EQ(Row(g, 1), (Strings{"led", "8", "", "", "", kSet, kSet}));
+    g.Select(5, 1);  // clearing the output clears its strobe
+    EXPECT_EQ(Row(g, 1), (Strings{"led", "8", "", "", "", "", ""}));
+    g.Select(6, 1);  // the strobe alone can be set
+    EXPECT_EQ(g.Cell(6, 1), kSet);
+
+    g.SetCell(5, 1, "x");  // typed text counts as set; selecting empties it
+    g.Select(5, 1);
+    EXPECT_EQ(g.Cell(5, 1), "");
+    EXPECT_EQ(g.Cell(6, 1), "");
+
+    g.Select(0, 1);  // header row: nothing
+    g.Select(2, 0);
+    EXPECT_EQ(g.Cell(2, 0), "Вход"_cp);
+}
+
+TEST(PortsDialog, EditingSwitchAndMasks) {
+    TPortsForm f;
+    ui::Grid& g = f.StringGridPorts;
+    EXPECT_FALSE(g.Editing());  // not editable until a cell allows it
+    struct Step {
+        int col;
+        bool editing;
+    };
+    // 0, 1 and 4 switch editing on, 3 off; the toggles leave it as the previous cell set it.
+    const Step steps[] = {{0, true}, {2, true}, {3, false}, {5, false}, {4, true}, {6, true}, {1, true}, {3, false}};
+    for (const Step& s : steps) {
+        g.Select(s.col, 1);
+        EXPECT_EQ(g.Editing(), s.editing) << "column " << s.col;
+    }
+    Strings masks;
+    for (int c = 0; c < 7; ++c) masks.push_back(g.EditMask(c, 1));
+    EXPECT_EQ(masks, (Strings{"", "00", "", "", "00", "", ""}));
+}
+
+TEST(PortsDialog, RowsInsertDeleteAndNoToggleOnDeletion) {
+    TPortsForm f;
+    ui::Grid& g = f.StringGridPorts;
+    CTextOfGrid empty("Порты1"_cp, 7);
+    {
+        ModalScript run([](QDialog&) { return false; });
+        f.Execute(empty);
+    }
+    EXPECT_EQ(g.RowCount(), 1);  // only the header row
+    f.ButAddClick();
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(Row(g, 1), Strings(7));
+    f.ButSubPortClick();
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.Cell(0, 0), "Имя"_cp);
+
+    // Deleting the last row with the cursor in a toggle column moves the cursor onto the row
+    // above: that row's flags must stay as they are.
+    f.ButAddClick();
+    f.ButAddClick();
+    SetRow(g, 1, {"a", "1", kSet, "IRQ_a", "", kSet, ""});
+    SetRow(g, 2, {"b", "1", "", "", "", "", ""});
+    g.Select(2, 2);  // toggles b's input on
+    g.SetCell(2, 2, "");
+    f.ButSubPortClick();
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(Row(g, 1), (Strings{"a", "1", kSet, "IRQ_a", "", kSet, ""}));
+}
+
+TEST(PortsDialog, OkStoresTheGridCancelKeepsTheTableButNotTheGrid) {
+    TPortsForm f;
+    CTextOfGrid table = Table("Порты1"_cp, 7, {{"a", "8", kSet, "IRQ_a", "3", "", ""}, {"b", "4", "", "", "", kSet, ""}});
+    {
+        ModalScript run([&](QDialog&) {
+            EXPECT_EQ(f.StringGridPorts.RowCount(), 3);
+            EXPECT_EQ(f.StringGridPorts.Cell(0, 2), "b");
+            f.StringGridPorts.SetCell(0, 2, "c");
+            return false;  // Cancel
+        });
+        EXPECT_FALSE(f.Execute(table));
+    }
+    EXPECT_EQ(table.GetCell(1, 0), "b");
+    EXPECT_EQ(f.StringGridPorts.Cell(0, 2), "c");  // the compile reads this
+    {
+        ModalScript run([&](QDialog&) {
+            EXPECT_EQ(f.StringGridPorts.Cell(0, 2), "b");  // reloaded from the table
+            f.StringGridPorts.SetCell(1, 2, "12");
+            f.ButtonOk->click();
+            return true;
+        });
+        EXPECT_TRUE(f.Execute(table));
+    }
+    EXPECT_EQ(table.GetName(), "Порты1"_cp);
+    EXPECT_EQ(table.GetColCount(), 7);
+    EXPECT_EQ(Rows(table), (std::vector<Strings>{{"a", "8", kSet, "IRQ_a", "3", "", ""}, {"b", "12", "", "", "", kSet, ""}}));
+}
+
+// ---------------------------------------------------------------- inputs dialog
+
+namespace {
+struct InputFixture : ::testing::Test {
+    ui::Grid portsView{4, 1, 0, 0};
+    ui::Grid irqView{3, 1, 0, 0};
+    void SetUp() override {
+        Ports.Clear();
+        Ports.SetAddressing(4, 2);  // two RAM cells before the ports
+        Ports.Add(CPort("a", 8, true, false, false, false));   // address 2
+        Ports.Add(CPort("o", 8, false, true, false, false));   // address 3, no input: not listed
+        Ports.Add(CPort("b", 4, true, true, false, false));    // address 4
+        Ports.Add(CPort("c", 16, true, false, false, false));  // address 5
+        Irq.ClearSources();
+        Irq.Add("IRQ_a", 1);
+        Irq.Add("IRQ_b", 2);
+        Irq.Add("IRQ_c", 3);
+        Ports.ShowInGrid(&portsView);
+        Irq.ShowInGrid(&irqView);
+    }
+    void TearDown() override {
+        Ports.ShowInGrid(nullptr);
+        Irq.ShowInGrid(nullptr);
+        Ports.Clear();
+        Irq.ClearSources();
+    }
+    static std::uint32_t Input(const char* name) { return Ports.At(Ports.IndexOf(name)).GetInputValue(); }
+};
+}  // namespace
+
+TEST_F(InputFixture, ValueCellsAreReadAsHexTokens) {
+    struct Case {
+        const char* text;
+        std::uint32_t expected;  // the port's value afterwards (it starts at 7)
+        bool message;
+    };
+    const Case cases[] = {
+        {" 1F", 0x1F, false}, {"1f", 0x1F, false},   {"1F,2", 0x1F, false}, {"1F x", 0x1F, false},
+        {"", 7, false},       {"   ", 7, false},     {"0x10", 7, true},     {"G1", 7, true},
+        {",1", 7, true},      {"1FF", 0xFF, false},  // cut to the port's width
+    };
+    TInputForm f;
+    for (const Case& c : cases) {
+        Ports.SetInputByName("a", 7);
+        ui::ScriptedMessageBoxes boxes;
+        ModalScript run([&](QDialog&) {
+            EXPECT_EQ(Row(f.grid_ports, 1), (Strings{"2", "a", "07"}));
+            f.grid_ports.SetCell(2, 1, c.text);
+            f.ButOk->click();
+            return f.OkFlag();
+        });
+        f.Execute();
+        EXPECT_EQ(Input("a"), c.expected) << "'" << c.text << "'";
+        ASSERT_EQ(boxes.Shown().size(), c.message ? 1u : 0u) << c.text;
+        if (c.message) {
+            EXPECT_EQ(boxes.Shown()[0].text, "Непонятное значение в строке.1"_cp);
+            EXPECT_EQ(boxes.Shown()[0].caption, "Попытка ввода"_cp);
+            EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);
+        }
+    }
+}
+
+TEST_F(InputFixture, OkWritesBothModelsBackAndRefreshesTheViews) {
+    TInputForm f;
+    ui::ScriptedMessageBoxes boxes;
+    Irq.SetPending(1, true);
+    ModalScript run([&](QDialog&) {
+        EXPECT_EQ(f.grid_ports.RowCount(), 4);  // the three input ports
+        EXPECT_EQ(Row(f.grid_ports, 2), (Strings{"4", "b", "0"}));
+        EXPECT_EQ(Row(f.grid_ports, 3), (Strings{"5", "c", "0000"}));
+        EXPECT_EQ(f.grid_irq.Cell(1, 2), "активное"_cp);
+        f.grid_ports.SetCell(2, 1, "12");
+        f.grid_ports.SetCell(2, 2, "zz");  // refused with its row number; the rest still counts
+        f.grid_ports.SetCell(2, 3, "ABCD");
+        f.grid_irq.Select(1, 1);  // on
+        f.grid_irq.Select(1, 2);  // off
+        f.grid_irq.Select(0, 3);  // the name column: nothing
+        EXPECT_EQ(Ports.At(0).GetInputValue(), 0u);  // nothing reaches the model before OK
+        f.ButOk->click();
+        return f.OkFlag();
+    });
+    f.Execute();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Непонятное значение в строке.2"_cp);
+    EXPECT_EQ(Input("a"), 0x12u);
+    EXPECT_EQ(Input("b"), 0u);
+    EXPECT_EQ(Input("c"), 0xABCDu);
+    EXPECT_TRUE(Irq.IsPending(0));
+    EXPECT_FALSE(Irq.IsPending(1));
+    EXPECT_FALSE(Irq.IsPending(2));
+    EXPECT_EQ(portsView.Cell(2, 1), "12");  // the debugger's views show the new state
+    EXPECT_EQ(irqView.Cell(1, 1), "активное"_cp);
+    EXPECT_EQ(irqView.Cell(1, 2), "");
+}
+
+TEST_F(InputFixture, CancelChangesNothingAndARunningSourceShowsEmpty) {
+    TInputForm f;
+    std::uint32_t vector = 0;
+    Irq.SetPending(0, true);
+    ASSERT_EQ(Irq.Accept(vector, true), 1);  // IRQ_a runs
+    ModalScript cancel([&](QDialog&) {
+        EXPECT_EQ(f.grid_irq.Cell(1, 1), "");
+        f.grid_ports.SetCell(2, 1, "5");
+        f.grid_irq.Select(1, 2);
+        return false;
+    });
+    f.Execute();
+    EXPECT_EQ(Input("a"), 0u);
+    EXPECT_FALSE(Irq.IsPending(1));
+
+    ModalScript ok([&](QDialog&) {
+        f.grid_irq.Select(1, 1);  // a running source made pending: it stays running too
+        f.ButOk->click();
+        return true;
+    });
+    f.Execute();
+    EXPECT_TRUE(Irq.IsRunning(0));
+    EXPECT_TRUE(Irq.IsPending(0));
+}
+
+TEST_F(InputFixture, OnlyTheValueColumnIsEditableAndEmptyModelsShowHeadersOnly) {
+    TInputForm f;
+    Ports.SetInputByName("a", 0);
+    ModalScript run([&](QDialog&) {
+        f.grid_ports.Select(2, 1);
+        EXPECT_TRUE(f.grid_ports.Editing());
+        f.grid_ports.Select(1, 1);
+        EXPECT_FALSE(f.grid_ports.Editing());
+        f.grid_irq.Select(1, 1);
+        EXPECT_FALSE(f.grid_irq.Editing());
+        return false;
+    });
+    f.Execute();
+
+    Ports.Clear();
+    Irq.ClearSources();
+    ModalScript none([&](QDialog&) {
+        EXPECT_EQ(f.grid_ports.RowCount(), 1);
+        EXPECT_EQ(f.grid_irq.RowCount(), 1);
+        EXPECT_EQ(f.grid_irq.Cell(1, 0), "Состояние"_cp);
+        f.grid_irq.Select(1, 0);  // the header never toggles
+        EXPECT_EQ(f.grid_irq.Cell(1, 0), "Состояние"_cp);
+        f.ButOk->click();
+        return true;
+    });
+    f.Execute();
+    EXPECT_EQ(Ports.GetCount(), 0);
+}
+
+TEST(InputDialog, ParseHexTextSkipsOtherCharacters) {
+    EXPECT_EQ(TInputForm::ParseHexText("1F"), 0x1Fu);
+    EXPECT_EQ(TInputForm::ParseHexText(" 0a-B "), 0xABu);  // '0' 'a' 'B'
+    EXPECT_EQ(TInputForm::ParseHexText(""), 0u);
+    EXPECT_EQ(TInputForm::ParseHexText("123456789"), 0x23456789u);  // 32 bits, wrapping
+}
+
+// ---------------------------------------------------------------- frequency dividers dialog
+
+namespace {
+struct DivFixture : ::testing::Test {
+    TDivForm f;
+    void SetUp() override {
+        CDiv::SetDecimalSeparator(',');
+        Div.Clear();
+    }
+    void TearDown() override {
+        CDiv::SetDecimalSeparator(0);
+        Div.Clear();
+    }
+    bool OkEnabled() const { return f.ButOk->isEnabledTo(&f); }
+};
+}  // namespace
+
+TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
+    ui::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(f.GetInputClk(), "        ");  // eight blanks at start
+    EXPECT_FALSE(f.Check());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Нет входной частоты?"_cp);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Частота процессора"_cp);
+    EXPECT_EQ(f.GetProcessorClock(), 0);
+    EXPECT_FALSE(OkEnabled());
+
+    boxes.Clear();
+    f.SetInputClk("0030");
+    SetRow(f.StringGridDiv, 1, {" x ", "00000012", "да"_cp, "", ""});
+    EXPECT_TRUE(f.Check());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(OkEnabled());
+    EXPECT_EQ(f.GetInputClk(), "30      ");
+    EXPECT_EQ(f.EditInputClk->displayText(), "30______");
+    EXPECT_EQ(f.GetProcessorClock(), 30);
+    EXPECT_EQ(Row(f.StringGridDiv, 1), (Strings{"x", "12", "да"_cp, "10,000000000", "16,700000"}));
+    ASSERT_EQ(Div.GetCount(), 1);
+    EXPECT_EQ(Div.GetFullDivisor(0), 3);
+    EXPECT_TRUE(Div.GetOutput(0));
+}
+
+TEST_F(DivFixture, OkOnlyAfterACheckAndUntilAFieldOrAnEditableCellChanges) {
+    ui::ScriptedMessageBoxes boxes;
+    f.SetInputClk("100");
+    f.ButAddClick();
+    SetRow(f.StringGridDiv, 1, {"a", "10", "", "", ""});
+    SetRow(f.StringGridDiv, 2, {"b", "20", "", "", ""});
+    struct Step {
+        std::function<void()> act;
+        bool ok;
+        const char* what;
+    };
+    const Step steps[] = {
+        {[&] { f.ButRunClick(); }, true, "check"},
+        {[&] { f.StringGridDiv.Select(3, 1); }, true, "real frequency"},
+        {[&] { f.StringGridDiv.Select(4, 2); }, true, "error"},
+        {[&] { f.ButAddClick(); }, true, "add"},
+        {[&] { f.ButSubPortClick(); }, true, "remove"},
+        {[&] { f.StringGridDiv.Select(0, 1); }, false, "name"},
+        {[&] { f.ButRunClick(); }, true, "check"},
+        {[&] { f.StringGridDiv.Select(1, 1); }, false, "frequency"},
+        {[&] { f.ButRunClick(); }, true, "check"},
+        {[&] { f.StringGridDiv.Select(2, 1); }, false, "output"},
+        {[&] { f.ButRunClick(); }, true, "check"},
+        {[&] { f.EditInputClk->setText("2"); }, false, "clock field"},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(OkEnabled(), s.ok) << s.what;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(DivFixture, OutputToggleEditingAndMask) {
+    ui::Grid& g = f.StringGridDiv;
+    EXPECT_FALSE(g.Editing());
+    g.Select(2, 1);
+    EXPECT_EQ(g.Cell(2, 1), "да"_cp);
+    EXPECT_FALSE(g.Editing());
+    g.Select(0, 1);
+    EXPECT_TRUE(g.Editing());
+    g.Select(2, 1);
+    EXPECT_EQ(g.Cell(2, 1), "");
+    g.SetCell(2, 1, "yes");
+    g.Select(1, 1);
+    g.Select(2, 1);
+    EXPECT_EQ(g.Cell(2, 1), "");
+    g.Select(1, 1);
+    EXPECT_TRUE(g.Editing());
+    g.Select(4, 1);
+    EXPECT_FALSE(g.Editing());
+    Strings masks;
+    for (int c = 0; c < 5; ++c) masks.push_back(g.EditMask(c, 1));
+    EXPECT_EQ(masks, (Strings{"", "00000000", "", "", ""}));
+}
+
+TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
+    ui::ScriptedMessageBoxes boxes;
+    CTextOfGrid table = Table("Делители1"_cp, 5, {{"a", "10", "", "", ""}});
+    f.SetInputClk("100     ");
+    {
+        ModalScript run([&](QDialog&) {
+            EXPECT_FALSE(OkEnabled());
+            EXPECT_EQ(f.StringGridDiv.Cell(0, 1), "a");
+            f.StringGridDiv.SetCell(0, 1, "edited");
+            f.EditInputClk->setText("55");
+            return false;
+        });
+        EXPECT_FALSE(f.Execute(table));
+    }
+    EXPECT_EQ(table.GetCell(0, 0), "a");
+    EXPECT_EQ(f.GetInputClk(), "55      ");  // what the next compile and a save use
+    EXPECT_TRUE(f.Check());
+    EXPECT_EQ(Div.GetName(0), "edited");
+    {
+        ModalScript run([&](QDialog&) {
+            EXPECT_FALSE(OkEnabled());  // also right after a successful check
+            EXPECT_EQ(f.GetInputClk(), "100     ");
+            EXPECT_EQ(f.StringGridDiv.Cell(0, 1), "a");
+            f.StringGridDiv.SetCell(2, 1, "да"_cp);
+            f.EditInputClk->setText("200");
+            f.ButRunClick();
+            EXPECT_TRUE(OkEnabled());
+            f.ButOk->click();
+            return true;
+        });
+        EXPECT_TRUE(f.Execute(table));
+    }
+    EXPECT_EQ(table.GetName(), "Делители1"_cp);
+    EXPECT_EQ(Rows(table), (std::vector<Strings>{{"a", "10", "да"_cp, "10,000000000", "0,000000"}}));
+    ModalScript run([&](QDialog&) {
+        EXPECT_EQ(f.GetInputClk(), "200     ");  // the kept text is the accepted one
+        return false;
+    });
+    f.Execute(table);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(DivFixture, ClockTextFromAFileAndTheCheckHook) {
+    const struct {
+        const char* stored;
+        const char* field;
+    } cases[] = {
+        {"  50", "  50    "},
+        {"12345678", "12345678"},
+        {"", "        "},
+        {"4a7", "4 7     "},        // what is no digit reads as a blank
+        {"1234567890", "12345678"},  // no more than eight places
+    };
+    for (const auto& c : cases) {
+        f.SetInputClk(c.stored);
+        EXPECT_EQ(f.GetInputClk(), c.field) << c.stored;
+    }
+    int calls = 0;
+    f.OnBeforeCheck = [&] { ++calls; };
+    f.SetInputClk("4 7");
+    EXPECT_TRUE(f.Check());
+    EXPECT_EQ(f.GetProcessorClock(), 47);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DivFixture, RowMessagesOfTheCheck) {
+    ui::ScriptedMessageBoxes boxes;
+    f.SetInputClk("1000");
+    f.StringGridDiv.SetRowCount(4);
+    SetRow(f.StringGridDiv, 1, {"a", "", "", "", ""});
+    SetRow(f.StringGridDiv, 2, {"b", "10", "", "", ""});
+    SetRow(f.StringGridDiv, 3, {"b", "20", "", "", ""});
+    EXPECT_TRUE(f.Check());  // row errors never fail the check
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Должна быть больше 0!"_cp);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Частота 'a'"_cp);
+    EXPECT_EQ(boxes.Shown()[1].text, "С таким именем частота уже есть."_cp);
+    EXPECT_EQ(boxes.Shown()[1].caption, "Частота 'b'"_cp);
+    EXPECT_EQ(Div.GetCount(), 1);
+}
+
+// ---------------------------------------------------------------- UART and timer dialog
+
+TEST(PeripheryDialog, UartTogglesAndRenaming) {
+    TPeripheryForm f;
+    ui::Grid& g = f.StringGridUart;
+    g.Select(3, 1);  // no name yet
+    EXPECT_EQ(g.Cell(4, 1), "IRQ__in");
+    g.Select(6, 1);
+    EXPECT_EQ(g.Cell(7, 1), "IRQ__out");
+    g.EditText(0, 1, "u");
+    EXPECT_EQ(Row(g, 1), (Strings{"u", "", "", kSet, "IRQ_u_in", "", kSet, "IRQ_u_out", ""}));
+    g.Select(3, 1);  // receive off
+    EXPECT_EQ(g.Cell(3, 1), "");
+    EXPECT_EQ(g.Cell(4, 1), "");
+    g.EditText(0, 1, "v");
+    EXPECT_EQ(g.Cell(4, 1), "");  // an empty interrupt cell stays empty
+    EXPECT_EQ(g.Cell(7, 1), "IRQ_v_out");
+    g.SetCell(6, 1, "?");
+    g.Select(6, 1);
+    EXPECT_EQ(g.Cell(6, 1), "");
+    EXPECT_EQ(g.Cell(7, 1), "");
+}
+
+TEST(PeripheryDialog, EditingSwitchesAndMasks) {
+    TPeripheryForm f;
+    ui::Grid& u = f.StringGridUart;
+    struct Step {
+        int col;
+        bool editing;
+    };
+    // 4 and 7 keep the switch as the previous cell left it.
+    const Step steps[] = {{0, true}, {4, true}, {3, false}, {7, false}, {5, true}, {6, false}, {2, true}, {8, true}, {1, true}};
+    for (const Step& s : steps) {
+        u.Select(s.col, 1);
+        EXPECT_EQ(u.Editing(), s.editing) << "UART column " << s.col;
+    }
+    ui::Grid& t = f.StringGridTimer;
+    for (int c = 0; c < 5; ++c) {
+        t.Select(c, 1);
+        EXPECT_EQ(t.Editing(), c != 3) << "timer column " << c;
+    }
+    Strings masks;
+    for (int c = 0; c < 9; ++c) masks.push_back(u.EditMask(c, 1));
+    EXPECT_EQ(masks, (Strings{"", "00", "", "", "", "00", "", "", "00"}));
+    masks.clear();
+    for (int c = 0; c < 5; ++c) masks.push_back(t.EditMask(c, 1));
+    EXPECT_EQ(masks, (Strings{"", "00", "", "", "00"}));
+
+    t.EditText(0, 1, "t1");
+    EXPECT_EQ(t.Cell(3, 1), "IRQ_t1");
+    t.EditText(0, 1, "");
+    EXPECT_EQ(t.Cell(3, 1), "IRQ_");
+}
+
+TEST(PeripheryDialog, RowsAndExecute) {
+    TPeripheryForm f;
+    CTextOfGrid uarts = Table("Uarts1", 9, {{"u1"}, {"u2"}, {"u3"}, {"u4"}});
+    CTextOfGrid timers = Table("Таймеры1"_cp, 5, {{"t", "8", "f", "IRQ_t", "5"}});
+    {
+        ModalScript run([&](QDialog&) {
+            ui::Grid& u = f.StringGridUart;
+            u.Select(0, 3);
+            f.ButAddUartClick();  // an empty third row, the old third and fourth below it
+            EXPECT_EQ(u.RowCount(), 6);
+            Strings names;
+            for (int r = 1; r < u.RowCount(); ++r) names.push_back(u.Cell(0, r));
+            EXPECT_EQ(names, (Strings{"u1", "u2", "", "u3", "u4"}));
+            ui::Grid& t = f.StringGridTimer;
+            t.Select(0, 1);
+            f.BuSubTimerClick();
+            EXPECT_EQ(t.RowCount(), 1);
+            f.ButAddTimerClick();
+            EXPECT_EQ(t.RowCount(), 2);
+            EXPECT_EQ(t.FixedRows(), 1);
+            t.EditText(0, 1, "t2");
+            // Deleting the last UART row with the cursor on a toggle: the row above keeps its flags.
+            u.Select(0, 5);
+            u.Select(3, 5);
+            f.ButSubUartClick();
+            EXPECT_EQ(u.Row(), 4);
+            EXPECT_EQ(u.Cell(3, 4), "");
+            f.ButOk->click();
+            return true;
+        });
+        EXPECT_TRUE(f.Execute(uarts, timers));
+    }
+    EXPECT_EQ(uarts.GetName(), "Uarts1");
+    EXPECT_EQ(uarts.GetRowCount(), 4);
+    EXPECT_EQ(uarts.GetCell(3, 0), "u3");
+    EXPECT_EQ(timers.GetName(), "Таймеры1"_cp);
+    EXPECT_EQ(Rows(timers), (std::vector<Strings>{{"t2", "", "", "IRQ_t2", ""}}));
+
+    ModalScript cancel([&](QDialog&) {
+        f.StringGridTimer.SetCell(0, 1, "x");
+        return false;
+    });
+    EXPECT_FALSE(f.Execute(uarts, timers));
+    EXPECT_EQ(timers.GetCell(0, 0), "t2");
+    EXPECT_EQ(f.StringGridTimer.Cell(0, 1), "x");
+}
+
+// ---------------------------------------------------------------- main window commands
+
+TEST(PerDialogs, MainWindowMarksTheProjectModifiedOnOkOnly) {
+    auto* main = new TMainForm;
+    PortsForm = new TPortsForm(main);
+    DivForm = new TDivForm(main);
+    PeripheryForm = new TPeripheryForm(main);
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        std::function<void()> ok;
+    };
+    const Case cases[] = {
+        {"ports", [&] { main->PortsItemClick(); }, [] { PortsForm->ButtonOk->click(); }},
+        {"dividers", [&] { main->DivItemClick(); }, [] { DivForm->ButOkClick(); }},
+        {"periphery", [&] { main->PeripheryItemClick(); }, [] { PeripheryForm->ButOk->click(); }},
+    };
+    for (const Case& c : cases) {
+        for (bool ok : {false, true}) {
+            main->SetSaved(true);
+            ModalScript run([&](QDialog&) {
+                if (ok) c.ok();
+                return ok;
+            });
+            c.command();
+            EXPECT_EQ(main->IsSaved(), !ok) << c.what;
+        }
+    }
+    {
+        ModalScript run([](QDialog&) {
+            PortsForm->ButAddClick();
+            PortsForm->StringGridPorts.SetCell(0, 1, "p");
+            PortsForm->ButtonOk->click();
+            return true;
+        });
+        main->PortsItemClick();
+    }
+    ASSERT_EQ(main->TablePorts.GetRowCount(), 1);
+    EXPECT_EQ(main->TablePorts.GetCell(0, 0), "p");
+    main->SetSaved(true);
+    delete main;  // the forms go with it
+    PortsForm = nullptr;
+    DivForm = nullptr;
+    PeripheryForm = nullptr;
+}
