@@ -1,0 +1,230 @@
+// The coprocessor dividers: their VHDL text line by line, and quotients computed by that
+// hardware in GHDL from linked programs (the processor model has no divider to compare with).
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "coprocessors/Cdelit.h"
+#include "core/Cvhdl.h"
+#include "peripherals/vhdl_build.h"
+#include "ui/MessageBox.h"
+#include "vhdl/cosim.h"
+
+namespace {
+
+using V = std::vector<std::string>;
+
+class DelitTest : public periph::BuildTest {
+protected:
+    void SetUp() override {
+        BuildTest::SetUp();
+        Delits.Clear();
+    }
+    // Compiles and links with the dividers of the grid, data of the given width and sign.
+    void Build(const V& lines, std::int32_t dataWidth, bool sign) {
+        Options = COptions(1, sign ? 1 : 0, dataWidth, 8, 8);
+        std::string page;
+        for (const std::string& l : lines) {
+            std::string line = periph::Cp(l);
+            line.resize(200, ' ');
+            page += line + '\n';
+        }
+        messages.Clear();
+        const bool ok = compiler.Compile({page}) && Linker.Link(Options);
+        std::string all;
+        for (const auto& m : messages.All()) all += cp1251::ToUtf8(m) + "\n";
+        ASSERT_TRUE(ok) << all;
+    }
+    void Divider(const std::string& name) { Row(delits, {name, ""}); }
+    static V Declarations() {
+        ui::Lines m;
+        Delits.WriteVhdlDeclarations(m);
+        return m.All();
+    }
+    static V Body() {
+        ui::Lines m;
+        Delits.WriteVhdlBody(m);
+        return m.All();
+    }
+};
+
+TEST_F(DelitTest, TheListKeepsTheGridOrderAndAnEmptyListWritesNothing) {
+    Build({"1 DROP"}, 8, false);
+    EXPECT_EQ(Delits.Count(), 0);
+    EXPECT_TRUE(Declarations().empty());
+    EXPECT_TRUE(Body().empty());
+
+    Divider("p");
+    Divider("q");
+    Build({"1 p1 ! 2 p2 ! p @ q @ DROP DROP"}, 8, false);
+    ASSERT_EQ(Delits.Count(), 2);
+    EXPECT_EQ(Delits.Get(0).name, "p");
+    EXPECT_EQ(Delits.Get(1).name, "q");
+    const V decl = Declarations();
+    ASSERT_EQ(decl.size(), 10u);
+    EXPECT_EQ(decl[0], "   signal p_i3_pr : std_logic_vector(7 downto 0);");
+    EXPECT_EQ(decl[5], "   signal q_i3_pr : std_logic_vector(7 downto 0);");
+    const V body = Body();
+    EXPECT_EQ(std::count(body.begin(), body.end(), "--Del"), 1);
+    EXPECT_EQ(body.front(), "--Del");
+    auto at = [&](const std::string& l) { return std::find(body.begin(), body.end(), l) - body.begin(); };
+    EXPECT_LT(at("  p_in <= p_i3_pr;"), at("  q_i1_pr <= q1_out;"));
+}
+
+TEST_F(DelitTest, AnUnsignedEightBitDivider) {
+    Divider("d");
+    Build({"200 d1 ! 7 d2 ! d @ DROP"}, 8, false);
+    EXPECT_EQ(Declarations(), (V{"   signal d_i3_pr : std_logic_vector(7 downto 0);",
+                                 "   signal d_i1_pr, d_i2_pr : std_logic_vector(7 downto 0);",
+                                 "   signal d_de, d_res, d_dt : std_logic_vector(14 downto 0);",
+                                 "   signal d_work, d_run, d_bm, d_end_work : std_logic;",
+                                 "   signal d_st : std_logic_vector(4 downto 0);"}));
+    EXPECT_EQ(Body(), (V{"--Del",
+                         "  d_i1_pr <= d1_out;",
+                         "  d_i2_pr <= d2_out;",
+                         "p_drun: process(tv_rst, d_end_work, d2_out_irq) begin",
+                         "      if tv_rst = '1' or d_end_work = '1' then d_run <= '0';",
+                         "      else if d2_out_irq = '1' and d2_out_irq'event then d_run <= '1';",
+                         "        end if; end if;",
+                         "   end process;",
+                         "p_dwork: process(d_run, clk) begin",
+                         "      if d_run = '0' then d_work <= '0';",
+                         "      else if clk = '1' and clk'event then d_work <= '1'; end if; end if;",
+                         "   end process;",
+                         "p_dend_work: process(tv_rst, clk) begin",
+                         "      if tv_rst = '1' then d_end_work <= '0';",
+                         "      else if clk = '1' and clk'event then ",
+                         "        if d_st = \"1000\" then d_end_work <= '1';",
+                         "        else d_end_work <= '0'; end if; end if;end if;",
+                         "   end process;",
+                         "p_dst: process(d_work, clk) begin",
+                         "      if d_work = '0' then d_st <= (others => '0');",
+                         "      else if clk = '1' and clk'event then d_st <= d_st + 1; end if; end if;",
+                         "   end process;",
+                         "p_dde: process(tv_rst, clk) begin",
+                         "      if tv_rst = '1' then d_de <= (others => '0');",
+                         "      else if clk = '1' and clk'event then if d_st = \"0000\" then",
+                         "        d_de <= \"0000000\" & d_i1_pr;",
+                         "        else d_de <= d_res; end if; end if; end if;",
+                         "   end process;",
+                         "p_dres: process(d_de, d_bm, d_dt) begin",
+                         "      if d_de < d_dt then d_bm <= '0'; else d_bm <= '1'; end if;",
+                         "      if d_bm = '0' then d_res <= d_de; else d_res <= d_de - d_dt; end if;",
+                         "   end process;",
+                         "p_ddt: process(tv_rst, clk) begin",
+                         "      if tv_rst = '1' then d_dt <= (others => '0');",
+                         "      else if clk = '1' and clk'event then if d_st = \"0000\" then",
+                         "        d_dt <=  d_i2_pr & \"0000000\";",
+                         "        else d_dt <= '0' & d_dt(14 downto 1); end if; end if; end if;",
+                         "   end process;",
+                         "p_do: process(tv_rst, clk) begin",
+                         "      if tv_rst = '1' then d_i3_pr(7 downto 0) <= (others => '0');",
+                         "      else if clk = '1' and clk'event then if d_work = '1' then",
+                         "        d_i3_pr(7 downto 0) <= d_i3_pr(6 downto 0) & d_bm; end if; end if; end if;",
+                         "   end process;",
+                         "  d_in <= d_i3_pr;"}));
+}
+
+TEST_F(DelitTest, ASignedEightBitDividerWorksOnMagnitudes) {
+    Divider("d");
+    Build({"-7 d1 ! 2 d2 ! d @ DROP"}, 8, true);
+    EXPECT_EQ(Declarations(), (V{"   signal d_i3_pr : std_logic_vector(7 downto 0);",
+                                 "   signal d_i1_pr, d_i2_pr : std_logic_vector(6 downto 0);",
+                                 "   signal d_de, d_res, d_dt : std_logic_vector(12 downto 0);",
+                                 "   signal d_work, d_run, d_bm, d_end_work : std_logic;",
+                                 "   signal d_st : std_logic_vector(3 downto 0);"}));
+    const V body = Body();
+    ASSERT_GE(body.size(), 3u);
+    EXPECT_EQ(body[1], "  with d1_out(7) select d_i1_pr <= d1_out(6 downto 0) when '0', ((not d1_out(6 downto 0)) + 1) when others;");
+    EXPECT_EQ(body[2], "  with d2_out(7) select d_i2_pr <= d2_out(6 downto 0) when '0', ((not d2_out(6 downto 0)) + 1) when others;");
+    auto has = [&](const std::string& l) { return std::find(body.begin(), body.end(), l) != body.end(); };
+    EXPECT_TRUE(has("        if d_st = \"111\" then d_end_work <= '1';"));
+    EXPECT_TRUE(has("        d_de <= \"000000\" & d_i1_pr;"));
+    EXPECT_TRUE(has("      if tv_rst = '1' then d_i3_pr(6 downto 0) <= (others => '0');"));
+    EXPECT_TRUE(has("        d_i3_pr(6 downto 0) <= d_i3_pr(5 downto 0) & d_bm; end if; end if; end if;"));
+    EXPECT_EQ(body[body.size() - 2], "   d_i3_pr(7) <= d1_out(7) xor d2_out(7);");
+    EXPECT_EQ(body.back(),
+              "   with d_i3_pr(7) select d_in <= d_i3_pr when '0', (d_i3_pr(7) & (not d_i3_pr(6 downto 0)) + 1) when others;");
+}
+
+// ---------------------------------------------------------------- quotients in GHDL
+
+struct SCase {
+    std::string name;
+    bool sign;
+    std::int32_t width;
+    V stores;  // Forth that loads the operands
+    std::uint32_t quotient;  // as the W-bit word the program fetches
+    bool timed;  // check the clock at which the quotient is complete
+};
+
+std::vector<SCase> Cases() {
+    return {
+        {"unsigned_200_by_7", false, 8, {"200 d1 ! 7 d2 !"}, 28, true},
+        {"unsigned_by_zero", false, 8, {"5 d1 ! 0 d2 !"}, 255, false},
+        // A second store into the divisor while the division runs starts nothing.
+        {"unsigned_second_divisor_ignored", false, 8, {"200 d1 ! 7 d2 ! 9 d2 !"}, 28, false},
+        {"unsigned_16_bit", false, 16, {"60000 d1 ! 7 d2 !"}, 8571, false},
+        {"signed_minus_7_by_2", true, 8, {"-7 d1 ! 2 d2 !"}, 0xFD, true},
+        {"signed_7_by_minus_2", true, 8, {"7 d1 ! -2 d2 !"}, 0xFD, false},
+        {"signed_most_negative", true, 8, {"-128 d1 ! 3 d2 !"}, 0, false},
+        {"signed_by_zero", true, 8, {"-5 d1 ! 0 d2 !"}, 0x81, false},
+        {"signed_3_bit", true, 3, {"3 d1 ! 1 d2 !"}, 3, false},
+    };
+}
+
+TEST_F(DelitTest, TheHardwareDivides) {
+    if (!tvr_vhdl::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    ui::ScriptedMessageBoxes boxes;
+    const std::vector<SCase> cases = Cases();
+    const V outs = {"led_out", "d_in", "d2_out_irq"};
+    struct SRun {
+        std::string design, bench;
+        tvr_vhdl::SRunResult result;
+        std::unique_ptr<tvr_vhdl::TempDir> dir;
+    };
+    std::vector<SRun> runs(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const SCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        PeripheralsTest::SetUp();
+        for (ui::Grid* g : {&ram, &ports, &delits}) g->SetRowCount(1);
+        Divider("d");
+        Port("led", std::to_string(c.width), false, "", "", true, false);
+        V lines = c.stores;
+        lines.push_back("0 BEGIN 1+ DUP 12 = UNTIL DROP d @ led ! BEGIN 0 UNTIL");
+        ASSERT_NO_FATAL_FAILURE(Build(lines, c.width, c.sign));
+        CVhdl vhdl;
+        ui::Lines memo;
+        vhdl.Generate("tvr_cpu", memo);
+        std::string text;
+        for (const std::string& l : memo.All()) text += l + "\n";
+        runs[i].design = tvr_vhdl::InsertMonitor(text, outs);
+        runs[i].bench = tvr_vhdl::MakeTestbench("tvr_cpu", tvr_vhdl::EntityPins(text), 200);
+        runs[i].dir = std::make_unique<tvr_vhdl::TempDir>();
+    }
+    tvr_vhdl::RunParallel(runs.size(), [&](std::size_t i) {
+        runs[i].result = tvr_vhdl::AnalyseAndRun(runs[i].dir->Path(), runs[i].design, runs[i].bench);
+    });
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const SCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(runs[i].result.status, 0) << tvr_vhdl::FailureText(runs[i].result);
+        const std::vector<tvr_vhdl::SState> hw = tvr_vhdl::ParseHardwareTrace(runs[i].result.output);
+        ASSERT_GE(hw.size(), 200u);
+        ASSERT_TRUE(hw.back().defined) << hw.back().text;
+        EXPECT_EQ(hw.back().outs[0], c.quotient) << hw.back().text;
+        if (!c.timed) continue;
+        // Edge 0 stores the divisor and raises its strobe; the quotient stands after edge W'+2.
+        std::size_t edge0 = 0;
+        while (edge0 < hw.size() && hw[edge0].outs[2] == 0) ++edge0;
+        ASSERT_LT(edge0, hw.size());
+        const std::size_t done = edge0 + static_cast<std::size_t>((c.sign ? c.width - 1 : c.width) + 2);
+        ASSERT_LT(done, hw.size());
+        EXPECT_NE(hw[done - 1].outs[1], c.quotient) << hw[done - 1].text;
+        for (std::size_t k = done; k < hw.size(); ++k) ASSERT_EQ(hw[k].outs[1], c.quotient) << "sample " << k;
+    }
+}
+
+}  // namespace
