@@ -14,6 +14,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "peripherals/DivForm.h"
+#include "peripherals/PeripheryForm.h"
+#include "peripherals/PortsForm.h"
 #include "shell/OptionsProcForm.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
@@ -519,9 +522,15 @@ void TMainForm::ProcessorItemClick() {
 
 // The dialogs below come with their units (ports, dividers, peripherals, coprocessors,
 // modules); each handler calls its dialog's Execute and marks the project modified on OK.
-void TMainForm::DivItemClick() {}
-void TMainForm::PortsItemClick() {}
-void TMainForm::PeripheryItemClick() {}
+void TMainForm::DivItemClick() {
+    if (DivForm && DivForm->Execute(TableDiv)) SetSaved(false);
+}
+void TMainForm::PortsItemClick() {
+    if (PortsForm && PortsForm->Execute(TablePorts)) SetSaved(false);
+}
+void TMainForm::PeripheryItemClick() {
+    if (PeripheryForm && PeripheryForm->Execute(TableUarts, TableTimers)) SetSaved(false);
+}
 void TMainForm::SoprochClick() {}
 void TMainForm::ModulsItemClick() {}
 
