@@ -95,7 +95,8 @@ TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChar
     ButOk->setEnabled(false);
 }
 
-TDivForm::~TDivForm() = default;
+// The view observes the grid, a member: it goes first.
+TDivForm::~TDivForm() { delete StringGridDivView; }
 
 bool TDivForm::Execute(CTextOfGrid& table) {
     StringGridDivView->HideEditor();

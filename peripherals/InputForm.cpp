@@ -68,7 +68,11 @@ TInputForm::TInputForm(QWidget* parent) : QDialog(parent) {
     connect(ButCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TInputForm::~TInputForm() = default;
+// The views observe the grids, members: they go first.
+TInputForm::~TInputForm() {
+    delete grid_portsView;
+    delete grid_irqView;
+}
 
 void TInputForm::WriteHeaders() {
     grid_ports.SetCell(0, 0, "Адрес"_cp);

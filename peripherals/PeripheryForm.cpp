@@ -118,6 +118,12 @@ TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
     connect(ButCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// The views observe the grids, members: they go first.
+TPeripheryForm::~TPeripheryForm() {
+    delete StringGridUartView;
+    delete StringGridTimerView;
+}
+
 bool TPeripheryForm::Execute(CTextOfGrid& uarts, CTextOfGrid& timers) {
     StringGridUartView->HideEditor();
     StringGridTimerView->HideEditor();

@@ -25,6 +25,7 @@ public:
            kTimerCols = 5 };
 
     explicit TPeripheryForm(QWidget* parent = nullptr);
+    ~TPeripheryForm() override;
 
     // Loads both tables below their header rows, shows the dialog modally and, on OK, replaces
     // them by the grids' rows. Returns whether OK was pressed.

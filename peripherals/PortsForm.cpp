@@ -65,6 +65,9 @@ TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// The view observes the grid, a member: it goes first.
+TPortsForm::~TPortsForm() { delete StringGridPortsView; }
+
 bool TPortsForm::Execute(CTextOfGrid& table) {
     StringGridPortsView->HideEditor();
     rowsChanging_ = true;

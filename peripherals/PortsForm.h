@@ -21,6 +21,7 @@ public:
            kColOutputIrq = 6, kCols = 7 };
 
     explicit TPortsForm(QWidget* parent = nullptr);
+    ~TPortsForm() override;
 
     // Loads the table below the header row, shows the dialog modally and, on OK, replaces the
     // table by the grid's rows. Returns whether OK was pressed; the grid keeps the edits either way.
