@@ -1,6 +1,10 @@
 // The program's entry: the application object, the forms, the message loop.
 #include <exception>
 
+#include "peripherals/DivForm.h"
+#include "peripherals/InputForm.h"
+#include "peripherals/PeripheryForm.h"
+#include "peripherals/PortsForm.h"
 #include "shell/MainForm.h"
 #include "shell/OptionsProcForm.h"
 #include "shell/Cstring.h"
@@ -22,6 +26,10 @@ int main(int argc, char** argv) {
     try {
         auto* mainForm = new TMainForm;
         OptionsProcForm = new TOptionsProcForm(mainForm);
+        PortsForm = new TPortsForm(mainForm);
+        InputForm = new TInputForm(mainForm);
+        DivForm = new TDivForm(mainForm);
+        PeripheryForm = new TPeripheryForm(mainForm);
         mainForm->showMaximized();
         app.exec();
         delete mainForm;
