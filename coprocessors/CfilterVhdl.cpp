@@ -4,7 +4,8 @@
 // (2N steps after a start edge) and shows the result on <name>_in:
 //
 //   step 0        y<N> := 0, y<N-1> := the previous output
-//   step 2I-1     y<N> += b[N-I] * x<I>, x<I> := x<I+1>   (step 1 also loads x<N> := the input)
+//   step 2I-1     y<N> += b[N-I] * x<I>, x<I> := x<I+1>   (step 1 also loads x<N> := the input;
+//                 with N = 2, x1 loads at step 2)
 //   step 2I       y<N> += -a[N-I] * y<I>, y<I> := y<I+1>
 //   step 2N-1     y<N> += b[0] * x<N>, end
 //
@@ -302,8 +303,12 @@ void WriteMultiplierAndControl(const SFilter& r, ui::Lines& memo) {
     memo.Add("end process;");
 
     // History registers: y<N-1> loads at step 0, while y<N> still holds the previous output.
+    // x<I> loads at step 2I-1; x<N> takes the input at step 1 and x<N-1> takes it from x<N>
+    // at step 2N-3. With N = 2 those are the same edge: x1 would take the old x2, and the
+    // filter would compute with x[n-2] in place of x[n-1]. There x1 loads at step 2, whose
+    // product reads no x register.
     for (std::int32_t i = 1; i <= N - 1; ++i) {
-        WriteHistory(f, clk, 'x', i, "", Lit(2 * i - 1, S), memo);
+        WriteHistory(f, clk, 'x', i, "", Lit(N == 2 ? 2 : 2 * i - 1, S), memo);
         WriteHistory(f, clk, 'y', i, "", i < N - 1 ? Lit(2 * i, S) : Lit(0, S), memo);
     }
     WriteHistory(f, clk, 'x', N,
