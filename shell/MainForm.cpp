@@ -88,12 +88,14 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     string_grid_RAM.OnSelectCell = [this](int c, int r, bool& can) { string_grid_RAMSelectCell(c, r, can); };
 
+    WireDebugger();
     StopDebugging();
     Splitter1->setSizes({1000, 0});  // the message pane starts 0 pixels high
     WireEditor();
 }
 
 TMainForm::~TMainForm() {
+    FreeDebugger();
     // The views observe the data halves, which are members: remove them first.
     delete takeCentralWidget();
     if (MainForm == this) MainForm = nullptr;
@@ -554,18 +556,4 @@ void TMainForm::FileSaveAs() {}
 
 void TMainForm::CompileLinkerItemClick() {}
 
-// ---------------------------------------------------------------- debugger (its unit)
-
-void TMainForm::StartDebugging() {}
-
-void TMainForm::StopDebugging() {
-    for (QWidget* w : std::initializer_list<QWidget*>{ButTakt, ButDebugStop1, ButDebugTo1, ButNextWord1,
-                                                      ButNextComFort1, ButSetCommand1, ButInput1, ButStopPoint1,
-                                                      ButAllCommands1})
-        w->setVisible(false);
-}
-
-void TMainForm::SetClockCount(std::int32_t count) {
-    ClockCount = count;
-    ButTakt->setText(QString::number(count));
-}
+// The debugger: shell/MainFormDebug.cpp.

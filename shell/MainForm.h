@@ -23,6 +23,8 @@
 #include "ui/ScrollBar.h"
 #include "ui/widgets/Application.h"
 
+class CDebugReports;
+class Debug;
 class QAction;
 class QMenu;
 class QLabel;
@@ -126,11 +128,35 @@ public:
     void FormMouseWheelUp();
     unsigned lastKeyShift_ = 0;     // shift state of the last key-down (Ctrl+letter typing)
 
-    // ---- debugger ----
+    // ---- debugger: defined in shell/MainFormDebug.cpp ----
     void StartDebugging();
     void StopDebugging();
     void SetClockCount(std::int32_t count);
-    // (debugger: run thread pointer, report handler and button handlers go here)
+    // The run thread's reports: 2 one clock, 1 stopped, 0 ROM yields no command.
+    void DebugMessage(std::int32_t wParam, std::int32_t lParam);
+    void ButDebugStop2Click();     // "Стоп! (F2)"
+    void ButAllCommands2Click();   // "Запустить на  самотёк (F6)"
+    void ButNextWord1Click();      // "К следующей строке (F8)"
+    void ButNextComFort1Click();   // "Внутрь слова (F7)"
+    void ButSetCommand1Click();    // no action
+    void ButStopPoint1Click();     // no action
+    void ButDebugTo1Click();       // no action
+    void ButInput2Click();         // "IN": inputs and interrupt requests
+    void ButRAMSSClick();
+    void ButStackDataSSClick();
+    // The caption of ButTakt for a clock count at a processor clock in hertz.
+    static std::string ClockCountText(std::int32_t count, std::int32_t clockHz);
+    Debug* DebugThread = nullptr;         // the run thread; none while the debugger is closed
+    CDebugReports* DebugReports = nullptr;  // the thread's road to this window
+    std::uint32_t DebugGeneration = 0;    // counts the preparations; a late report 0 of an
+                                          // earlier run must not close a newer one
+    void WireDebugger();                  // connects the debugger's buttons (constructor)
+    void FreeDebugger();                  // stops it and unbinds the views (destructor)
+    void ServeDebugReports();             // main thread: the reports that wait
+    void ServeDebugReportsFor(int timeoutMs);  // the same, waiting a while for one
+    void ShowStepButtons(bool show);      // the seven buttons from ButAllCommands1 to ButInput1
+    void RefreshDebugViews();             // the seven views that change while the program runs
+    bool DebugModelsQuiet() const;        // no clock can run now: no thread, or it is suspended
 
     // ---- project in memory ----
     CTextOfGrid TableDiv{"Делители1"_cp, 5};

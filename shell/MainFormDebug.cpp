@@ -1,0 +1,276 @@
+// The main window's debugger: preparing and closing a run of the linked program on the clock
+// model, the step buttons that drive the run thread, the thread's reports, the clock counter
+// with the time the clocks take, and the radix buttons of the RAM and data-stack views.
+//
+// The models are read here only while the run thread cannot change them: while it waits for a
+// report to be handled, while it is suspended, or once it has ended.
+#include <QMetaObject>
+#include <QPushButton>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "core/Cram.h"
+#include "core/Crom.h"
+#include "core/Cstackdata.h"
+#include "core/Cyy.h"
+#include "core/Debug.h"
+#include "peripherals/Cdiv.h"
+#include "peripherals/Cirq.h"
+#include "peripherals/Cports.h"
+#include "peripherals/Ctimers.h"
+#include "peripherals/Cuart.h"
+#include "peripherals/DivForm.h"
+#include "peripherals/InputForm.h"
+#include "shell/MainForm.h"
+#include "ui/Cp1251.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/Text.h"
+
+using ui::widgets::Q;
+
+namespace {
+
+// The run thread's road to the window: queued calls, which the window's own thread carries out.
+class CMainFormReports : public CDebugReports {
+public:
+    CMainFormReports(TMainForm* form, std::uint32_t generation) : form_(form), generation_(generation) {}
+
+    void ReportWaiting() override {
+        TMainForm* f = form_;
+        QMetaObject::invokeMethod(f, [f] { f->ServeDebugReports(); }, Qt::QueuedConnection);
+    }
+
+    void PostReport(std::int32_t wParam, std::int32_t lParam) override {
+        TMainForm* f = form_;
+        const std::uint32_t g = generation_;
+        QMetaObject::invokeMethod(
+            f,
+            [f, g, wParam, lParam] {
+                // A report of an earlier run arriving after a new one was prepared leaves it alone.
+                if (f->DebugThread && f->DebugGeneration != g) return;
+                f->DebugMessage(wParam, lParam);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void DebugMessage(std::int32_t wParam, std::int32_t lParam) override { form_->DebugMessage(wParam, lParam); }
+
+private:
+    TMainForm* form_;
+    std::uint32_t generation_;
+};
+
+int RadixOf(const QPushButton* b) { return b->text() == "dec" ? 10 : 16; }
+
+void Toggle(QPushButton* b) { b->setText(b->text() == "dec" ? "hex" : "dec"); }
+
+}  // namespace
+
+void TMainForm::WireDebugger() {
+    ButDebugStop1->OnClick = [this] { ButDebugStop2Click(); };
+    ButAllCommands1->OnClick = [this] { ButAllCommands2Click(); };
+    ButNextWord1->OnClick = [this] { ButNextWord1Click(); };
+    ButNextComFort1->OnClick = [this] { ButNextComFort1Click(); };
+    ButSetCommand1->OnClick = [this] { ButSetCommand1Click(); };
+    ButStopPoint1->OnClick = [this] { ButStopPoint1Click(); };
+    ButDebugTo1->OnClick = [this] { ButDebugTo1Click(); };
+    ButInput1->OnClick = [this] { ButInput2Click(); };
+    connect(ButRAMSS, &QPushButton::clicked, this, [this] { ButRAMSSClick(); });
+    connect(ButStackDataSS, &QPushButton::clicked, this, [this] { ButStackDataSSClick(); });
+}
+
+void TMainForm::FreeDebugger() {
+    StopDebugging();
+    // The models outlive the window: they must not keep its grids.
+    Rom.ShowInGrid(nullptr);
+    Ram.ShowInGrid(nullptr);
+    Irq.ShowInGrid(nullptr);
+    Ports.ShowInGrid(nullptr);
+    Uarts.ShowInGrid(nullptr);
+    Timers.ShowInGrid(nullptr);
+    StackData.ShowInGrid(nullptr);
+    StackReturn.ShowInGrid(nullptr);
+    if (DivForm) DivForm->OnBeforeCheck = nullptr;
+}
+
+void TMainForm::ShowStepButtons(bool show) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ButAllCommands1, ButNextWord1, ButNextComFort1, ButSetCommand1,
+                                                      ButStopPoint1, ButDebugTo1, ButInput1})
+        w->setVisible(show);
+}
+
+void TMainForm::StartDebugging() {
+    StopDebugging();
+    Rom.LocateAddress(0);
+    ButTakt->setVisible(true);
+    ButDebugStop1->setVisible(false);
+    ShowStepButtons(true);
+
+    Rom.ShowInGrid(&grid_debug_Text2);
+    Ram.ShowInGrid(&grid_debug_RAM);
+    Irq.ShowInGrid(&grid_debug_irq);
+    Ports.ShowInGrid(&grid_debug_ports);
+    Uarts.ShowInGrid(&grid_debug_uarts);
+    Timers.ShowInGrid(&grid_debug_timers);
+    StackData.ShowInGrid(&grid_stack_data);
+    StackReturn.ShowInGrid(&grid_stack_return);
+    RefreshDebugViews();  // in the radices the buttons name
+
+    if (DivForm)
+        // A divider check rebuilds Div, which every clock reads: a run stops before it.
+        DivForm->OnBeforeCheck = [this] {
+            if (DebugModelsQuiet()) return;
+            DebugThread->SetMode(Debug::kIdle);
+            ShowStepButtons(true);
+            while (!DebugModelsQuiet()) ServeDebugReportsFor(50);
+        };
+
+    DebugReports = new CMainFormReports(this, ++DebugGeneration);
+    DebugThread = new Debug(Pages, &StringGridEditsD, DebugReports);
+    DebugThread->SetMode(Debug::kIdle);
+    SetClockCount(0);
+    DebugThread->RememberPosition();
+}
+
+void TMainForm::StopDebugging() {
+    for (QWidget* w : std::initializer_list<QWidget*>{ButTakt, ButDebugStop1, ButDebugTo1, ButNextWord1,
+                                                      ButNextComFort1, ButSetCommand1, ButInput1, ButStopPoint1,
+                                                      ButAllCommands1})
+        w->setVisible(false);
+    if (DebugThread) {
+        Debug* thread = DebugThread;
+        thread->Terminate();
+        thread->Resume();
+        thread->WaitFor();  // serves what the thread sent before it saw the request
+        DebugThread = nullptr;
+        delete thread;
+        delete DebugReports;
+        DebugReports = nullptr;
+        // A radix chosen during the last clock.
+        Ram.RefreshGrid(RadixOf(ButRAMSS));
+        StackData.RefreshGrid(RadixOf(ButStackDataSS));
+    }
+    Yy.Reset();
+}
+
+void TMainForm::ServeDebugReports() {
+    while (DebugThread && DebugThread->ServeReport()) {
+    }
+}
+
+void TMainForm::ServeDebugReportsFor(int timeoutMs) {
+    if (DebugThread) DebugThread->ServeReport(timeoutMs);
+}
+
+void TMainForm::RefreshDebugViews() {
+    Ram.RefreshGrid(RadixOf(ButRAMSS));
+    StackData.RefreshGrid(RadixOf(ButStackDataSS));
+    StackReturn.RefreshGrid();
+    Ports.RefreshGrid();
+    Irq.RefreshGrid();
+    Uarts.RefreshGrid();
+    Timers.RefreshGrid();
+}
+
+bool TMainForm::DebugModelsQuiet() const {
+    return !DebugThread || DebugThread->IsSuspended() || DebugThread->IsFinished();
+}
+
+void TMainForm::DebugMessage(std::int32_t wParam, std::int32_t /*lParam*/) {
+    switch (wParam) {
+        case Debug::kReportEnded:
+            StopDebugging();
+            break;
+        case Debug::kReportStopped:
+            if (DebugThread && !DebugThread->IsTerminated()) {
+                DebugThread->Suspend();
+                DebugThread->SetMode(Debug::kIdle);
+                ShowStepButtons(true);
+                RefreshDebugViews();  // a radix chosen during the run
+            }
+            break;
+        case Debug::kReportClock:
+            SetClockCount(ClockCount < std::numeric_limits<std::int32_t>::max() ? ClockCount + 1 : ClockCount);
+            RefreshDebugViews();
+            break;
+        default:
+            break;
+    }
+}
+
+std::string TMainForm::ClockCountText(std::int32_t count, std::int32_t clockHz) {
+    std::string text = std::to_string(count) + " такт"_cp;
+    // No processor clock (a divider check with an empty field): the time is unknown.
+    if (clockHz <= 0) return text;
+    const double seconds = static_cast<double>(count) / clockHz;
+    const char separator = CDiv::DecimalSeparator();
+    std::string time;
+    if (seconds < 1e9) {
+        time = CDiv::FormatFixed(seconds, 9, 9, separator);
+    } else {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.8E", seconds);
+        time = buf;
+        for (char& c : time)
+            if (c == '.') c = separator;
+    }
+    return text + "   " + time + " с"_cp;
+}
+
+void TMainForm::SetClockCount(std::int32_t count) {
+    ClockCount = count;
+    ButTakt->setText(Q(ClockCountText(count, DivForm ? DivForm->GetProcessorClock() : 0)));
+}
+
+// ---------------------------------------------------------------- buttons
+
+void TMainForm::ButNextWord1Click() {
+    if (!DebugThread || !DebugThread->IsSuspended()) return;
+    DebugThread->MarkPosition();
+    DebugThread->SetMode(Debug::kNextLine);
+    DebugThread->Resume();
+}
+
+void TMainForm::ButNextComFort1Click() {
+    if (!DebugThread || !DebugThread->IsSuspended()) return;
+    DebugThread->MarkPosition();
+    DebugThread->SetMode(Debug::kIntoWord);
+    DebugThread->Resume();
+}
+
+void TMainForm::ButAllCommands2Click() {
+    if (!DebugThread) return;
+    DebugThread->SetMode(Debug::kRun);
+    ButDebugStop1->setVisible(true);
+    ShowStepButtons(false);
+    DebugThread->Resume();
+}
+
+void TMainForm::ButDebugStop2Click() {
+    ShowStepButtons(true);
+    if (!DebugThread) return;
+    DebugThread->SetMode(Debug::kIdle);
+    // A running thread remembers the position itself when it stops.
+    if (DebugThread->IsSuspended()) DebugThread->MarkPosition();
+}
+
+void TMainForm::ButInput2Click() {
+    if (!DebugThread || !DebugThread->IsSuspended() || !InputForm) return;
+    InputForm->Execute();
+}
+
+void TMainForm::ButSetCommand1Click() {}
+void TMainForm::ButStopPoint1Click() {}
+void TMainForm::ButDebugTo1Click() {}
+
+void TMainForm::ButRAMSSClick() {
+    Toggle(ButRAMSS);
+    // While a clock runs the next report redraws in the new radix.
+    if (DebugModelsQuiet()) Ram.RefreshGrid(RadixOf(ButRAMSS));
+}
+
+void TMainForm::ButStackDataSSClick() {
+    Toggle(ButStackDataSS);
+    if (DebugModelsQuiet()) StackData.RefreshGrid(RadixOf(ButStackDataSS));
+}

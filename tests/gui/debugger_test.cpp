@@ -1,0 +1,299 @@
+// The debugger of the real main window, offscreen: prepared after a link, stepped and run from
+// its buttons with the run thread behind them, its views and clock counter, and closed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "compiler/Ccompiler.h"
+#include "compiler/Clinker.h"
+#include "coprocessors/Cfilter.h"
+#include "core/Crom.h"
+#include "core/Cyy.h"
+#include "core/Debug.h"
+#include "peripherals/Cdiv.h"
+#include "peripherals/DivForm.h"
+#include "peripherals/InputForm.h"
+#include "shell/Coptions.h"
+#include "shell/MainForm.h"
+#include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Controls.h"
+
+namespace {
+
+std::string U8(const QString& s) { return s.toStdString(); }
+
+struct DebuggerFixture : ::testing::Test {
+    TMainForm* form = nullptr;
+    TDivForm* div = nullptr;
+    TInputForm* input = nullptr;
+    CCompiler compiler;
+    ui::Lines out;
+    ui::Grid ports{7, 1};
+    ui::Grid uarts{9, 1};
+    ui::Grid timers{5, 1};
+    ui::Grid delits{2, 1};
+
+    void SetUp() override {
+        Options = COptions(0, 0, 8, 8, 8);
+        Div.Clear();
+        Filters.Clear();
+        CDiv::SetDecimalSeparator('.');
+        div = new TDivForm;
+        DivForm = div;
+        div->SetInputClk("50000000");
+        ASSERT_TRUE(div->Check());
+        input = new TInputForm;
+        InputForm = input;
+        form = new TMainForm;
+        form->resize(1100, 700);
+        form->show();
+        QApplication::processEvents();
+        compiler.SetErrorOutput(&out);
+        compiler.SetRamGrid(&form->string_grid_RAM);
+        compiler.SetPortsGrid(&ports);
+        compiler.SetUartGrid(&uarts);
+        compiler.SetTimersGrid(&timers);
+        compiler.SetDelitGrid(&delits);
+        Linker.SetErrorOutput(&out);
+    }
+    void TearDown() override {
+        form->SetSaved(true);
+        delete form;
+        InputForm = nullptr;
+        delete input;
+        DivForm = nullptr;
+        delete div;
+        Linker.SetErrorOutput(nullptr);
+        CDiv::SetDecimalSeparator(0);
+    }
+
+    void Variable(const std::string& name) {
+        ui::Grid& g = form->string_grid_RAM;
+        const int r = g.RowCount();
+        g.SetRowCount(r + 1);
+        g.SetCell(1, r, name);
+        g.SetCell(2, r, "1");
+        g.SetCell(3, r, "variable");
+        g.SetCell(4, r, "0");
+    }
+
+    // Compiles and links one page as the compile command does, then prepares the debugger.
+    void BuildAndStart(const std::vector<std::string>& lines) {
+        std::string text;
+        for (std::string l : lines) {
+            l.resize(200, ' ');
+            text += l + '\n';
+        }
+        form->StopDebugging();  // as every compile does first
+        ASSERT_TRUE(compiler.Compile({text}));
+        ASSERT_TRUE(Linker.Link(Options));
+        form->StartDebugging();
+    }
+
+    void WaitUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the debugger did not get there";
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    // A step button pressed and its run waited for: the thread is suspended again.
+    void Press(ui::widgets::BitButton* b) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        WaitUntil([&] { return form->DebugThread && form->DebugThread->IsSuspended(); });
+    }
+
+    std::vector<QWidget*> StepButtons() const {
+        return {form->ButAllCommands1, form->ButNextWord1, form->ButNextComFort1, form->ButSetCommand1,
+                form->ButStopPoint1,   form->ButDebugTo1,  form->ButInput1};
+    }
+    bool StepButtonsShown() const {
+        for (QWidget* w : StepButtons())
+            if (w->isHidden()) return false;
+        return true;
+    }
+    bool StepButtonsHidden() const {
+        for (QWidget* w : StepButtons())
+            if (!w->isHidden()) return false;
+        return true;
+    }
+    std::string Takt() const { return U8(form->ButTakt->text()); }
+
+    // Page 1: a word of two lines called from line 3, the store of its result on line 3.
+    void BuildCallProgram() {
+        Variable("x");
+        BuildAndStart({": sq DUP", "  * ;", "3 sq x !", "BEGIN 1 UNTIL"});
+    }
+};
+
+}  // namespace
+
+TEST(DebuggerClock, CounterTextAtTheProcessorClock) {
+    CDiv::SetDecimalSeparator('.');
+    struct Case {
+        std::int32_t count;
+        std::int32_t clock;
+        const char* text;
+    } const cases[] = {
+        {0, 50000000, "0 такт   0.000000000 с"},
+        {3, 50000000, "3 такт   0.000000060 с"},
+        {50000000, 50000000, "50000000 такт   1.000000000 с"},
+        {7, 3, "7 такт   2.333333330 с"},             // nine significant digits
+        {2147483647, 1, "2147483647 такт   2.14748365E+09 с"},  // more than nine integer digits
+        {7, 0, "7 такт"},                              // no processor clock: no time
+    };
+    for (const Case& c : cases) EXPECT_EQ(cp1251::ToUtf8(TMainForm::ClockCountText(c.count, c.clock)), c.text);
+    CDiv::SetDecimalSeparator(',');
+    EXPECT_EQ(cp1251::ToUtf8(TMainForm::ClockCountText(3, 50000000)), "3 такт   0,000000060 с");
+    CDiv::SetDecimalSeparator(0);
+}
+
+TEST_F(DebuggerFixture, PreparedAfterALinkWithItsViewsBound) {
+    BuildCallProgram();
+    ASSERT_TRUE(form->DebugThread);
+    EXPECT_TRUE(form->DebugThread->IsSuspended());
+    EXPECT_EQ(form->ClockCount, 0);
+    EXPECT_EQ(Takt(), "0 такт   0.000000000 с");
+    EXPECT_TRUE(form->ButTakt->isVisibleTo(form->TabDebug));
+    EXPECT_FALSE(form->ButDebugStop1->isVisibleTo(form->TabDebug));
+    EXPECT_TRUE(StepButtonsShown());
+    EXPECT_EQ(form->grid_debug_Text2.RowCount(), Rom.CountWords() + 1);
+    EXPECT_EQ(form->grid_debug_Text2.Cell(3, 1), "3");
+    EXPECT_EQ(form->grid_debug_RAM.RowCount(), 4);  // x, then the literals 3 and 1
+    EXPECT_EQ(form->grid_debug_RAM.Cell(1, 1), "x");
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "00");
+    EXPECT_EQ(form->grid_stack_data.RowCount(), 9);
+    EXPECT_EQ(form->grid_stack_return.RowCount(), 9);
+    EXPECT_EQ(form->grid_debug_RAM.Cell(0, 0), "Адрес"_cp);  // the captions stay
+
+    // Report 0 after the debugger was closed only hides the controls and resets again.
+    form->StopDebugging();
+    EXPECT_FALSE(form->DebugThread);
+    form->DebugMessage(Debug::kReportEnded, 0);
+    EXPECT_FALSE(form->ButTakt->isVisibleTo(form->TabDebug));
+    EXPECT_TRUE(StepButtonsHidden());
+}
+
+TEST_F(DebuggerFixture, StepsRefreshTheCounterAndTheViews) {
+    BuildCallProgram();
+    // Into the word sq called from line 3: two clocks, 3 on the data stack, the return
+    // address 4 on the return stack.
+    Press(form->ButNextWord1);
+    EXPECT_EQ(form->ClockCount, 2);
+    EXPECT_EQ(Takt(), "2 такт   0.000000040 с");
+    EXPECT_EQ(form->grid_stack_data.Cell(1, 1), "03");
+    EXPECT_EQ(form->grid_stack_return.Cell(1, 1), "4");
+    // Down to line 4: the word's result stored in x.
+    Press(form->ButNextComFort1);
+    Press(form->ButNextWord1);
+    Press(form->ButNextWord1);
+    EXPECT_EQ(form->ClockCount, 7);
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "09");
+    EXPECT_EQ(form->grid_stack_data.Cell(1, 1), "00");
+    EXPECT_TRUE(StepButtonsShown());
+    EXPECT_FALSE(form->ButDebugStop1->isVisibleTo(form->TabDebug));
+
+    if (const char* dir = std::getenv("TVR_GRAB_DIR")) {
+        form->PageControlRight->setCurrentWidget(form->TabPeriph);
+        form->PageControlLeft->setCurrentWidget(form->TabDebug);
+        QApplication::processEvents();
+        form->grab().save(QString::fromUtf8(dir) + "/debugger.png");
+        form->PageControlLeft->setCurrentWidget(form->TabView);
+        QApplication::processEvents();
+        form->grab().save(QString::fromUtf8(dir) + "/debugger_listing.png");
+    }
+
+    // The radix buttons: the caption names the radix the view shows.
+    QTest::mouseClick(form->ButRAMSS, Qt::LeftButton);
+    EXPECT_EQ(U8(form->ButRAMSS->text()), "dec");
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "9");
+    QTest::mouseClick(form->ButRAMSS, Qt::LeftButton);
+    EXPECT_EQ(U8(form->ButRAMSS->text()), "hex");
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "09");
+    QTest::mouseClick(form->ButStackDataSS, Qt::LeftButton);
+    EXPECT_EQ(U8(form->ButStackDataSS->text()), "dec");
+
+    // Compiling again closes the debugger and prepares a new one from 0 clocks.
+    BuildAndStart({": sq DUP", "  * ;", "3 sq x !", "BEGIN 1 UNTIL"});
+    ASSERT_NE(form->DebugThread, nullptr);
+    EXPECT_TRUE(form->DebugThread->IsSuspended());
+    EXPECT_EQ(form->ClockCount, 0);
+    EXPECT_EQ(Takt(), "0 такт   0.000000000 с");
+    EXPECT_EQ(form->grid_stack_data.Cell(1, 1), "0");  // emptied, in the radix still chosen
+}
+
+TEST_F(DebuggerFixture, RunShowsOnlyTheStopButtonUntilItStops) {
+    Variable("x");
+    BuildAndStart({"5 x ! BEGIN 0 UNTIL"});  // one line: the run never stops by itself
+    QTest::mouseClick(form->ButAllCommands1, Qt::LeftButton);
+    EXPECT_TRUE(form->ButDebugStop1->isVisibleTo(form->TabDebug));
+    EXPECT_TRUE(StepButtonsHidden());
+    WaitUntil([&] { return form->ClockCount >= 20; });
+    EXPECT_FALSE(form->DebugThread->IsSuspended());
+
+    // While it runs: F8, F7 and IN do nothing; a radix chosen waits for the next redraw.
+    int dialogs = 0;
+    auto runner = ui::widgets::SetModalRunner([&](QDialog&) { return ++dialogs, int(QDialog::Rejected); });
+    form->ButInput2Click();
+    form->ButNextWord1Click();
+    EXPECT_EQ(dialogs, 0);
+    QTest::mouseClick(form->ButRAMSS, Qt::LeftButton);
+
+    QTest::mouseClick(form->ButDebugStop1, Qt::LeftButton);
+    EXPECT_TRUE(StepButtonsShown());
+    WaitUntil([&] { return form->DebugThread->IsSuspended(); });
+    EXPECT_TRUE(StepButtonsShown());
+    EXPECT_TRUE(form->ButDebugStop1->isVisibleTo(form->TabDebug));  // it stays
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "5");      // in decimal now
+    const int clocks = form->ClockCount;
+    QApplication::processEvents();
+    EXPECT_EQ(form->ClockCount, clocks);
+
+    QTest::mouseClick(form->ButInput1, Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    ui::widgets::SetModalRunner(runner);
+
+    // A divider check during a run stops the run first.
+    QTest::mouseClick(form->ButAllCommands1, Qt::LeftButton);
+    WaitUntil([&] { return form->ClockCount >= clocks + 20; });
+    ASSERT_TRUE(div->Check());
+    EXPECT_TRUE(form->DebugThread->IsSuspended());
+    EXPECT_TRUE(StepButtonsShown());
+
+    // Closing while it runs: no deadlock, the controls go, the control unit is reset.
+    QTest::mouseClick(form->ButAllCommands1, Qt::LeftButton);
+    WaitUntil([&] { return form->ClockCount >= clocks + 40; });
+    form->StopDebugging();
+    EXPECT_FALSE(form->DebugThread);
+    EXPECT_FALSE(form->ButTakt->isVisibleTo(form->TabDebug));
+    EXPECT_FALSE(form->ButDebugStop1->isVisibleTo(form->TabDebug));
+    EXPECT_TRUE(StepButtonsHidden());
+    EXPECT_EQ(Yy.GetAddress(), 0u);
+    QApplication::processEvents();  // late queued calls find no debugger
+}
+
+TEST_F(DebuggerFixture, NoCommandInRomClosesTheDebugger) {
+    BuildCallProgram();
+    Yy.SetAddress(1);  // inside the two-word command of "3"
+    ui::ScriptedMessageBoxes boxes;
+    QTest::mouseClick(form->ButNextComFort1, Qt::LeftButton);
+    WaitUntil([&] { return form->DebugThread == nullptr; });
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "ПЗУ"_cp);
+    EXPECT_EQ(boxes.Shown()[1].text, "ПЗУ не даёт новой команды. Всё..."_cp);
+    EXPECT_EQ(boxes.Shown()[1].caption, "Процессор"_cp);
+    EXPECT_FALSE(form->ButTakt->isVisibleTo(form->TabDebug));
+    EXPECT_TRUE(StepButtonsHidden());
+    EXPECT_EQ(form->grid_debug_Text2.RowCount(), Rom.CountWords() + 1);  // the views keep their contents
+}
