@@ -1,6 +1,7 @@
 // The timers' and UARTs' VHDL: the text of linked programs line by line, and the whole
 // generated processor with timers, UARTs and coprocessor dividers through GHDL.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -9,7 +10,9 @@
 #include "coprocessors/Cdelit.h"
 #include "core/Cvhdl.h"
 #include "ui/MessageBox.h"
-#include "vhdl/ghdl_runner.h"
+#include "core/Crom.h"
+#include "core/Cyy.h"
+#include "vhdl/cosim.h"
 #include "vhdl_build.h"
 
 namespace periph {
@@ -357,6 +360,193 @@ TEST_F(TimerUartVhdlTest, TheWholeProcessorAnalysesElaboratesAndRuns) {
         }
         EXPECT_GE(samples, 400);
     }
+}
+
+// ---------------------------------------------------------------- co-simulation
+
+// One program run in the model and in GHDL. The hardware's samples are lined up with the
+// model's clocks: sample m is the state after the m-th clock, as the model's entry m (both
+// programs run the same commands until the first interrupt).
+struct SCoRun {
+    std::vector<std::uint32_t> modelPc;      // after each clock, [0] before the first
+    std::vector<std::int32_t> modelProbe;    // what the probe read after each clock
+    std::vector<tvr_vhdl::SState> hardware;  // from the first sample out of reset
+    std::string failure;
+};
+
+class CoSimTest : public TimerUartVhdlTest {
+protected:
+    // Builds, runs `clocks` clocks in the model, and the same in GHDL with the given signals
+    // traced; `bench` may adjust the test bench text.
+    SCoRun Run(const V& lines, int clocks, const V& traced, const std::function<std::int32_t()>& probe,
+               const std::vector<tvr_vhdl::SStimulus>& stimuli = {},
+               const std::function<std::string(std::string)>& bench = nullptr) {
+        SCoRun r;
+        Build(lines);
+        if (HasFatalFailure()) return r;
+        CVhdl vhdl;
+        ui::Lines memo;
+        vhdl.Generate("tvr_cpu", memo);
+        std::string text;
+        for (const std::string& l : memo.All()) text += l + "\n";
+        Yy.Reset();
+        r.modelPc.push_back(Yy.GetAddress());
+        r.modelProbe.push_back(probe());
+        for (int i = 0; i < clocks && Yy.Step(); ++i) {
+            r.modelPc.push_back(Yy.GetAddress());
+            r.modelProbe.push_back(probe());
+        }
+        std::string tb = tvr_vhdl::MakeTestbench("tvr_cpu", tvr_vhdl::EntityPins(text), clocks + 4, stimuli);
+        if (bench) tb = bench(tb);
+        tvr_vhdl::TempDir dir;
+        tvr_vhdl::SRunResult res = tvr_vhdl::AnalyseAndRun(dir.Path(), tvr_vhdl::InsertMonitor(text, traced), tb);
+        if (res.status != 0) {
+            r.failure = tvr_vhdl::FailureText(res);
+            return r;
+        }
+        for (const tvr_vhdl::SState& st : tvr_vhdl::ParseHardwareTrace(res.output))
+            if (!st.reset || !r.hardware.empty()) r.hardware.push_back(st);
+        return r;
+    }
+    // The clocks at which the command address becomes `pc`.
+    static std::vector<std::size_t> Entries(const std::vector<std::uint32_t>& pcs, std::uint32_t pc) {
+        std::vector<std::size_t> e;
+        for (std::size_t m = 1; m < pcs.size(); ++m)
+            if (pcs[m] == pc && pcs[m - 1] != pc) e.push_back(m);
+        return e;
+    }
+    static std::vector<std::uint32_t> HardwarePcs(const SCoRun& r) {
+        std::vector<std::uint32_t> p;
+        for (const auto& s : r.hardware) p.push_back(s.pc);
+        return p;
+    }
+    // The clock of the n-th tick (from 1) after clock `after`: in the model of the divider of
+    // that name, in the hardware the rising edges of its clock, traced as output `out`.
+    static std::size_t ModelTick(const std::string& divider, std::size_t after, int n) {
+        const auto full = static_cast<std::size_t>(Div.GetFullDivisor(Div.IndexOf(divider)));
+        std::size_t m = after;
+        for (int k = 0; k < n; ++k) m = (m / full + 1) * full;
+        return m;
+    }
+    static std::size_t HardwareTick(const SCoRun& r, std::size_t out, std::size_t after, int n) {
+        std::size_t m = after;
+        for (int k = 0; k < n && m < r.hardware.size(); ++k) {
+            ++m;
+            while (m < r.hardware.size() && !(r.hardware[m].outs[out] == 1 && r.hardware[m - 1].outs[out] == 0)) ++m;
+        }
+        return m;
+    }
+};
+
+// The hardware takes two clocks from a request to the call of its handler: the request bit
+// becomes pending at the next clock edge, the call follows it. The model accepts a request in
+// the clock that raises it.
+constexpr std::size_t kIrqLatency = 2;
+
+// A byte sent: start bit, eight data bits from the lowest, stop bit, each one quarter-clock
+// period (4 periods of a divider of 2, so 8 clocks). The model and the hardware run the same
+// commands until the first interrupt. Both count the frame in quarter-clock ticks from the
+// store; the hardware requests its interrupt at the 12th (w+4) edge, at the falling edge of its
+// end pulse, the model raises it at the 10th (w+2) tick. The model's dividers count clocks
+// from the link, the hardware's from the reset, so their ticks fall on different clocks.
+TEST_F(CoSimTest, AUartSendsAByteAsTheModelTimesIt) {
+    if (!tvr_vhdl::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    Div.Clear();
+    Div.Add("f", 2, false);
+    Uart("u", "8", "f", "", "IRQ_u_out");
+    Port("led", "8", false, "", "", true, false);
+    const SCoRun r = Run({": IRQ_u_out 1 led ! ;", "165 u ! BEGIN 0 UNTIL"}, 140, {"u_tx", "led_out", "tv_clk_f4"},
+                         [] { return Uarts.At(0).step; });
+    ASSERT_EQ(r.failure, "");
+    ASSERT_GE(r.hardware.size(), r.modelPc.size());
+    const std::uint32_t handler = Rom.FindFunctionAddress("IRQ_u_out");
+    const std::vector<std::size_t> model = Entries(r.modelPc, handler), hardware = Entries(HardwarePcs(r), handler);
+    ASSERT_EQ(model.size(), 1u);
+    ASSERT_GE(hardware.size(), 1u);
+    for (std::size_t m = 0; m < model[0]; ++m) ASSERT_EQ(r.hardware[m].pc, r.modelPc[m]) << "clock " << m;
+    std::size_t store = 0;  // the clock that stores into the port: the model's step becomes 0
+    while (store < r.modelProbe.size() && r.modelProbe[store] != 0) ++store;
+    ASSERT_LT(store, model[0]);
+    // The line rests at '1' until the first quarter edge from the store on starts the frame.
+    // A divided clock rises some delta cycles after the processor clock, so its edge in the
+    // clock of the store already sees the work flag that the store sets.
+    const std::size_t start = HardwareTick(r, 2, store - 1, 1);
+    for (std::size_t m = 0; m < start; ++m) ASSERT_EQ(r.hardware[m].outs[0], 1u) << "clock " << m;
+    EXPECT_EQ(r.hardware[start].outs[0], 0u);
+    std::uint32_t byte = 0;
+    for (int i = 0; i < 8; ++i) byte |= r.hardware[start + 8 * (1 + i) + 4].outs[0] << i;
+    EXPECT_EQ(byte, 165u);
+    EXPECT_EQ(r.hardware[start + 8 * 9 + 4].outs[0], 1u);  // stop bit
+    EXPECT_EQ(HardwareTick(r, 2, start, 1) - start, 8u);
+    // The model steps through the same frame: step k from its k-th tick.
+    EXPECT_EQ(r.modelProbe[ModelTick("f4", store, 1)], 1);
+    EXPECT_EQ(r.modelProbe[ModelTick("f4", store, 9) - 1], 8);
+    EXPECT_EQ(r.modelProbe[ModelTick("f4", store, 9)], 9);
+    EXPECT_EQ(model[0], ModelTick("f4", store, 10));
+    EXPECT_EQ(hardware[0], HardwareTick(r, 2, store - 1, 12) + kIrqLatency);
+    EXPECT_EQ(r.hardware.back().outs[1], 1u);
+}
+
+// A frame arriving on the receive line ends in the receive interrupt, whose handler reads the
+// byte. Reception is not simulated in the model, so the hardware is checked against the frame.
+TEST_F(CoSimTest, AUartReceivesAFrame) {
+    if (!tvr_vhdl::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    Div.Clear();
+    Div.Add("f", 2, false);
+    Uart("r", "8", "f", "IRQ_r_in", "");
+    Port("led", "8", false, "", "", true, false);
+    const std::uint32_t value = 0x5A;
+    std::vector<tvr_vhdl::SStimulus> frame;
+    const int first = 20, bit = 8;
+    frame.push_back({first, "r_rx", "'0'"});
+    for (int i = 0; i < 8; ++i) frame.push_back({first + bit * (1 + i), "r_rx", (value >> i) & 1u ? "'1'" : "'0'"});
+    frame.push_back({first + bit * 9, "r_rx", "'1'"});
+    // The line idles at '1', also while the processor is reset.
+    auto idle = [](std::string tb) {
+        const std::string from = "signal r_rx : std_logic := '0';";
+        tb.replace(tb.find(from), from.size(), "signal r_rx : std_logic := '1';");
+        return tb;
+    };
+    const SCoRun r = Run({": IRQ_r_in r @ led ! ;", "BEGIN 0 UNTIL"}, 160, {"led_out", "r_in"}, [] { return 0; }, frame, idle);
+    ASSERT_EQ(r.failure, "");
+    const std::uint32_t handler = Rom.FindFunctionAddress("IRQ_r_in");
+    EXPECT_EQ(Entries(HardwarePcs(r), handler).size(), 1u);
+    ASSERT_FALSE(r.hardware.empty());
+    EXPECT_EQ(r.hardware.back().outs[1], value) << r.hardware.back().text;
+    EXPECT_EQ(r.hardware.back().outs[0], value) << r.hardware.back().text;
+    // The model's handler runs only when the interrupt is requested by hand.
+    EXPECT_TRUE(Entries(r.modelPc, handler).empty());
+}
+
+// A timer with the period 10 on a divider of 2 interrupts every 20 clocks in both. Both
+// count ten ticks of the divider after the store to the request: the hardware restarts at 1
+// (an edge in the clock of the store is taken by the restart) and requests on the edge after
+// reaching the period, the model counts from 0.
+TEST_F(CoSimTest, ATimerInterruptsAtThePeriodOfTheModel) {
+    if (!tvr_vhdl::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    Div.Clear();
+    Div.Add("f", 2, false);
+    Timer("t", "8", "f");
+    Port("led", "8", false, "", "", true, false);
+    Variable("X");
+    const SCoRun r = Run({": IRQ_t X @ 1+ DUP X ! led ! ;", "10 t ! BEGIN 0 UNTIL"}, 120, {"led_out", "tv_clk_f"},
+                         [] { return Timers.At(0).running ? 1 : 0; });
+    ASSERT_EQ(r.failure, "");
+    const std::uint32_t handler = Rom.FindFunctionAddress("IRQ_t");
+    const std::vector<std::size_t> model = Entries(r.modelPc, handler), hardware = Entries(HardwarePcs(r), handler);
+    ASSERT_GE(model.size(), 4u);
+    ASSERT_GE(hardware.size(), 4u);
+    for (std::size_t m = 0; m < model[0]; ++m) ASSERT_EQ(r.hardware[m].pc, r.modelPc[m]) << "clock " << m;
+    std::size_t store = 0;
+    while (store < r.modelProbe.size() && r.modelProbe[store] == 0) ++store;
+    ASSERT_LT(store, model[0]);
+    EXPECT_EQ(model[0], ModelTick("f", store, 10));
+    EXPECT_EQ(hardware[0], HardwareTick(r, 1, store, 10) + kIrqLatency);
+    for (std::size_t k = 1; k < 4; ++k) {
+        EXPECT_EQ(model[k] - model[k - 1], 20u);
+        EXPECT_EQ(hardware[k] - hardware[k - 1], 20u);
+    }
+    EXPECT_EQ(r.hardware[hardware[3] + 10].outs[0], 4u);  // the handler counted four interrupts
 }
 
 }  // namespace
