@@ -10,6 +10,9 @@
 class CInFile;
 class COutFile;
 
+// Qt defines "signals" as a keyword macro; the field keeps its name in units that include Qt.
+#pragma push_macro("signals")
+#undef signals
 struct SModul {
     SModul();  // empty name, empty port table "Entity1" of 4 columns, empty texts
     // Reads name, port table, signals and architecture. A short read of a text (or of the
@@ -23,6 +26,7 @@ struct SModul {
     CString signals;
     CString architecture;
 };
+#pragma pop_macro("signals")
 
 class CModuls {
 public:

@@ -88,6 +88,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     string_grid_RAM.OnSelectCell = [this](int c, int r, bool& can) { string_grid_RAMSelectCell(c, r, can); };
 
+    WireCommands();
     WireDebugger();
     StopDebugging();
     Splitter1->setSizes({1000, 0});  // the message pane starts 0 pixels high
@@ -536,24 +537,6 @@ void TMainForm::PeripheryItemClick() {
 void TMainForm::SoprochClick() {}
 void TMainForm::ModulsItemClick() {}
 
-// ---------------------------------------------------------------- help, print (their forms)
-
-void TMainForm::HelpMainClick() {}
-void TMainForm::HelpHowToUse() {}
-void TMainForm::HelpContents() {}
-void TMainForm::HelpSearch() {}
-void TMainForm::HelpAboutItemClick() {}
-void TMainForm::FilePrint() {}
-
-// ---------------------------------------------------------------- project file (its unit)
-
-void TMainForm::FileNew() {}
-void TMainForm::FileOpen() {}
-void TMainForm::FileSave() {}
-void TMainForm::FileSaveAs() {}
-
-// ---------------------------------------------------------------- compile command (its unit)
-
-void TMainForm::CompileLinkerItemClick() {}
+// Help, print, the project file and the compile command: shell/MainFormCommands.cpp.
 
 // The debugger: shell/MainFormDebug.cpp.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/Ccompiler.h"
+#include "core/Cvhdl.h"
 #include "shell/Cedit.h"
 #include "shell/Coptions.h"
 #include "ui/Cp1251.h"
@@ -33,6 +35,8 @@ class QSplitter;
 class QTabWidget;
 class QToolBar;
 class QCloseEvent;
+class QFileDialog;
+struct CProject;
 namespace ui::widgets {
 class BitButton;
 class GridView;
@@ -86,13 +90,25 @@ public:
     // ---- print ----
     void FilePrint();
 
-    // ---- project file (New, Open, Save, Save as) ----
+    // ---- project file (New, Open, Save, Save as): shell/MainFormCommands.cpp ----
     void FileNew();
     void FileOpen();
     void FileSave();
     void FileSaveAs();
+    // The page blocks: the page-name table rebuilt from every row of StringGridEdits, and
+    // the pages, moved into the project (SavePages) or out of it onto the editor's paint box
+    // and scroll bars (LoadPages, which also writes the names into StringGridEdits).
+    void SavePages(CProject& project);
+    void LoadPages(CProject& project);
+    // The question before unsaved work is dropped; false when the user cancels.
+    bool SaveQuestion();
+    // Creates the open and save dialogs and gives the compiler and the linker their outputs;
+    // called by the constructor.
+    void WireCommands();
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr;
 
-    // ---- compile and link ----
+    // ---- compile and link: shell/MainFormCommands.cpp ----
     void CompileLinkerItemClick();
 
     // ---- editor (page list, page view): defined in shell/MainFormEditor.cpp ----
@@ -171,7 +187,8 @@ public:
     std::string FileName;          // CP1251, full path with extension, or "Без имени.tvr"
     std::uint8_t SpareByte = 0;    // kept in the project file, nothing else
     std::int32_t ClockCount = 0;
-    // (compiler: CCompiler and CVhdl members go here)
+    CCompiler Compiler;            // reads the RAM-cell grid, the pages and the dialogs' grids
+    CVhdl Vhdl;                    // writes MemoVhdl
 
     // ---- data halves of the controls ----
     ui::Grid StringGridEdits{1, 1, 0, 0};

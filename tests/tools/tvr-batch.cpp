@@ -24,6 +24,7 @@
 #include "core/Cvhdl.h"
 #include "core/Cyy.h"
 #include "peripherals/Cdiv.h"
+#include "shell/Cbuild.h"
 #include "shell/Coptions.h"
 #include "shell/Cproject.h"
 #include "ui/Cp1251.h"
@@ -71,14 +72,6 @@ bool ParseArgs(int argc, char** argv, Args& a) {
         }
     }
     return !a.project.empty();
-}
-
-// The file name without directory and extension, as the entity's name.
-std::string EntityName(const std::string& path) {
-    std::string name = path.substr(path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1);
-    const auto dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return cp1251::FromUtf8Lossy(name);
 }
 
 bool WriteUtf8(const std::string& path, const std::vector<std::string>& linesCp) {
@@ -136,53 +129,44 @@ int main(int argc, char** argv) {
     project.delitsTable.ToGrid(delits, true);
     project.divTable.ToGrid(dividers, true);
 
-    ui::Lines pane;
+    ui::Lines pane, vhdl;
     CCompiler compiler;
     compiler.SetErrorOutput(&pane);
     compiler.SetRamGrid(&ram);
-    compiler.SetPortsGrid(&ports);
-    compiler.SetUartGrid(&uarts);
-    compiler.SetTimersGrid(&timers);
-    compiler.SetDelitGrid(&delits);
     Linker.SetErrorOutput(&pane);
-    Yy.Reset();
+    CVhdl generator;
+    ui::Grid listing(5, 1);
 
+    SBuild build;
+    build.compiler = &compiler;
+    build.vhdl = &generator;
+    build.pane = &pane;
+    build.memo = &vhdl;
+    build.listing = &listing;
+    build.portsGrid = &ports;
+    build.uartGrid = &uarts;
+    build.timersGrid = &timers;
+    build.delitGrid = &delits;
     std::string clock = project.clock;
-    std::int32_t clockHz = 0;
-    if (!Div.CheckGrid(dividers, clock, &clockHz)) return 1;
+    build.checkDividers = [&] {
+        std::int32_t clockHz = 0;
+        return Div.CheckGrid(dividers, clock, &clockHz);
+    };
 
     std::vector<std::string> pages;
     for (const CEdit& page : project.pages) pages.push_back(page.GetText());
-    if (!compiler.Compile(pages)) {
-        pane.Add("\nАшыбки успешно найдены!"_cp);
-        PrintPane(pane);
-        return 1;
-    }
-    pane.Add("\nКомпиляция выполнить ok\n"_cp);
-    if (!Linker.Link(Options)) {
-        pane.Add("\nЕсть ашыбкы..."_cp);
-        PrintPane(pane);
-        return 1;
-    }
-    pane.Add("\nЛинковка свершиться ok"_cp);
-    // The debugger's preparation: a reset unit at address 0.
-    Yy.Reset();
-    Rom.LocateAddress(0);
-    ui::Lines vhdl;
-    CVhdl generator;
-    generator.Generate(EntityName(args.project), vhdl);
-    pane.Add("\nОтладка ждёт умелого руководства..."_cp);
+    const EBuildResult result = RunBuild(build, pages, EntityNameOf(cp1251::FromUtf8Lossy(args.project)));
+    Rom.ShowInGrid(nullptr);  // the listing grid ends with this function
+    if (result == EBuildResult::NoClock) return 1;
     PrintPane(pane);
+    if (result != EBuildResult::Linked) return 1;
 
     if (!args.vhdl.empty()) WriteUtf8(args.vhdl, vhdl.All());
     if (!args.listing.empty()) {
-        ui::Grid listing(5, 1);
-        Rom.ShowInGrid(&listing);
         std::vector<std::string> rows;
         for (int r = 1; r < listing.RowCount(); ++r)
             rows.push_back(listing.Cell(1, r) + '\t' + listing.Cell(2, r) + '\t' + listing.Cell(3, r) + '\t' +
                            listing.Cell(4, r));
-        Rom.ShowInGrid(nullptr);
         WriteUtf8(args.listing, rows);
     }
     if (args.trace >= 0) Trace(args.trace);

@@ -1,0 +1,58 @@
+#include "shell/Cbuild.h"
+
+#include "compiler/Ccompiler.h"
+#include "compiler/Clinker.h"
+#include "core/Crom.h"
+#include "core/Cvhdl.h"
+#include "core/Cyy.h"
+#include "shell/Coptions.h"
+#include "ui/Cp1251.h"
+#include "ui/Lines.h"
+
+EBuildResult RunBuild(const SBuild& b, const std::vector<std::string>& pages, const std::string& entityName) {
+    ui::Lines& pane = *b.pane;
+    pane.Clear();
+    b.memo->Clear();
+
+    // The run thread ends before any model is rebuilt.
+    if (b.stopDebugging)
+        b.stopDebugging();
+    else
+        Yy.Reset();
+
+    b.compiler->SetPortsGrid(b.portsGrid);
+    b.compiler->SetUartGrid(b.uartGrid);
+    b.compiler->SetTimersGrid(b.timersGrid);
+    b.compiler->SetDelitGrid(b.delitGrid);
+
+    if (b.checkDividers && !b.checkDividers()) return EBuildResult::NoClock;
+
+    if (!b.compiler->Compile(pages)) {
+        pane.Add("\nАшыбки успешно найдены!"_cpv);
+        return EBuildResult::CompileErrors;
+    }
+    pane.Add("\nКомпиляция выполнить ok\n"_cpv);
+    if (!Linker.Link(Options)) {
+        pane.Add("\nЕсть ашыбкы..."_cpv);
+        return EBuildResult::LinkErrors;
+    }
+    pane.Add("\nЛинковка свершиться ok"_cpv);
+    if (b.startDebugging) {
+        b.startDebugging();
+    } else {
+        Yy.Reset();
+        Rom.LocateAddress(0);
+    }
+    b.vhdl->Generate(entityName, *b.memo);
+    pane.Add("\nОтладка ждёт умелого руководства..."_cpv);
+    if (b.listing) Rom.ShowInGrid(b.listing);
+    return EBuildResult::Linked;
+}
+
+std::string EntityNameOf(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of("/\\");
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = fileName.find_last_of('.');
+    const std::size_t end = dot == std::string::npos || dot < start ? fileName.size() : dot;
+    return fileName.substr(start, end - start);
+}

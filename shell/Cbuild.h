@@ -1,0 +1,53 @@
+#pragma once
+// The road of the compile-and-link command, without windows: clear the message pane and the
+// VHDL memo, close the debugger, hand the dialogs' grids to the compiler, check the dividers,
+// compile, link, prepare the debugger, write the VHDL, show the ROM listing, with the fixed
+// messages in between. The main window's F9 and the headless driver both run it; what only
+// the window has (the debugger's run thread, the divider dialog) comes in as steps.
+#include <functional>
+#include <string>
+#include <vector>
+
+class CCompiler;
+class CVhdl;
+namespace ui {
+class Grid;
+class Lines;
+}  // namespace ui
+
+// Where the road ended.
+enum class EBuildResult {
+    NoClock,        // the divider check found no processor clock: nothing was compiled
+    CompileErrors,  // "\nАшыбки успешно найдены!" closes the messages
+    LinkErrors,     // "\nЕсть ашыбкы..." closes the messages
+    Linked,         // debugger prepared, VHDL written, listing shown
+};
+
+struct SBuild {
+    CCompiler* compiler = nullptr;  // its message output and RAM grid are set by its owner
+    CVhdl* vhdl = nullptr;
+    ui::Lines* pane = nullptr;      // the message pane, which the linker writes into too
+    ui::Lines* memo = nullptr;      // the VHDL page
+    ui::Grid* listing = nullptr;    // the ROM listing view; none leaves the ROM's binding alone
+
+    // The dialogs' grids the compile reads, as they stand (null declares nothing).
+    ui::Grid* portsGrid = nullptr;
+    ui::Grid* uartGrid = nullptr;
+    ui::Grid* timersGrid = nullptr;
+    ui::Grid* delitGrid = nullptr;
+
+    // Step hooks. Left empty, each does what a program without a debugger needs: the stop
+    // resets the control unit, the start resets it and locates ROM address 0, and the divider
+    // check is passed (the caller has run it).
+    std::function<void()> stopDebugging;
+    std::function<bool()> checkDividers;  // false: no processor clock, the road ends
+    std::function<void()> startDebugging;
+};
+
+// Runs the road. pages: the editor's text of each page, in page order. entityName: the VHDL
+// entity's name (CP1251), see EntityNameOf.
+EBuildResult RunBuild(const SBuild& build, const std::vector<std::string>& pages, const std::string& entityName);
+
+// The project file's name without its directory and its extension: the entity's name
+// ("Без имени.tvr" gives "Без имени"). Both separators count as directory separators.
+std::string EntityNameOf(const std::string& fileName);

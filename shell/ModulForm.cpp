@@ -1,0 +1,281 @@
+#include "shell/ModulForm.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "ui/Cp1251.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/MemoView.h"
+#include "ui/widgets/Text.h"
+
+using ui::widgets::BitButton;
+using ui::widgets::Q;
+
+TModulForm* ModulForm = nullptr;
+
+namespace {
+const char* const kPortTable = "Entity1";
+
+BitButton* Tool(QWidget* parent, std::string_view hint, QStyle::StandardPixmap icon) {
+    auto* b = new BitButton(hint, parent);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIconSize(QSize(20, 20));
+    return b;
+}
+
+QLabel* Frame(const char* text, QWidget* parent) {
+    auto* l = new QLabel(Q(text), parent);
+    QFont f("Courier New");
+    l->setFont(f);
+    return l;
+}
+
+QVBoxLayout* Buttons(QWidget* a, QWidget* b) {
+    auto* v = new QVBoxLayout;
+    v->addWidget(a);
+    v->addWidget(b);
+    v->addStretch();
+    return v;
+}
+}  // namespace
+
+TModulForm::TModulForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(Q("Модули"_cp));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(854, 674);
+
+    StringGridModul.SetCell(0, 0, "Имя"_cp);
+    grid_entity.SetCell(0, 0, "Имя"_cp);
+    grid_entity.SetCell(1, 0, "Разрядность"_cp);
+    grid_entity.SetCell(2, 0, "in/out");
+    grid_entity.SetCell(3, 0, "external/internal");
+
+    StringGridModul.OnSelectCell = [this](int c, int r, bool& can) { StringGridModulSelectCell(c, r, can); };
+    StringGridModul.OnSetEditText = [this](int c, int r, const std::string& t) { StringGridModulSetEditText(c, r, t); };
+    grid_entity.OnGetEditMask = [this](int c, int r) { return grid_entityGetEditMask(c, r); };
+    grid_entity.OnSelectCell = [this](int c, int r, bool& can) { grid_entitySelectCell(c, r, can); };
+    grid_entity.OnSetEditText = [this](int c, int r, const std::string& t) { grid_entitySetEditText(c, r, t); };
+
+    // Left top: the module list.
+    StringGridModulView = new ui::widgets::GridView(&StringGridModul, this);
+    StringGridModulView->SetColWidth(0, 118);
+    StringGridModulView->SetDefaultRowHeight(16);
+    StringGridModulView->setFixedWidth(124);
+    ButAdd = Tool(this, "Добавить"_cp, QStyle::SP_FileDialogNewFolder);
+    ButSub = Tool(this, "Удалить"_cp, QStyle::SP_TrashIcon);
+    ButAdd->OnClick = [this] { ButAddClick(); };
+    ButSub->OnClick = [this] { ButSubClick(); };
+    auto* modules = new QHBoxLayout;
+    modules->addWidget(StringGridModulView);
+    modules->addLayout(Buttons(ButAdd, ButSub));
+    modules->addStretch();
+
+    // Left bottom: the entity frame around the port grid.
+    auto* entity = new QGroupBox(this);
+    auto* ev = new QVBoxLayout(entity);
+    for (const char* t : {"library IEEE;", "use IEEE.STD_LOGIC_1164.ALL;", "use IEEE.STD_LOGIC_ARITH.ALL;",
+                          "use IEEE.STD_LOGIC_UNSIGNED.ALL;", "library unisim;", "use unisim.vcomponents.all;",
+                          "entity lcd_controller is ", "Port ("})
+        ev->addWidget(Frame(t, entity));
+    grid_entityView = new ui::widgets::GridView(&grid_entity, entity);
+    grid_entityView->SetColWidth(0, 107);
+    grid_entityView->SetColWidth(1, 75);
+    grid_entityView->SetColWidth(2, 34);
+    grid_entityView->SetColWidth(3, 83);
+    grid_entityView->SetDefaultRowHeight(18);
+    BitBtn1 = Tool(entity, "Добавить"_cp, QStyle::SP_FileDialogNewFolder);
+    BitBtn2 = Tool(entity, "Удалить"_cp, QStyle::SP_TrashIcon);
+    BitBtn1->OnClick = [this] { BitBtn1Click(); };
+    BitBtn2->OnClick = [this] { BitBtn2Click(); };
+    auto* ports = new QHBoxLayout;
+    ports->addWidget(grid_entityView, 1);
+    ports->addLayout(Buttons(BitBtn1, BitBtn2));
+    ev->addLayout(ports, 1);
+    ev->addWidget(Frame("); ", entity));
+    ev->addWidget(Frame("end lcd;", entity));
+
+    OKBtn = new QPushButton("OK", this);
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton("Cancel", this);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    auto* okCancel = new QHBoxLayout;
+    okCancel->addStretch();
+    okCancel->addWidget(OKBtn);
+    okCancel->addWidget(CancelBtn);
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(modules, 1);
+    left->addWidget(entity, 3);
+    left->addLayout(okCancel);
+
+    // Right: the architecture frame around the two texts.
+    auto* arch = new QGroupBox(this);
+    auto* av = new QVBoxLayout(arch);
+    av->addWidget(Frame("architecture arch of lcd is", arch));
+    memo_signalsView = new ui::widgets::MemoView(&memo_signals, arch);
+    av->addWidget(memo_signalsView, 1);
+    av->addWidget(Frame("begin", arch));
+    memo_archView = new ui::widgets::MemoView(&memo_arch, arch);
+    av->addWidget(memo_archView, 2);
+    av->addWidget(Frame("end arch;", arch));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addWidget(arch, 1);
+}
+
+TModulForm::~TModulForm() {
+    // The views observe member grids and texts: remove them first.
+    delete StringGridModulView;
+    delete grid_entityView;
+    delete memo_signalsView;
+    delete memo_archView;
+}
+
+bool TModulForm::Execute(CTextOfGrid& table) {
+    ok_ = false;
+    table.ToGrid(StringGridModul, true);
+    work_ = Moduls;
+    if (StringGridModul.Row() != 0) ShowModul(StringGridModul.Row() - 1);
+    if (QWidget* p = parentWidget()) move(p->geometry().center() - rect().center());
+    ui::widgets::Execute(*this);
+    if (ok_) {
+        table = CTextOfGrid(table.GetName(), StringGridModul, true);
+        Moduls = work_;
+    }
+    return ok_;
+}
+
+// The module's "signals" field shares its name with a Qt keyword macro.
+#pragma push_macro("signals")
+#undef signals
+
+void TModulForm::ShowModul(int index) {
+    const SModul m = work_.Get(index);
+    m.ports.ToGrid(grid_entity, true);
+    memo_signals.SetText(m.signals.ToAnsiString());
+    memo_arch.SetText(m.architecture.ToAnsiString());
+}
+
+void TModulForm::StoreModul(int index) {
+    SModul m = work_.Get(index);
+    m.name = CString(StringGridModul.Cell(0, index + 1));
+    m.ports = CTextOfGrid(kPortTable, grid_entity, true);
+    m.signals = CString(memo_signals.Text());
+    m.architecture = CString(memo_arch.Text());
+    work_.Replace(index, m);
+}
+
+#pragma pop_macro("signals")
+
+void TModulForm::OKBtnClick() {
+    if (StringGridModul.Row() != 0) StoreModul(StringGridModul.Row() - 1);
+    ok_ = true;
+    accept();
+}
+
+void TModulForm::CancelBtnClick() {
+    ok_ = false;
+    reject();
+}
+
+void TModulForm::StringGridModulSelectCell(int, int row, bool&) {
+    if (row == 0) {
+        StringGridModul.SetEditing(false);
+        return;
+    }
+    StringGridModul.SetEditing(true);
+    if (removing_) return;
+    const int old = StringGridModul.Row();
+    if (row == old) return;
+    if (old != 0) StoreModul(old - 1);
+    ShowModul(row - 1);
+}
+
+void TModulForm::StringGridModulSetEditText(int, int row, const std::string&) {
+    if (row == 0) StringGridModul.SetEditing(false);
+}
+
+void TModulForm::ButAddClick() {
+    ui::Grid& g = StringGridModul;
+    g.SetRowCount(g.RowCount() + 1);
+    g.SetFixedRows(1);
+    const int sel = g.Row();
+    for (int r = g.RowCount() - 1; r > sel; --r) g.SetCell(0, r, g.Cell(0, r - 1));
+    g.SetCell(0, sel, "");
+    work_.Insert(g.RowCount() == 2 ? 0 : sel - 1, SModul());
+}
+
+void TModulForm::ButSubClick() {
+    ui::Grid& g = StringGridModul;
+    const int sel = g.Row();
+    if (sel == 0) return;
+    for (int r = sel; r < g.RowCount() - 1; ++r) g.SetCell(0, r, g.Cell(0, r + 1));
+    removing_ = true;
+    g.SetRowCount(g.RowCount() - 1);
+    removing_ = false;
+    work_.Delete(sel - 1);
+    // The selected row now names the module that followed (or the one before, when the last
+    // row went): show it, so that nothing of the removed module is stored into it.
+    if (work_.Count() > 0 && g.Row() != 0) ShowModul(g.Row() - 1);
+}
+
+std::string TModulForm::grid_entityGetEditMask(int col, int) { return col == 1 ? "00" : ""; }
+
+void TModulForm::grid_entitySelectCell(int col, int row, bool&) {
+    ui::Grid& g = grid_entity;
+    if (row == 0) {
+        g.SetEditing(false);
+        return;
+    }
+    switch (col) {
+        case 0:
+        case 1:
+            g.SetEditing(true);
+            break;
+        case 2:
+            g.SetEditing(false);
+            g.SetCell(2, row, g.Cell(2, row) == "in" ? "out" : "in");
+            break;
+        case 3:
+            g.SetEditing(false);
+            g.SetCell(3, row, g.Cell(3, row) == "external" ? "internal" : "external");
+            break;
+        default:
+            break;
+    }
+}
+
+void TModulForm::grid_entitySetEditText(int, int row, const std::string&) {
+    if (row == 0) grid_entity.SetEditing(false);
+}
+
+void TModulForm::BitBtn1Click() {
+    ui::Grid& g = grid_entity;
+    g.SetRowCount(g.RowCount() + 1);
+    g.SetFixedRows(1);
+    const int sel = g.Row();
+    for (int r = g.RowCount() - 1; r > sel; --r)
+        for (int c = 0; c < 4; ++c) g.SetCell(c, r, g.Cell(c, r - 1));
+    g.SetCell(0, sel, "");
+    g.SetCell(1, sel, "1");
+    g.SetCell(2, sel, "in");
+    g.SetCell(3, sel, "external");
+}
+
+void TModulForm::BitBtn2Click() {
+    ui::Grid& g = grid_entity;
+    const int sel = g.Row();
+    if (sel <= 0) return;
+    for (int r = sel; r < g.RowCount() - 1; ++r)
+        for (int c = 0; c < 4; ++c) g.SetCell(c, r, g.Cell(c, r + 1));
+    g.SetRowCount(g.RowCount() - 1);
+}
