@@ -1,0 +1,293 @@
+// The filters' VHDL in GHDL: the whole text of a linked program with one and with two
+// filters analyses, elaborates and runs, and the processor reads the filters' results; and a
+// filter alone, driven sample by sample, computes bit for bit what the number model computes
+// in the hardware's order of the taps.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/Ccompiler.h"
+#include "compiler/Clinker.h"
+#include "coprocessors/Cfilter.h"
+#include "core/Cvhdl.h"
+#include "peripherals/Cdiv.h"
+#include "shell/Coptions.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/Lines.h"
+#include "ui/MessageBox.h"
+#include "vhdl/ghdl_runner.h"
+
+namespace {
+
+using namespace tvr_vhdl;
+
+std::unique_ptr<SFilter> Record(const std::string& name, const std::string& freq, std::int32_t m, std::int32_t e,
+                                std::vector<double> b, std::vector<double> a) {
+    auto r = std::make_unique<SFilter>();
+    r->SetName(name);
+    r->SetFreq(freq);
+    r->mantissaBits = m;
+    r->exponentBits = e;
+    r->size = static_cast<std::int32_t>(b.size());
+    std::copy(b.begin(), b.end(), r->b);
+    std::copy(a.begin(), a.end(), r->a);
+    return r;
+}
+
+std::string Text(const ui::Lines& memo) {
+    std::string t;
+    for (const std::string& l : memo.All()) t += l + "\n";
+    return t;
+}
+
+// Compiles and links one page with the given ports, dividers and filters on a signed
+// processor of width w, and writes the whole VHDL text.
+struct SProgramBuild {
+    bool ok = false;
+    std::string messages, text;
+};
+
+SProgramBuild BuildProgram(const std::vector<std::string>& forth, const std::vector<std::vector<std::string>>& ports,
+                           std::int32_t w, const std::vector<const SFilter*>& filters) {
+    SProgramBuild out;
+    Options = COptions(1, 1, w, 8, 8);
+    Div.Clear();
+    Div.Add("d", 2, false);
+    Div.Add("q", 3, false);
+    Filters.Clear();
+    for (const SFilter* f : filters) Filters.Insert(Filters.GetCount(), *f);
+    ui::Grid ram(5, 1), portGrid(7, 1), uarts(9, 1), timers(5, 1), delits(2, 1);
+    portGrid.SetRowCount(static_cast<int>(ports.size()) + 1);
+    for (std::size_t r = 0; r < ports.size(); ++r)
+        for (std::size_t c = 0; c < ports[r].size(); ++c)
+            portGrid.SetCell(static_cast<int>(c), static_cast<int>(r) + 1, ports[r][c]);
+    ui::Lines messages, memo;
+    CCompiler compiler;
+    compiler.SetErrorOutput(&messages);
+    compiler.SetRamGrid(&ram);
+    compiler.SetPortsGrid(&portGrid);
+    compiler.SetUartGrid(&uarts);
+    compiler.SetTimersGrid(&timers);
+    compiler.SetDelitGrid(&delits);
+    Linker.SetErrorOutput(&messages);
+    std::string page;
+    for (std::string l : forth) {
+        l.resize(200, ' ');
+        page += l + "\n";
+    }
+    out.ok = compiler.Compile({page}) && Linker.Link(Options);
+    for (const std::string& l : messages.All()) out.messages += cp1251::ToUtf8(l) + "\n";
+    if (!out.ok) return out;
+    CVhdl().Generate("tvr_cpu", memo);
+    out.text = Text(memo);
+    return out;
+}
+
+// The last values of the traced outputs, as two's-complement integers.
+std::vector<std::int64_t> LastOutputs(const std::string& output, std::size_t count) {
+    std::string last;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == '@') last = line;
+    std::vector<std::string> fields;
+    std::istringstream f(last);
+    for (std::string s; f >> s;) fields.push_back(s);
+    std::vector<std::int64_t> values;
+    for (std::size_t i = fields.size() >= count ? fields.size() - count : 0; i < fields.size(); ++i) {
+        std::int64_t v = 0;
+        for (char c : fields[i]) v = 2 * v + (c == '1' ? 1 : 0);
+        if (!fields[i].empty() && fields[i][0] == '1') v -= std::int64_t{1} << fields[i].size();
+        values.push_back(v);
+    }
+    return values;
+}
+
+// What the generated filter computes: from h = N-1 down to 1, first b[h] x[n-h], then
+// -a[h] y[n-h], then b[0] x[n], each sum with the accumulator as the left operand.
+std::vector<std::int32_t> HardwareOrder(const SFilter& r, const std::vector<std::int32_t>& input) {
+    CDataFilter::SetFormat(r.mantissaBits, r.exponentBits);
+    const int n = r.size;
+    std::vector<CDataFilter> x, y;
+    std::vector<std::int32_t> out;
+    auto at = [](const std::vector<CDataFilter>& v, int k) { return k >= 0 ? v[static_cast<std::size_t>(k)] : CDataFilter(); };
+    for (std::size_t s = 0; s < input.size(); ++s) {
+        const int i = static_cast<int>(s);
+        x.push_back(CDataFilter().FromInt(input[s]));
+        CDataFilter acc;
+        for (int h = n - 1; h >= 1; --h) {
+            acc = acc.Add(r.quantB[h].Multiply(at(x, i - h)));
+            acc = acc.Add(r.quantNegA[h].Multiply(at(y, i - h)));
+        }
+        acc = acc.Add(r.quantB[0].Multiply(x.back()));
+        y.push_back(acc);
+        out.push_back(acc.ToInt());
+    }
+    return out;
+}
+
+// Where the number model's filter settles for a constant input.
+std::int64_t Settled(const SFilter& r, std::int32_t input) {
+    CFilters list;
+    list.Insert(0, r);
+    list.Simulate(0);
+    const std::vector<std::int32_t> y = HardwareOrder(list.Get(0), std::vector<std::int32_t>(12, input));
+    EXPECT_EQ(y[10], y[11]);
+    return y.back();
+}
+
+TEST(FilterGhdl, ProgramsWithOneAndWithTwoFilters) {
+    if (!GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    ui::ScriptedMessageBoxes boxes;
+    // y = 2 x on divider d; y = 0.5 x + 0.25 x[n-1] - 0.125 y[n-2] in another format on q.
+    auto one = Record("flt", "d", 8, 8, {2, 0}, {1, 0});
+    auto two = Record("flu", "q", 12, 7, {0.5, 0.25, 0}, {1, 0, 0.125});
+    const std::vector<std::vector<std::string>> ports = {{"led", "16", "", "", "", "1", ""},
+                                                          {"led2", "16", "", "", "", "1", ""}};
+    struct {
+        const char* name;
+        std::vector<const SFilter*> filters;
+        std::vector<std::string> forth;
+        std::vector<std::int64_t> want;  // led, led2 at the end
+    } cases[] = {
+        {"one filter", {one.get()}, {"BEGIN 5 flt ! 30 0 DO LOOP flt @ led ! 0 UNTIL"}, {10, 0}},
+        // A constant 8 settles where y = 6 - 0.125 y, near 5.33.
+        {"two filters",
+         {one.get(), two.get()},
+         {"BEGIN -7 flt ! 8 flu ! 40 0 DO LOOP flt @ led ! flu @ led2 ! 0 UNTIL"},
+         {-14, Settled(*two, 8)}},
+    };
+    struct SRun {
+        std::string design, bench;
+        std::unique_ptr<TempDir> dir;
+        SRunResult result;
+    };
+    std::vector<SRun> runs(std::size(cases));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SProgramBuild b = BuildProgram(cases[i].forth, ports, 16, cases[i].filters);
+        ASSERT_TRUE(b.ok) << cases[i].name << "\n" << b.messages;
+        for (const SFilter* f : cases[i].filters)
+            ASSERT_NE(b.text.find("--Filtersfilter" + f->GetName() + "\n"), std::string::npos);
+        runs[i].design = InsertMonitor(b.text, {"led_out", "led2_out"});
+        runs[i].bench = MakeTestbench("tvr_cpu", EntityPins(b.text), 2500);
+        runs[i].dir = std::make_unique<TempDir>();
+    }
+    RunParallel(runs.size(), [&](std::size_t i) {
+        runs[i].result = AnalyseAndRun(runs[i].dir->Path(), runs[i].design, runs[i].bench);
+    });
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_EQ(runs[i].result.status, 0) << FailureText(runs[i].result);
+        EXPECT_EQ(LastOutputs(runs[i].result.output, 2), cases[i].want);
+    }
+    Filters.Clear();
+}
+
+// A test bench around one filter's declarations and statements: it writes each sample to
+// the port, strobes it, waits for the computation and prints what the port then shows.
+std::string FilterBench(const CFilters& list, std::int32_t w, const std::vector<std::int32_t>& samples) {
+    CFilters copy = list;
+    ui::Lines decl, body;
+    copy.WriteVhdlDeclarations(decl);
+    Options = COptions(1, 1, w, 8, 8);
+    copy.WriteVhdlBody(body);
+    const SFilter f = copy.Get(0);
+    const std::string n = f.GetName(), clk = "tv_clk_" + f.GetFreq();
+    const int wait = 2 * f.size + 3;
+    std::string t = "library IEEE;\nuse IEEE.STD_LOGIC_1164.ALL;\nuse IEEE.STD_LOGIC_ARITH.ALL;\n"
+                    "use IEEE.STD_LOGIC_UNSIGNED.ALL;\n\nentity filter_tb is\nend filter_tb;\n\n"
+                    "architecture sim of filter_tb is\n";
+    t += "   type t_samples is array (natural range <>) of integer;\n   constant samples : t_samples := (";
+    for (std::size_t i = 0; i < samples.size(); ++i) t += (i ? ", " : "") + std::to_string(samples[i]);
+    t += ");\n";
+    t += "   signal tv_rst : std_logic := '1';\n   signal " + clk + " : std_logic := '0';\n";
+    const std::string vec = "std_logic_vector(" + std::to_string(w - 1) + " downto 0)";
+    t += "   signal " + n + "_out, " + n + "_in : " + vec + ";\n   signal " + n + "_out_irq : std_logic := '0';\n";
+    t += Text(decl);
+    t += "begin\n" + Text(body);
+    t += "p_clock: process begin\n   for i in 1 to " + std::to_string((static_cast<int>(samples.size()) + 2) * (wait + 3)) +
+         " loop " + clk + " <= '0'; wait for 5 ns; " + clk + " <= '1'; wait for 5 ns; end loop;\n   wait;\nend process;\n";
+    t += "p_drive: process\n   variable l : std.textio.line;\nbegin\n   " + n + "_out <= (others => '0');\n"
+         "   wait for 23 ns; tv_rst <= '0';\n"
+         "   for i in samples'range loop\n"
+         "      " + n + "_out <= conv_std_logic_vector(samples(i), " + std::to_string(w) + ");\n"
+         "      wait for 10 ns; " + n + "_out_irq <= '1'; wait for 10 ns; " + n + "_out_irq <= '0';\n"
+         "      wait for " + std::to_string(wait * 10) + " ns;\n"
+         "      std.textio.write(l, \"=\" & integer'image(conv_integer(signed(" + n + "_in))));\n"
+         "      std.textio.writeline(std.textio.output, l);\n"
+         "   end loop;\n   wait;\nend process;\nend sim;\n";
+    return t;
+}
+
+std::vector<std::int32_t> PrintedValues(const std::string& output) {
+    std::vector<std::int32_t> v;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        std::size_t at = line.find('=');
+        if (at != std::string::npos && (line.size() == at + 1 || line.find_first_not_of("-0123456789", at + 1) == std::string::npos))
+            v.push_back(static_cast<std::int32_t>(std::stol(line.substr(at + 1))));
+    }
+    return v;
+}
+
+TEST(FilterGhdl, OneFilterStepByStepMatchesTheNumberModel) {
+    if (!GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    struct SCase {
+        const char* name;
+        std::int32_t w;
+        std::unique_ptr<SFilter> r;
+    };
+    std::vector<SCase> cases;
+    // N = 2: the test run adds in the hardware's order, so its trace is what the hardware shows.
+    cases.push_back({"first order", 16, Record("lp", "d", 8, 8, {0.25, 0.25}, {1, -0.5})});
+    cases.push_back({"third order", 16, Record("bq", "d", 10, 7, {0.3, -0.2, 0.1, 0.05}, {1, -0.6, 0.3, -0.1})});
+    cases.push_back({"narrow word", 8, Record("nw", "d", 12, 8, {0.75, 0.5, -0.25}, {1, 0.25, 0.125})});
+    for (SCase& c : cases) {
+        c.r->fr1 = 300, c.r->amp1 = c.w == 8 ? 60 : 200;
+        c.r->fr2 = 1700, c.r->amp2 = c.w == 8 ? 30 : 90;
+        c.r->offset = -11;
+    }
+    struct SRun {
+        std::vector<std::int32_t> input, want, testRun;
+        std::string bench;
+        std::unique_ptr<TempDir> dir;
+        SRunResult result;
+    };
+    const std::size_t kSamples = 40;
+    std::vector<SRun> runs(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        CFilters list;
+        list.Insert(0, *cases[i].r);
+        list.Simulate(0);
+        const SFilter f = list.Get(0);
+        runs[i].input.assign(f.samples[0], f.samples[0] + kSamples);
+        runs[i].testRun.assign(f.samples[2], f.samples[2] + kSamples);
+        runs[i].want = HardwareOrder(f, runs[i].input);
+        // The port shows the low W-1 bits of the magnitude: keep the outputs within them.
+        for (std::int32_t v : runs[i].want) ASSERT_LT(std::abs(v), 1 << (cases[i].w - 1)) << cases[i].name;
+        runs[i].bench = FilterBench(list, cases[i].w, runs[i].input);
+        runs[i].dir = std::make_unique<TempDir>();
+    }
+    RunParallel(runs.size(), [&](std::size_t i) {
+        const std::string& dir = runs[i].dir->Path();
+        WriteFile(dir + "/tb.vhd", runs[i].bench);
+        const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir);
+        runs[i].result = RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " tb.vhd && ghdl --elab-run" + opts +
+                                    " filter_tb --ieee-asserts=disable-at-0");
+    });
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_EQ(runs[i].result.status, 0) << FailureText(runs[i].result);
+        EXPECT_EQ(PrintedValues(runs[i].result.output), runs[i].want);
+        if (cases[i].r->size == 2) {
+            EXPECT_EQ(runs[i].want, runs[i].testRun);
+        }
+    }
+}
+
+}  // namespace
