@@ -145,4 +145,9 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
             }
         }
     }
+    // A port input with no receiver behind it (its interrupt name erased by hand) would be
+    // read undriven: it reads 0, as in the simulation.
+    for (const auto& u : uarts_)
+        if (!Receives(u) && PortHas(u.name, true))
+            memo.Add("   " + u.name + "_in <= " + CRAM::FormatBinary(0, u.width) + ";");
 }

@@ -244,6 +244,17 @@ TEST_F(TimerUartVhdlTest, AnEndWithoutItsPortRegisterIsLeftOut) {
     for (const std::string& l : Emit(Uarts, &CUarts::WriteVhdlDeclarations)) EXPECT_EQ(l.find("_in"), std::string::npos) << l;
 }
 
+// The reverse: a receiving port whose interrupt name was erased has no receiver; its input
+// reads 0 instead of being left undriven.
+TEST_F(TimerUartVhdlTest, AnInputWithoutReceiverReadsZero) {
+    Row(uarts, {"z", "8", "f", "есть", "", "1", "есть", "IRQ_z_out", "2"});
+    Build({"z @ z !"});
+    EXPECT_EQ(Emit(Uarts, &CUarts::WriteVhdlPorts), V{"           z_tx : out std_logic;"});
+    const V body = Emit(Uarts, &CUarts::WriteVhdlBody);
+    ASSERT_FALSE(body.empty());
+    EXPECT_EQ(body.back(), "   z_in <= \"00000000\";");
+}
+
 // ---------------------------------------------------------------- the whole text in GHDL
 
 struct SConfig {
@@ -302,10 +313,10 @@ std::vector<SConfig> Configs() {
         {"w1_hand_typed_interrupt",
          1, 1, false,
          {{"f", "2", ""}},
-         {{"h", "1", "f", "", "IRQ_h_in", "1", "есть", "IRQ_h_out", "2"}},
+         {{"h", "1", "f", "", "IRQ_h_in", "1", "есть", "IRQ_h_out", "2"}, {"z", "1", "f", "есть", "", "1", "", "", ""}},
          {{"t", "1", "f", "IRQ_t", "3"}},
          {},
-         {": IRQ_h_in h @ led ! ;", ": IRQ_h_out 1 h ! ;", ": IRQ_t t @ led ! ;", "1 t ! 1 h ! BEGIN 0 UNTIL"}},
+         {": IRQ_h_in h @ led ! ;", ": IRQ_h_out 1 h ! ;", ": IRQ_t t @ led ! ;", "1 t ! 1 h ! BEGIN z @ led ! 0 UNTIL"}},
     };
 }
 
