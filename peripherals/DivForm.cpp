@@ -9,6 +9,7 @@
 #include "peripherals/GridRows.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
+#include "ui/widgets/Fonts.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
@@ -39,6 +40,7 @@ TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChar
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
+    setFont(ui::widgets::MakeQFont(ui::Font{"MS Sans Serif", 8}));  // the layout's pixel widths hold
     setFixedSize(605, 227);
 
     ButOk = new QPushButton("OK", this);
@@ -70,6 +72,7 @@ TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChar
     ButAdd->setGeometry(500, 57, 25, 25);
     ButSubPort = new BitButton("Удалить"_cp, this);
     ButSubPort->SetCaption("-");
+    for (BitButton* b : {ButAdd, ButSubPort}) b->setAutoRaise(false);
     ButSubPort->setGeometry(533, 57, 25, 25);
     ButRun = new QPushButton(Q("Проверить"_cp), this);
     ButRun->setGeometry(500, 104, 90, 25);

@@ -10,6 +10,7 @@
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
+#include "ui/widgets/Fonts.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
 
@@ -27,6 +28,7 @@ TInputForm::TInputForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
+    setFont(ui::widgets::MakeQFont(ui::Font{"MS Sans Serif", 8}));  // the layout's pixel widths hold
 
     GroupBox1 = new QGroupBox(Q("Порты"_cp), this);
     grid_portsView = new GridView(&grid_ports, GroupBox1);
@@ -57,7 +59,7 @@ TInputForm::TInputForm(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grids);
     layout->addLayout(buttons);
-    setFixedSize(400, 260);
+    setFixedSize(440, 260);
 
     WriteHeaders();
     grid_ports.SetEditing(false);

@@ -8,6 +8,7 @@
 #include "peripherals/GridRows.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
+#include "ui/widgets/Fonts.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
@@ -45,6 +46,7 @@ QWidget* Sheet(GridView* view, BitButton* add, BitButton* sub) {
 BitButton* RowButton(std::string_view hint, const char* glyph) {
     auto* b = new BitButton(hint);
     b->SetCaption(glyph);
+    b->setAutoRaise(false);
     return b;
 }
 }  // namespace
@@ -54,6 +56,7 @@ TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
+    setFont(ui::widgets::MakeQFont(ui::Font{"MS Sans Serif", 8}));  // the layout's pixel widths hold
 
     StringGridUartView = new GridView(&StringGridUart);
     const int uartWidths[kUartCols] = {97, 71, 52, 40, 70, 60, 59, 73, 61};
@@ -87,7 +90,7 @@ TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     layout->addLayout(buttons);
-    setFixedSize(680, 250);
+    setFixedSize(716, 250);
 
     const char* uartHeaders[kUartCols] = {"Имя"_cp,      "Разрядность"_cp, "Частота"_cp,
                                           "Приём"_cp,    "Прерывание "_cp, "Приоритет"_cp,

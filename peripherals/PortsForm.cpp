@@ -5,6 +5,7 @@
 #include "peripherals/GridRows.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
+#include "ui/widgets/Fonts.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
@@ -24,6 +25,7 @@ TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
+    setFont(ui::widgets::MakeQFont(ui::Font{"MS Sans Serif", 8}));  // the layout's pixel widths hold
     setFixedSize(722, 213);
 
     StringGridPortsView = new GridView(&StringGridPorts, this);
@@ -38,6 +40,7 @@ TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
     ButAdd->setGeometry(648, 8, 25, 25);
     ButSubPort = new BitButton("Удалить"_cp, this);
     ButSubPort->SetCaption("-");
+    for (BitButton* b : {ButAdd, ButSubPort}) b->setAutoRaise(false);
     ButSubPort->setGeometry(681, 8, 25, 25);
 
     ButtonOk = new QPushButton("OK", this);
