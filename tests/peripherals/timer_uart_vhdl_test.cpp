@@ -219,6 +219,18 @@ TEST_F(TimerUartVhdlTest, ReceiversOnlyWriteNoTransmitter) {
     EXPECT_EQ(body.front(), Cp("--приём данных UART-ом"));
 }
 
+TEST_F(TimerUartVhdlTest, TransmittersOnlyWriteNoReceiver) {
+    Uart("x", "8", "f", "", "IRQ_x_out");
+    Build({": IRQ_x_out x @ DROP ;", "1 x !"});
+    EXPECT_EQ(Emit(Uarts, &CUarts::WriteVhdlPorts), V{"           x_tx : out std_logic;"});
+    EXPECT_EQ(Emit(Uarts, &CUarts::WriteVhdlDeclarations),
+              (V{"   signal x_st_work_out : std_logic_vector(3 downto 0);", "   signal x_work_out, x_out_irq : std_logic;"}));
+    const V body = Emit(Uarts, &CUarts::WriteVhdlBody);
+    EXPECT_EQ(std::count(body.begin(), body.end(), Cp("--приём данных UART-ом")), 0);
+    ASSERT_FALSE(body.empty());
+    EXPECT_EQ(body.back(), "      else if x_out_irq = '0' and x_out_irq'event then IRQ_x_out(0) <= '1'; end if; end if; end process;");
+}
+
 // A one-bit port is a single bit: the transmitter sends it without an index, the receiver
 // clears it with '0' and replaces it with each sample.
 TEST_F(TimerUartVhdlTest, AOneBitUartUsesItsPortAsABit) {
