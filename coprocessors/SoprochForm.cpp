@@ -1,32 +1,569 @@
 #include "coprocessors/SoprochForm.h"
 
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QTabWidget>
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <limits>
+#include <memory>
+
+#include "coprocessors/Cgraph.h"
+#include "ui/Cp1251.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/Edit.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/PaintBoxView.h"
+#include "ui/widgets/ScrollBarView.h"
+#include "ui/widgets/Text.h"
+#include "ui/widgets/TrackBar.h"
+
+using ui::widgets::BitButton;
+using ui::widgets::Edit;
+using ui::widgets::GridView;
+using ui::widgets::MakeLabel;
+using ui::widgets::PaintBoxView;
+using ui::widgets::Q;
+using ui::widgets::SpinEdit;
+using ui::widgets::TrackBar;
+
 TSoprochForm* SoprochForm = nullptr;
 
-TSoprochForm::TSoprochForm(QWidget* parent) : QDialog(parent) {}
-TSoprochForm::~TSoprochForm() = default;
-bool TSoprochForm::Execute(CTextOfGrid&, CTextOfGrid&) { return false; }
-void TSoprochForm::ShowFilter(std::int32_t) {}
-void TSoprochForm::StoreFilter(std::int32_t) {}
-std::int32_t TSoprochForm::ParsePositiveInt(std::string_view) { return -1; }
-void TSoprochForm::ParseCoefficients(std::string_view, std::int32_t, double*) {}
-void TSoprochForm::DrawGraphs(std::int32_t, std::int32_t) {}
-void TSoprochForm::OKBtnClick() {}
-void TSoprochForm::CancelBtnClick() {}
-void TSoprochForm::ButAddClick() {}
-void TSoprochForm::ButSubClick() {}
-void TSoprochForm::StringGridFilterSelectCell(int, int, bool&) {}
-void TSoprochForm::ButRunFilterClick() {}
-void TSoprochForm::TrackBar1Change() {}
-void TSoprochForm::ScrollBar1Change() {}
-void TSoprochForm::TrackBar2Change() {}
-void TSoprochForm::ButInClick() {}
-void TSoprochForm::ButMidleClick() {}
-void TSoprochForm::ButOutClick() {}
-void TSoprochForm::ButAddDelitClick() {}
-void TSoprochForm::ButSubDelitClick() {}
-void TSoprochForm::StringGridDelitSelectCell(int, int, bool&) {}
-void TSoprochForm::StringGridDelitSetEditText(int, int, const std::string&) {}
-void TSoprochForm::BuildDividerPage() {}
-void TSoprochForm::BuildFilterPage() {}
-void TSoprochForm::InsertRowAtCurrent(ui::Grid&) {}
-void TSoprochForm::RemoveCurrentRow(ui::Grid&) {}
+namespace {
+
+constexpr int kGraphWidth = 512;
+// Sets a flag for as long as it lives.
+struct Guard {
+    bool& flag;
+    bool old;
+    explicit Guard(bool& f) : flag(f), old(f) { flag = true; }
+    ~Guard() { flag = old; }
+};
+
+constexpr int kGraphHeight = 337;
+
+BitButton* GlyphButton(QWidget* parent, std::string_view hint, QStyle::StandardPixmap icon) {
+    auto* b = new BitButton(hint, parent);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(false);
+    return b;
+}
+
+SpinEdit* Spin(QWidget* parent, int min, int max, int value) {
+    auto* s = new SpinEdit(min, max, value, parent);
+    // A value typed beyond the range goes to the nearest bound when the box loses the focus.
+    s->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    return s;
+}
+
+QPushButton* TraceButton(QWidget* parent, std::string_view caption, ui::Color colour) {
+    auto* b = new QPushButton(Q(caption), parent);
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, ui::widgets::ToQColor(colour));
+    b->setPalette(p);
+    return b;
+}
+
+// A view of fixed size whose backing image has that size at once, so that the graphs can be
+// drawn before the dialog is first shown.
+PaintBoxView* GraphView(ui::PaintBox* box, QWidget* parent) {
+    auto* v = new PaintBoxView(box, parent);
+    v->SetBackground(ui::clBlack);
+    QSize old = v->size();
+    v->setFixedSize(kGraphWidth, kGraphHeight);
+    QResizeEvent e(v->size(), old);
+    QApplication::sendEvent(v, &e);
+    return v;
+}
+
+}  // namespace
+
+TSoprochForm::TSoprochForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(Q("Сопроцессор"_cp));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(819, 635);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setGeometry(4, 4, 811, 590);
+    BuildDividerPage();
+    BuildFilterPage();
+    PageControl1->setCurrentWidget(TabSheetFilter);
+
+    OKBtn = new QPushButton("OK", this);
+    OKBtn->setGeometry(640, 602, 81, 27);
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setGeometry(730, 602, 81, 27);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+
+    StringGridDelit.SetCell(0, 0, "Имя"_cp);
+    StringGridDelit.SetCell(1, 0, "Пример применения: делим 4 на 2"_cp);
+    StringGridFilter.SetCell(0, 0, "Имя"_cp);
+    StringGridFilter.SetCell(1, 0, "Частота"_cp);
+
+    // A filter added before any was shown takes the controls' values: those of a new record.
+    auto fresh = std::make_unique<SFilter>();
+    LoadControls(*fresh);
+}
+
+TSoprochForm::~TSoprochForm() {
+    // The views observe the data halves, which are members and go first: remove the views now.
+    delete PageControl1;
+    if (SoprochForm == this) SoprochForm = nullptr;
+}
+
+void TSoprochForm::BuildDividerPage() {
+    TabSheetDelit = new QWidget;
+    PageControl1->addTab(TabSheetDelit, Q("Делитель"_cp));
+    ButAddDelit = GlyphButton(TabSheetDelit, "Добавить"_cp, QStyle::SP_FileDialogNewFolder);
+    ButAddDelit->setGeometry(8, 8, 28, 28);
+    ButSubDelit = GlyphButton(TabSheetDelit, "Удалить"_cp, QStyle::SP_TrashIcon);
+    ButSubDelit->setGeometry(40, 8, 28, 28);
+    StringGridDelitView = new GridView(&StringGridDelit, TabSheetDelit);
+    StringGridDelitView->setGeometry(8, 44, 712, 500);
+    StringGridDelitView->SetColWidth(0, 118);
+    StringGridDelitView->SetColWidth(1, 565);
+    StringGridDelitView->SetDefaultRowHeight(16);
+    StringGridDelitView->SetResizableCols(true);
+
+    ButAddDelit->OnClick = [this] { ButAddDelitClick(); };
+    ButSubDelit->OnClick = [this] { ButSubDelitClick(); };
+    StringGridDelit.OnSelectCell = [this](int c, int r, bool& can) { StringGridDelitSelectCell(c, r, can); };
+    StringGridDelit.OnSetEditText = [this](int c, int r, const std::string& t) { StringGridDelitSetEditText(c, r, t); };
+}
+
+void TSoprochForm::BuildFilterPage() {
+    TabSheetFilter = new QWidget;
+    PageControl1->addTab(TabSheetFilter, Q("Фильтр"_cp));
+    QWidget* page = TabSheetFilter;
+
+    ButAdd = GlyphButton(page, "Добавить"_cp, QStyle::SP_FileDialogNewFolder);
+    ButAdd->setGeometry(8, 8, 28, 28);
+    ButSub = GlyphButton(page, "Удалить"_cp, QStyle::SP_TrashIcon);
+    ButSub->setGeometry(40, 8, 28, 28);
+    StringGridFilterView = new GridView(&StringGridFilter, page);
+    StringGridFilterView->setGeometry(8, 44, 236, 508);
+    StringGridFilterView->SetColWidth(0, 118);
+    StringGridFilterView->SetColWidth(1, 96);
+    StringGridFilterView->SetDefaultRowHeight(18);
+    StringGridFilterView->SetResizableCols(true);
+
+    PageControl2 = new QTabWidget(page);
+    PageControl2->setGeometry(250, 4, 553, 552);
+
+    // ---- "Параметры": number format, size, coefficients and the test signal
+    TabSheetParam = new QWidget;
+    PageControl2->addTab(TabSheetParam, Q("Параметры"_cp));
+    QWidget* p = TabSheetParam;
+
+    auto* widths = new QGroupBox(Q("Разрядность"_cp), p);
+    widths->setGeometry(8, 8, 250, 88);
+    MakeLabel("мантиса"_cp, widths)->setGeometry(12, 26, 90, 22);
+    CSpinEditMantisa = Spin(widths, 8, 32, 8);
+    CSpinEditMantisa->setGeometry(110, 24, 70, 24);
+    MakeLabel("порядок"_cp, widths)->setGeometry(12, 56, 90, 22);
+    CSpinEditPor = Spin(widths, 6, 30, 8);
+    CSpinEditPor->setGeometry(110, 54, 70, 24);
+
+    MakeLabel("Размер"_cp, p)->setGeometry(280, 34, 60, 22);
+    CSpinEditKol = Spin(p, 2, 32, 2);
+    CSpinEditKol->setGeometry(346, 32, 70, 24);
+
+    MakeLabel("Коэффициенты b"_cp, p)->setGeometry(8, 108, 200, 20);
+    EditB = new Edit(p);
+    EditB->setGeometry(8, 130, 533, 24);
+    MakeLabel("Коэффициенты a"_cp, p)->setGeometry(8, 162, 200, 20);
+    EditA = new Edit(p);
+    EditA->setGeometry(8, 184, 533, 24);
+
+    auto* signal = new QGroupBox(Q("График"_cp), p);
+    signal->setGeometry(8, 222, 533, 190);
+    MakeLabel("Частота дискретизации"_cp, signal)->setGeometry(12, 28, 170, 22);
+    EditFd = new Edit(signal);
+    EditFd->setGeometry(190, 26, 100, 24);
+    const int colX[3] = {110, 250, 390};
+    const char* heads[3] = {"Гармоника 1"_cp, "Гармоника 2"_cp, "Гармоника 3"_cp};
+    for (int k = 0; k < 3; ++k) MakeLabel(heads[k], signal)->setGeometry(colX[k], 62, 130, 20);
+    MakeLabel("Частота"_cp, signal)->setGeometry(12, 88, 95, 22);
+    MakeLabel("Амплитуда"_cp, signal)->setGeometry(12, 120, 95, 22);
+    MakeLabel("Смещение"_cp, signal)->setGeometry(12, 152, 95, 22);
+    Edit** fr[3] = {&EditFr1, &EditFr2, &EditFr3};
+    Edit** amp[3] = {&EditA1, &EditA2, &EditA3};
+    for (int k = 0; k < 3; ++k) {
+        *fr[k] = new Edit(signal);
+        (*fr[k])->setGeometry(colX[k], 86, 120, 24);
+        *amp[k] = new Edit(signal);
+        (*amp[k])->setGeometry(colX[k], 118, 120, 24);
+    }
+    EditSm = new Edit(signal);
+    EditSm->setGeometry(colX[0], 150, 120, 24);
+
+    ButRunFilter = new QPushButton(Q("Проверить"_cp), p);
+    ButRunFilter->setGeometry(8, 424, 110, 28);
+
+    // ---- "График": time plot and spectrum, the scroll bar and the trace buttons under both
+    TabSheetGraph = new QWidget;
+    PageControl2->addTab(TabSheetGraph, Q("График"_cp));
+    QWidget* g = TabSheetGraph;
+
+    PageControl3 = new QTabWidget(g);
+    PageControl3->setGeometry(4, 4, 541, 432);
+
+    TabSheetFunc = new QWidget;
+    PageControl3->addTab(TabSheetFunc, Q("Функция"_cp));
+    imageView = GraphView(&image, TabSheetFunc);
+    imageView->move(4, 4);
+    MakeLabel("Сжатие"_cp, TabSheetFunc)->setGeometry(8, 356, 60, 22);
+    TrackBar1 = new TrackBar(1, 100, 1, TabSheetFunc);
+    TrackBar1->SetFrequency(1);
+    TrackBar1->setGeometry(70, 348, 380, 40);
+    Label16 = new QLabel(TabSheetFunc);
+    Label16->setGeometry(460, 356, 60, 22);
+
+    TabSheetSpectr = new QWidget;
+    PageControl3->addTab(TabSheetSpectr, Q("Спектр"_cp));
+    imagefftView = GraphView(&imagefft, TabSheetSpectr);
+    imagefftView->move(4, 4);
+    MakeLabel("Сжатие"_cp, TabSheetSpectr)->setGeometry(8, 356, 60, 22);
+    TrackBar2 = new TrackBar(-50, 50, 1, TabSheetSpectr);
+    TrackBar2->SetFrequency(1);
+    TrackBar2->setGeometry(70, 348, 300, 40);
+    Label20 = new QLabel(TabSheetSpectr);
+    Label20->setGeometry(380, 356, 50, 22);
+    auto* axis = MakeLabel("частота, Гц"_cp, TabSheetSpectr);
+    axis->setGeometry(436, 346, 90, 22);
+    axis->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PageControl3->setCurrentWidget(TabSheetSpectr);
+
+    ScrollBar1.SetParams(1, 1, 9300);
+    ScrollBar1.SetSmallChange(100);
+    ScrollBar1.SetLargeChange(500);
+    ScrollBar1View = new ui::widgets::ScrollBarView(&ScrollBar1, g);
+    ScrollBar1View->setGeometry(4, 440, 541, 18);
+
+    ButIn = TraceButton(g, "Вход"_cp, graph::kTraceColour[0]);
+    ButIn->setGeometry(4, 466, 120, 28);
+    ButMidle = TraceButton(g, "Выход ПЭВМ"_cp, graph::kTraceColour[1]);
+    ButMidle->setGeometry(132, 466, 120, 28);
+    ButOut = TraceButton(g, "Выход VHDL"_cp, graph::kTraceColour[2]);
+    ButOut->setGeometry(260, 466, 120, 28);
+    PageControl2->setCurrentWidget(TabSheetGraph);
+
+    // Handlers last, so that setting up the controls raises none of them.
+    ButAdd->OnClick = [this] { ButAddClick(); };
+    ButSub->OnClick = [this] { ButSubClick(); };
+    StringGridFilter.OnSelectCell = [this](int c, int r, bool& can) { StringGridFilterSelectCell(c, r, can); };
+    connect(ButRunFilter, &QPushButton::clicked, this, [this] { ButRunFilterClick(); });
+    TrackBar1->OnChange = [this] { TrackBar1Change(); };
+    TrackBar2->OnChange = [this] { TrackBar2Change(); };
+    ScrollBar1.OnChange = [this] { ScrollBar1Change(); };
+    connect(ButIn, &QPushButton::clicked, this, [this] { ButInClick(); });
+    connect(ButMidle, &QPushButton::clicked, this, [this] { ButMidleClick(); });
+    connect(ButOut, &QPushButton::clicked, this, [this] { ButOutClick(); });
+    // The views drop their pictures when they are first laid out: draw them again then.
+    image.OnPaint = [this] { PaintSignal(); };
+    imagefft.OnPaint = [this] { PaintSpectrum(); };
+}
+
+// ---------------------------------------------------------------- Execute
+
+bool TSoprochForm::Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable) {
+    ok_ = false;
+    {
+        // Rows going away move the selection; the working list is reloaded below anyway.
+        Guard quiet(loading_);
+        filterTable.ToGrid(StringGridFilter, true);
+        dividerTable.ToGrid(StringGridDelit, true);
+    }
+    working_ = Filters;
+    working_.SimulateAll();
+    if (StringGridFilter.Row() != 0) ShowFilter(CurrentFilter());
+    ui::widgets::Execute(*this);
+    if (!ok_) return false;
+    filterTable = CTextOfGrid("Фильтры1"_cp, StringGridFilter, true);
+    Filters = working_;
+    dividerTable = CTextOfGrid("Делители2"_cp, StringGridDelit, true);
+    return true;
+}
+
+// ---------------------------------------------------------------- one filter
+
+void TSoprochForm::LoadControls(const SFilter& r) {
+    CSpinEditMantisa->SetValue(r.mantissaBits);
+    CSpinEditPor->SetValue(r.exponentBits);
+    CSpinEditKol->SetValue(r.size);
+    EditFd->SetText(std::to_string(r.fd));
+    EditFr1->SetText(std::to_string(r.fr1));
+    EditFr2->SetText(std::to_string(r.fr2));
+    EditFr3->SetText(std::to_string(r.fr3));
+    EditA1->SetText(std::to_string(r.amp1));
+    EditA2->SetText(std::to_string(r.amp2));
+    EditA3->SetText(std::to_string(r.amp3));
+    EditSm->SetText(std::to_string(r.offset));
+    EditB->SetText(FormatBCoefficients(r));
+    EditA->SetText(FormatACoefficients(r));
+}
+
+void TSoprochForm::ShowFilter(std::int32_t i) {
+    auto r = std::make_unique<SFilter>(working_.Get(i));
+    LoadControls(*r);
+    working_.Simulate(i);
+    DrawGraphs(i, 0);
+}
+
+void TSoprochForm::StoreFilter(std::int32_t i) {
+    auto r = std::make_unique<SFilter>(working_.Get(i));
+    r->mantissaBits = CSpinEditMantisa->Value();
+    r->exponentBits = CSpinEditPor->Value();
+    r->size = CSpinEditKol->Value();
+    r->SetName(StringGridFilter.Cell(0, i + 1));
+    r->SetFreq(StringGridFilter.Cell(1, i + 1));
+    r->fd = ParsePositiveInt(EditFd->Text());
+    r->fr1 = ParsePositiveInt(EditFr1->Text());
+    r->amp1 = ParsePositiveInt(EditA1->Text());
+    r->offset = ParsePositiveInt(EditSm->Text());
+    r->fr2 = ParsePositiveInt(EditFr2->Text());
+    r->amp2 = ParsePositiveInt(EditA2->Text());
+    r->fr3 = ParsePositiveInt(EditFr3->Text());
+    r->amp3 = ParsePositiveInt(EditA3->Text());
+    ParseCoefficients(EditB->Text(), r->size, r->b);
+    ParseCoefficients(EditA->Text(), r->size, r->a);
+    working_.Replace(i, *r);
+}
+
+std::int32_t TSoprochForm::ParsePositiveInt(std::string_view text) {
+    std::int64_t v = 0;
+    bool any = false;
+    for (char c : text) {
+        if (c < '0' || c > '9') continue;
+        any = true;
+        v = v * 10 + (c - '0');
+        if (v > std::numeric_limits<std::int32_t>::max()) return -1;
+    }
+    return any ? static_cast<std::int32_t>(v) : -1;
+}
+
+namespace {
+// The longest leading part of the piece that forms a decimal number (optional sign, digits
+// with an optional point, an optional exponent); 0 when there is none. Independent of the
+// locale: the caller has turned commas into points.
+double LeadingNumber(std::string_view s) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    const std::size_t begin = i;
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    std::size_t end = i;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        std::size_t k = j;
+        while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
+        if (k > j) end = k;
+    }
+    double v = 0;
+    auto res = std::from_chars(s.data() + begin, s.data() + end, v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large stays the largest finite value, so that no infinity reaches the test run;
+        // too small is 0.
+        const std::string_view body = s.substr(begin, end - begin);
+        const std::size_t e = body.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-';
+        v = tiny ? 0.0 : DBL_MAX;
+    }
+    return negative ? -v : v;
+}
+}  // namespace
+
+void TSoprochForm::ParseCoefficients(std::string_view text, std::int32_t n, double* array) {
+    std::string t(text);
+    t += ' ';
+    std::int32_t count = 0;
+    std::size_t pos = 0;
+    while (pos < t.size() && count < SFilter::kCoefficients) {
+        std::size_t next = t.find(' ', pos);
+        if (next == std::string::npos) next = t.size();
+        if (next > pos) {
+            std::string piece = t.substr(pos, next - pos);
+            std::replace(piece.begin(), piece.end(), ',', '.');
+            array[count++] = LeadingNumber(piece);
+        }
+        pos = next + 1;
+    }
+    n = std::min<std::int32_t>(n, SFilter::kCoefficients);
+    for (std::int32_t k = count; k < n; ++k) array[k] = 1.0;
+}
+
+void TSoprochForm::DrawGraphs(std::int32_t i, std::int32_t t) {
+    working_.SetScrollPos(i, ScrollBar1.Position());
+    working_.SetPlotCompression(i, TrackBar1->Position());
+    working_.SetSpectrumScale(i, TrackBar2->Position());
+    working_.DrawSignal(i, image, t);
+    working_.DrawSpectrum(i, imagefft, t);
+}
+
+void TSoprochForm::PaintSignal() {
+    const std::int32_t i = CurrentFilter();
+    if (i < 0) return;
+    working_.SetScrollPos(i, ScrollBar1.Position());
+    working_.SetPlotCompression(i, TrackBar1->Position());
+    working_.DrawSignal(i, image, 0);
+}
+
+void TSoprochForm::PaintSpectrum() {
+    const std::int32_t i = CurrentFilter();
+    if (i < 0) return;
+    working_.SetScrollPos(i, ScrollBar1.Position());
+    working_.SetSpectrumScale(i, TrackBar2->Position());
+    working_.DrawSpectrum(i, imagefft, 0);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TSoprochForm::OKBtnClick() {
+    if (StringGridFilter.Row() != 0) StoreFilter(CurrentFilter());
+    if (StringGridFilter.RowCount() == 1) working_.Clear();
+    ok_ = true;
+    accept();
+}
+
+void TSoprochForm::CancelBtnClick() {
+    ok_ = false;
+    reject();
+}
+
+void TSoprochForm::InsertRowAtCurrent(ui::Grid& grid) {
+    grid.SetRowCount(grid.RowCount() + 1);
+    grid.SetFixedRows(1);
+    const int y = grid.Row();
+    for (int r = grid.RowCount() - 1; r > y; --r)
+        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, r, grid.Cell(c, r - 1));
+    for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, y, std::string());
+}
+
+void TSoprochForm::RemoveCurrentRow(ui::Grid& grid) {
+    const int y = grid.Row();
+    for (int r = y; r < grid.RowCount() - 1; ++r)
+        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, r, grid.Cell(c, r + 1));
+    grid.SetRowCount(grid.RowCount() - 1);
+}
+
+void TSoprochForm::ButAddClick() {
+    InsertRowAtCurrent(StringGridFilter);
+    auto fresh = std::make_unique<SFilter>();
+    if (StringGridFilter.RowCount() == 2)
+        working_.Insert(0, *fresh);
+    else
+        working_.Insert(CurrentFilter(), *fresh);
+    // The controls keep the values of the filter that was current; the new row's first store
+    // writes them into its record.
+}
+
+void TSoprochForm::ButSubClick() {
+    const int y = StringGridFilter.Row();
+    if (y == 0) return;
+    {
+        // Moving the selection off a vanished last row must not store the deleted filter's
+        // controls anywhere; the filter now current is shown below.
+        Guard quiet(loading_);
+        for (int r = y; r < StringGridFilter.RowCount() - 1; ++r)
+            for (int c = 0; c < StringGridFilter.ColCount(); ++c)
+                StringGridFilter.SetCell(c, r, StringGridFilter.Cell(c, r + 1));
+        working_.Delete(y - 1);
+        StringGridFilter.SetRowCount(StringGridFilter.RowCount() - 1);
+    }
+    // The controls still showed the deleted filter; show the one that took its row, so that
+    // its next store does not take the deleted one's values.
+    if (StringGridFilter.Row() != 0) ShowFilter(CurrentFilter());
+}
+
+void TSoprochForm::StringGridFilterSelectCell(int col, int row, bool& canSelect) {
+    (void)canSelect;
+    if (row == 0) return;
+    StringGridFilter.SetEditing(col >= 0 && col < 2);
+    const int y = StringGridFilter.Row();
+    if (row == y || loading_) return;
+    if (y != 0) StoreFilter(y - 1);
+    ShowFilter(row - 1);
+}
+
+void TSoprochForm::ButRunFilterClick() {
+    if (StringGridFilter.Row() == 0) return;
+    StoreFilter(CurrentFilter());
+    ShowFilter(CurrentFilter());
+}
+
+void TSoprochForm::TrackBar1Change() {
+    Label16->setText(QString::number(TrackBar1->Position()));
+    if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 0);
+}
+
+void TSoprochForm::ScrollBar1Change() {
+    if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 0);
+}
+
+void TSoprochForm::TrackBar2Change() {
+    const int p = TrackBar2->Position();
+    if (p == 0)
+        Label20->setText("1");
+    else if (p < 0)
+        Label20->setText("1/" + QString::number(-p));
+    else
+        Label20->setText(QString::number(p));
+    if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 0);
+}
+
+void TSoprochForm::ButInClick() {
+    if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 1);
+}
+
+void TSoprochForm::ButMidleClick() {
+    if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 2);
+}
+
+void TSoprochForm::ButOutClick() {
+    if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 3);
+}
+
+void TSoprochForm::ButAddDelitClick() { InsertRowAtCurrent(StringGridDelit); }
+
+void TSoprochForm::ButSubDelitClick() {
+    if (StringGridDelit.Row() != 0) RemoveCurrentRow(StringGridDelit);
+}
+
+void TSoprochForm::StringGridDelitSelectCell(int col, int row, bool& canSelect) {
+    (void)canSelect;
+    if (row == 0) return;
+    StringGridDelit.SetEditing(col == 0);
+}
+
+void TSoprochForm::StringGridDelitSetEditText(int col, int row, const std::string& text) {
+    if (col != 0) return;
+    if (text.empty()) {
+        StringGridDelit.SetCell(1, row, std::string());
+        return;
+    }
+    const std::string& n = StringGridDelit.Cell(0, row);
+    const std::int32_t w = Options.GetDataWidth();
+    StringGridDelit.SetCell(1, row, "4 " + n + "1 ! 2 " + n + "2 ! " + std::to_string(w / 5) +
+                                        " BEGIN DUP 1 - UNTIL DROP " + n + " @");
+}

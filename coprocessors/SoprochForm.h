@@ -142,6 +142,10 @@ public:
 private:
     void BuildDividerPage();
     void BuildFilterPage();
+    void LoadControls(const SFilter& r);
+    // Redraw one graph of the current filter when its view has dropped its picture.
+    void PaintSignal();
+    void PaintSpectrum();
     // Row r of a grid takes the cells of row r - 1 from the current row down, and the current
     // row is cleared (a new row at the bottom first).
     static void InsertRowAtCurrent(ui::Grid& grid);
@@ -150,6 +154,7 @@ private:
 
     CFilters working_;
     bool ok_ = false;
+    bool loading_ = false;  // rows are being reloaded or removed: a row change stores nothing
 };
 
 extern TSoprochForm* SoprochForm;

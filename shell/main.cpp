@@ -1,6 +1,7 @@
 // The program's entry: the application object, the forms, the message loop.
 #include <exception>
 
+#include "coprocessors/SoprochForm.h"
 #include "peripherals/DivForm.h"
 #include "peripherals/InputForm.h"
 #include "peripherals/PeripheryForm.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         PortsForm = new TPortsForm(mainForm);
         InputForm = new TInputForm(mainForm);
         DivForm = new TDivForm(mainForm);
+        SoprochForm = new TSoprochForm(mainForm);
         PeripheryForm = new TPeripheryForm(mainForm);
         mainForm->showMaximized();
         app.exec();
