@@ -114,8 +114,11 @@ void WriteConvertersAndAdder(const SFilter& r, std::int32_t W, ui::Lines& memo) 
         memo.Add("  with " + f + "inz select " + f + "inm <= " + out + Rng(M - 2, 0) + " when '0', ((not " + out +
                  Rng(M - 2, 0) + ")+" + Lit(1, M - 1) + ") when others;");
     } else if (W >= 2) {
-        memo.Add("  with " + f + "inz select " + f + "inm <= " + Lit(0, M - W) + " & " + out + Rng(W - 2, 0) +
-                 " when '0', ((" + Lit(0, M - W) + " & (not " + out + Rng(W - 2, 0) + "))+" + Lit(1, W - 1) +
+        // With one value bit the slice is written (0 downto 0): a single bit would leave the
+        // type of the concatenation, and so the "+", ambiguous.
+        const std::string bits = W == 2 ? std::string("(0 downto 0)") : Rng(W - 2, 0);
+        memo.Add("  with " + f + "inz select " + f + "inm <= " + Lit(0, M - W) + " & " + out + bits +
+                 " when '0', ((" + Lit(0, M - W) + " & (not " + out + bits + "))+" + Lit(1, W - 1) +
                  ") when others;");
     } else {
         // One bit: no value bits, the negative sample -1 has the magnitude 1.

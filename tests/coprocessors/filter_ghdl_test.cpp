@@ -131,6 +131,12 @@ std::vector<std::int32_t> HardwareOrder(const SFilter& r, const std::vector<std:
     return out;
 }
 
+std::string Repeat(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
 // Where the number model's filter settles for a constant input.
 std::int64_t Settled(const SFilter& r, std::int32_t input) {
     CFilters list;
@@ -147,20 +153,25 @@ TEST(FilterGhdl, ProgramsWithOneAndWithTwoFilters) {
     // y = 2 x on divider d; y = 0.5 x + 0.25 x[n-1] - 0.125 y[n-2] in another format on q.
     auto one = Record("flt", "d", 8, 8, {2, 0}, {1, 0});
     auto two = Record("flu", "q", 12, 7, {0.5, 0.25, 0}, {1, 0, 0.125});
-    const std::vector<std::vector<std::string>> ports = {{"led", "16", "", "", "", "1", ""},
-                                                          {"led2", "16", "", "", "", "1", ""}};
+    auto identity = Record("flt", "d", 8, 8, {1, 0}, {1, 0});
     struct {
         const char* name;
+        std::int32_t w;
         std::vector<const SFilter*> filters;
         std::vector<std::string> forth;
         std::vector<std::int64_t> want;  // led, led2 at the end
     } cases[] = {
-        {"one filter", {one.get()}, {"BEGIN 5 flt ! 30 0 DO LOOP flt @ led ! 0 UNTIL"}, {10, 0}},
+        {"one filter", 16, {one.get()}, {"BEGIN 5 flt ! 30 0 DO LOOP flt @ led ! 0 UNTIL"}, {10, 0}},
         // A constant 8 settles where y = 6 - 0.125 y, near 5.33.
         {"two filters",
+         16,
          {one.get(), two.get()},
          {"BEGIN -7 flt ! 8 flu ! 40 0 DO LOOP flt @ led ! flu @ led2 ! 0 UNTIL"},
          {-14, Settled(*two, 8)}},
+        // Words of one value bit, and of none: the converters have no value bits to move.
+        {"two-bit words", 2, {identity.get()}, {"BEGIN 1 flt ! 30 0 DO LOOP flt @ led ! 0 UNTIL"}, {1, 0}},
+        // A one-bit counter cannot count the wait: it is a row of commands.
+        {"one-bit words", 1, {identity.get()}, {"BEGIN -1 flt ! " + Repeat("1 DROP ", 20) + "flt @ led ! 0 UNTIL"}, {-1, 0}},
     };
     struct SRun {
         std::string design, bench;
@@ -169,7 +180,9 @@ TEST(FilterGhdl, ProgramsWithOneAndWithTwoFilters) {
     };
     std::vector<SRun> runs(std::size(cases));
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        SProgramBuild b = BuildProgram(cases[i].forth, ports, 16, cases[i].filters);
+        const std::string w = std::to_string(cases[i].w);
+        SProgramBuild b = BuildProgram(cases[i].forth, {{"led", w, "", "", "", "1", ""}, {"led2", w, "", "", "", "1", ""}},
+                                       cases[i].w, cases[i].filters);
         ASSERT_TRUE(b.ok) << cases[i].name << "\n" << b.messages;
         for (const SFilter* f : cases[i].filters)
             ASSERT_NE(b.text.find("--Filtersfilter" + f->GetName() + "\n"), std::string::npos);

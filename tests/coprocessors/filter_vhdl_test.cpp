@@ -329,7 +329,7 @@ TEST(FilterVhdlText, ConvertersForEachDataWidth) {
          "  with filterFoutz select F_in(1 downto 0) <= filterFoutm(1 downto 0) when '0', ((not filterFoutm(1 downto 0))+ '1') when others;"},
         // Two bits: one value bit, whose two's complement is itself.
         {2, 8,
-         "  with filterFinz select filterFinm <= \"000000\" & F_out(0) when '0', ((\"000000\" & (not F_out(0)))+'1') when others;",
+         "  with filterFinz select filterFinm <= \"000000\" & F_out(0 downto 0) when '0', ((\"000000\" & (not F_out(0 downto 0)))+'1') when others;",
          "  F_in(0) <= filterFoutm(0);"},
     };
     for (const auto& c : cases) {
