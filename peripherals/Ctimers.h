@@ -39,7 +39,7 @@ public:
     void ShowInGrid(ui::Grid* grid);
     void RefreshGrid();
 
-    // --- VHDL (the timers' hardware is written by a later step; these write nothing yet)
+    // --- VHDL (CtimersVhdl.cpp)
     void WriteVhdlDeclarations(ui::Lines& memo) const;
     void WriteVhdlBody(ui::Lines& memo) const;
 

@@ -45,7 +45,7 @@ public:
     void ShowInGrid(ui::Grid* grid);
     void RefreshGrid();
 
-    // --- VHDL (later: the UART hardware is written by a later step; these write nothing yet)
+    // --- VHDL (CuartVhdl.cpp); the port lines come first: the body writes the ends they announce
     void WriteVhdlPorts(ui::Lines& memo);
     void WriteVhdlDeclarations(ui::Lines& memo) const;
     void WriteVhdlBody(ui::Lines& memo) const;
