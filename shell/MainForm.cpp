@@ -535,7 +535,6 @@ void TMainForm::PeripheryItemClick() {
     if (PeripheryForm && PeripheryForm->Execute(TableUarts, TableTimers)) SetSaved(false);
 }
 void TMainForm::SoprochClick() {}
-void TMainForm::ModulsItemClick() {}
 
 // Help, print, the project file and the compile command: shell/MainFormCommands.cpp.
 

@@ -1,0 +1,167 @@
+// The compile-and-link road without windows: where it ends, the messages that close each end,
+// the order of its steps, and the entity name taken from the project file's name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/Ccompiler.h"
+#include "compiler/Clinker.h"
+#include "coprocessors/Cfilter.h"
+#include "core/Crom.h"
+#include "core/Cvhdl.h"
+#include "core/Cyy.h"
+#include "peripherals/Cdiv.h"
+#include "shell/Cbuild.h"
+#include "shell/Coptions.h"
+#include "ui/Cp1251.h"
+#include "ui/Grid.h"
+#include "ui/Lines.h"
+
+namespace {
+
+std::string Page(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::string l : lines) {
+        l.resize(200, ' ');
+        text += l + '\n';
+    }
+    return text;
+}
+
+bool Has(const ui::Lines& lines, const std::string& text) {
+    for (const auto& l : lines.All())
+        if (l == text) return true;
+    return false;
+}
+
+struct BuildRoad : ::testing::Test {
+    CCompiler compiler;
+    CVhdl vhdl;
+    ui::Lines pane, memo;
+    ui::Grid ram{5, 1}, ports{7, 1}, uarts{9, 1}, timers{5, 1}, delits{2, 1}, listing{5, 1};
+    std::vector<std::string> steps;  // the hooks in the order they ran
+    bool clock = true;
+    SBuild b;
+
+    void SetUp() override {
+        Options = COptions(0, 0, 8, 8, 8);
+        Div.Clear();
+        Filters.Clear();
+        compiler.SetErrorOutput(&pane);
+        compiler.SetRamGrid(&ram);
+        Linker.SetErrorOutput(&pane);
+        b.compiler = &compiler;
+        b.vhdl = &vhdl;
+        b.pane = &pane;
+        b.memo = &memo;
+        b.listing = &listing;
+        b.portsGrid = &ports;
+        b.uartGrid = &uarts;
+        b.timersGrid = &timers;
+        b.delitGrid = &delits;
+        b.stopDebugging = [this] {
+            // The message pane and the VHDL page are cleared before the debugger stops.
+            steps.push_back(pane.Count() == 0 && memo.Count() == 0 ? "stop" : "stop before clear");
+        };
+        b.checkDividers = [this] {
+            steps.push_back("check");
+            return clock;
+        };
+        b.startDebugging = [this] {
+            steps.push_back(Has(pane, "Линковка свершиться ok"_cp) && memo.Count() == 0 ? "start" : "start misplaced");
+        };
+        // What the previous command left.
+        pane.Add("old message");
+        memo.Add("old vhdl");
+    }
+    void TearDown() override {
+        Rom.ShowInGrid(nullptr);
+        Linker.SetErrorOutput(nullptr);
+    }
+};
+
+TEST_F(BuildRoad, EachEndClosesWithItsMessage) {
+    struct Case {
+        const char* name;
+        bool clock;
+        std::vector<std::string> page;
+        EBuildResult result;
+        std::string last;  // UTF-8; empty: the pane stays empty
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"no clock", false, {"1 DROP"}, EBuildResult::NoClock, "", {"stop", "check"}},
+        {"compile error", true, {"nosuchword"}, EBuildResult::CompileErrors, "Ашыбки успешно найдены!", {"stop", "check"}},
+        {"empty top level", true, {": w DUP ;"}, EBuildResult::LinkErrors, "Есть ашыбкы...", {"stop", "check"}},
+        {"linked", true, {": sq DUP * ;", "3 sq DROP"}, EBuildResult::Linked,
+         "Отладка ждёт умелого руководства...", {"stop", "check", "start"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        steps.clear();
+        clock = c.clock;
+        pane.Clear();
+        pane.Add("old message");
+        memo.Clear();
+        memo.Add("old vhdl");
+        EXPECT_EQ(RunBuild(b, {Page(c.page)}, "p"), c.result);
+        EXPECT_EQ(steps, c.steps);
+        if (c.last.empty()) {
+            EXPECT_EQ(pane.Count(), 0);
+        } else {
+            ASSERT_GT(pane.Count(), 1);
+            EXPECT_EQ(cp1251::ToUtf8(pane[pane.Count() - 1]), c.last);
+            EXPECT_EQ(pane[pane.Count() - 2], "");  // each message follows an empty line
+        }
+        // The VHDL page holds text only after a link.
+        EXPECT_EQ(memo.Count() > 0, c.result == EBuildResult::Linked);
+    }
+}
+
+TEST_F(BuildRoad, LinkedRoadOrdersItsMessagesAndFillsVhdlAndListing) {
+    ASSERT_EQ(RunBuild(b, {Page({"3 DROP"})}, "Без имени"_cp), EBuildResult::Linked);
+    std::vector<std::string> fixed;
+    for (const auto& l : pane.All()) {
+        const std::string u = cp1251::ToUtf8(l);
+        if (u == "Компиляция выполнить ok" || u == "Линковка свершиться ok" || u == "Отладка ждёт умелого руководства...")
+            fixed.push_back(u);
+    }
+    EXPECT_EQ(fixed, (std::vector<std::string>{"Компиляция выполнить ok", "Линковка свершиться ok",
+                                               "Отладка ждёт умелого руководства..."}));
+    EXPECT_TRUE(Has(memo, "entity Без имени is"_cp));  // the blank stays
+    EXPECT_GT(listing.RowCount(), 1);
+    EXPECT_EQ(listing.Cell(2, 1), "main");
+}
+
+TEST_F(BuildRoad, CompilesTheGridsItIsHanded) {
+    // A port that stands only in the ports grid handed to the road.
+    ports.SetRowCount(2);
+    const std::vector<std::string> row = {"led", "8", "", "", "", "+", ""};
+    for (int c = 0; c < 7; ++c) ports.SetCell(c, 1, row[static_cast<std::size_t>(c)]);
+    EXPECT_EQ(RunBuild(b, {Page({"1 led !"})}, "p"), EBuildResult::Linked);
+    b.portsGrid = nullptr;
+    EXPECT_EQ(RunBuild(b, {Page({"1 led !"})}, "p"), EBuildResult::CompileErrors);
+}
+
+TEST_F(BuildRoad, WithoutHooksTheHeadlessDebuggerStartsAtAddressZero) {
+    b.stopDebugging = nullptr;
+    b.checkDividers = nullptr;
+    b.startDebugging = nullptr;
+    ASSERT_EQ(RunBuild(b, {Page({": sq DUP * ;", "3 sq DROP"})}, "p"), EBuildResult::Linked);
+    EXPECT_EQ(Yy.GetAddress(), 0u);
+    EXPECT_TRUE(Yy.Step());  // the control unit runs the new program from its start
+}
+
+TEST(EntityName, IsTheFileNameWithoutDirectoryAndExtension) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Без имени.tvr"_cp, "Без имени"_cp},
+        {"/home/u/proj.tvr", "proj"},
+        {"C:\\work\\a.b\\proj.tvr", "proj"},
+        {"/a.b/proj", "proj"},
+        {"proj.x.tvr", "proj.x"},
+        {"proj", "proj"},
+    };
+    for (const auto& [file, entity] : cases) EXPECT_EQ(EntityNameOf(file), entity) << file;
+}
+
+}  // namespace
