@@ -16,6 +16,7 @@
 #include "coprocessors/Cfilter.h"
 #include "coprocessors/SoprochForm.h"
 #include "shell/Coptions.h"
+#include "shell/MainForm.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
@@ -463,4 +464,24 @@ TEST_F(SoprochFixture, Screenshots) {
         shot("soproch-dividers.png");
         form->hide();
     }, false);
+}
+
+TEST(SoprochMain, MenuCommandMarksTheProjectModifiedOnOkOnly) {
+    auto* main = new TMainForm;
+    SoprochForm = new TSoprochForm(main);
+    for (bool ok : {false, true}) {
+        main->SetSaved(true);
+        ModalScript run([&](QDialog&) {
+            SoprochForm->ButAddDelitClick();
+            SoprochForm->StringGridDelit.SetCell(0, 1, "d");
+            ok ? SoprochForm->OKBtnClick() : SoprochForm->CancelBtnClick();
+        });
+        main->SoprochClick();
+        EXPECT_EQ(main->IsSaved(), !ok);
+        EXPECT_EQ(main->TableDelits.GetRowCount(), ok ? 1 : 0);
+    }
+    EXPECT_EQ(main->TableDelits.GetCell(0, 0), "d");
+    main->SetSaved(true);
+    delete main;  // the dialog goes with it
+    EXPECT_EQ(SoprochForm, nullptr);
 }
