@@ -4,6 +4,7 @@
 // in the hardware's order of the taps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -260,10 +261,17 @@ TEST(FilterGhdl, OneFilterStepByStepMatchesTheNumberModel) {
     cases.push_back({"first order", 16, Record("lp", "d", 8, 8, {0.25, 0.25}, {1, -0.5})});
     cases.push_back({"third order", 16, Record("bq", "d", 10, 7, {0.3, -0.2, 0.1, 0.05}, {1, -0.6, 0.3, -0.1})});
     cases.push_back({"narrow word", 8, Record("nw", "d", 12, 8, {0.75, 0.5, -0.25}, {1, 0.25, 0.125})});
+    cases.push_back({"three-bit word", 3, Record("tb", "d", 8, 6, {1, 0.5}, {1, 0.5})});
+    // The widest format with the most taps on the widest word.
+    std::vector<double> b(32), a(32);
+    for (int k = 0; k < 32; ++k) b[static_cast<std::size_t>(k)] = 0.01 * (k % 7 - 3);
+    a[0] = 1, a[1] = -0.3, a[31] = 0.05;
+    cases.push_back({"widest", 32, Record("wd", "d", 32, 30, b, a)});
     for (SCase& c : cases) {
-        c.r->fr1 = 300, c.r->amp1 = c.w == 8 ? 60 : 200;
-        c.r->fr2 = 1700, c.r->amp2 = c.w == 8 ? 30 : 90;
-        c.r->offset = -11;
+        const std::int32_t scale = c.w == 3 ? 1 : c.w == 8 ? 30 : c.w == 32 ? 300000 : 100;
+        c.r->fr1 = 300, c.r->amp1 = 2 * scale;
+        c.r->fr2 = 1700, c.r->amp2 = scale;
+        c.r->offset = c.w == 3 ? 0 : -11;
     }
     struct SRun {
         std::vector<std::int32_t> input, want, testRun;
@@ -282,7 +290,8 @@ TEST(FilterGhdl, OneFilterStepByStepMatchesTheNumberModel) {
         runs[i].testRun.assign(f.samples[2], f.samples[2] + kSamples);
         runs[i].want = HardwareOrder(f, runs[i].input);
         // The port shows the low W-1 bits of the magnitude: keep the outputs within them.
-        for (std::int32_t v : runs[i].want) ASSERT_LT(std::abs(v), 1 << (cases[i].w - 1)) << cases[i].name;
+        ASSERT_LT(std::count(runs[i].want.begin(), runs[i].want.end(), 0), 20) << cases[i].name;
+        for (std::int32_t v : runs[i].want) ASSERT_LT(std::abs(std::int64_t{v}), std::int64_t{1} << (cases[i].w - 1)) << cases[i].name;
         runs[i].bench = FilterBench(list, cases[i].w, runs[i].input);
         runs[i].dir = std::make_unique<TempDir>();
     }
