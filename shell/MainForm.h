@@ -173,6 +173,9 @@ public:
     void ShowStepButtons(bool show);      // the seven buttons from ButAllCommands1 to ButInput1
     void RefreshDebugViews();             // the seven views that change while the program runs
     bool DebugModelsQuiet() const;        // no clock can run now: no thread, or it is suspended
+    // The listing row of the command at the address gets the marker "ЗДЕСЬ" and the selection.
+    void MarkListingRow(std::uint32_t address);
+    int DebugMarkedRow = 0;               // the listing row holding the marker; 0 none
 
     // ---- project in memory ----
     CTextOfGrid TableDiv{"Делители1"_cp, 5};

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "core/Cram.h"
@@ -25,6 +26,7 @@
 #include "shell/MainForm.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
 
 using ui::widgets::Q;
@@ -78,6 +80,7 @@ void TMainForm::WireDebugger() {
     ButInput1->OnClick = [this] { ButInput2Click(); };
     connect(ButRAMSS, &QPushButton::clicked, this, [this] { ButRAMSSClick(); });
     connect(ButStackDataSS, &QPushButton::clicked, this, [this] { ButStackDataSSClick(); });
+    grid_debug_Text2View->SetColWidth(0, 52);  // room for the marker
 }
 
 void TMainForm::FreeDebugger() {
@@ -108,6 +111,8 @@ void TMainForm::StartDebugging() {
     ShowStepButtons(true);
 
     Rom.ShowInGrid(&grid_debug_Text2);
+    DebugMarkedRow = 0;
+    MarkListingRow(Yy.GetAddress());
     Ram.ShowInGrid(&grid_debug_RAM);
     Irq.ShowInGrid(&grid_debug_irq);
     Ports.ShowInGrid(&grid_debug_ports);
@@ -177,13 +182,15 @@ bool TMainForm::DebugModelsQuiet() const {
     return !DebugThread || DebugThread->IsSuspended() || DebugThread->IsFinished();
 }
 
-void TMainForm::DebugMessage(std::int32_t wParam, std::int32_t /*lParam*/) {
+void TMainForm::DebugMessage(std::int32_t wParam, std::int32_t lParam) {
     switch (wParam) {
         case Debug::kReportEnded:
+            if (DebugThread) MarkListingRow(static_cast<std::uint32_t>(lParam));  // where ROM failed
             StopDebugging();
             break;
         case Debug::kReportStopped:
             if (DebugThread && !DebugThread->IsTerminated()) {
+                MarkListingRow(static_cast<std::uint32_t>(lParam));
                 DebugThread->Suspend();
                 DebugThread->SetMode(Debug::kIdle);
                 ShowStepButtons(true);
@@ -221,6 +228,25 @@ std::string TMainForm::ClockCountText(std::int32_t count, std::int32_t clockHz) 
 void TMainForm::SetClockCount(std::int32_t count) {
     ClockCount = count;
     ButTakt->setText(Q(ClockCountText(count, DivForm ? DivForm->GetProcessorClock() : 0)));
+}
+
+void TMainForm::MarkListingRow(std::uint32_t address) {
+    ui::Grid& g = grid_debug_Text2;
+    const std::string marker = "ЗДЕСЬ"_cp;
+    if (DebugMarkedRow > 0 && DebugMarkedRow < g.RowCount() && g.Cell(0, DebugMarkedRow) == marker)
+        g.SetCell(0, DebugMarkedRow, "");
+    DebugMarkedRow = 0;
+    // Several rows may start at one address (words of no command before a real one): the
+    // last of them is the command, as the source position takes it.
+    for (int r = 1; r < g.RowCount(); ++r) {
+        const std::string& text = g.Cell(1, r);
+        char* end = nullptr;
+        const unsigned long a = std::strtoul(text.c_str(), &end, 16);
+        if (!text.empty() && end && *end == 0 && a == address) DebugMarkedRow = r;
+    }
+    if (DebugMarkedRow == 0) return;
+    g.SetCell(0, DebugMarkedRow, marker);
+    g.Select(g.Col(), DebugMarkedRow);
 }
 
 // ---------------------------------------------------------------- buttons

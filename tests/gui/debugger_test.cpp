@@ -170,6 +170,8 @@ TEST_F(DebuggerFixture, PreparedAfterALinkWithItsViewsBound) {
     EXPECT_TRUE(StepButtonsShown());
     EXPECT_EQ(form->grid_debug_Text2.RowCount(), Rom.CountWords() + 1);
     EXPECT_EQ(form->grid_debug_Text2.Cell(3, 1), "3");
+    EXPECT_EQ(form->grid_debug_Text2.Cell(0, 1), "ЗДЕСЬ"_cp);  // the command about to run
+    EXPECT_EQ(form->grid_debug_Text2.Row(), 1);
     EXPECT_EQ(form->grid_debug_RAM.RowCount(), 4);  // x, then the literals 3 and 1
     EXPECT_EQ(form->grid_debug_RAM.Cell(1, 1), "x");
     EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "00");
@@ -194,6 +196,10 @@ TEST_F(DebuggerFixture, StepsRefreshTheCounterAndTheViews) {
     EXPECT_EQ(Takt(), "2 такт   0.000000040 с");
     EXPECT_EQ(form->grid_stack_data.Cell(1, 1), "03");
     EXPECT_EQ(form->grid_stack_return.Cell(1, 1), "4");
+    EXPECT_EQ(form->grid_debug_Text2.Cell(0, 1), "");
+    EXPECT_EQ(form->grid_debug_Text2.Cell(1, 8), "C");  // DUP, the first command of sq
+    EXPECT_EQ(form->grid_debug_Text2.Cell(0, 8), "ЗДЕСЬ"_cp);
+    EXPECT_EQ(form->grid_debug_Text2.Row(), 8);
     // Down to line 4: the word's result stored in x.
     Press(form->ButNextComFort1);
     Press(form->ButNextWord1);
