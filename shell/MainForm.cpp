@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "coprocessors/SoprochForm.h"
 #include "peripherals/DivForm.h"
 #include "peripherals/PeripheryForm.h"
 #include "peripherals/PortsForm.h"
@@ -534,7 +535,9 @@ void TMainForm::PortsItemClick() {
 void TMainForm::PeripheryItemClick() {
     if (PeripheryForm && PeripheryForm->Execute(TableUarts, TableTimers)) SetSaved(false);
 }
-void TMainForm::SoprochClick() {}
+void TMainForm::SoprochClick() {
+    if (SoprochForm && SoprochForm->Execute(TableFilters, TableDelits)) SetSaved(false);
+}
 
 // Help, print, the project file and the compile command: shell/MainFormCommands.cpp.
 
