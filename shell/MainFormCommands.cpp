@@ -150,7 +150,8 @@ void TMainForm::CompileLinkerItemClick() {
     pages.reserve(Pages.size());
     for (const CEdit& page : Pages) pages.push_back(page.GetText());
     RunBuild(build, pages, EntityNameOf(FileName));
-    // (debugger: the listing shown anew has lost the current-command marker; it comes back here)
+    // The listing shown anew has lost the current-command marker.
+    if (DebugThread) MarkListingRow(Yy.GetAddress());
     EditErrorView->Flush();
 }
 

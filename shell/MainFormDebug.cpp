@@ -274,8 +274,8 @@ void TMainForm::ButAllCommands2Click() {
 }
 
 void TMainForm::ButDebugStop2Click() {
+    if (!DebugThread) return;  // a closed debugger shows no buttons
     ShowStepButtons(true);
-    if (!DebugThread) return;
     DebugThread->SetMode(Debug::kIdle);
     // A running thread remembers the position itself when it stops.
     if (DebugThread->IsSuspended()) DebugThread->MarkPosition();

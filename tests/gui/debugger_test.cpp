@@ -24,6 +24,7 @@
 #include "peripherals/InputForm.h"
 #include "shell/Coptions.h"
 #include "shell/MainForm.h"
+#include "tests/support/ProjectBuilder.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
@@ -302,4 +303,26 @@ TEST_F(DebuggerFixture, NoCommandInRomClosesTheDebugger) {
     EXPECT_FALSE(form->ButTakt->isVisibleTo(form->TabDebug));
     EXPECT_TRUE(StepButtonsHidden());
     EXPECT_EQ(form->grid_debug_Text2.RowCount(), Rom.CountWords() + 1);  // the views keep their contents
+}
+
+TEST_F(DebuggerFixture, TheCompileCommandPreparesItAndCompilingAgainStartsAfresh) {
+    Variable("x");
+    form->Pages[0] = tvrtest::MakePage(": sq DUP\n  * ;\n3 sq x !\nBEGIN 1 UNTIL");
+    form->Pages[0].Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+    EXPECT_EQ(form->grid_debug_Text2.Cell(0, 1), "ЗДЕСЬ"_cp);  // kept through the listing shown anew
+    Press(form->ButNextWord1);
+    EXPECT_EQ(form->ClockCount, 2);
+
+    form->CompileLinkerItemClick();  // while stopped
+    ASSERT_TRUE(form->DebugThread);
+    EXPECT_TRUE(form->DebugThread->IsSuspended());
+    EXPECT_EQ(form->ClockCount, 0);
+    EXPECT_EQ(Takt(), "0 такт   0.000000000 с");
+    EXPECT_EQ(form->grid_debug_Text2.Cell(0, 1), "ЗДЕСЬ"_cp);
+    EXPECT_EQ(form->grid_debug_Text2.Cell(0, 8), "");
+    EXPECT_EQ(form->grid_stack_data.Cell(1, 1), "00");
+    Press(form->ButNextComFort1);
+    EXPECT_EQ(form->ClockCount, 2);
 }
