@@ -204,7 +204,8 @@ TEST(PortsDialog, RowsInsertDeleteAndNoToggleOnDeletion) {
 
 TEST(PortsDialog, OkStoresTheGridCancelKeepsTheTableButNotTheGrid) {
     TPortsForm f;
-    CTextOfGrid table = Table("Порты1"_cp, 7, {{"a", "8", kSet, "IRQ_a", "3", "", ""}, {"b", "4", "", "", "", kSet, ""}});
+    const std::string name = "Порты1"_cp;  // a local: clang 14 fails on the literal in this call
+    CTextOfGrid table = Table(name, 7, {{"a", "8", kSet, "IRQ_a", "3", "", ""}, {"b", "4", "", "", "", kSet, ""}});
     {
         ModalScript run([&](QDialog&) {
             EXPECT_EQ(f.StringGridPorts.RowCount(), 3);
@@ -485,7 +486,8 @@ TEST_F(DivFixture, OutputToggleEditingAndMask) {
 
 TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
     ui::ScriptedMessageBoxes boxes;
-    CTextOfGrid table = Table("Делители1"_cp, 5, {{"a", "10", "", "", ""}});
+    const std::string name = "Делители1"_cp;
+    CTextOfGrid table = Table(name, 5, {{"a", "10", "", "", ""}});
     f.SetInputClk("100     ");
     {
         ModalScript run([&](QDialog&) {
@@ -621,7 +623,8 @@ TEST(PeripheryDialog, EditingSwitchesAndMasks) {
 TEST(PeripheryDialog, RowsAndExecute) {
     TPeripheryForm f;
     CTextOfGrid uarts = Table("Uarts1", 9, {{"u1"}, {"u2"}, {"u3"}, {"u4"}});
-    CTextOfGrid timers = Table("Таймеры1"_cp, 5, {{"t", "8", "f", "IRQ_t", "5"}});
+    const std::string timersName = "Таймеры1"_cp;
+    CTextOfGrid timers = Table(timersName, 5, {{"t", "8", "f", "IRQ_t", "5"}});
     {
         ModalScript run([&](QDialog&) {
             ui::Grid& u = f.StringGridUart;
