@@ -46,6 +46,13 @@ SShape ShapeOf(const SFilter& r) {
     return s;
 }
 
+// The compile gives a filter without a name (empty or blanks) no port and goes on: its
+// statements would read the port's signals, which do not exist, so it gets no VHDL either.
+bool HasPort(const SFilter& r) {
+    const std::string name = r.GetName();
+    return std::any_of(name.begin(), name.end(), [](char c) { return c != ' '; });
+}
+
 std::string Lit(std::int32_t v, std::int32_t b) { return CFilters::FormatBinary(v, b); }
 std::string Rng(std::int32_t h, std::int32_t l) { return CFilters::FormatRange(h, l); }
 std::string I(std::int32_t v) { return IntToText(v); }
@@ -380,12 +387,14 @@ std::string CFilters::FormatBinary(std::int32_t value, std::int32_t width) {
 
 void CFilters::WriteVhdlDeclarations(ui::Lines& memo) {
     SimulateAll();
-    for (const SFilter& r : filters_) WriteDeclarations(r, memo);
+    for (const SFilter& r : filters_)
+        if (HasPort(r)) WriteDeclarations(r, memo);
 }
 
 void CFilters::WriteVhdlBody(ui::Lines& memo) const {
     const std::int32_t W = Options.GetDataWidth();
     for (const SFilter& r : filters_) {
+        if (!HasPort(r)) continue;
         WriteConvertersAndAdder(r, W, memo);
         WriteMultiplierAndControl(r, memo);
     }

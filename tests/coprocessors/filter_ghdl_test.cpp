@@ -155,6 +155,7 @@ TEST(FilterGhdl, ProgramsWithOneAndWithTwoFilters) {
     auto one = Record("flt", "d", 8, 8, {2, 0}, {1, 0});
     auto two = Record("flu", "q", 12, 7, {0.5, 0.25, 0}, {1, 0, 0.125});
     auto identity = Record("flt", "d", 8, 8, {1, 0}, {1, 0});
+    auto blank = Record("", "", 8, 8, {1, 0}, {1, 0});
     struct {
         const char* name;
         std::int32_t w;
@@ -162,7 +163,8 @@ TEST(FilterGhdl, ProgramsWithOneAndWithTwoFilters) {
         std::vector<std::string> forth;
         std::vector<std::int64_t> want;  // led, led2 at the end
     } cases[] = {
-        {"one filter", 16, {one.get()}, {"BEGIN 5 flt ! 30 0 DO LOOP flt @ led ! 0 UNTIL"}, {10, 0}},
+        // A filter without a name is skipped by the compile and left out of the text.
+        {"one filter", 16, {blank.get(), one.get()}, {"BEGIN 5 flt ! 30 0 DO LOOP flt @ led ! 0 UNTIL"}, {10, 0}},
         // A constant 8 settles where y = 6 - 0.125 y, near 5.33.
         {"two filters",
          16,
@@ -186,7 +188,9 @@ TEST(FilterGhdl, ProgramsWithOneAndWithTwoFilters) {
                                        cases[i].w, cases[i].filters);
         ASSERT_TRUE(b.ok) << cases[i].name << "\n" << b.messages;
         for (const SFilter* f : cases[i].filters)
-            ASSERT_NE(b.text.find("--Filtersfilter" + f->GetName() + "\n"), std::string::npos);
+            if (!f->GetName().empty()) {
+                ASSERT_NE(b.text.find("--Filtersfilter" + f->GetName() + "\n"), std::string::npos);
+            }
         runs[i].design = InsertMonitor(b.text, {"led_out", "led2_out"});
         runs[i].bench = MakeTestbench("tvr_cpu", EntityPins(b.text), 2500);
         runs[i].dir = std::make_unique<TempDir>();

@@ -2,6 +2,7 @@
 // and the statements of one filter line by line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,26 @@ TEST(FilterVhdlText, NoFilterNoText) {
     CFilters list;
     EXPECT_TRUE(Declarations(list).empty());
     EXPECT_TRUE(Body(list, 16).empty());
+}
+
+// The compile skips a filter without a name and makes it no port: it has no VHDL, though
+// its test run is made.
+TEST(FilterVhdlText, FiltersWithoutANameAreLeftOut) {
+    CFilters list;
+    list.Insert(0, *Record("", 8, 8, 2));
+    list.Insert(1, *Record("G", 8, 8, 2));
+    list.Insert(2, *Record("   ", 8, 8, 2));
+    auto r = Record("", 8, 8, 2);
+    r->offset = 3;
+    r->b[0] = 1;
+    list.Insert(3, *r);
+    const std::vector<std::string> decl = Declarations(list), body = Body(list, 16);
+    EXPECT_EQ(decl.size(), 31u);
+    EXPECT_EQ(decl[0], "   signal filterGinm, filterGoutm : std_logic_vector(6 downto 0);");
+    EXPECT_EQ(body[0], "--FiltersfilterG");
+    for (const std::string& l : body) EXPECT_EQ(l.find("--Filtersfilter", 1), std::string::npos) << l;
+    EXPECT_EQ(std::count(body.begin(), body.end(), "--FiltersfilterG"), 1);
+    EXPECT_EQ(list.Get(3).samples[2][0], 3);
 }
 
 TEST(FilterVhdlText, DeclarationsOfOneFilter) {
