@@ -1,0 +1,452 @@
+// The main window's commands, offscreen, with the dialogs they read: compile and link (F9),
+// New, Open, Save, Save as with the save question, and the RAM form's radix button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSplitter>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "compiler/Clinker.h"
+#include "coprocessors/Cfilter.h"
+#include "coprocessors/SoprochForm.h"
+#include "core/Cram.h"
+#include "core/Crom.h"
+#include "core/Debug.h"
+#include "peripherals/Cdiv.h"
+#include "peripherals/DivForm.h"
+#include "peripherals/PeripheryForm.h"
+#include "peripherals/PortsForm.h"
+#include "shell/Cmoduls.h"
+#include "shell/MainForm.h"
+#include "shell/ModulForm.h"
+#include "shell/RamForm.h"
+#include "shell/RunForm.h"
+#include "support/ProjectBuilder.h"
+#include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+std::string U8(const std::string& cp) { return cp1251::ToUtf8(cp); }
+
+// Runs every modal dialog through `act` instead of exec() while it lives.
+struct ModalScript {
+    explicit ModalScript(std::function<bool(QDialog&)> act) {
+        previous = ui::widgets::SetModalRunner(
+            [act](QDialog& d) { return act(d) ? int(QDialog::Accepted) : int(QDialog::Rejected); });
+    }
+    ~ModalScript() { ui::widgets::SetModalRunner(std::move(previous)); }
+    ui::widgets::ModalRunner previous;
+};
+
+// A file dialog answered with a name (empty: cancelled); records how it was set up.
+struct FileAnswer {
+    explicit FileAnswer(std::string p = {}) : path(std::move(p)) {}
+    std::string path;  // UTF-8
+    int shown = 0;
+    QString filter;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    bool operator()(QDialog& d) {
+        auto* f = qobject_cast<QFileDialog*>(&d);
+        if (!f) return false;
+        ++shown;
+        filter = f->nameFilters().join('|');
+        mode = f->acceptMode();
+        if (path.empty()) return false;
+        f->selectFile(QString::fromStdString(path));
+        return true;
+    }
+};
+
+Strings GridRow(const ui::Grid& g, int r) {
+    Strings out;
+    for (int c = 0; c < g.ColCount(); ++c) out.push_back(g.Cell(c, r));
+    return out;
+}
+
+bool PaneHas(const ui::Lines& lines, const std::string& utf8) {
+    for (const auto& l : lines.All())
+        if (U8(l) == utf8) return true;
+    return false;
+}
+
+std::string LastLine(const ui::Lines& lines) { return lines.Count() ? U8(lines[lines.Count() - 1]) : std::string(); }
+
+struct Commands : ::testing::Test {
+    TMainForm* form = nullptr;
+    fs::path dir;
+
+    void SetUp() override {
+        Options = COptions();
+        Div.Clear();
+        Filters.Clear();
+        Moduls.Clear();
+        CDiv::SetDecimalSeparator('.');
+        dir = fs::temp_directory_path() / ("tvr-commands-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        DivForm = new TDivForm;
+        PortsForm = new TPortsForm;
+        PeripheryForm = new TPeripheryForm;
+        SoprochForm = new TSoprochForm;
+        ModulForm = new TModulForm;
+        RunForm = new TRunForm;
+        form = new TMainForm;
+        form->resize(1200, 800);
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form->SetSaved(true);
+        delete form;
+        for (QDialog* d : std::initializer_list<QDialog*>{DivForm, PortsForm, PeripheryForm, SoprochForm, ModulForm, RunForm})
+            delete d;
+        DivForm = nullptr;
+        PortsForm = nullptr;
+        PeripheryForm = nullptr;
+        SoprochForm = nullptr;
+        ModulForm = nullptr;
+        RunForm = nullptr;
+        Linker.SetErrorOutput(nullptr);
+        Moduls.Clear();
+        Filters.Clear();
+        CDiv::SetDecimalSeparator(0);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    // Page i holds the Forth text (lines split at line feeds).
+    void SetPage(std::size_t i, const std::string& forth) {
+        while (form->Pages.size() <= i) form->Pages.emplace_back(&form->image, &form->ScrollBarX, &form->ScrollBarY);
+        form->StringGridEdits.SetRowCount(static_cast<int>(form->Pages.size()));
+        form->Pages[i] = tvrtest::MakePage(forth);
+        form->Pages[i].Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
+    }
+    std::string PageLine(std::size_t page, int line) const {
+        std::string t = form->Pages[page].GetText().substr(static_cast<std::size_t>(line) * 201, 200);
+        return t.substr(0, t.find_last_not_of(' ') + 1);
+    }
+    void Compile(const std::string& forth) {
+        SetPage(0, forth);
+        form->CompileLinkerItemClick();
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- compile and link
+
+TEST_F(Commands, CompileAndLinkTheUntitledProject) {
+    DivForm->SetInputClk("50000000");
+    form->EditError.Add("from before");
+    form->MemoVhdl.Add("from before");
+    bool runFormShown = false;
+    int paneHeight = -1;
+    DivForm->OnBeforeCheck = [&] {
+        runFormShown = RunForm->isVisible();
+        paneHeight = form->Splitter1->sizes().value(1);
+    };
+    Compile(": sq DUP * ;\n3 sq DROP");
+
+    EXPECT_TRUE(runFormShown);
+    EXPECT_GE(paneHeight, 100);
+    EXPECT_FALSE(RunForm->isVisible());
+    EXPECT_FALSE(PaneHas(form->EditError, "from before"));
+    const Strings fixed = {"Компиляция выполнить ok", "Линковка свершиться ok", "Отладка ждёт умелого руководства..."};
+    for (const auto& m : fixed) EXPECT_TRUE(PaneHas(form->EditError, m)) << m;
+    EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    EXPECT_TRUE(PaneHas(form->MemoVhdl, "entity Без имени is"));
+    EXPECT_FALSE(PaneHas(form->MemoVhdl, "from before"));
+    EXPECT_EQ(form->grid_debug_Text2.RowCount(), Rom.CountWords() + 1);
+    EXPECT_EQ(form->grid_debug_Text2.Cell(2, 1), "main");
+    ASSERT_TRUE(form->DebugThread);  // the debugger waits for the user
+    EXPECT_TRUE(form->ButTakt->isVisibleTo(form->TabDebug));
+    EXPECT_EQ(form->ClockCount, 0);
+}
+
+TEST_F(Commands, EarlyEndsLeaveNoVhdlAndNoDebugger) {
+    struct Case {
+        const char* name;
+        const char* clock;
+        const char* forth;
+        std::string last;  // empty: the pane stays empty
+    } cases[] = {
+        {"no processor clock", "", "1 DROP", ""},
+        {"compile error", "50000000", "nosuchword", "Ашыбки успешно найдены!"},
+        {"empty top-level code", "50000000", ": w DUP ;", "Есть ашыбкы..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DivForm->SetInputClk(c.clock);
+        ui::ScriptedMessageBoxes boxes;
+        Compile(c.forth);
+        EXPECT_FALSE(RunForm->isVisible());
+        EXPECT_EQ(form->MemoVhdl.Count(), 0);
+        EXPECT_FALSE(form->DebugThread);
+        if (c.last.empty()) {
+            EXPECT_EQ(form->EditError.Count(), 0);
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(U8(boxes.Shown()[0].text), "Нет входной частоты?");
+        } else {
+            EXPECT_EQ(LastLine(form->EditError), c.last);
+            EXPECT_TRUE(boxes.Shown().empty());
+        }
+    }
+}
+
+TEST_F(Commands, CompilesTheDialogGridsAsTheyStand) {
+    DivForm->SetInputClk("50000000");
+    // What a cancelled ports dialog leaves: the grid edited, the table not.
+    ui::Grid& g = PortsForm->StringGridPorts;
+    g.SetRowCount(2);
+    const Strings port = {"led", "8", "", "", "", "+", ""};
+    for (int c = 0; c < 7; ++c) g.SetCell(c, 1, port[static_cast<std::size_t>(c)]);
+    ASSERT_EQ(form->TablePorts.GetRowCount(), 0);
+    Compile("1 led !");
+    EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    bool pin = false;
+    for (const auto& l : form->MemoVhdl.All()) pin = pin || l.find("led_out") != std::string::npos;
+    EXPECT_TRUE(pin);
+}
+
+TEST_F(Commands, CompilingWhileTheProgramRunsClosesTheDebuggerFirst) {
+    DivForm->SetInputClk("50000000");
+    Compile("BEGIN 0 UNTIL");
+    ASSERT_TRUE(form->DebugThread);
+    form->ButAllCommands2Click();  // runs until stopped
+    QApplication::processEvents();
+    Compile("BEGIN 0 UNTIL");
+    ASSERT_TRUE(form->DebugThread);
+    EXPECT_TRUE(form->DebugThread->IsSuspended());
+    EXPECT_EQ(form->ClockCount, 0);
+    EXPECT_FALSE(form->ButDebugStop1->isVisibleTo(form->TabDebug));
+    EXPECT_TRUE(form->ButAllCommands1->isVisibleTo(form->TabDebug));
+}
+
+TEST_F(Commands, RamFormRadixButtonRedrawsTheBoundRamView) {
+    DivForm->SetInputClk("50000000");
+    form->ButAddRAMClick();  // "переменная", 1 cell, variable, 0
+    form->string_grid_RAM.SetCell(1, 1, "x");
+    form->string_grid_RAM.SetCell(4, 1, "26");
+    Compile("x @ DROP");
+    ASSERT_EQ(form->grid_debug_RAM.Cell(1, 1), "x");
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "1A");
+    TRamForm ram;
+    EXPECT_EQ(ram.windowTitle(), "RAM");
+    EXPECT_TRUE(ram.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(GridRow(ram.grid_debug_RAM, 0), (Strings{"Адрес"_cp, "Имя"_cp, "Значение"_cp}));
+    ram.ButRAMSSClick();
+    EXPECT_EQ(ram.ButRAMSS->text(), "dec");
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "26");
+    EXPECT_EQ(ram.grid_debug_RAM.RowCount(), 1);  // its own grid is never bound
+    ram.ButRAMSSClick();
+    EXPECT_EQ(ram.ButRAMSS->text(), "hex");
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "1A");
+}
+
+// ---------------------------------------------------------------- project file
+
+TEST_F(Commands, SaveNewOpenGiveBackTheProject) {
+    Options = COptions(1, 1, 12, 16, 20);
+    DivForm->SetInputClk("50000000");
+    form->ButAddRAMClick();
+    form->string_grid_RAM.SetCell(1, 1, "x");
+    form->TablePorts.AddRow({"led", "8", "", "", "", "+", ""});
+    form->TablePorts.ToGrid(PortsForm->StringGridPorts, true);
+    form->TableDiv.AddRow({"d1", "1000", "", "", ""});
+    SetPage(0, "x @ DROP");
+    SetPage(1, ": w ;\n\\ second page");
+    form->StringGridEdits.SetCell(0, 0, "main");
+    form->StringGridEdits.SetCell(0, 1, "words");
+    form->SpareByte = 7;
+    form->SetSaved(false);
+
+    // Untitled: Save asks for a name, proj becomes proj.tvr in that folder.
+    FileAnswer save{Path("proj")};
+    {
+        ModalScript script(std::ref(save));
+        form->FileSave();
+    }
+    EXPECT_EQ(save.shown, 1);
+    EXPECT_EQ(save.mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(save.filter, "*.tvr");
+    ASSERT_TRUE(fs::exists(Path("proj.tvr")));
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - proj"));
+    EXPECT_EQ(U8(form->FileName), Path("proj.tvr"));
+    EXPECT_TRUE(form->IsSaved());
+
+    form->FileNew();
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - Без имени"));
+    EXPECT_EQ(Options.GetDataWidth(), 8);
+    EXPECT_EQ(form->string_grid_RAM.RowCount(), 1);
+    EXPECT_EQ(PortsForm->StringGridPorts.RowCount(), 1);  // the next compile sees no ports
+    EXPECT_EQ(form->Pages.size(), 1u);
+    EXPECT_EQ(form->StringGridEdits.RowCount(), 1);
+    EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "");
+    EXPECT_EQ(DivForm->GetInputClk(), "50000000");  // the clock field keeps its text
+    EXPECT_EQ(form->SpareByte, 7);
+    EXPECT_TRUE(form->IsSaved());
+
+    DivForm->SetInputClk("");
+    FileAnswer open{Path("proj.tvr")};
+    {
+        ModalScript script(std::ref(open));
+        form->FileOpen();
+    }
+    EXPECT_EQ(open.mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(open.filter, "*.tvr");
+    EXPECT_EQ(Options.GetChip(), 1);
+    EXPECT_EQ(Options.GetDataWidth(), 12);
+    EXPECT_EQ(Options.GetReturnStackDepth(), 20);
+    EXPECT_EQ(DivForm->GetInputClk(), "50000000");
+    EXPECT_EQ(GridRow(form->string_grid_RAM, 1), (Strings{"1", "x", "1", "variable", "0"}));
+    EXPECT_EQ(form->TablePorts.GetRowCount(), 1);
+    EXPECT_EQ(PortsForm->StringGridPorts.Cell(0, 1), "led");
+    EXPECT_EQ(DivForm->StringGridDiv.Cell(0, 1), "d1");
+    ASSERT_EQ(form->Pages.size(), 2u);
+    EXPECT_EQ(PageLine(0, 0), "x @ DROP");
+    EXPECT_EQ(PageLine(1, 1), "\\ second page");
+    EXPECT_EQ(form->Pages[1].Box(), &form->image);  // re-attached to the editor
+    EXPECT_EQ(form->StringGridEdits.Cell(0, 1), "words");
+    EXPECT_EQ(form->CurrentPage, 0);
+    EXPECT_EQ(form->SpareByte, 7);
+    EXPECT_EQ(Filters.GetCount(), 0);
+    EXPECT_EQ(Moduls.Count(), 0);
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - proj"));
+    EXPECT_TRUE(form->IsSaved());
+}
+
+TEST_F(Commands, SaveAsChangesTheExtensionToTvr) {
+    FileAnswer save{Path("proj.txt")};
+    ModalScript script(std::ref(save));
+    form->FileSaveAs();
+    EXPECT_TRUE(fs::exists(Path("proj.tvr")));
+    EXPECT_FALSE(fs::exists(Path("proj.txt")));
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - proj"));
+}
+
+TEST_F(Commands, OpenedProjectFillsTheDialogsAndCompiles) {
+    tvrtest::ProjectBuilder b;
+    SModul m;
+    m.name = CString("lcd");
+    b.Clock("50000000")
+        .Ports({{"key", "1", "+", "", "", "", ""}})
+        .Timers({{"t1", "8", "d1", "", ""}})
+        .Dividers({{"d1", "1000", "", "", ""}})
+        .Delits({{"dv", ""}})
+        .Modul(m)
+        .Page("p", "key @ t1 ! 1 dv1 ! 2 dv2 ! dv @ DROP");
+    ASSERT_TRUE(b.Write(Path("p.tvr")));
+    FileAnswer open{Path("p.tvr")};
+    {
+        ModalScript script(std::ref(open));
+        form->FileOpen();
+    }
+    EXPECT_EQ(PortsForm->StringGridPorts.Cell(0, 1), "key");
+    EXPECT_EQ(PeripheryForm->StringGridTimer.Cell(0, 1), "t1");
+    EXPECT_EQ(SoprochForm->StringGridDelit.Cell(0, 1), "dv");
+    EXPECT_EQ(ModulForm->StringGridModul.Cell(0, 1), "lcd");
+    EXPECT_EQ(Moduls.Count(), 1);
+    form->CompileLinkerItemClick();
+    EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    EXPECT_TRUE(PaneHas(form->MemoVhdl, "entity p is"));
+}
+
+TEST_F(Commands, ABadFileLeavesTheOpenProjectAlone) {
+    {
+        std::ofstream f(Path("short.tvr"), std::ios::binary);
+        f << "0123456789";  // options cut short, then no clock text
+    }
+    struct Case {
+        const char* file;
+        const char* firstLine;
+    } cases[] = {
+        {"short.tvr", "Файл проекта повреждён или обрезан: ошибка чтения на байте 10 из 10."},
+        {"missing.tvr", "Не могу открыть файл."},
+    };
+    SetPage(0, "3 DROP");
+    form->FileName = cp1251::FromUtf8Lossy(Path("mine.tvr"));
+    form->SetSaved(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        FileAnswer open{Path(c.file)};
+        ModalScript script(std::ref(open));
+        ui::ScriptedMessageBoxes boxes({ui::IDNO});  // the save question, then the error
+        form->FileOpen();
+        ASSERT_EQ(boxes.Shown().size(), 2u);
+        const ui::MessageBoxCall& error = boxes.Shown()[1];
+        EXPECT_EQ(U8(error.text.substr(0, error.text.find('\n'))), c.firstLine);
+        EXPECT_EQ(U8(error.caption), "Открытие файла");
+        EXPECT_EQ(error.flags, ui::MB_ICONERROR | ui::MB_TASKMODAL);
+        EXPECT_EQ(PageLine(0, 0), "3 DROP");
+        EXPECT_EQ(U8(form->FileName), Path("mine.tvr"));
+        EXPECT_FALSE(form->IsSaved());
+    }
+}
+
+TEST_F(Commands, CancelledOpenDialogOnlyShowsPageZero) {
+    SetPage(1, "1 DROP");
+    form->StringGridEdits.Select(0, 1);
+    ASSERT_EQ(form->CurrentPage, 1);
+    FileAnswer open;  // cancelled
+    ModalScript script(std::ref(open));
+    form->FileOpen();
+    EXPECT_EQ(open.shown, 1);
+    EXPECT_EQ(form->CurrentPage, 0);
+    EXPECT_EQ(form->StringGridEdits.Row(), 0);
+    EXPECT_EQ(form->Pages.size(), 2u);
+    EXPECT_EQ(PageLine(1, 0), "1 DROP");
+    EXPECT_TRUE(form->IsSaved());
+}
+
+TEST_F(Commands, SaveQuestionBeforeNew) {
+    SetPage(0, "1 DROP");
+    form->SetSaved(false);
+    {
+        ui::ScriptedMessageBoxes boxes({ui::IDCANCEL});
+        form->FileNew();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(U8(boxes.Shown()[0].text), "Информация не сохранена. Сохранить?");
+        EXPECT_EQ(U8(boxes.Shown()[0].caption), "Без имени");
+        EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+        EXPECT_EQ(PageLine(0, 0), "1 DROP");
+        EXPECT_FALSE(form->IsSaved());
+    }
+    {
+        // Yes on the untitled project: the save dialog is cancelled, so the question comes again.
+        FileAnswer save;
+        ModalScript script(std::ref(save));
+        ui::ScriptedMessageBoxes boxes({ui::IDYES, ui::IDNO});
+        form->FileNew();
+        EXPECT_EQ(save.shown, 1);
+        EXPECT_EQ(boxes.Shown().size(), 2u);
+        EXPECT_EQ(PageLine(0, 0), "");
+        EXPECT_TRUE(form->IsSaved());
+    }
+}
+
+TEST_F(Commands, AFailedSaveSaysSoAndStaysUnsaved) {
+    form->FileName = cp1251::FromUtf8Lossy(Path("no-such-dir/p.tvr"));
+    form->SetSaved(false);
+    ui::ScriptedMessageBoxes boxes;
+    form->FileSave();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(U8(boxes.Shown()[0].text.substr(0, boxes.Shown()[0].text.find('\n'))), "Не могу сохранить информацию.");
+    EXPECT_EQ(U8(boxes.Shown()[0].caption), "Сохранение");
+    EXPECT_FALSE(form->IsSaved());
+    EXPECT_EQ(form->Pages.size(), 1u);  // the pages lent to the write came back
+    EXPECT_FALSE(fs::exists(Path("no-such-dir")));
+}

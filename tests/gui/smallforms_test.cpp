@@ -1,0 +1,313 @@
+// The small forms (About boxes, Run form, print form), the help commands and the user VHDL
+// modules dialog, driven through their handlers and a modal runner instead of exec().
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/AboutBox.h"
+#include "shell/Cmoduls.h"
+#include "shell/MainForm.h"
+#include "shell/ModulForm.h"
+#include "shell/PrintForm.h"
+#include "shell/RunForm.h"
+#include "support/ProjectBuilder.h"
+#include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Text.h"
+
+// The module record's "signals" field shares its name with a Qt keyword macro.
+#undef signals
+
+namespace {
+
+using Strings = std::vector<std::string>;
+std::string U8(const QString& s) { return s.toStdString(); }
+
+struct ModalScript {
+    explicit ModalScript(std::function<bool(QDialog&)> act) {
+        previous = ui::widgets::SetModalRunner(
+            [act](QDialog& d) { return act(d) ? int(QDialog::Accepted) : int(QDialog::Rejected); });
+    }
+    ~ModalScript() { ui::widgets::SetModalRunner(std::move(previous)); }
+    ui::widgets::ModalRunner previous;
+};
+
+Strings Column(const ui::Grid& g, int col) {
+    Strings out;
+    for (int r = 0; r < g.RowCount(); ++r) out.push_back(g.Cell(col, r));
+    return out;
+}
+
+}  // namespace
+
+TEST(SmallForms, AboutBoxesAndRunFormAsLaidOut) {
+    TAboutBox about;
+    EXPECT_EQ(U8(about.windowTitle()), "Это");
+    EXPECT_EQ(U8(about.OKButton->text()), "Скорее конструировать!");
+    EXPECT_TRUE(about.OKButton->isDefault());
+    EXPECT_EQ(U8(about.Version->text()), "Версия вторая");
+    EXPECT_EQ(U8(about.Chips->text() + about.Chips1->text()), "Vertex-E, Vertex-2, Virtex-2P,Spartan 2, Spartan 3");
+
+    TAboutBox1 about1;
+    EXPECT_EQ(U8(about1.windowTitle()), "Что это такое (кратко)");
+    EXPECT_EQ(U8(about1.OKButton->text()), "Да всё понятно.");
+    EXPECT_EQ(about1.size(), QSize(706, 401));
+    EXPECT_TRUE(about1.Memo1->isReadOnly());
+    EXPECT_EQ(about1.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    // The description names the primitive words and the control structures.
+    for (const char* word : {"DUP", "R@", "0<", "+LOOP", "WHILE", "REPEAT"})
+        EXPECT_TRUE(about1.Memo1->toPlainText().contains(word)) << word;
+
+    TRunForm run;
+    EXPECT_EQ(U8(run.windowTitle()), "Идёт ком пиляция...");
+    EXPECT_EQ(run.size(), QSize(148, 2));
+    EXPECT_FALSE(run.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(run.isModal());
+}
+
+TEST(SmallForms, HelpMenuOpensTheAboutBoxesAndSaysThereIsNoHelpFile) {
+    TMainForm form;
+    AboutBox = new TAboutBox(&form);
+    AboutBox1 = new TAboutBox1(&form);
+    std::vector<QDialog*> shown;
+    {
+        ModalScript script([&](QDialog& d) {
+            shown.push_back(&d);
+            return true;
+        });
+        form.HelpMainClick();
+        form.HelpAboutItemClick();
+    }
+    EXPECT_EQ(shown, (std::vector<QDialog*>{AboutBox1, AboutBox}));
+
+    ui::ScriptedMessageBoxes boxes;
+    form.HelpContents();
+    form.HelpSearch();
+    form.HelpHowToUse();
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[0].caption), "Как писать");
+    EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[1].caption), "Как отлаживать");
+    EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[2].caption), "Форт - это где?");
+    EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_OK | ui::MB_ICONINFORMATION);
+    AboutBox = nullptr;
+    AboutBox1 = nullptr;
+}
+
+TEST(SmallForms, PrintFormGetsAFreshCopyOfThePagesEachTime) {
+    TMainForm form;
+    PrintForm = new TPrintForm(&form);
+    std::vector<std::string> seen;
+    ModalScript script([&](QDialog& d) {
+        if (&d == PrintForm) seen.push_back(PrintForm->GetPages().at(0).GetText().substr(0, 6));
+        return false;
+    });
+    form.Pages[0] = tvrtest::MakePage("first");
+    form.FilePrint();
+    form.Pages[0] = tvrtest::MakePage("second");
+    form.FilePrint();
+    EXPECT_EQ(seen, (Strings{"first ", "second"}));
+    EXPECT_EQ(PrintForm->GetRamGrid(), &form.string_grid_RAM);
+    EXPECT_EQ(U8(PrintForm->windowTitle()), "Печать");
+
+    bool setup = false;
+    {
+        ModalScript printer([&](QDialog& d) {
+            setup = qobject_cast<QPrintDialog*>(&d) != nullptr;
+            return false;
+        });
+        PrintForm->ButSetupClick();
+    }
+    EXPECT_TRUE(setup);
+    PrintForm->ButPrint1Click();  // no action
+    form.SetSaved(true);
+    PrintForm = nullptr;
+}
+
+// ---------------------------------------------------------------- modules dialog
+
+namespace {
+
+SModul Module(const std::string& name, const std::string& port) {
+    SModul m;
+    m.name = CString(name);
+    m.ports.AddRow({port, "8", "out", "internal"});
+    m.signals = CString("signal s_" + name + " : std_logic;");
+    m.architecture = CString("a_" + name);
+    return m;
+}
+
+struct Moduls3 : ::testing::Test {
+    TModulForm dialog;
+    CTextOfGrid table{"Модули1"_cp, 1};
+
+    // The dialog opened on modules a, b, c, the row of `row` selected, and left open: the runner
+    // keeps it in exec() until the test ends it with OK or Cancel.
+    void SetUp() override {
+        Moduls.Clear();
+        for (const char* n : {"a", "b", "c"}) {
+            Moduls.Insert(Moduls.Count(), Module(n, std::string("p_") + n));
+            table.AddRow({n});
+        }
+    }
+    void TearDown() override { Moduls.Clear(); }
+
+    // Runs the dialog with `act` done while it is shown; returns Execute's result.
+    bool Run(const std::function<void()>& act) {
+        ModalScript script([&](QDialog&) {
+            act();
+            return dialog.OkFlag();
+        });
+        return dialog.Execute(table);
+    }
+    void Click(int row) { dialog.StringGridModul.Select(0, row); }
+    std::string Ports() const { return dialog.grid_entity.Cell(0, 1); }
+    std::string Signals() const { return dialog.memo_signals.Text(); }
+};
+
+}  // namespace
+
+TEST_F(Moduls3, SelectingStoresTheOldModuleAndShowsTheNew) {
+    EXPECT_TRUE(Run([&] {
+        Click(1);
+        EXPECT_EQ(Ports(), "p_a");
+        dialog.grid_entity.SetCell(0, 1, "edited");
+        dialog.StringGridModul.SetCell(0, 1, "a2");
+        Click(2);
+        EXPECT_EQ(Ports(), "p_b");
+        EXPECT_EQ(dialog.StringGridModul.Editing(), true);
+        Click(0);  // the header row switches name editing off and changes nothing else
+        EXPECT_EQ(dialog.StringGridModul.Editing(), false);
+        dialog.OKBtnClick();
+    }));
+    EXPECT_EQ(Moduls.Get(0).name.ToAnsiString(), "a2");
+    EXPECT_EQ(Moduls.Get(0).ports.GetCell(0, 0), "edited");
+    EXPECT_EQ(Moduls.Get(1).ports.GetCell(0, 0), "p_b");
+    EXPECT_EQ(table.GetCell(0, 0), "a2");
+    EXPECT_EQ(table.GetRowCount(), 3);
+}
+
+TEST_F(Moduls3, AddingInsertsBeforeTheSelectedRow) {
+    Run([&] {
+        Click(2);
+        dialog.ButAddClick();
+        EXPECT_EQ(Column(dialog.StringGridModul, 0), (Strings{"Имя"_cp, "a", "", "b", "c"}));
+        EXPECT_EQ(dialog.Working().Count(), 4);
+        EXPECT_EQ(dialog.Working().Get(1).name.ToAnsiString(), "");
+        EXPECT_EQ(dialog.Working().Get(2).name.ToAnsiString(), "b");
+        EXPECT_EQ(Ports(), "p_b");  // not refreshed: stored into the new module at OK
+        dialog.OKBtnClick();
+    });
+    EXPECT_EQ(Moduls.Count(), 4);
+    EXPECT_EQ(Moduls.Get(1).ports.GetCell(0, 0), "p_b");
+    EXPECT_EQ(Moduls.Get(2).ports.GetCell(0, 0), "p_b");
+}
+
+TEST_F(Moduls3, RemovingShowsTheModuleThatTakesTheRow) {
+    struct Case {
+        int row;
+        Strings names;  // what stays, in order
+        int selected;
+        const char* shown;  // the port shown afterwards
+    } cases[] = {
+        {3, {"a", "b"}, 2, "p_b"},  // the last row: the one before is selected and shown
+        {2, {"a", "c"}, 2, "p_c"},  // the middle: the next takes the row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Moduls.Clear();
+        table.Clear();
+        SetUp();
+        Run([&] {
+            Click(c.row);
+            dialog.grid_entity.SetCell(0, 1, "edited, then removed");
+            dialog.ButSubClick();
+            EXPECT_EQ(dialog.StringGridModul.Row(), c.selected);
+            EXPECT_EQ(Ports(), c.shown);
+            dialog.OKBtnClick();
+        });
+        ASSERT_EQ(Moduls.Count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(Moduls.Get(i).name.ToAnsiString(), c.names[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(Moduls.Get(i).ports.GetCell(0, 0), "p_" + c.names[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+TEST_F(Moduls3, CancelLeavesModulsAndTheTable) {
+    EXPECT_FALSE(Run([&] {
+        Click(1);
+        dialog.ButSubClick();
+        dialog.ButAddClick();
+        dialog.StringGridModul.SetCell(0, 1, "new");
+        dialog.CancelBtnClick();
+    }));
+    EXPECT_EQ(Moduls.Count(), 3);
+    EXPECT_EQ(Moduls.Get(0).name.ToAnsiString(), "a");
+    EXPECT_EQ(table.GetRowCount(), 3);
+    EXPECT_EQ(table.GetCell(0, 0), "a");
+}
+
+TEST(ModulForm, AnEmptyListGrowsFromTheHeaderRow) {
+    Moduls.Clear();
+    TModulForm dialog;
+    CTextOfGrid table("Модули1"_cp, 1);
+    ModalScript script([&](QDialog&) {
+        EXPECT_EQ(dialog.StringGridModul.RowCount(), 1);
+        EXPECT_EQ(dialog.StringGridModul.FixedRows(), 0);  // the header is an ordinary row now
+        dialog.ButAddClick();
+        EXPECT_EQ(dialog.StringGridModul.RowCount(), 2);
+        EXPECT_EQ(dialog.StringGridModul.FixedRows(), 1);
+        EXPECT_EQ(dialog.StringGridModul.Row(), 1);
+        dialog.StringGridModul.SetCell(0, 1, "m");
+        dialog.memo_signals.SetText("signal q : std_logic;");
+        dialog.ButSubClick();  // the only module: an empty list, only the header row
+        EXPECT_EQ(dialog.StringGridModul.RowCount(), 1);
+        EXPECT_EQ(dialog.Working().Count(), 0);
+        dialog.OKBtnClick();  // row 0 selected: nothing stored
+        return true;
+    });
+    EXPECT_TRUE(dialog.Execute(table));
+    EXPECT_EQ(Moduls.Count(), 0);
+    EXPECT_EQ(table.GetRowCount(), 0);
+}
+
+TEST(ModulForm, PortGridCellsAndRows) {
+    TModulForm dialog;
+    ui::Grid& g = dialog.grid_entity;
+    EXPECT_EQ(Column(g, 0).at(0), "Имя"_cp);
+    EXPECT_EQ(g.Cell(3, 0), "external/internal");
+    dialog.BitBtn1Click();
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.Cell(1, 1), "1");
+    EXPECT_EQ(g.Cell(2, 1), "in");
+    EXPECT_EQ(g.Cell(3, 1), "external");
+    EXPECT_EQ(g.EditMask(1, 1), "00");
+    EXPECT_EQ(g.EditMask(0, 1), "");
+
+    struct Toggle {
+        int col;
+        const char* before;
+        const char* after;
+    } toggles[] = {{2, "in", "out"}, {2, "out", "in"}, {2, "", "in"}, {3, "external", "internal"}, {3, "x", "external"}};
+    for (const Toggle& t : toggles) {
+        g.SetCell(t.col, 1, t.before);
+        g.Select(0, 1);
+        g.Select(t.col, 1);
+        EXPECT_EQ(g.Cell(t.col, 1), t.after) << t.col << " " << t.before;
+        EXPECT_FALSE(g.Editing());
+    }
+    g.Select(1, 1);
+    EXPECT_TRUE(g.Editing());
+
+    dialog.BitBtn2Click();
+    EXPECT_EQ(g.RowCount(), 1);
+    dialog.BitBtn2Click();  // only the header row: nothing
+    EXPECT_EQ(g.RowCount(), 1);
+}
