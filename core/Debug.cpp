@@ -270,6 +270,28 @@ void Debug::Execute() {
         callDepth_ = 0;
         RememberPosition();
     }
+    try {
+        Run();
+    } catch (...) {
+        // Nothing a clock does is meant to throw; should it, the thread ends as when ROM
+        // yields no command, rather than taking the program with it.
+        bool post = false;
+        {
+            std::lock_guard lk(s.m);
+            post = !s.terminated;
+        }
+        if (post && reports_) reports_->PostReport(kReportEnded, static_cast<std::int32_t>(Yy.GetAddress()));
+    }
+    ui::SetThreadMessageBoxHandler({});
+    {
+        std::lock_guard lk(s.m);
+        s.finished = true;
+    }
+    s.cv.notify_all();
+}
+
+void Debug::Run() {
+    SShared& s = *shared_;
     while (!endedItself_) {
         {
             // Suspended: wait for a resume or the end.
@@ -308,10 +330,4 @@ void Debug::Execute() {
         // clock leaves the mode as it was; the loop ends on the thread's own end.
         if (stepped && !endedItself_ && mode_.load() == kIdle) Stop();
     }
-    ui::SetThreadMessageBoxHandler({});
-    {
-        std::lock_guard lk(s.m);
-        s.finished = true;
-    }
-    s.cv.notify_all();
 }

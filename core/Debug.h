@@ -95,6 +95,7 @@ private:
 
     // ---- run thread ----
     void Execute();
+    void Run();              // the loop of clocks and stops, until the end
     bool StepClock();
     bool IsStopWord();
     void LookAhead();        // the call depth follows the next command (modes 3 and 4)
