@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QSplitter>
+#include <QTextCursor>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -152,7 +153,10 @@ void TMainForm::CompileLinkerItemClick() {
     RunBuild(build, pages, EntityNameOf(FileName));
     // The listing shown anew has lost the current-command marker.
     if (DebugThread) MarkListingRow(Yy.GetAddress());
+    // The pane shows its last lines: the message that ended the command.
     EditErrorView->Flush();
+    EditErrorView->moveCursor(QTextCursor::End);
+    EditErrorView->ensureCursorVisible();
 }
 
 // ---------------------------------------------------------------- project file

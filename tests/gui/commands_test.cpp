@@ -6,6 +6,9 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +35,7 @@
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
 
 namespace {
@@ -172,6 +176,7 @@ TEST_F(Commands, CompileAndLinkTheUntitledProject) {
     EXPECT_FALSE(PaneHas(form->MemoVhdl, "from before"));
     EXPECT_EQ(form->grid_debug_Text2.RowCount(), Rom.CountWords() + 1);
     EXPECT_EQ(form->grid_debug_Text2.Cell(2, 1), "main");
+    EXPECT_EQ(form->grid_debug_Text2.Cell(0, 1), "ЗДЕСЬ"_cp);  // the command about to run
     ASSERT_TRUE(form->DebugThread);  // the debugger waits for the user
     EXPECT_TRUE(form->ButTakt->isVisibleTo(form->TabDebug));
     EXPECT_EQ(form->ClockCount, 0);
@@ -449,4 +454,36 @@ TEST_F(Commands, AFailedSaveSaysSoAndStaysUnsaved) {
     EXPECT_FALSE(form->IsSaved());
     EXPECT_EQ(form->Pages.size(), 1u);  // the pages lent to the write came back
     EXPECT_FALSE(fs::exists(Path("no-such-dir")));
+}
+
+// Pictures of the window for a look by eye: a program typed into the editor, F9 pressed, the
+// message pane and the VHDL page. Written only when TVR_SHOTS names a directory (run it on a
+// real display server, e.g. under xvfb-run with QT_QPA_PLATFORM=xcb).
+TEST_F(Commands, Screenshots) {
+    const char* shots = std::getenv("TVR_SHOTS");
+    if (!shots || !*shots) GTEST_SKIP() << "TVR_SHOTS not set";
+    fs::create_directories(shots);
+    DivForm->SetInputClk("50000000");
+    form->showMaximized();
+    form->activateWindow();
+    QApplication::processEvents();
+    QTest::mouseClick(form->imageView, Qt::LeftButton, {}, QPoint(20, 10));
+    for (const char* line : {": sq DUP * ;", "\\ square of three, stored", "3 sq x !"}) {
+        QTest::keyClicks(form->Panel13, line);
+        QTest::keyClick(form->Panel13, Qt::Key_Return);
+    }
+    form->ButAddRAMClick();
+    form->string_grid_RAM.SetCell(1, 1, "x");
+    QTest::keyClick(form, Qt::Key_F9);
+    QApplication::processEvents();
+    EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    auto shot = [&](const char* name) {
+        QApplication::processEvents();
+        form->grab().save(QString(shots) + "/" + name);
+    };
+    shot("main-after-f9.png");
+    form->PageControlLeft->setCurrentWidget(form->TabVhdl);
+    shot("main-vhdl.png");
+    form->PageControlLeft->setCurrentWidget(form->TabView);
+    shot("main-listing.png");
 }
