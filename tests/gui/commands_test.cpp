@@ -370,6 +370,25 @@ TEST_F(Commands, OpenedProjectFillsTheDialogsAndCompiles) {
     EXPECT_TRUE(PaneHas(form->MemoVhdl, "entity p is"));
 }
 
+TEST_F(Commands, EveryOpenedPageHasItsRowInThePageList) {
+    // A file whose name table is shorter than its page list.
+    tvrtest::ProjectBuilder b;
+    b.Page("p1", "1 DROP").Page("p2", "2 DROP");
+    b.Project().pageNames.Clear();
+    b.Project().pageNames.AddRow({"only"});
+    ASSERT_TRUE(b.Write(Path("names.tvr")));
+    FileAnswer open{Path("names.tvr")};
+    ModalScript script(std::ref(open));
+    form->FileOpen();
+    ASSERT_EQ(form->Pages.size(), 2u);
+    EXPECT_EQ(form->StringGridEdits.RowCount(), 2);
+    EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "only");
+    EXPECT_EQ(form->StringGridEdits.Cell(0, 1), "");
+    form->StringGridEdits.Select(0, 1);
+    EXPECT_EQ(form->CurrentPage, 1);
+    EXPECT_EQ(PageLine(1, 0), "2 DROP");
+}
+
 TEST_F(Commands, ABadFileLeavesTheOpenProjectAlone) {
     {
         std::ofstream f(Path("short.tvr"), std::ios::binary);
