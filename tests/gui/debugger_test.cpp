@@ -211,16 +211,6 @@ TEST_F(DebuggerFixture, StepsRefreshTheCounterAndTheViews) {
     EXPECT_TRUE(StepButtonsShown());
     EXPECT_FALSE(form->ButDebugStop1->isVisibleTo(form->TabDebug));
 
-    if (const char* dir = std::getenv("TVR_GRAB_DIR")) {
-        form->PageControlRight->setCurrentWidget(form->TabPeriph);
-        form->PageControlLeft->setCurrentWidget(form->TabDebug);
-        QApplication::processEvents();
-        form->grab().save(QString::fromUtf8(dir) + "/debugger.png");
-        form->PageControlLeft->setCurrentWidget(form->TabView);
-        QApplication::processEvents();
-        form->grab().save(QString::fromUtf8(dir) + "/debugger_listing.png");
-    }
-
     // The radix buttons: the caption names the radix the view shows.
     QTest::mouseClick(form->ButRAMSS, Qt::LeftButton);
     EXPECT_EQ(U8(form->ButRAMSS->text()), "dec");
@@ -325,4 +315,19 @@ TEST_F(DebuggerFixture, TheCompileCommandPreparesItAndCompilingAgainStartsAfresh
     EXPECT_EQ(form->grid_stack_data.Cell(1, 1), "00");
     Press(form->ButNextComFort1);
     EXPECT_EQ(form->ClockCount, 2);
+}
+
+TEST_F(DebuggerFixture, Screenshots) {
+    const char* shots = std::getenv("TVR_SHOTS");
+    if (!shots || !*shots) GTEST_SKIP() << "TVR_SHOTS not set";
+    BuildCallProgram();
+    for (ui::widgets::BitButton* b : {form->ButNextWord1, form->ButNextComFort1, form->ButNextWord1, form->ButNextWord1})
+        Press(b);
+    form->PageControlRight->setCurrentWidget(form->TabPeriph);
+    form->PageControlLeft->setCurrentWidget(form->TabDebug);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(QString::fromUtf8(shots) + "/debugger.png"));
+    form->PageControlLeft->setCurrentWidget(form->TabView);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(QString::fromUtf8(shots) + "/debugger_listing.png"));
 }
