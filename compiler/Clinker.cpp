@@ -115,7 +115,7 @@ void CLinker::PlaceWords() {
     romWords_.emplace_back("main", mainTokens_);
     romWords_.back().Compile();
 
-    const std::vector<CMyWord> words = Dictionary.GetUserWords();
+    const std::vector<CMyWord>& words = Dictionary.UserWords();
     for (auto it = words.rbegin(); it != words.rend(); ++it) {
         const bool hasBody = it->GetSize() > 0;
         const bool used = it->GetUseCount() > 0;
@@ -133,7 +133,7 @@ void CLinker::PlaceWords() {
 
 void CLinker::PlaceCells() {
     Ram.Clear();
-    for (const auto& cell : Dictionary.GetVariables()) {
+    for (const auto& cell : Dictionary.Variables()) {
         if (cell.GetUseCount() > 0)
             Ram.AddVariable(cell);
         else if (cell.IsDeclared())
