@@ -74,7 +74,7 @@ TEST(CEditKeys, Typing) {
         {"at 200 typing does nothing, Backspace deletes column 199", {kFull}, 0, 0, "{End}q{BS}",
          {std::string(199, 'f')}, 199, 0},
         {"at 200 Delete joins a blank next line", {kFull, "", "x"}, 0, 0, "{End}{Del}", {kFull, "x"}, 200, 0},
-        // Mended: the Parts push text past column 199 away, or drop the joined line.
+        // Mended: the original pushes text past column 199 away, or drops the joined line.
         {"typing into a full line changes nothing", {kFull}, 5, 0, "q{Tab}", {kFull}, 5, 0},
         {"overwrite still types into a full line", {kFull}, 5, 0, "{Ins}q", {"fffffq" + std::string(194, 'f')}, 6, 0},
         {"at 200 Delete keeps a next line that cannot fit", {kFull, "x"}, 0, 0, "{End}{Del}", {kFull, "x"}, 200, 0},
@@ -135,7 +135,7 @@ TEST(CEditKeys, Paste) {
         {"a selection is not replaced", {kTen}, 0, 0, "{Shift}{Right}{/Shift}{^V}", {"0Q123456789"}, 1, 0, "Q"},
         {"empty clipboard", {"ab"}, 1, 0, "{^V}", {"ab"}, 1, 0, ""},
         {"overwrite mode on the last line", {"xyzw"}, 1, 0, "{Ins}{^V}", {"xABw", "CD"}, 0, 1, "AB\nCD"},
-        // The Parts lose the pieces on lines that are not the last; they are written over.
+        // The original loses the pieces on lines that are not the last; they are written over.
         {"overwrite mode writes over the lines below", {"xyzw", "1234", "end"}, 1, 0, "{Ins}{^V}",
          {"xABw", "CD34", "end"}, 0, 1, "AB\nCD"},
         // Mended: nothing is cut at column 200.

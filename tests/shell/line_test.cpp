@@ -112,7 +112,7 @@ TEST(CLineText, DeleteExtractAndCut) {
     EXPECT_EQ(Trim(c.GetText()), "abc");
 }
 
-// Insertion: what the Parts give, and the mended edge (text past column 199 is never lost).
+// Insertion as designed, and the mended edge (text past column 199 is never lost).
 TEST(CLineText, InsertCases) {
     struct Case {
         const char* what;
@@ -133,7 +133,7 @@ TEST(CLineText, InsertCases) {
         {"negative column counts as 0", CLine(xyzw), -4, "A", true, "Axyzw", "", true},
         {"column 200 changes nothing", CLine(xyzw), 200, "A", true, "xyzw", "", false},
         {"fits exactly at 198", CLine(), 198, "xy", true, std::string(198, ' ') + "xy", "", true},
-        // Mended: the Parts drop z here; the line rather stays as it was.
+        // Mended: the original drops z here; the line rather stays as it was.
         {"text past 199 is refused", CLine(), 198, "xyz", true, "", "", false},
         {"overwrite past 199 refused", CLine(), 198, "xyz", false, "", "", false},
         {"trailing blanks past 199 may go", CLine(), 198, "xy  ", true, std::string(198, ' ') + "xy", "", true},
