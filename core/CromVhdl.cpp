@@ -18,43 +18,6 @@ std::string Num(std::int64_t v) { return std::to_string(v); }
 std::string Downto(std::int32_t a, std::int32_t b) { return CRAM::FormatDownto(a, b); }
 std::string Zeros(std::int32_t n) { return CStackReturn::FormatZeros(n); }
 
-// The ROM's own wording of the component declarations (the RAM indents some of the RAMB16
-// lines by one blank less).
-void WriteComponent(ui::Lines& memo, std::int32_t chip, std::int32_t w, std::int32_t a) {
-    const std::string dw = Downto(w - 1, 0);
-    const std::string da = Downto(a - 1, 0);
-    if (chip == 0) {
-        memo.Add("   component RAMB4_S" + Num(w) + "_S" + Num(w));
-        memo.Add("     generic(INIT_00, INIT_01,  INIT_02,  INIT_03,  INIT_04,  INIT_05,  INIT_06,  INIT_07, INIT_08, INIT_09,  INIT_0A,  INIT_0B,  INIT_0C,  INIT_0D,  INIT_0E,  INIT_0F : bit_vector);");
-        memo.Add("        port(DIA, DIB : in std_logic_vector" + dw + ";");
-        memo.Add("             ENA, ENB, WEA, WEB, RSTA, RSTB, CLKA, CLKB: in std_logic; ");
-        memo.Add("             ADDRA, ADDRB: in std_logic_vector" + da + ";");
-        memo.Add("             DOA, DOB : out std_logic_vector" + dw + ");");
-        memo.Add("   end component;");
-        return;
-    }
-    const std::int32_t p = w + w / 8;
-    memo.Add("   component RAMB16_S" + Num(p) + "_S" + Num(p));
-    memo.Add("     generic(INIT_A, INIT_B : bit_vector;");
-    static const char* kInitRows[4] = {
-        "             INIT_00, INIT_01,  INIT_02,  INIT_03,  INIT_04,  INIT_05,  INIT_06,  INIT_07, INIT_08, INIT_09,  INIT_0A,  INIT_0B,  INIT_0C,  INIT_0D,  INIT_0E,  INIT_0F : bit_vector;",
-        "             INIT_10, INIT_11,  INIT_12,  INIT_13,  INIT_14,  INIT_15,  INIT_16,  INIT_17, INIT_18, INIT_19,  INIT_1A,  INIT_1B,  INIT_1C,  INIT_1D,  INIT_1E,  INIT_1F : bit_vector;",
-        "             INIT_20, INIT_21,  INIT_22,  INIT_23,  INIT_24,  INIT_25,  INIT_26,  INIT_27, INIT_28, INIT_29,  INIT_2A,  INIT_2B,  INIT_2C,  INIT_2D,  INIT_2E,  INIT_2F : bit_vector;",
-        "             INIT_30, INIT_31,  INIT_32,  INIT_33,  INIT_34,  INIT_35,  INIT_36,  INIT_37, INIT_38, INIT_39,  INIT_3A,  INIT_3B,  INIT_3C,  INIT_3D,  INIT_3E,  INIT_3F : bit_vector;"};
-    for (const char* row : kInitRows) memo.Add(row);
-    if (w >= 8)
-        memo.Add("             INITP_00, INITP_01,  INITP_02,  INITP_03,  INITP_04,  INITP_05,  INITP_06,  INITP_07 : bit_vector;");
-    memo.Add("             SRVAL_A, SRVAL_B : bit_vector := X\"0\";");
-    memo.Add("             WRITE_MODE_A, WRITE_MODE_B : string := \"WRITE_FIRST\");");
-    memo.Add("        port(DIA, DIB : in std_logic_vector" + dw + ";");
-    if (w >= 8) memo.Add("             DIPA, DIPB : in std_logic_vector(" + Num(w / 8 - 1) + " downto 0);");
-    memo.Add("             ENA, ENB, WEA, WEB, SSRA, SSRB, CLKA, CLKB: in std_logic; ");
-    memo.Add("             ADDRA, ADDRB: in std_logic_vector" + da + ";");
-    if (w >= 8) memo.Add("             DOPA, DOPB : out std_logic_vector(" + Num(w / 8 - 1) + " downto 0);");
-    memo.Add("             DOA, DOB : out std_logic_vector" + dw + ");");
-    memo.Add("   end component;");
-}
-
 }  // namespace
 
 void CROM::ChooseBlockWidthsRamb4() { vhdl::SplitWidths(true, format_.h, size_, wLow_, wHigh_); }
@@ -95,7 +58,8 @@ void CROM::WriteVhdlDeclarations(ui::Lines& memo) {
                 const std::string key = "RAMB_S" + Num(w) + "_S" + Num(w);
                 if (!Ram.IsComponentRegistered(key)) {
                     Ram.RegisterComponent(key);
-                    WriteComponent(memo, chip, w, static_cast<std::int32_t>(vhdl::BlockAddressBits(chip, w)));
+                    vhdl::WriteBlockComponent(memo, chip, w, static_cast<std::int32_t>(vhdl::BlockAddressBits(chip, w)),
+                                              "             ");
                 }
             }
         }

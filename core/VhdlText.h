@@ -36,6 +36,10 @@ void BuildInitLines(const std::vector<std::uint32_t>& words, std::uint32_t offse
 // ("," or ")"), the others with ",".
 void WriteInitGenerics(ui::Lines& memo, const std::vector<std::string>& lines, const char* lastEnd);
 
+// The component declaration of one block primitive; `indent` starts the RAMB16 generic rows
+// after the first (the ROM indents them by one blank more than the RAM).
+void WriteBlockComponent(ui::Lines& memo, std::int32_t chip, std::int32_t w, std::int32_t a, const char* indent);
+
 // A zero vector literal that is a vector also for one bit: "0" in double quotes for n = 1.
 std::string VectorZeros(std::int32_t n);
 
