@@ -240,6 +240,22 @@ TEST_F(RunTest, SignedArithmeticAndComparisons) {
               (std::vector<std::uint32_t>{0xFF, 72, 0xFF, 0}));
 }
 
+// A one-bit signed word holds 0 or -1: a literal keeps its sign and drops the magnitude bits
+// that do not fit, so 1 (out of range) stores 0 and -1 stores the set bit, in RAM and at a port.
+TEST_F(RunTest, OneBitSignedLiteralsKeepTheirSign) {
+    Options = COptions(0, 1, 1, 8, 8);
+    RamCell("x", "1", "variable", "0");
+    RamCell("y", "1", "variable", "0");
+    Row(ports, {"p", "1", "", "", "", "+", ""});
+    Row(ports, {"q", "1", "", "", "", "+", ""});
+    ASSERT_TRUE(Build({"1 x ! -1 y ! 1 p ! -1 q ! QUIT"}));
+    RunToQuit(100);
+    EXPECT_EQ(Ram.ReadCell(0), 0u);
+    EXPECT_EQ(Ram.ReadCell(1), 1u);
+    EXPECT_EQ(Ports.Read(Ram.GetCellCount()), 0u);
+    EXPECT_EQ(Ports.Read(Ram.GetCellCount() + 1), 1u);
+}
+
 TEST_F(RunTest, BeginUntilCountsDownAtWidthOne) {
     Options = COptions(0, 0, 1, 8, 8);
     RamCell("b", "1", "variable", "1");
