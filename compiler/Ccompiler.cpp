@@ -569,6 +569,25 @@ bool CCompiler::CheckVhdlClash(const std::string& where, std::int32_t row, const
     return false;
 }
 
+// The checks shared by the objects that run on a frequency divider (UARTs, timers, filters):
+// every message of the row is written before the row is refused. `ok` carries what the
+// caller's own checks of the row found.
+bool CCompiler::CheckClockedObject(const std::string& where, std::int32_t row, const std::string& name,
+                                   const std::string& freq, const char* invalidName, bool ok) {
+    if (!IsValidName(name)) {
+        ReportError(where, row, invalidName + Q(name) + " ('Ж', 'Ш' пишы с 'ы'!)"_cp);
+        ok = false;
+    }
+    if (!Div.Has(freq)) {
+        ReportError(where, row, "Нет частоты: "_cp + Q(freq) + " для "_cp + Q(name));
+        ok = false;
+    }
+    if (!CheckControlWord(where, row, name)) ok = false;
+    if (!CheckKind(where, row, name, false) || !ok) return false;
+    return CheckReserved(where, row, name) && CheckVhdlName(where, row, name, false) &&
+           CheckVhdlClash(where, row, name);
+}
+
 void CCompiler::NoteVhdlName(const std::string& name) { vhdlNames_.emplace(Lower(name), name); }
 
 // An interrupt source named in a row: its name becomes a VHDL signal and the name of its
@@ -732,19 +751,8 @@ void CCompiler::DeclareUartOrTimer(bool uart) {
                                       " должна быть от 1 до разрядности данных процессора"_cp);
             ok = false;
         }
-        if (!IsValidName(name)) {
-            ReportError(where, r, (uart ? "Нельзя создать UART с именем "_cp : "Нельзя создать timer с именем "_cp) +
-                                      Q(name) + " ('Ж', 'Ш' пишы с 'ы'!)"_cp);
-            ok = false;
-        }
-        if (!Div.Has(freq)) {
-            ReportError(where, r, "Нет частоты: "_cp + Q(freq) + " для "_cp + Q(name));
-            ok = false;
-        }
-        if (!CheckControlWord(where, r, name)) ok = false;
-        if (!CheckKind(where, r, name, false) || !ok) continue;
-        if (!CheckReserved(where, r, name) || !CheckVhdlName(where, r, name, false) ||
-            !CheckVhdlClash(where, r, name))
+        if (!CheckClockedObject(where, r, name, freq,
+                                uart ? "Нельзя создать UART с именем "_cp : "Нельзя создать timer с именем "_cp, ok))
             continue;
         if (uart) {
             const bool rx = !Cell(g, 3, r).empty();
@@ -842,20 +850,7 @@ void CCompiler::DeclareFilters() {
         const std::string name = FilterText(f.name);
         const std::string freq = FilterText(f.freq);
         if (IsBlankText(name)) continue;
-        bool ok = true;
-        if (!IsValidName(name)) {
-            ReportError(where, row, "Нельзя создать Фильтр с именем "_cp + Q(name) + " ('Ж', 'Ш' пишы с 'ы'!)"_cp);
-            ok = false;
-        }
-        if (!Div.Has(freq)) {
-            ReportError(where, row, "Нет частоты: "_cp + Q(freq) + " для "_cp + Q(name));
-            ok = false;
-        }
-        if (!CheckControlWord(where, row, name)) ok = false;
-        if (!CheckKind(where, row, name, false) || !ok) continue;
-        if (!CheckReserved(where, row, name) || !CheckVhdlName(where, row, name, false) ||
-            !CheckVhdlClash(where, row, name))
-            continue;
+        if (!CheckClockedObject(where, row, name, freq, "Нельзя создать Фильтр с именем "_cp, true)) continue;
         Dictionary.AddPort(name, dataWidth, true, true, true, true);
         NoteVhdlName(name);
     }

@@ -80,6 +80,8 @@ private:
     bool CheckVhdlName(const std::string& where, std::int32_t row, const std::string& name,
                        bool interrupt);
     bool CheckVhdlClash(const std::string& where, std::int32_t row, const std::string& name);
+    bool CheckClockedObject(const std::string& where, std::int32_t row, const std::string& name,
+                            const std::string& freq, const char* invalidName, bool ok);
     bool CheckInterrupt(const std::string& where, std::int32_t row, const std::string& irq,
                         const std::string& priorityText, const std::string& sameRow,
                         std::int32_t& priority);
