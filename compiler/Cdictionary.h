@@ -45,6 +45,9 @@ public:
     std::int32_t GetUseCount(const std::string& name) const;  // of a primitive; 0 if none
     std::vector<CStandartWord> GetStandardWords() const { return standard_; }
     const std::vector<CStandartWord>& StandardWords() const { return standard_; }
+    std::vector<CMyWord> GetUserWords() const { return userWords_; }
+    std::vector<CVariableWord> GetVariables() const { return variables_; }
+    // The same lists in place, for the link, which only reads them.
     const std::vector<CMyWord>& UserWords() const { return userWords_; }
     const std::vector<CVariableWord>& Variables() const { return variables_; }
 
