@@ -176,6 +176,16 @@ public:
     // The listing row of the command at the address gets the marker "ЗДЕСЬ" and the selection.
     void MarkListingRow(std::uint32_t address);
     int DebugMarkedRow = 0;               // the listing row holding the marker; 0 none
+    // The debugger page's source view: StringGridEditsD names the pages and selects the one
+    // that holds the command about to run; imaged shows that page of Pages read-only with the
+    // command's line marked. Refreshed at preparation and at every stop, not at every clock.
+    void ShowDebugSource();
+    void PaintDebugSource();              // imaged's own painting, after the editor's handler
+    int DebugSourcePage = -1;             // index into Pages of the page shown; -1 none
+    int DebugSourceLine = -1;             // its marked line; -1 none
+    CEdit DebugSource{nullptr, nullptr, nullptr};  // the copy that paints imaged
+    ui::ScrollBar DebugSourceY{ui::ScrollKind::Vertical};  // its view position; no widget
+    static constexpr ui::Color kDebugLineColor = ui::Rgb(255, 255, 160);
 
     // ---- project in memory ----
     CTextOfGrid TableDiv{"Делители1"_cp, 5};

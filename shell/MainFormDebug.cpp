@@ -6,6 +6,7 @@
 // report to be handled, while it is suspended, or once it has ended.
 #include <QMetaObject>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,7 @@ void TMainForm::StartDebugging() {
     DebugThread->SetMode(Debug::kIdle);
     SetClockCount(0);
     DebugThread->RememberPosition();
+    ShowDebugSource();
 }
 
 void TMainForm::StopDebugging() {
@@ -185,7 +187,10 @@ bool TMainForm::DebugModelsQuiet() const {
 void TMainForm::DebugMessage(std::int32_t wParam, std::int32_t lParam) {
     switch (wParam) {
         case Debug::kReportEnded:
-            if (DebugThread) MarkListingRow(static_cast<std::uint32_t>(lParam));  // where ROM failed
+            if (DebugThread) {  // where ROM failed
+                MarkListingRow(static_cast<std::uint32_t>(lParam));
+                ShowDebugSource();
+            }
             StopDebugging();
             break;
         case Debug::kReportStopped:
@@ -195,6 +200,7 @@ void TMainForm::DebugMessage(std::int32_t wParam, std::int32_t lParam) {
                 DebugThread->SetMode(Debug::kIdle);
                 ShowStepButtons(true);
                 RefreshDebugViews();  // a radix chosen during the run
+                ShowDebugSource();
             }
             break;
         case Debug::kReportClock:
@@ -247,6 +253,83 @@ void TMainForm::MarkListingRow(std::uint32_t address) {
     if (DebugMarkedRow == 0) return;
     g.SetCell(0, DebugMarkedRow, marker);
     g.Select(g.Col(), DebugMarkedRow);
+}
+
+// ---------------------------------------------------------------- source view
+
+void TMainForm::ShowDebugSource() {
+    ui::Grid& list = StringGridEditsD;
+    // Filling and selecting here is no user's choice: the editor keeps its own page.
+    auto onSelect = std::move(list.OnSelectCell);
+    list.OnSelectCell = nullptr;
+    const int n = static_cast<int>(Pages.size());
+    list.SetRowCount(std::max(n, 1));
+    for (int r = 0; r < list.RowCount(); ++r)
+        list.SetCell(0, r, r < StringGridEdits.RowCount() ? StringGridEdits.Cell(0, r) : std::string());
+    // The compiled program counts pages from 1; page 0 is no source.
+    const int page = Rom.GetCurrentPage() - 1;
+    if (page >= 0 && page < n) {
+        const CEdit& shown = Pages[static_cast<std::size_t>(page)];
+        DebugSourcePage = page;
+        // Lines count from 1 there too.
+        DebugSourceLine = std::clamp(Rom.GetCurrentLine() - 1, 0, shown.LineCount() - 1);
+        // Lines, colours and view position of the page, caret on the marked line; the
+        // copy's own view scrolls, the editor's page and bars stay as they are.
+        DebugSource = shown;
+        DebugSource.Attach(&imaged, nullptr, &DebugSourceY);
+        DebugSource.SetCaret(0, DebugSourceLine);
+        list.Select(0, page);
+    } else {
+        DebugSourcePage = -1;
+        DebugSourceLine = -1;
+    }
+    list.OnSelectCell = std::move(onSelect);
+    PaintDebugSource();
+}
+
+void TMainForm::PaintDebugSource() {
+    ui::Canvas& cv = *imaged.GetCanvas();
+    const int w = imaged.Width(), h = imaged.Height();
+    if (DebugSourcePage < 0) {
+        cv.brush.color = ui::clWhite;
+        cv.brush.style = ui::BrushStyle::Solid;
+        cv.FillRect({0, 0, w, h});
+        return;
+    }
+    // The marked line in view at the box's present size. The caret rule alone counts lines
+    // at a smaller pitch than they are drawn and may leave it below the last drawn line.
+    DebugSource.ScrollToCaret();
+    const int drawn = std::max((h - 2 * editor::kFontSize) / editor::kLineHeight, 0);
+    const int top = std::max(DebugSource.FirstLine(), DebugSourceLine - drawn);
+    if (top != DebugSource.FirstLine()) {
+        DebugSourceY.SetPosition(top);
+        DebugSource.OnScrollY();
+    }
+    DebugSource.Paint();
+    const int y = DebugSource.LineToY(DebugSourceLine);
+    const int statusTop = h - 2 * editor::kFontSize + 1;
+    if (y < 0 || y >= statusTop) return;
+    // The marked line again, on a light band.
+    cv.brush.color = kDebugLineColor;
+    cv.brush.style = ui::BrushStyle::Solid;
+    cv.FillRect({0, y, w, std::min(y + editor::kLineHeight, statusTop)});
+    CLine line = DebugSource.GetLine(DebugSourceLine);
+    bool comment = DebugSource.Lines().CommentBefore(DebugSourceLine);
+    line.Colorize(comment);
+    cv.brush.style = ui::BrushStyle::Clear;
+    cv.font.name = editor::kTextFont;
+    cv.font.SetSize(editor::kFontSize);
+    for (int c = DebugSource.FirstColumn(); c <= line.LastNonSpace(); ++c) {
+        const int x = DebugSource.ColumnToX(c);
+        if (x > w) break;
+        const char ch = line.At(c);
+        if (static_cast<unsigned char>(ch) <= ' ') continue;
+        cv.font.color = line.Style(c).color;
+        cv.font.style = line.Style(c).styles;
+        cv.TextOut(x, y, std::string_view(&ch, 1));
+    }
+    cv.brush.style = ui::BrushStyle::Solid;
+    DebugSource.DrawStatus();  // a glyph taller than the band stays out of the strip
 }
 
 // ---------------------------------------------------------------- buttons

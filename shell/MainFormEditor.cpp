@@ -55,6 +55,11 @@ void TMainForm::WireEditor() {
         grid->OnSelectCell = [this](int c, int r, bool& can) { StringGridEditsSelectCell(c, r, can); };
         grid->OnDblClick = [this](int, int) { StringGridEditsDblClick(); };
     }
+    // The debugger page's box also shows where the program stopped.
+    imaged.OnPaint = [this] {
+        imagePaint();
+        PaintDebugSource();
+    };
     StringGridEdits.SetEditing(false);
     ScrollBarX.OnChange = [this] { ScrollBarXChange(); };
     ScrollBarY.OnChange = [this] { ScrollBarYChange(); };

@@ -29,6 +29,7 @@
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/PaintBoxView.h"
 
 namespace {
 
@@ -330,4 +331,76 @@ TEST_F(DebuggerFixture, Screenshots) {
     form->PageControlLeft->setCurrentWidget(form->TabView);
     QApplication::processEvents();
     EXPECT_TRUE(form->grab().save(QString::fromUtf8(shots) + "/debugger_listing.png"));
+}
+
+// The debugger page shows the page and line of the command about to run, read-only: the
+// page list selects it, the paint box marks its line, and the editor keeps its own page.
+TEST_F(DebuggerFixture, SourceViewFollowsTheStops) {
+    Variable("x");
+    std::string first(60, '\n');  // sq far below the top: the view must scroll to it
+    first += ": sq DUP\n  * ;";
+    form->Pages = {tvrtest::MakePage(first), tvrtest::MakePage("3 sq x !\nBEGIN 1 UNTIL")};
+    for (CEdit& p : form->Pages) p.Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
+    form->StringGridEdits.SetRowCount(2);
+    form->StringGridEdits.SetCell(0, 0, "words");
+    form->StringGridEdits.SetCell(0, 1, "main");
+    form->CurrentPage = 0;
+    form->Pages[0].SetCaret(3, 5);
+    form->PageControlLeft->setCurrentWidget(form->TabDebug);
+    QApplication::processEvents();
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+
+    const ui::Grid& list = form->StringGridEditsD;
+    ASSERT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(list.Cell(0, 0), "words");
+    EXPECT_EQ(list.Cell(0, 1), "main");
+
+    // The band of the marked line is on the page's image; other lines keep the background.
+    auto expectShown = [&](int page, int line) {
+        EXPECT_EQ(list.Row(), page);
+        EXPECT_EQ(form->DebugSourcePage, page);
+        EXPECT_EQ(form->DebugSourceLine, line);
+        ui::Canvas& cv = *form->imaged.GetCanvas();
+        const int w = form->imaged.Width(), h = form->imaged.Height();
+        const int y = form->DebugSource.LineToY(line);
+        ASSERT_GE(y, 0);
+        ASSERT_LE(y, h - 20);  // in view
+        EXPECT_EQ(cv.GetPixel(w - 3, y + 1), TMainForm::kDebugLineColor);
+        const int other = y >= 16 ? y - 15 : y + 17;
+        EXPECT_EQ(cv.GetPixel(w - 3, other), ui::clWhite);
+    };
+    ASSERT_GT(form->imaged.Height(), 100);
+    expectShown(1, 0);                // "3" on the main page
+    Press(form->ButNextWord1);
+    expectShown(0, 60);               // into sq
+    Press(form->ButNextComFort1);
+    expectShown(0, 61);
+    Press(form->ButNextWord1);
+    expectShown(1, 0);                // back at "x !"
+    Press(form->ButNextWord1);
+    expectShown(1, 1);
+
+    // A resize repaints the view, not blank.
+    form->imagedView->resize(form->imagedView->width() - 40, form->imagedView->height() - 30);
+    QApplication::processEvents();
+    expectShown(1, 1);
+
+    const char* shots = std::getenv("TVR_SHOTS");
+    if (shots && *shots) {
+        form->PageControlRight->setCurrentWidget(form->TabPeriph);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(QString::fromUtf8(shots) + "/debugger_source.png"));
+    }
+
+    // The editor's page, caret and page list stayed; a click on the debugger's list still
+    // switches the editor's page.
+    EXPECT_EQ(form->CurrentPage, 0);
+    EXPECT_EQ(form->Pages[0].CaretLine(), 5);
+    EXPECT_EQ(form->Pages[0].CaretColumn(), 3);
+    EXPECT_EQ(form->StringGridEdits.Row(), 0);
+    EXPECT_TRUE(form->StringGridEditsD.Select(0, 0));
+    EXPECT_EQ(form->CurrentPage, 0);
+    EXPECT_TRUE(form->StringGridEditsD.Select(0, 1));
+    EXPECT_EQ(form->CurrentPage, 1);
 }
