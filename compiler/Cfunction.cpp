@@ -3,22 +3,7 @@
 #include <unordered_map>
 
 CFunction::CFunction(std::string name, std::vector<CCommandForth> body)
-    : name_(std::move(name)), body_(std::move(body)) {
-    for (std::size_t i = 0; i < body_.size(); ++i) {
-        const std::string& t = body_[i].GetText();
-        if (body_[i].GetCommandCount() == 0 || t.size() < 5 || t.compare(0, 5, "CALL ") != 0) continue;
-        std::string callee = t.substr(5);
-        callMask_ |= NameBit(callee);
-        calls_[std::move(callee)].push_back(static_cast<std::int32_t>(i));
-    }
-}
-
-std::uint64_t CFunction::NameBit(const std::string& name) {
-    if (name.empty()) return 1;
-    const std::uint64_t h = name.size() * 0x9E37u + static_cast<unsigned char>(name.front()) * 31u +
-                            static_cast<unsigned char>(name.back());
-    return std::uint64_t{1} << (h & 63u);
-}
+    : name_(std::move(name)), body_(std::move(body)) {}
 
 const CCommandForth* CFunction::At(std::int32_t index) const {
     if (index < 0 || index >= GetWordCount()) return nullptr;
@@ -53,11 +38,12 @@ std::int32_t CFunction::GetAddress() const {
 }
 
 bool CFunction::ResolveCalls(const std::string& name, std::int32_t address) {
-    if (!(callMask_ & NameBit(name))) return true;
-    auto it = calls_.find(name);
-    if (it == calls_.end()) return true;
-    for (std::int32_t i : it->second) body_[static_cast<std::size_t>(i)].ResolveCall(name, address);
+    for (CCommandForth& w : body_) w.ResolveCall(name, address);
     return true;
+}
+
+void CFunction::ResolveCallAt(std::int32_t index, const std::string& name, std::int32_t address) {
+    if (index >= 0 && index < GetWordCount()) body_[static_cast<std::size_t>(index)].ResolveCall(name, address);
 }
 
 void CFunction::ResolveJumps() {

@@ -3,7 +3,6 @@
 // occurrences laid end to end from its start address.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "compiler/Ccommandforth.h"
@@ -21,6 +20,9 @@ public:
     std::int32_t PlaceAt(std::int32_t address);
     std::int32_t GetAddress() const;
     bool ResolveCalls(const std::string& name, std::int32_t address);
+    // The same for the one occurrence at the index, for a caller that already knows where
+    // its calls stand.
+    void ResolveCallAt(std::int32_t index, const std::string& name, std::int32_t address);
     // Every JMP/JZ takes the address of the occurrence that carries its label. Each jump is
     // resolved once, from the label it held before: an address equal to a later label number
     // is never taken for that label. A jump whose label is attached nowhere keeps its number.
@@ -40,13 +42,8 @@ public:
 
 private:
     const CCommandForth* At(std::int32_t index) const;
-    static std::uint64_t NameBit(const std::string& name);
 
     std::string name_;
     std::vector<CCommandForth> body_;
     std::int32_t start_ = 0;
-    // The calls of the body by callee name, and a cheap filter over those names: the ROM asks
-    // every placed function about every newly placed name.
-    std::unordered_map<std::string, std::vector<std::int32_t>> calls_;
-    std::uint64_t callMask_ = 0;
 };

@@ -32,6 +32,7 @@ CLinker::CLinker() = default;
 // may already be gone when this one is destroyed at exit.
 CLinker::~CLinker() {
     romWords_.clear();
+    main_.reset();
     mainTokens_.clear();
 }
 
@@ -48,6 +49,7 @@ void CLinker::Write(std::string_view line) {
 
 void CLinker::Clear() {
     romWords_.clear();
+    main_.reset();
     mainTokens_.clear();
     Alu.ClearWords();
     Rom.Clear();
@@ -61,7 +63,7 @@ void CLinker::SetMainTokens(const std::vector<CCommandString>& tokens) { mainTok
 
 const std::vector<CCommandString>& CLinker::GetMainTokens() const { return mainTokens_; }
 
-const std::vector<CMyWord>& CLinker::GetRomWords() const { return romWords_; }
+const std::vector<const CMyWord*>& CLinker::GetRomWords() const { return romWords_; }
 
 bool CLinker::Link(const COptions& options) {
     // Marking only; the "main" that goes into ROM is made by PlaceWords.
@@ -111,16 +113,18 @@ bool CLinker::Link(const COptions& options) {
 
 void CLinker::PlaceWords() {
     romWords_.clear();
+    main_.reset();
     if (mainTokens_.empty()) return;
-    romWords_.emplace_back("main", mainTokens_);
-    romWords_.back().Compile();
+    main_ = std::make_unique<CMyWord>("main", mainTokens_);
+    main_->Compile();
+    romWords_.push_back(main_.get());
 
     const std::vector<CMyWord>& words = Dictionary.UserWords();
     for (auto it = words.rbegin(); it != words.rend(); ++it) {
         const bool hasBody = it->GetSize() > 0;
         const bool used = it->GetUseCount() > 0;
         if (hasBody && used) {
-            romWords_.push_back(*it);
+            romWords_.push_back(&*it);
             continue;
         }
         const char* ending =
@@ -145,7 +149,7 @@ void CLinker::PlaceCells() {
 void CLinker::BuildRom() {
     Rom.Clear();
     if (romWords_.empty()) return;
-    for (const auto& word : romWords_) Rom.AddFunction(CFunction(word.GetName(), word.GetBody()));
+    for (const CMyWord* word : romWords_) Rom.AddFunction(CFunction(word->GetName(), word->GetBody()));
 }
 
 void CLinker::DropUnusedIrqPorts() {

@@ -4,6 +4,7 @@
 // places the words in ROM and the cells in RAM, drops the unused interrupt-enable ports,
 // sets every width, chains the frequency dividers, and reports into the message pane.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,8 @@ public:
     std::uint32_t GetDataAddressBits() const { return dataAddressBits_; }
     std::uint32_t GetOpcodeWidth() const { return opcodeBits_; }
     std::uint32_t GetOperandWidth() const { return operandBits_; }
-    const std::vector<CMyWord>& GetRomWords() const;
+    // "main" first, then the kept user words, which stay in the dictionary's list.
+    const std::vector<const CMyWord*>& GetRomWords() const;
 
     // The width rule: the least j from 1 to 32 with 2^j >= n; 0 for n = 0.
     static std::uint32_t Bits(std::uint64_t n);
@@ -54,7 +56,8 @@ private:
 
     ui::Lines* output_ = nullptr;
     std::vector<CCommandString> mainTokens_;
-    std::vector<CMyWord> romWords_;
+    std::unique_ptr<CMyWord> main_;
+    std::vector<const CMyWord*> romWords_;
     std::uint32_t opcodeBits_ = 0;
     std::uint32_t operandBits_ = 0;
     std::uint32_t dataAddressBits_ = 0;

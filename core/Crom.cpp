@@ -53,6 +53,7 @@ CROM::~CROM() { Clear(); }
 
 void CROM::Clear() {
     functions_.clear();
+    callSites_.clear();
     size_ = 0;
     addressBits_ = 0;
     dirty_ = true;
@@ -64,8 +65,17 @@ void CROM::AddFunction(CFunction function) {
     size_ = next > start ? static_cast<std::uint32_t>(next) : size_;
     addressBits_ = BitsFor(size_);
     functions_.push_back(std::move(function));
+    const std::size_t added = functions_.size() - 1;
+    const std::vector<CCommandForth>& body = functions_.back().GetBody();
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const std::string& t = body[i].GetText();
+        if (body[i].GetCommandCount() == 0 || t.size() < 5 || t.compare(0, 5, "CALL ") != 0) continue;
+        callSites_[t.substr(5)].emplace_back(added, static_cast<std::int32_t>(i));
+    }
     const std::string& name = functions_.back().GetName();
-    for (auto& f : functions_) f.ResolveCalls(name, start);
+    auto it = callSites_.find(name);
+    if (it != callSites_.end())
+        for (const auto& [f, occurrence] : it->second) functions_[f].ResolveCallAt(occurrence, name, start);
     dirty_ = true;
 }
 

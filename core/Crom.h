@@ -3,6 +3,8 @@
 // the widths of a command word, the listing view, and the fetch the simulation runs on.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CFunction;
@@ -129,6 +131,9 @@ private:
     void BuildIndex();
 
     std::vector<CFunction> functions_;
+    // Every call placed so far by callee name, as (function, occurrence): placing a function
+    // then resolves its callers without asking every placed function.
+    std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::int32_t>>> callSites_;
     std::uint32_t size_ = 0;
     std::uint32_t addressBits_ = 0;
     SCommandFormat format_;
