@@ -4,8 +4,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_BUILD:-$here/build}
 "$here/scripts/setup.sh"
+# The CP1251 literal helper must build with Clang too.
+"$here/scripts/check-clang.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"
-# The CP1251 literal helper must build with Clang too.
-"$here/scripts/check-clang.sh"
