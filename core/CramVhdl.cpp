@@ -310,14 +310,12 @@ static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::u
     const std::int32_t r = static_cast<std::int32_t>(ram.GetAddressBits());
     const std::string vz = dab > r ? "tv_vz_ram" : "tv_vz";
     const char* R = chip == 1 ? "SSR" : "RST";
-    const std::string z64(64, '0');
     if (chip == 2) memo.Add("   tv_vz4 <= (others => " + vz + ");");
     for (int part = 0; part < 2; ++part) {
         const std::int32_t w = part == 0 ? wl : wh;
         const std::uint32_t blocks = part == 0 ? nLow : nHigh;
         const std::int32_t a = static_cast<std::int32_t>(ram.GetBlockAddressBits(w));
         const std::string pn = PartName(part);
-        const std::int32_t p = w + w / 8;
         const bool widened = part == 0 ? W < wl : W < wl + wh;
         std::string source = widened ? "tv_ram_di_" + pn
                              : part == 0 ? "tv_stack_data(1)" + CRAM::FormatDownto(wl - 1, 0)
@@ -325,43 +323,8 @@ static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::u
         std::string orList;
         for (std::uint32_t j = 0; j < blocks; ++j) {
             const std::string js = Num(j);
-            // Label and generic map.
-            if (chip == 0) {
-                memo.Add("tv_ram_" + Num(part) + "_" + js + ":RAMB4_S" + Num(w) + "_S" + Num(w));
-                memo.Add("   generic map(");
-            } else if (chip == 1) {
-                const char* v = w <= 4 ? "0" : w == 8 ? "000" : w == 16 ? "00000" : "000000000";
-                memo.Add("tv_ram_" + Num(part) + "_" + js + ":RAMB16_S" + Num(p) + "_S" + Num(p));
-                memo.Add(std::string("   generic map(INIT_A => X\"") + v + "\", INIT_B => X\"" + v + "\",");
-                if (w >= 8)
-                    for (int x = 0; x < 8; ++x)
-                        memo.Add("       INITP_0" + Num(x) + " => X\"0000000000000000\",");
-            } else {
-                const std::int32_t d = w == 8 ? 9 : w == 16 ? 18 : w == 32 ? 36 : w;
-                memo.Add("tv_ram_" + Num(part) + "_" + js + ":RAMB16BWER");
-                memo.Add("   generic map(");
-                memo.Add("       DATA_WIDTH_A=>" + Num(d) + ",");
-                memo.Add("       DATA_WIDTH_B=>" + Num(d) + ",");
-                memo.Add("       DOA_REG=>0, DOB_REG=>0,");
-                memo.Add(blocks > 1 ? "       EN_RSTRAM_A=>TRUE, EN_RSTRAM_B=>TRUE,"
-                                    : "       EN_RSTRAM_A=>FALSE, EN_RSTRAM_B=>FALSE,");
-                for (int x = 0; x < 8; ++x) memo.Add("       INITP_0" + Num(x) + " => X\"" + z64 + "\",");
-            }
-            const std::vector<std::string>& lines = init[part][j];
-            vhdl::WriteInitGenerics(memo, lines, chip == 2 ? "," : ")");
-            if (chip == 2) {
-                memo.Add("           INIT_A => X\"000000000\", INIT_B => X\"000000000\",");
-                memo.Add("           INIT_FILE=>\"NONE\",");
-                memo.Add(blocks > 1 ? "           RSTTYPE=>\"SYNC\"," : "           RSTTYPE=>\"ASYNC\",");
-                memo.Add("           RST_PRIORITY_A=>\"SR\",");
-                memo.Add("           RST_PRIORITY_B=>\"SR\",");
-                memo.Add("           SIM_COLLISION_CHECK=>\"ALL\",");
-                memo.Add("           SIM_DEVICE=>\"SPARTAN3ADSP\",");
-                memo.Add("           SRVAL_A => X\"000000000\", SRVAL_B => X\"000000000\",");
-                memo.Add("           WRITE_MODE_A=>\"WRITE_FIRST\",");
-                memo.Add("           WRITE_MODE_B=>\"WRITE_FIRST\")");
-                memo.Add("           ");
-            }
+            vhdl::WriteBlockGenerics(memo, chip, "tv_ram_" + Num(part) + "_" + js, w, blocks, init[part][j],
+                                     std::string(16, '0'), "           ", true);
             // Port map.
             if (chip == 2 && w != 32)
                 memo.Add("  port map(DIA => (others => '0'), DIB => (" + CStackReturn::FormatZeros(32 - w) +
@@ -451,6 +414,49 @@ void WriteBlockComponent(ui::Lines& memo, std::int32_t chip, std::int32_t w, std
     if (w >= 8) memo.Add("             DOPA, DOPB : out std_logic_vector(" + Num(w / 8 - 1) + " downto 0);");
     memo.Add("             DOA, DOB : out std_logic_vector" + dw + ");");
     memo.Add("   end component;");
+}
+
+void WriteBlockGenerics(ui::Lines& memo, std::int32_t chip, const std::string& label, std::int32_t w,
+                        std::uint32_t blocks, const std::vector<std::string>& init, const std::string& initpZeros,
+                        const char* tailIndent, bool tailSpacer) {
+    const std::string z64(64, '0');
+    const std::int32_t p = w + w / 8;
+    if (chip == 0) {
+        memo.Add(label + ":RAMB4_S" + Num(w) + "_S" + Num(w));
+        memo.Add("   generic map(");
+    } else if (chip == 1) {
+        const char* v = w <= 4 ? "0" : w == 8 ? "000" : w == 16 ? "00000" : "000000000";
+        memo.Add(label + ":RAMB16_S" + Num(p) + "_S" + Num(p));
+        memo.Add(std::string("   generic map(INIT_A => X\"") + v + "\", INIT_B => X\"" + v + "\",");
+        if (w >= 8)
+            for (int x = 0; x < 8; ++x) memo.Add("       INITP_0" + Num(x) + " => X\"" + initpZeros + "\",");
+    } else {
+        const std::int32_t d = w == 8 ? 9 : w == 16 ? 18 : w == 32 ? 36 : w;
+        memo.Add(label + ":RAMB16BWER");
+        memo.Add("   generic map(");
+        memo.Add("       DATA_WIDTH_A=>" + Num(d) + ",");
+        memo.Add("       DATA_WIDTH_B=>" + Num(d) + ",");
+        memo.Add("       DOA_REG=>0, DOB_REG=>0,");
+        // Several blocks share the outputs through "or": the unselected ones must be
+        // held at zero by a reset that acts, and acts at the clock edge.
+        memo.Add(blocks > 1 ? "       EN_RSTRAM_A=>TRUE, EN_RSTRAM_B=>TRUE,"
+                            : "       EN_RSTRAM_A=>FALSE, EN_RSTRAM_B=>FALSE,");
+        for (int x = 0; x < 8; ++x) memo.Add("       INITP_0" + Num(x) + " => X\"" + z64 + "\",");
+    }
+    WriteInitGenerics(memo, init, chip == 2 ? "," : ")");
+    if (chip != 2) return;
+    const std::string in(tailIndent);
+    memo.Add(in + "INIT_A => X\"000000000\", INIT_B => X\"000000000\",");
+    memo.Add(in + "INIT_FILE=>\"NONE\",");
+    memo.Add(in + (blocks > 1 ? "RSTTYPE=>\"SYNC\"," : "RSTTYPE=>\"ASYNC\","));
+    memo.Add(in + "RST_PRIORITY_A=>\"SR\",");
+    memo.Add(in + "RST_PRIORITY_B=>\"SR\",");
+    memo.Add(in + "SIM_COLLISION_CHECK=>\"ALL\",");
+    memo.Add(in + "SIM_DEVICE=>\"SPARTAN3ADSP\",");
+    memo.Add(in + "SRVAL_A => X\"000000000\", SRVAL_B => X\"000000000\",");
+    memo.Add(in + "WRITE_MODE_A=>\"WRITE_FIRST\",");
+    memo.Add(in + "WRITE_MODE_B=>\"WRITE_FIRST\")");
+    if (tailSpacer) memo.Add("           ");
 }
 
 }  // namespace vhdl

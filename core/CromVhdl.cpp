@@ -138,46 +138,11 @@ void WriteRomBlocks(ui::Lines& memo, const SRomBlocks& g) {
         const std::uint32_t blocks = g.n[part];
         const std::int32_t a = static_cast<std::int32_t>(vhdl::BlockAddressBits(chip, w));
         const std::string pn = PartName(part);
-        const std::int32_t p = w + w / 8;
         std::string orA, orB;
         for (std::uint32_t j = 0; j < blocks; ++j) {
             const std::string js = Num(j);
             const std::string label = "tv_rom_" + Num(part) + "_" + js;
-            if (chip == 0) {
-                memo.Add(label + ":RAMB4_S" + Num(w) + "_S" + Num(w));
-                memo.Add("   generic map(");
-            } else if (chip == 1) {
-                const char* v = w <= 4 ? "0" : w == 8 ? "000" : w == 16 ? "00000" : "000000000";
-                memo.Add(label + ":RAMB16_S" + Num(p) + "_S" + Num(p));
-                memo.Add(std::string("   generic map(INIT_A => X\"") + v + "\", INIT_B => X\"" + v + "\",");
-                if (w >= 8)
-                    for (int x = 0; x < 8; ++x) memo.Add("       INITP_0" + Num(x) + " => X\"" + z64 + "\",");
-            } else {
-                const std::int32_t d = w == 8 ? 9 : w == 16 ? 18 : w == 32 ? 36 : w;
-                memo.Add(label + ":RAMB16BWER");
-                memo.Add("   generic map(");
-                memo.Add("       DATA_WIDTH_A=>" + Num(d) + ",");
-                memo.Add("       DATA_WIDTH_B=>" + Num(d) + ",");
-                memo.Add("       DOA_REG=>0, DOB_REG=>0,");
-                // Several blocks share the outputs through "or": the unselected ones must be
-                // held at zero by a reset that acts, and acts at the clock edge.
-                memo.Add(blocks > 1 ? "       EN_RSTRAM_A=>TRUE, EN_RSTRAM_B=>TRUE,"
-                                    : "       EN_RSTRAM_A=>FALSE, EN_RSTRAM_B=>FALSE,");
-                for (int x = 0; x < 8; ++x) memo.Add("       INITP_0" + Num(x) + " => X\"" + z64 + "\",");
-            }
-            vhdl::WriteInitGenerics(memo, g.init[part][j], chip == 2 ? "," : ")");
-            if (chip == 2) {
-                memo.Add("       INIT_A => X\"000000000\", INIT_B => X\"000000000\",");
-                memo.Add("       INIT_FILE=>\"NONE\",");
-                memo.Add(blocks > 1 ? "       RSTTYPE=>\"SYNC\"," : "       RSTTYPE=>\"ASYNC\",");
-                memo.Add("       RST_PRIORITY_A=>\"SR\",");
-                memo.Add("       RST_PRIORITY_B=>\"SR\",");
-                memo.Add("       SIM_COLLISION_CHECK=>\"ALL\",");
-                memo.Add("       SIM_DEVICE=>\"SPARTAN3ADSP\",");
-                memo.Add("       SRVAL_A => X\"000000000\", SRVAL_B => X\"000000000\",");
-                memo.Add("       WRITE_MODE_A=>\"WRITE_FIRST\",");
-                memo.Add("       WRITE_MODE_B=>\"WRITE_FIRST\")");
-            }
+            vhdl::WriteBlockGenerics(memo, chip, label, w, blocks, g.init[part][j], z64, "       ", false);
             memo.Add("  port map(DIA => (others => '0'), DIB => (others => '0'),");
             if (chip == 2 || (chip == 1 && w >= 8)) memo.Add("           DIPA => (others => '0'), DIPB => (others => '0'),");
             if (blocks == 1)

@@ -40,6 +40,13 @@ void WriteInitGenerics(ui::Lines& memo, const std::vector<std::string>& lines, c
 // after the first (the ROM indents them by one blank more than the RAM).
 void WriteBlockComponent(ui::Lines& memo, std::int32_t chip, std::int32_t w, std::int32_t a, const char* indent);
 
+// The label line and the generic map of one block instance, up to its port map. The ROM and
+// the RAM word it differently only in the Spartan 3 parity zeros and in the indent of the
+// Spartan 6 generics after the INIT lines (the RAM adds a blank-only line there).
+void WriteBlockGenerics(ui::Lines& memo, std::int32_t chip, const std::string& label, std::int32_t w,
+                        std::uint32_t blocks, const std::vector<std::string>& init, const std::string& initpZeros,
+                        const char* tailIndent, bool tailSpacer);
+
 // A zero vector literal that is a vector also for one bit: "0" in double quotes for n = 1.
 std::string VectorZeros(std::int32_t n);
 
