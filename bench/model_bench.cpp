@@ -15,19 +15,13 @@
 #include "shell/Coptions.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
+#include "support/PageText.h"
 
 namespace {
 
 constexpr int kBatch = 100000;
 
-std::string Page(const std::vector<std::string>& lines) {
-    std::string text;
-    for (std::string l : lines) {
-        l.resize(200, ' ');
-        text += l + '\n';
-    }
-    return text;
-}
+std::string Page(const std::vector<std::string>& lines) { return tvrtest::PageText(lines); }
 
 void Row(ui::Grid& g, const std::vector<std::string>& cells) {
     const int r = g.RowCount();

@@ -20,6 +20,7 @@
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
+#include "support/PageText.h"
 
 namespace tvr_test {
 
@@ -27,16 +28,7 @@ inline std::string Cp(const std::string& utf8) { return cp1251::FromUtf8Lossy(ut
 inline std::string U8(const std::string& cp) { return cp1251::ToUtf8(cp); }
 
 // A page as the editor gives it: every line's 200 characters followed by a line feed.
-inline std::string Page(const std::vector<std::string>& linesUtf8) {
-    std::string text;
-    for (const std::string& l : linesUtf8) {
-        std::string line = Cp(l);
-        line.resize(200, ' ');
-        text += line;
-        text += '\n';
-    }
-    return text;
-}
+inline std::string Page(const std::vector<std::string>& linesUtf8) { return tvrtest::PageTextUtf8(linesUtf8); }
 
 class CompilerTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "peripherals/vhdl_build.h"
 #include "ui/MessageBox.h"
 #include "vhdl/cosim.h"
+#include "support/PageText.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ protected:
     // Compiles and links with the dividers of the grid, data of the given width and sign.
     void Build(const V& lines, std::int32_t dataWidth, bool sign) {
         Options = COptions(1, sign ? 1 : 0, dataWidth, 8, 8);
-        std::string page;
-        for (const std::string& l : lines) {
-            std::string line = periph::Cp(l);
-            line.resize(200, ' ');
-            page += line + '\n';
-        }
+        const std::string page = tvrtest::PageTextUtf8(lines);
         messages.Clear();
         const bool ok = compiler.Compile({page}) && Linker.Link(Options);
         std::string all;

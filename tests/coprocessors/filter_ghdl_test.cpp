@@ -23,6 +23,7 @@
 #include "ui/Lines.h"
 #include "ui/MessageBox.h"
 #include "vhdl/ghdl_runner.h"
+#include "support/PageText.h"
 
 namespace {
 
@@ -77,11 +78,7 @@ SProgramBuild BuildProgram(const std::vector<std::string>& forth, const std::vec
     compiler.SetTimersGrid(&timers);
     compiler.SetDelitGrid(&delits);
     Linker.SetErrorOutput(&messages);
-    std::string page;
-    for (std::string l : forth) {
-        l.resize(200, ' ');
-        page += l + "\n";
-    }
+    const std::string page = tvrtest::PageText(forth);
     out.ok = compiler.Compile({page}) && Linker.Link(Options);
     for (const std::string& l : messages.All()) out.messages += cp1251::ToUtf8(l) + "\n";
     if (!out.ok) return out;

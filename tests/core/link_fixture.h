@@ -15,6 +15,7 @@
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
+#include "support/PageText.h"
 
 namespace link_test {
 
@@ -53,16 +54,7 @@ protected:
         Row(ports, {name, "8", in ? "+" : "", irq, priority, outReg ? "+" : "", ""});
     }
 
-    static std::string Page(const std::vector<std::string>& linesUtf8) {
-        std::string text;
-        for (const std::string& l : linesUtf8) {
-            std::string line = Cp(l);
-            line.resize(200, ' ');
-            text += line;
-            text += '\n';
-        }
-        return text;
-    }
+    static std::string Page(const std::vector<std::string>& linesUtf8) { return tvrtest::PageTextUtf8(linesUtf8); }
 
     // Compile, then link when the compile succeeded; the result of the link.
     bool Build(const std::vector<std::string>& lines) {

@@ -30,6 +30,7 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/PaintBoxView.h"
+#include "support/PageText.h"
 
 namespace {
 
@@ -92,11 +93,7 @@ struct DebuggerFixture : ::testing::Test {
 
     // Compiles and links one page as the compile command does, then prepares the debugger.
     void BuildAndStart(const std::vector<std::string>& lines) {
-        std::string text;
-        for (std::string l : lines) {
-            l.resize(200, ' ');
-            text += l + '\n';
-        }
+        const std::string text = tvrtest::PageText(lines);
         form->StopDebugging();  // as every compile does first
         ASSERT_TRUE(compiler.Compile({text}));
         ASSERT_TRUE(Linker.Link(Options));

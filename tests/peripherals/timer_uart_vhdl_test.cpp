@@ -14,6 +14,7 @@
 #include "core/Cyy.h"
 #include "vhdl/cosim.h"
 #include "vhdl_build.h"
+#include "support/PageText.h"
 
 namespace periph {
 namespace {
@@ -25,12 +26,7 @@ protected:
     // As BuildTest::Build, with the chip and the sign of the data chosen.
     void Build(const V& lines, std::int32_t dataWidth = 8, std::int32_t chip = 1, bool sign = false) {
         Options = COptions(chip, sign ? 1 : 0, dataWidth, 8, 8);
-        std::string page;
-        for (const std::string& l : lines) {
-            std::string line = Cp(l);
-            line.resize(200, ' ');
-            page += line + '\n';
-        }
+        const std::string page = tvrtest::PageTextUtf8(lines);
         messages.Clear();
         const bool ok = compiler.Compile({page}) && Linker.Link(Options);
         std::string all;

@@ -20,6 +20,7 @@
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
+#include "support/PageText.h"
 
 namespace periph {
 
@@ -58,12 +59,7 @@ protected:
     // Compiles the Forth lines with the grids and links; fails the test on an error.
     void Build(const std::vector<std::string>& lines, std::int32_t dataWidth = 8) {
         Options = COptions(1, 0, dataWidth, 8, 8);
-        std::string page;
-        for (const std::string& l : lines) {
-            std::string line = Cp(l);
-            line.resize(200, ' ');
-            page += line + '\n';
-        }
+        const std::string page = tvrtest::PageTextUtf8(lines);
         messages.Clear();
         bool ok = compiler.Compile({page}) && Linker.Link(Options);
         std::string all;

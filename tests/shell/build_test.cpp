@@ -17,17 +17,11 @@
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
+#include "support/PageText.h"
 
 namespace {
 
-std::string Page(const std::vector<std::string>& lines) {
-    std::string text;
-    for (std::string l : lines) {
-        l.resize(200, ' ');
-        text += l + '\n';
-    }
-    return text;
-}
+std::string Page(const std::vector<std::string>& lines) { return tvrtest::PageText(lines); }
 
 bool Has(const ui::Lines& lines, const std::string& text) {
     for (const auto& l : lines.All())

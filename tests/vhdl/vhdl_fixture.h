@@ -14,6 +14,7 @@
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
+#include "support/PageText.h"
 
 namespace tvr_vhdl {
 
@@ -50,13 +51,7 @@ public:
         compiler_.SetDelitGrid(&delits_);
         Linker.SetErrorOutput(&messages);
         messages.Clear();
-        std::string page;
-        for (const std::string& l : p.lines) {
-            std::string line = Cp(l);
-            line.resize(200, ' ');
-            page += line;
-            page += '\n';
-        }
+        const std::string page = tvrtest::PageTextUtf8(p.lines);
         if (!compiler_.Compile({page})) return false;
         return Linker.Link(Options);
     }
