@@ -91,8 +91,8 @@ struct SSample {
     void (*build)(B&);
 };
 
-// Every primitive the source can name, each at least once, in short runs that leave the
-// stack as they found it.
+// Every primitive the source can name but QUIT (which has a sample of its own), each at least
+// once, in short runs that leave the stack as they found it.
 const char* const kAllPrimitives =
     "\\ every primitive word\n"
     "200 100 + DROP 5 7 - DROP 6 7 * DROP\n"
@@ -116,9 +116,9 @@ const char* const kArithmetic =
 
 const Rows kArithmeticCells = {{"big", "1", "variable", "0x7FFFFFFF"}, {"small", "1", "variable", "-1"}};
 
-// A middle-sized program on three pages: a tick clock on a timer, a message sent on a UART,
-// a ring buffer of received bytes, key debouncing, a few arithmetic routines and a state
-// machine.
+// A middle-sized program on five pages: a tick clock on a timer, a message sent on a UART, a
+// ring buffer of received bytes, key debouncing, numeric routines with their self-test, and a
+// state machine.
 const char* const kMediumLib =
     "\\ library: stack and arithmetic helpers\n"
     "( nothing here runs by itself: main on the last page calls what it needs )\n"
