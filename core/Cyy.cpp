@@ -125,6 +125,7 @@ std::string CYY::Decode(bool commit) {
 }
 
 bool CYY::Step() {
+    entered_ = false;
     Div.Tick();
     const CROM::SFetched* fetched = Rom.CommandAt(address_);
     if (!fetched) {
@@ -133,6 +134,7 @@ bool CYY::Step() {
         return false;
     }
     effective_ = DecodeFetched(fetched, true);
+    entered_ = accepted_ != 0;
     // Only a fetch and CONSTANT take the bus value, only ALU words a result: the others
     // would read or compute nothing that any model keeps.
     if (effective_ == EOp::Fetch || effective_ == EOp::Constant)

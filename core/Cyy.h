@@ -57,6 +57,9 @@ public:
     std::uint32_t GetBusValue() const { return bus_; }
     std::uint32_t GetAluResult() const { return aluResult_; }
     std::int32_t GetAcceptedInterrupt() const { return accepted_; }
+    // Whether the last Step entered an interrupt handler instead of running its command. Unlike
+    // the accepted interrupt, a look-ahead decode leaves it alone.
+    bool InterruptEntered() const { return entered_; }
 
     // ---- VHDL emitters and text helper (written in CyyVhdl.cpp) ----------------------------
     // The opcode of the named primitive as a quoted binary literal of the opcode width.
@@ -83,6 +86,7 @@ private:
     std::uint32_t bus_ = 0;
     std::uint32_t aluResult_ = 0;
     std::int32_t accepted_ = 0;
+    bool entered_ = false;
 };
 
 extern CYY Yy;

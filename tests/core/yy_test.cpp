@@ -200,12 +200,16 @@ TEST_F(ControlUnit, InterruptEntersAtAStoreAndReturnsToIt) {
     EXPECT_TRUE(Irq.IsPending(0));
     Steps(1);
     EXPECT_EQ(Yy.GetAcceptedInterrupt(), 1);
+    EXPECT_TRUE(Yy.InterruptEntered());
+    EXPECT_EQ(Yy.Decode(false), "NOP");
+    EXPECT_TRUE(Yy.InterruptEntered());  // a look-ahead does not clear the step's flag
     EXPECT_EQ(Yy.GetAddress(), 6u);
     EXPECT_EQ(StackReturn.GetTop(), 8u + 4u);  // tag 1 in the top bit, address 4
     EXPECT_EQ(Ram.ReadCell(0), 3u);            // no store on entry
     EXPECT_EQ(Data(2), (std::vector<std::uint32_t>{0, 42}));
     EXPECT_TRUE(Irq.IsRunning(0));
     Steps(2);  // NOP, RETURN
+    EXPECT_FALSE(Yy.InterruptEntered());
     EXPECT_EQ(Yy.GetAddress(), 4u);
     EXPECT_FALSE(Irq.IsRunning(0));
     Steps(1);  // the "!" runs now
@@ -244,11 +248,25 @@ TEST_F(ControlUnit, SetCommandsKeepsUsedWordsAndNamesOpcodes) {
 
 // ---- The step allocates nothing ------------------------------------------------------------
 
+// The thread checker's run-time owns operator new: under it the count is left out, so that
+// this program links there too.
+#if defined(__SANITIZE_THREAD__)
+#define TVR_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TVR_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef TVR_COUNT_ALLOCATIONS
+#define TVR_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
 }  // namespace
 
+#if TVR_COUNT_ALLOCATIONS
 // GCC takes the replaced pair for a mismatch when it inlines them.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
@@ -258,10 +276,12 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
 TEST_F(ControlUnit, StepAllocatesNothing) {
+    if (!TVR_COUNT_ALLOCATIONS) GTEST_SKIP() << "operator new belongs to the thread checker here";
     Ram.AddVariable(CVariableWord("x", CWord::kVariable, true, 1, {3}));
     Ram.BuildImage();
     Load({{"main", {{"ADDRESS", 0}, {"@"}, {"1+"}, {"DUP"}, {">R"}, {"R>"}, {"ADDRESS", 0}, {"!"},
