@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/Calu.h"
 #include "core/Crom.h"
 #include "core/Cyy.h"
 #include "ui/Cp1251.h"
@@ -28,6 +29,14 @@ struct Debug::SShared {
 };
 
 namespace {
+// Interrupts the thread keeps the positions of; a handler that returns elsewhere than where it
+// came in leaves its entry behind, and the oldest are dropped.
+constexpr std::size_t kMaxInterrupted = 64;
+
+// The ROM model's record of where the command about to run comes from: the one place the
+// thread reads it.
+Debug::SPosition Located() { return {Rom.GetCurrentLine(), Rom.GetCurrentPage()}; }
+
 // The answer of a box that is never shown: its first button, as a box closed at once gives.
 int FirstButton(unsigned flags) {
     switch (flags & 0xF) {
@@ -45,7 +54,12 @@ int CDebugReports::ShowMessageBox(const ui::MessageBoxCall& box) {
 }
 
 Debug::Debug(std::vector<CEdit> pages, ui::Grid* pageList, CDebugReports* reports)
-    : pages_(std::move(pages)), pageList_(pageList), reports_(reports), shared_(std::make_shared<SShared>()) {
+    : pages_(std::move(pages)),
+      pageList_(pageList),
+      present_(Located()),
+      located_(present_),
+      reports_(reports),
+      shared_(std::make_shared<SShared>()) {
     thread_ = std::thread([this] { Execute(); });
 }
 
@@ -160,10 +174,7 @@ void Debug::SetMode(std::uint8_t mode) {
     shared_->cv.notify_all();
 }
 
-void Debug::RememberPosition() {
-    currentLine_ = markedLine_ = lastStopLine_ = Rom.GetCurrentLine();
-    currentPage_ = markedPage_ = lastStopPage_ = Rom.GetCurrentPage();
-}
+void Debug::RememberPosition() { current_ = marked_ = lastStop_ = present_; }
 
 void Debug::MarkPosition() {
     RememberPosition();
@@ -209,20 +220,10 @@ int Debug::SendBox(const ui::MessageBoxCall& box) {
     return answer;
 }
 
-bool Debug::PresentEquals(std::int32_t line, std::int32_t page) const {
-    return Rom.GetCurrentLine() == line && Rom.GetCurrentPage() == page;
-}
-
-void Debug::LookAhead() {
-    const std::string next = Yy.Decode(false);  // an accepted interrupt decodes as CALL too
-    if (next == "CALL")
-        ++callDepth_;
-    else if (next == "RETURN" && callDepth_ > 0)
-        --callDepth_;
-}
-
 bool Debug::StepClock() {
+    const std::uint32_t address = Yy.GetAddress();
     if (Yy.Step()) {
+        FollowClock(address);
         Send(kReportClock, 0);
         return true;
     }
@@ -239,20 +240,44 @@ bool Debug::StepClock() {
     return false;
 }
 
+void Debug::FollowClock(std::uint32_t address) {
+    const SPosition before = present_;
+    // The ROM model moves its position only where a word's commands start: after a handler
+    // has returned into the middle of a word it still names the handler, until the next word.
+    const SPosition now = Located();
+    if (now != located_) present_ = now;
+    located_ = now;
+    // Counted from the clock itself, not from a look before it: the dividers tick inside the
+    // clock, and an interrupt their tick raises is entered in that same clock.
+    const EOp op = Yy.GetEffectiveOp();
+    if (Yy.InterruptEntered()) {
+        ++callDepth_;
+        if (interrupted_.size() >= kMaxInterrupted) interrupted_.erase(interrupted_.begin());
+        interrupted_.push_back({address, before});
+    } else if (op == EOp::Call) {
+        ++callDepth_;
+    } else if (op == EOp::Return) {
+        if (callDepth_ > 0) --callDepth_;
+        if (!interrupted_.empty() && interrupted_.back().address == Yy.GetAddress()) {
+            // Back at the command the interrupt put off: its word again.
+            present_ = interrupted_.back().at;
+            interrupted_.pop_back();
+        }
+    } else if (op == EOp::Quit) {
+        interrupted_.clear();  // a restart: no handler runs any more
+    }
+}
+
 bool Debug::IsStopWord() {
-    const std::int32_t line = Rom.GetCurrentLine();
-    const std::int32_t page = Rom.GetCurrentPage();
-    if (page < 1 || page > 4) return false;
-    if (line == lastStopLine_ && page == lastStopPage_) return false;
-    lastStopLine_ = line;
-    lastStopPage_ = page;
+    if (present_.page < 1 || present_.page > 4) return false;
+    if (present_ == lastStop_) return false;
+    lastStop_ = present_;
     return true;
 }
 
 void Debug::Stop() {
     callDepth_ = 0;
-    runToLine_ = 0;
-    runToPage_ = 0;
+    runTo_ = {};
     RememberPosition();
     Send(kReportStopped, static_cast<std::int32_t>(Yy.GetAddress()));
 }
@@ -302,18 +327,15 @@ void Debug::Run() {
         const std::uint8_t mode = mode_.load();
         bool stepped = true;
         if (mode == kRun) {
-            LookAhead();
             stepped = StepClock();
             if (stepped) {
-                if (!PresentEquals(lastStopLine_, lastStopPage_) && callDepth_ == 0) lastStopLine_ = lastStopPage_ = 0;
-                currentLine_ = Rom.GetCurrentLine();
-                currentPage_ = Rom.GetCurrentPage();
-                if (PresentEquals(runToLine_, runToPage_) || IsStopWord()) mode_.store(kIdle);
+                if (present_ != lastStop_ && callDepth_ == 0) lastStop_ = {};
+                current_ = present_;
+                if (present_ == runTo_ || IsStopWord()) mode_.store(kIdle);
             }
         } else if (mode == kNextLine) {
-            LookAhead();
             stepped = StepClock();
-            if (stepped && ((!PresentEquals(currentLine_, currentPage_) && callDepth_ == 0) || IsStopWord())) {
+            if (stepped && ((present_ != current_ && callDepth_ == 0) || IsStopWord())) {
                 callDepth_ = 0;
                 mode_.store(kIdle);
             }
@@ -321,7 +343,7 @@ void Debug::Run() {
             stepped = StepClock();
             if (stepped) {
                 callDepth_ = 0;
-                if (!PresentEquals(currentLine_, currentPage_) || IsStopWord()) mode_.store(kIdle);
+                if (present_ != current_ || IsStopWord()) mode_.store(kIdle);
             }
         }
         // Mode 0 here: a stop rule fired, or the stop button was pressed during the run (or

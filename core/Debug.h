@@ -74,49 +74,63 @@ public:
     void SetMode(std::uint8_t mode);  // 0, 3, 4 or 5; other values are ignored
     std::uint8_t GetMode() const { return mode_.load(); }
 
-    // Current, marked and last-stop positions all become the ROM model's present position.
+    // A source position: the line (from 1) and page (from 1) of a Forth word; (0, 0) none.
+    struct SPosition {
+        std::int32_t line = 0;
+        std::int32_t page = 0;
+        bool operator==(const SPosition&) const = default;
+    };
+
+    // Current, marked and last-stop positions all become the present position.
     void RememberPosition();
     // RememberPosition, then call depth 0. Only while the thread is suspended.
     void MarkPosition();
 
     // Reads of the thread's state, for the owner while the thread is suspended, and for tests.
-    std::int32_t GetCurrentLine() const { return currentLine_; }
-    std::int32_t GetCurrentPage() const { return currentPage_; }
-    std::int32_t GetMarkedLine() const { return markedLine_; }
-    std::int32_t GetMarkedPage() const { return markedPage_; }
-    std::int32_t GetLastStopLine() const { return lastStopLine_; }
-    std::int32_t GetLastStopPage() const { return lastStopPage_; }
+    // The present position: where the command about to run comes from.
+    SPosition GetPresent() const { return present_; }
+    std::int32_t GetCurrentLine() const { return current_.line; }
+    std::int32_t GetCurrentPage() const { return current_.page; }
+    std::int32_t GetMarkedLine() const { return marked_.line; }
+    std::int32_t GetMarkedPage() const { return marked_.page; }
+    std::int32_t GetLastStopLine() const { return lastStop_.line; }
+    std::int32_t GetLastStopPage() const { return lastStop_.page; }
     std::int32_t GetCallDepth() const { return callDepth_; }
     const std::vector<CEdit>& GetPages() const { return pages_; }
     ui::Grid* GetPageList() const { return pageList_; }
 
 private:
     struct SShared;
+    // Where an interrupt entered: the address of the command it put off, and its position.
+    struct SInterrupted {
+        std::uint32_t address = 0;
+        SPosition at;
+    };
 
     // ---- run thread ----
     void Execute();
     void Run();              // the loop of clocks and stops, until the end
     bool StepClock();
+    void FollowClock(std::uint32_t address);  // position and call depth after the clock run there
     bool IsStopWord();
-    void LookAhead();        // the call depth follows the next command (modes 3 and 4)
     void Stop();             // the stop of a run, with report 1
-    bool PresentEquals(std::int32_t line, std::int32_t page) const;
     // False when termination was requested before the report could be sent.
     bool Send(std::int32_t wParam, std::int32_t lParam);
     int SendBox(const ui::MessageBoxCall& box);
 
-    std::int32_t currentLine_ = 0;
-    std::int32_t markedLine_ = 0;
-    std::int32_t currentPage_ = 0;
-    std::int32_t markedPage_ = 0;
-    std::int32_t lastStopLine_ = 0;
-    std::int32_t lastStopPage_ = 0;
+    SPosition current_;    // the position movement is measured from
+    SPosition marked_;     // the position last remembered
+    SPosition lastStop_;   // where a stop was last recorded
     std::int32_t callDepth_ = 0;
-    std::int32_t runToLine_ = 0;
-    std::int32_t runToPage_ = 0;
+    SPosition runTo_;      // nothing sets it: (0, 0)
     std::vector<CEdit> pages_;
     ui::Grid* pageList_ = nullptr;
     std::atomic<std::uint8_t> mode_{kIdle};
+
+    SPosition present_;    // the command about to run
+    SPosition located_;    // the ROM model's position after the last clock
+    // Interrupts entered and not yet returned from, innermost last.
+    std::vector<SInterrupted> interrupted_;
 
     CDebugReports* reports_ = nullptr;
     bool endedItself_ = false; // run thread: ROM yielded no command

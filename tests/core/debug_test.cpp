@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cyy.h"
 #include "core/Debug.h"
@@ -300,4 +301,38 @@ TEST_F(DebugThread, DestroyedWhileAReportWaitsOrFromInsideItsHandling) {
         debug->ServeReport(20);
     }
     EXPECT_EQ(window.clocks, 3);
+}
+
+// F8 steps over a call whatever interrupts arrive during it, and over a handler entered at
+// the line itself, also one that puts off a command in the middle of a word (a LOOP's eleven
+// commands): the position comes back to that word when the handler returns. The timer's
+// interrupt comes every 6 or 10 clocks, raised by the divider's tick inside the clock (every 8
+// clocks or a divisor of that, the handler, entry included, takes just as long and starts
+// again each time it returns: the program would stand).
+TEST_F(DebugThread, NextLineStepsOverCallsAndHandlersWhateverInterruptsArrive) {
+    for (const int period : {3, 5}) {
+        SCOPED_TRACE("timer period " + std::to_string(period));
+        for (ui::Grid* g : {&ram, &timers}) g->SetRowCount(1);
+        Div.Clear();
+        Div.Add("f", 2, false);
+        Row(timers, {"t", "8", "f", "IRQ_t", "1"});
+        RamCell("n", "1", "variable", "0");
+        BuildPages({{""}, {""}, {""}, {""},
+                    {": IRQ_t n @ 1 + n !", "  ;", ": w 1 DROP 2 DROP", "  3 DROP 4 DROP ;", ": v 5 0 DO LOOP ;",
+                     std::to_string(period) + " t !", "w", "v", "8 0 DO LOOP", "BEGIN 0 UNTIL"}});
+        if (HasFailure()) return;
+        Prepare();
+        EXPECT_EQ(Marked(), (SPosition{6, 5}));
+        std::uint32_t handled = 0;
+        for (const int line : {7, 8, 9, 10}) {
+            EXPECT_EQ(Press(Debug::kNextLine).first, (SPosition{line, 5}));
+            EXPECT_EQ(debug->GetPresent(), (Debug::SPosition{line, 5}));
+            if (line > 7) {
+                EXPECT_NE(Ram.ReadCell(0), handled) << "no interrupt came during the step to line " << line;
+                handled = Ram.ReadCell(0);
+            }
+        }
+        debug.reset();
+        Yy.Reset();
+    }
 }
