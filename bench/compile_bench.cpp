@@ -54,7 +54,8 @@ std::vector<std::string> Program(int lines) {
 
 struct Setup {
     ui::Lines out;
-    ui::Grid ram{5, 1}, ports{7, 1}, uarts{9, 1}, timers{5, 1}, delits{2, 1};
+    ui::Grid ram{tables::Ram::kCols, 1}, ports{tables::Ports::kCols, 1}, uarts{tables::Uarts::kCols, 1},
+        timers{tables::Timers::kCols, 1}, delits{tables::Delits::kCols, 1};
     CCompiler compiler;
     Setup() {
         compiler.SetErrorOutput(&out);

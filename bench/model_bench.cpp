@@ -32,7 +32,8 @@ void Row(ui::Grid& g, const std::vector<std::string>& cells) {
 // Compiles and links the program; the model then stands at address 0.
 void Build(const std::vector<std::string>& lines, bool peripherals) {
     static ui::Lines out;
-    static ui::Grid ram{5, 1}, ports{7, 1}, uarts{9, 1}, timers{5, 1}, delits{2, 1};
+    static ui::Grid ram{tables::Ram::kCols, 1}, ports{tables::Ports::kCols, 1}, uarts{tables::Uarts::kCols, 1},
+        timers{tables::Timers::kCols, 1}, delits{tables::Delits::kCols, 1};
     static CCompiler compiler;
     for (ui::Grid* g : {&ram, &ports, &uarts, &timers, &delits}) g->SetRowCount(1);
     out.Clear();

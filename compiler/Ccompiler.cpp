@@ -15,6 +15,7 @@
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
 #include "shell/Coptions.h"
+#include "shell/Tables.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -624,9 +625,9 @@ void CCompiler::DeclareRamCells() {
     const std::string where = "ОЗУ"_cp;
     const ui::Grid& g = *ramGrid_;
     for (int r = 1; r < g.RowCount(); ++r) {
-        const std::string& name = Cell(g, 1, r);
-        const std::string& countText = Cell(g, 2, r);
-        const std::string& valuesText = Cell(g, 4, r);
+        const std::string& name = Cell(g, tables::Ram::kName, r);
+        const std::string& countText = Cell(g, tables::Ram::kCount, r);
+        const std::string& valuesText = Cell(g, tables::Ram::kValues, r);
         if (!IsValidName(name)) {
             ReportError(where, r, "Нельзя создать ячейку памяти с именем "_cp + Q(name) + " ('Ж', 'Ш' пишы с 'ы'!)"_cp);
             continue;
@@ -673,7 +674,7 @@ void CCompiler::DeclareRamCells() {
         if (bad) continue;
         const std::int32_t fill = values.empty() ? 0 : values.back();
         values.resize(static_cast<std::size_t>(count), fill);
-        const bool constant = Cell(g, 3, r) == "const";
+        const bool constant = Cell(g, tables::Ram::kType, r) == tables::Ram::kConst;
         Dictionary.AddVariable(name, constant ? CWord::kConstant : CWord::kVariable, true, count, values);
     }
 }
@@ -685,14 +686,15 @@ void CCompiler::DeclarePorts() {
     const std::string where = "портах"_cp;
     const ui::Grid& g = *portsGrid_;
     for (int r = 1; r < g.RowCount(); ++r) {
-        const std::string& name = Cell(g, 0, r);
+        using P = tables::Ports;
+        const std::string& name = Cell(g, P::kName, r);
         if (IsBlankText(name)) continue;
-        const bool input = !Cell(g, 2, r).empty();
-        const bool output = !Cell(g, 5, r).empty();
-        const bool strobe = !Cell(g, 6, r).empty();
-        const std::string& irq = Cell(g, 3, r);
+        const bool input = !Cell(g, P::kInput, r).empty();
+        const bool output = !Cell(g, P::kOutput, r).empty();
+        const bool strobe = !Cell(g, P::kOutputIrq, r).empty();
+        const std::string& irq = Cell(g, P::kIrq, r);
         std::int32_t width = 0;
-        if (!ReadCount(where, r, Cell(g, 1, r), name, width)) continue;
+        if (!ReadCount(where, r, Cell(g, P::kWidth, r), name, width)) continue;
         if (width > 32) {
             ReportError(where, r, "Разрядность порта "_cp + Q(name) + " не более 32"_cp);
             continue;
@@ -710,7 +712,7 @@ void CCompiler::DeclarePorts() {
         if ((input || output) && (!CheckVhdlName(where, r, name, false) || !CheckVhdlClash(where, r, name)))
             continue;
         std::int32_t priority = 0;
-        if (!CheckInterrupt(where, r, irq, Cell(g, 4, r), std::string(), priority)) continue;
+        if (!CheckInterrupt(where, r, irq, Cell(g, P::kPriority, r), std::string(), priority)) continue;
         if (input || output) {
             Dictionary.AddPort(name, width, input, output, strobe, false);
             NoteVhdlName(name);
@@ -738,13 +740,18 @@ void CCompiler::DeclareUartOrTimer(bool uart) {
     const ui::Grid& g = *grid;
     const std::string where = uart ? std::string("UART") : std::string("Таймер"_cp);
     const std::int32_t dataWidth = Options.GetDataWidth();
+    using U = tables::Uarts;
+    using T = tables::Timers;
+    // The two tables share their first three columns.
+    static_assert(int(U::kName) == int(T::kName) && int(U::kWidth) == int(T::kWidth) &&
+                  int(U::kFrequency) == int(T::kFrequency));
     for (int r = 1; r < g.RowCount(); ++r) {
-        const std::string& name = Cell(g, 0, r);
+        const std::string& name = Cell(g, U::kName, r);
         if (IsBlankText(name)) continue;
-        const std::string& freq = Cell(g, 2, r);
+        const std::string& freq = Cell(g, U::kFrequency, r);
         bool ok = true;
         std::int32_t width = 0;
-        if (!ReadCount(where, r, Cell(g, 1, r), name, width)) {
+        if (!ReadCount(where, r, Cell(g, U::kWidth, r), name, width)) {
             ok = false;
         } else if (width < 1 || width > dataWidth) {
             ReportError(where, r, "Разрядность порта "_cp + Q(name) +
@@ -755,13 +762,13 @@ void CCompiler::DeclareUartOrTimer(bool uart) {
                                 uart ? "Нельзя создать UART с именем "_cp : "Нельзя создать timer с именем "_cp, ok))
             continue;
         if (uart) {
-            const bool rx = !Cell(g, 3, r).empty();
-            const bool tx = !Cell(g, 6, r).empty();
-            const std::string& irqIn = Cell(g, 4, r);
-            const std::string& irqOut = Cell(g, 7, r);
+            const bool rx = !Cell(g, U::kReceive, r).empty();
+            const bool tx = !Cell(g, U::kTransmit, r).empty();
+            const std::string& irqIn = Cell(g, U::kReceiveIrq, r);
+            const std::string& irqOut = Cell(g, U::kTransmitIrq, r);
             std::int32_t prioIn = 0, prioOut = 0;
-            if (!CheckInterrupt(where, r, irqIn, Cell(g, 5, r), std::string(), prioIn) ||
-                !CheckInterrupt(where, r, irqOut, Cell(g, 8, r), irqIn, prioOut))
+            if (!CheckInterrupt(where, r, irqIn, Cell(g, U::kReceivePriority, r), std::string(), prioIn) ||
+                !CheckInterrupt(where, r, irqOut, Cell(g, U::kTransmitPriority, r), irqIn, prioOut))
                 continue;
             if (!rx && !tx) continue;
             Dictionary.AddPort(name, width, rx, tx, false, true);
@@ -777,9 +784,9 @@ void CCompiler::DeclareUartOrTimer(bool uart) {
             }
             Uarts.AddUart(name, freq, width, irqIn, irqOut);
         } else {
-            const std::string& irq = Cell(g, 3, r);
+            const std::string& irq = Cell(g, T::kIrq, r);
             std::int32_t priority = 0;
-            if (!CheckInterrupt(where, r, irq, Cell(g, 4, r), std::string(), priority)) continue;
+            if (!CheckInterrupt(where, r, irq, Cell(g, T::kPriority, r), std::string(), priority)) continue;
             Dictionary.AddPort(name, width, true, true, false, true);
             NoteVhdlName(name);
             Irq.Add(irq, priority);
@@ -798,7 +805,7 @@ void CCompiler::DeclareDividers() {
     // The quotient's magnitude must have at least 2 bits for the divider's VHDL.
     const std::int32_t minWidth = Options.GetSign() ? 3 : 2;
     for (int r = 1; r < g.RowCount(); ++r) {
-        const std::string& name = Cell(g, 0, r);
+        const std::string& name = Cell(g, tables::Delits::kName, r);
         if (IsBlankText(name)) continue;
         bool ok = true;
         if (!IsValidName(name)) {

@@ -32,6 +32,8 @@ using ui::widgets::PaintBoxView;
 using ui::widgets::Q;
 using ui::widgets::SpinEdit;
 using ui::widgets::TrackBar;
+using F = tables::Filters;
+using Dl = tables::Delits;
 
 TSoprochForm* SoprochForm = nullptr;
 
@@ -109,10 +111,10 @@ TSoprochForm::TSoprochForm(QWidget* parent) : QDialog(parent) {
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 
-    StringGridDelit.SetCell(0, 0, "Имя"_cp);
-    StringGridDelit.SetCell(1, 0, "Пример применения: делим 4 на 2"_cp);
-    StringGridFilter.SetCell(0, 0, "Имя"_cp);
-    StringGridFilter.SetCell(1, 0, "Частота"_cp);
+    StringGridDelit.SetCell(Dl::kName, 0, "Имя"_cp);
+    StringGridDelit.SetCell(Dl::kExample, 0, "Пример применения: делим 4 на 2"_cp);
+    StringGridFilter.SetCell(F::kName, 0, "Имя"_cp);
+    StringGridFilter.SetCell(F::kFrequency, 0, "Частота"_cp);
 
     // A filter added before any was shown takes the controls' values: those of a new record.
     auto fresh = std::make_unique<SFilter>();
@@ -293,9 +295,9 @@ bool TSoprochForm::Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable) 
     if (StringGridFilter.Row() != 0) ShowFilter(CurrentFilter());
     ui::widgets::Execute(*this);
     if (!ok_) return false;
-    filterTable = CTextOfGrid("Фильтры1"_cp, StringGridFilter, true);
+    filterTable = CTextOfGrid(F::kSpec, StringGridFilter, true);
     Filters = working_;
-    dividerTable = CTextOfGrid("Делители2"_cp, StringGridDelit, true);
+    dividerTable = CTextOfGrid(Dl::kSpec, StringGridDelit, true);
     return true;
 }
 
@@ -329,8 +331,8 @@ void TSoprochForm::StoreFilter(std::int32_t i) {
     r->mantissaBits = CSpinEditMantisa->Value();
     r->exponentBits = CSpinEditPor->Value();
     r->size = CSpinEditKol->Value();
-    r->SetName(StringGridFilter.Cell(0, i + 1));
-    r->SetFreq(StringGridFilter.Cell(1, i + 1));
+    r->SetName(StringGridFilter.Cell(F::kName, i + 1));
+    r->SetFreq(StringGridFilter.Cell(F::kFrequency, i + 1));
     r->fd = ParsePositiveInt(EditFd->Text());
     r->fr1 = ParsePositiveInt(EditFr1->Text());
     r->amp1 = ParsePositiveInt(EditA1->Text());
@@ -499,7 +501,7 @@ void TSoprochForm::ButSubClick() {
 void TSoprochForm::StringGridFilterSelectCell(int col, int row, bool& canSelect) {
     (void)canSelect;
     if (row == 0) return;
-    StringGridFilter.SetEditing(col >= 0 && col < 2);
+    StringGridFilter.SetEditing(col >= 0 && col < F::kCols);
     const int y = StringGridFilter.Row();
     if (row == y || loading_) return;
     if (y != 0) StoreFilter(y - 1);
@@ -553,17 +555,17 @@ void TSoprochForm::ButSubDelitClick() {
 void TSoprochForm::StringGridDelitSelectCell(int col, int row, bool& canSelect) {
     (void)canSelect;
     if (row == 0) return;
-    StringGridDelit.SetEditing(col == 0);
+    StringGridDelit.SetEditing(col == Dl::kName);
 }
 
 void TSoprochForm::StringGridDelitSetEditText(int col, int row, const std::string& text) {
-    if (col != 0) return;
+    if (col != Dl::kName) return;
     if (text.empty()) {
-        StringGridDelit.SetCell(1, row, std::string());
+        StringGridDelit.SetCell(Dl::kExample, row, std::string());
         return;
     }
-    const std::string& n = StringGridDelit.Cell(0, row);
+    const std::string& n = StringGridDelit.Cell(Dl::kName, row);
     const std::int32_t w = Options.GetDataWidth();
-    StringGridDelit.SetCell(1, row, "4 " + n + "1 ! 2 " + n + "2 ! " + std::to_string(w / 5) +
+    StringGridDelit.SetCell(Dl::kExample, row, "4 " + n + "1 ! 2 " + n + "2 ! " + std::to_string(w / 5) +
                                         " BEGIN DUP 1 - UNTIL DROP " + n + " @");
 }

@@ -18,6 +18,7 @@
 
 #include "coprocessors/Cfilter.h"
 #include "shell/Coptions.h"
+#include "shell/Tables.h"
 #include "ui/Grid.h"
 #include "ui/PaintBox.h"
 #include "ui/ScrollBar.h"
@@ -86,8 +87,8 @@ public:
     bool OkFlag() const { return ok_; }
 
     // ---- data halves of the controls ----
-    ui::Grid StringGridFilter{2, 1, 1, 0};
-    ui::Grid StringGridDelit{2, 1, 1, 0};
+    ui::Grid StringGridFilter{tables::Filters::kCols, 1, 1, 0};
+    ui::Grid StringGridDelit{tables::Delits::kCols, 1, 1, 0};
     ui::PaintBox image;     // time plot, 512 x 337
     ui::PaintBox imagefft;  // spectrum, 512 x 337
     ui::ScrollBar ScrollBar1{ui::ScrollKind::Horizontal};

@@ -10,10 +10,13 @@
 #include "core/Cram.h"
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
+#include "shell/Tables.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
 #include "ui/MessageBox.h"
+
+using D = tables::Div;
 
 CDiv Div;
 
@@ -192,16 +195,16 @@ bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clock
     clockText = std::to_string(F);
     char sep = DecimalSeparator();
     for (int row = 1; row < grid.RowCount(); ++row) {
-        std::string name = WithoutBlanks(grid.Cell(kColName, row));
-        grid.SetCell(kColName, row, name);
-        std::int32_t f = ReadDigits(grid.Cell(kColFrequency, row));
+        std::string name = WithoutBlanks(grid.Cell(D::kName, row));
+        grid.SetCell(D::kName, row, name);
+        std::int32_t f = ReadDigits(grid.Cell(D::kFrequency, row));
         std::string caption = "Частота '"_cp + name + "'";
         if (f == 0) {
             if (!name.empty()) ui::MessageBox("Должна быть больше 0!"_cp, caption, kErrorBox);
             continue;
         }
         if (f > F) f = F;
-        grid.SetCell(kColFrequency, row, std::to_string(f));
+        grid.SetCell(D::kFrequency, row, std::to_string(f));
         std::int32_t N = F / f;
         float c1 = static_cast<float>(static_cast<double>(F) / N);
         float c2 = static_cast<float>(static_cast<double>(F) / (static_cast<double>(N) + 1));
@@ -213,10 +216,10 @@ bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clock
             divisor = N + 1;
             real = c2;
         }
-        grid.SetCell(kColReal, row, FormatFixed(real, 9, 9, sep));
+        grid.SetCell(D::kReal, row, FormatFixed(real, 9, 9, sep));
         double error = std::fabs((static_cast<double>(f) - static_cast<double>(real)) * 100.0 / f);
-        grid.SetCell(kColError, row, FormatFixed(error, 3, 6, sep));
-        bool output = grid.Cell(kColOutput, row) == "да"_cp;
+        grid.SetCell(D::kError, row, FormatFixed(error, 3, 6, sep));
+        bool output = grid.Cell(D::kOutput, row) == D::kOutputOn;
         if (!Add(name, divisor, output))
             ui::MessageBox("С таким именем частота уже есть."_cp, caption, kErrorBox);
     }

@@ -15,8 +15,6 @@ class Lines;
 class CDiv {
 public:
     // Columns of the dividers' grid (row 0 is the header).
-    enum { kColName = 0, kColFrequency = 1, kColOutput = 2, kColReal = 3, kColError = 4 };
-
     CDiv() = default;
     ~CDiv();
     CDiv(const CDiv&) = default;

@@ -20,9 +20,10 @@ using ui::widgets::Q;
 
 TDivForm* DivForm = nullptr;
 
+using D = tables::Div;
+
 namespace {
 const char* const kClockMask = "99999999;1;_";
-const char* const kYes = "да"_cp;
 
 // The field shows an empty place as the mask's blank character; its text reads it as a blank.
 QString ToField(const std::string& text) {
@@ -62,8 +63,8 @@ TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChar
 
     StringGridDivView = new GridView(&StringGridDiv, this);
     StringGridDivView->setGeometry(0, 49, 472, 178);
-    const int widths[kCols] = {97, 67, 61, 114, 111};
-    for (int c = 0; c < kCols; ++c) StringGridDivView->SetColWidth(c, widths[c]);
+    const int widths[D::kCols] = {97, 67, 61, 114, 111};
+    for (int c = 0; c < D::kCols; ++c) StringGridDivView->SetColWidth(c, widths[c]);
     StringGridDivView->SetDefaultRowHeight(16);
     StringGridDivView->SetResizableCols(true);
 
@@ -79,9 +80,9 @@ TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChar
     ButOk->setGeometry(500, 158, 90, 25);
     ButCancel->setGeometry(500, 192, 90, 25);
 
-    const char* headers[kCols] = {"Имя"_cp, "Частота, Гц"_cp, "Выход"_cp, "Реальная частота, Гц"_cp,
+    const char* headers[D::kCols] = {"Имя"_cp, "Частота, Гц"_cp, "Выход"_cp, "Реальная частота, Гц"_cp,
                                   "Погрешность, %"_cp};
-    for (int c = 0; c < kCols; ++c) StringGridDiv.SetCell(c, 0, headers[c]);
+    for (int c = 0; c < D::kCols; ++c) StringGridDiv.SetCell(c, 0, headers[c]);
     StringGridDiv.SetEditing(false);
 
     StringGridDiv.OnSelectCell = [this](int c, int r, bool& can) { StringGridDivSelectCell(c, r, can); };
@@ -112,7 +113,7 @@ bool TDivForm::Execute(CTextOfGrid& table) {
     ui::widgets::Execute(*this);
     StringGridDivView->HideEditor();
     if (accepted_) {
-        table = CTextOfGrid("Делители1"_cp, StringGridDiv, true);
+        table = CTextOfGrid(D::kSpec, StringGridDiv, true);
         keptClockText_ = GetInputClk();
     }
     return accepted_;
@@ -165,21 +166,21 @@ void TDivForm::ButSubPortClick() {
     rowsChanging_ = false;
 }
 
-std::string TDivForm::StringGridDivGetEditMask(int col, int) const { return col == kColFrequency ? "00000000" : ""; }
+std::string TDivForm::StringGridDivGetEditMask(int col, int) const { return col == D::kFrequency ? "00000000" : ""; }
 
 void TDivForm::StringGridDivSelectCell(int col, int row, bool&) {
     if (row == 0) return;
     ui::Grid& g = StringGridDiv;
     switch (col) {
-        case kColName:
-        case kColFrequency:
+        case D::kName:
+        case D::kFrequency:
             g.SetEditing(true);
             if (!rowsChanging_) ButOk->setEnabled(false);
             break;
-        case kColOutput:
+        case D::kOutput:
             g.SetEditing(false);
             if (rowsChanging_) break;
-            g.SetCell(col, row, g.Cell(col, row).empty() ? kYes : "");
+            g.SetCell(col, row, g.Cell(col, row).empty() ? D::kOutputOn : "");
             ButOk->setEnabled(false);
             break;
         default: g.SetEditing(false); break;

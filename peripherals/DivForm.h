@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/Coptions.h"
+#include "shell/Tables.h"
 #include "ui/Grid.h"
 
 class QFrame;
@@ -22,7 +23,6 @@ class GridView;
 class TDivForm : public QDialog {
     Q_OBJECT
 public:
-    enum { kColName = 0, kColFrequency = 1, kColOutput = 2, kColReal = 3, kColError = 4, kCols = 5 };
     enum { kClockChars = 8 };
 
     explicit TDivForm(QWidget* parent = nullptr);
@@ -64,7 +64,7 @@ public:
     QPushButton* ButOk;
     QPushButton* ButCancel;
     QFrame* Panel1;
-    ui::Grid StringGridDiv{kCols, 2, 1, 0};
+    ui::Grid StringGridDiv{tables::Div::kCols, 2, 1, 0};
     ui::widgets::GridView* StringGridDivView;
     ui::widgets::BitButton* ButAdd;
     ui::widgets::BitButton* ButSubPort;

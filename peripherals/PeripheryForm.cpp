@@ -19,9 +19,10 @@ using ui::widgets::Q;
 
 TPeripheryForm* PeripheryForm = nullptr;
 
-namespace {
-const char* const kSet = "есть"_cp;
+using U = tables::Uarts;
+using T = tables::Timers;
 
+namespace {
 // One tab: the grid on the left, the add and remove buttons at its top right.
 QWidget* Sheet(GridView* view, BitButton* add, BitButton* sub) {
     auto* sheet = new QWidget;
@@ -59,11 +60,11 @@ TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
     setFont(ui::widgets::MakeQFont(ui::Font{"MS Sans Serif", 8}));  // the layout's pixel widths hold
 
     StringGridUartView = new GridView(&StringGridUart);
-    const int uartWidths[kUartCols] = {97, 71, 52, 40, 70, 60, 59, 73, 61};
-    for (int c = 0; c < kUartCols; ++c) StringGridUartView->SetColWidth(c, uartWidths[c]);
+    const int uartWidths[U::kCols] = {97, 71, 52, 40, 70, 60, 59, 73, 61};
+    for (int c = 0; c < U::kCols; ++c) StringGridUartView->SetColWidth(c, uartWidths[c]);
     StringGridTimerView = new GridView(&StringGridTimer);
-    const int timerWidths[kTimerCols] = {97, 98, 128, 112, 86};
-    for (int c = 0; c < kTimerCols; ++c) StringGridTimerView->SetColWidth(c, timerWidths[c]);
+    const int timerWidths[T::kCols] = {97, 98, 128, 112, 86};
+    for (int c = 0; c < T::kCols; ++c) StringGridTimerView->SetColWidth(c, timerWidths[c]);
     for (GridView* v : {StringGridUartView, StringGridTimerView}) {
         v->SetDefaultRowHeight(16);
         v->SetResizableCols(true);
@@ -92,13 +93,13 @@ TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     setFixedSize(716, 250);
 
-    const char* uartHeaders[kUartCols] = {"Имя"_cp,      "Разрядность"_cp, "Частота"_cp,
+    const char* uartHeaders[U::kCols] = {"Имя"_cp,      "Разрядность"_cp, "Частота"_cp,
                                           "Приём"_cp,    "Прерывание "_cp, "Приоритет"_cp,
                                           "Передача"_cp, "Прерывание "_cp, "Приоритет"_cp};
-    for (int c = 0; c < kUartCols; ++c) StringGridUart.SetCell(c, 0, uartHeaders[c]);
-    const char* timerHeaders[kTimerCols] = {"Имя"_cp, "Разрядность"_cp, "Частота"_cp, "Прерывание "_cp,
+    for (int c = 0; c < U::kCols; ++c) StringGridUart.SetCell(c, 0, uartHeaders[c]);
+    const char* timerHeaders[T::kCols] = {"Имя"_cp, "Разрядность"_cp, "Частота"_cp, "Прерывание "_cp,
                                             "Приоритет"_cp};
-    for (int c = 0; c < kTimerCols; ++c) StringGridTimer.SetCell(c, 0, timerHeaders[c]);
+    for (int c = 0; c < T::kCols; ++c) StringGridTimer.SetCell(c, 0, timerHeaders[c]);
     StringGridUart.SetEditing(false);
     StringGridTimer.SetEditing(false);
 
@@ -139,8 +140,8 @@ bool TPeripheryForm::Execute(CTextOfGrid& uarts, CTextOfGrid& timers) {
     StringGridUartView->HideEditor();
     StringGridTimerView->HideEditor();
     if (accepted_) {
-        uarts = CTextOfGrid("Uarts1", StringGridUart, true);
-        timers = CTextOfGrid("Таймеры1"_cp, StringGridTimer, true);
+        uarts = CTextOfGrid(U::kSpec, StringGridUart, true);
+        timers = CTextOfGrid(T::kSpec, StringGridTimer, true);
     }
     return accepted_;
 }
@@ -148,7 +149,7 @@ bool TPeripheryForm::Execute(CTextOfGrid& uarts, CTextOfGrid& timers) {
 void TPeripheryForm::ButOkClick() { accepted_ = true; }
 
 std::string TPeripheryForm::StringGridUartGetEditMask(int col, int) const {
-    return col == kUartWidth || col == kUartReceivePriority || col == kUartTransmitPriority ? "00" : "";
+    return col == U::kWidth || col == U::kReceivePriority || col == U::kTransmitPriority ? "00" : "";
 }
 
 void TPeripheryForm::StringGridUartSelectCell(int col, int row, bool&) {
@@ -157,20 +158,20 @@ void TPeripheryForm::StringGridUartSelectCell(int col, int row, bool&) {
     int irqCol = 0;
     const char* suffix = "";
     switch (col) {
-        case kUartName:
-        case kUartWidth:
-        case kUartFrequency:
-        case kUartReceivePriority:
-        case kUartTransmitPriority: g.SetEditing(true); return;
-        case kUartReceive: irqCol = kUartReceiveIrq; suffix = "_in"; break;
-        case kUartTransmit: irqCol = kUartTransmitIrq; suffix = "_out"; break;
+        case U::kName:
+        case U::kWidth:
+        case U::kFrequency:
+        case U::kReceivePriority:
+        case U::kTransmitPriority: g.SetEditing(true); return;
+        case U::kReceive: irqCol = U::kReceiveIrq; suffix = "_in"; break;
+        case U::kTransmit: irqCol = U::kTransmitIrq; suffix = "_out"; break;
         default: return;  // the interrupt names: the editing switch stays as it was
     }
     g.SetEditing(false);
     if (rowsChanging_) return;
     if (g.Cell(col, row).empty()) {
-        g.SetCell(col, row, kSet);
-        g.SetCell(irqCol, row, "IRQ_" + g.Cell(kUartName, row) + suffix);
+        g.SetCell(col, row, tables::kFlagSet);
+        g.SetCell(irqCol, row, "IRQ_" + g.Cell(U::kName, row) + suffix);
     } else {
         g.SetCell(col, row, "");
         g.SetCell(irqCol, row, "");
@@ -178,23 +179,23 @@ void TPeripheryForm::StringGridUartSelectCell(int col, int row, bool&) {
 }
 
 void TPeripheryForm::StringGridUartSetEditText(int col, int row, const std::string& text) {
-    if (col != kUartName) return;
+    if (col != U::kName) return;
     ui::Grid& g = StringGridUart;
-    if (!g.Cell(kUartReceiveIrq, row).empty()) g.SetCell(kUartReceiveIrq, row, "IRQ_" + text + "_in");
-    if (!g.Cell(kUartTransmitIrq, row).empty()) g.SetCell(kUartTransmitIrq, row, "IRQ_" + text + "_out");
+    if (!g.Cell(U::kReceiveIrq, row).empty()) g.SetCell(U::kReceiveIrq, row, "IRQ_" + text + "_in");
+    if (!g.Cell(U::kTransmitIrq, row).empty()) g.SetCell(U::kTransmitIrq, row, "IRQ_" + text + "_out");
 }
 
 std::string TPeripheryForm::StringGridTimerGetEditMask(int col, int) const {
-    return col == kTimerWidth || col == kTimerPriority ? "00" : "";
+    return col == T::kWidth || col == T::kPriority ? "00" : "";
 }
 
 void TPeripheryForm::StringGridTimerSelectCell(int col, int row, bool&) {
     if (row == 0) return;
-    StringGridTimer.SetEditing(col != kTimerIrq);
+    StringGridTimer.SetEditing(col != T::kIrq);
 }
 
 void TPeripheryForm::StringGridTimerSetEditText(int col, int row, const std::string& text) {
-    if (col == kTimerName) StringGridTimer.SetCell(kTimerIrq, row, "IRQ_" + text);
+    if (col == T::kName) StringGridTimer.SetCell(T::kIrq, row, "IRQ_" + text);
 }
 
 void TPeripheryForm::ButAddUartClick() {

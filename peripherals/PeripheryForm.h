@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/Coptions.h"
+#include "shell/Tables.h"
 #include "ui/Grid.h"
 
 class QPushButton;
@@ -18,12 +19,6 @@ class GridView;
 class TPeripheryForm : public QDialog {
     Q_OBJECT
 public:
-    enum { kUartName = 0, kUartWidth = 1, kUartFrequency = 2, kUartReceive = 3, kUartReceiveIrq = 4,
-           kUartReceivePriority = 5, kUartTransmit = 6, kUartTransmitIrq = 7, kUartTransmitPriority = 8,
-           kUartCols = 9 };
-    enum { kTimerName = 0, kTimerWidth = 1, kTimerFrequency = 2, kTimerIrq = 3, kTimerPriority = 4,
-           kTimerCols = 5 };
-
     explicit TPeripheryForm(QWidget* parent = nullptr);
     ~TPeripheryForm() override;
 
@@ -53,11 +48,11 @@ public:
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     QWidget* TabSheet2;
-    ui::Grid StringGridUart{kUartCols, 2, 1, 0};
+    ui::Grid StringGridUart{tables::Uarts::kCols, 2, 1, 0};
     ui::widgets::GridView* StringGridUartView;
     ui::widgets::BitButton* ButAddUart;
     ui::widgets::BitButton* ButSubUart;
-    ui::Grid StringGridTimer{kTimerCols, 2, 1, 0};
+    ui::Grid StringGridTimer{tables::Timers::kCols, 2, 1, 0};
     ui::widgets::GridView* StringGridTimerView;
     ui::widgets::BitButton* ButAddTimer;
     ui::widgets::BitButton* BuSubTimer;

@@ -16,9 +16,7 @@ using ui::widgets::Q;
 
 TPortsForm* PortsForm = nullptr;
 
-namespace {
-const char* const kSet = "есть"_cp;
-}
+using P = tables::Ports;
 
 TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(Q("Порты ввода/вывода"_cp));
@@ -30,8 +28,8 @@ TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
 
     StringGridPortsView = new GridView(&StringGridPorts, this);
     StringGridPortsView->setGeometry(0, 0, 633, 213);
-    const int widths[kCols] = {97, 71, 68, 107, 82, 57, 68};
-    for (int c = 0; c < kCols; ++c) StringGridPortsView->SetColWidth(c, widths[c]);
+    const int widths[P::kCols] = {97, 71, 68, 107, 82, 57, 68};
+    for (int c = 0; c < P::kCols; ++c) StringGridPortsView->SetColWidth(c, widths[c]);
     StringGridPortsView->SetDefaultRowHeight(16);
     StringGridPortsView->SetResizableCols(true);
 
@@ -49,9 +47,9 @@ TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
     ButtonCancel = new QPushButton("Cancel", this);
     ButtonCancel->setGeometry(640, 178, 75, 25);
 
-    const char* headers[kCols] = {"Имя"_cp, "Разрядность"_cp, "Вход"_cp, "Прерывание"_cp,
+    const char* headers[P::kCols] = {"Имя"_cp, "Разрядность"_cp, "Вход"_cp, "Прерывание"_cp,
                                   "Приоритет"_cp, "Выход"_cp, "Выход irq"_cp};
-    for (int c = 0; c < kCols; ++c) StringGridPorts.SetCell(c, 0, headers[c]);
+    for (int c = 0; c < P::kCols; ++c) StringGridPorts.SetCell(c, 0, headers[c]);
     StringGridPorts.SetEditing(false);
 
     StringGridPorts.OnSelectCell = [this](int c, int r, bool& can) { StringGridPortsSelectCell(c, r, can); };
@@ -79,7 +77,7 @@ bool TPortsForm::Execute(CTextOfGrid& table) {
     accepted_ = false;
     ui::widgets::Execute(*this);
     StringGridPortsView->HideEditor();
-    if (accepted_) table = CTextOfGrid("Порты1"_cp, StringGridPorts, true);
+    if (accepted_) table = CTextOfGrid(P::kSpec, StringGridPorts, true);
     return accepted_;
 }
 
@@ -87,33 +85,33 @@ void TPortsForm::ButtonOkClick() { accepted_ = true; }
 
 void TPortsForm::StringGridPortsSelectCell(int col, int row, bool&) {
     ui::Grid& g = StringGridPorts;
-    if (row == 0 || col > kColOutputIrq) return;
+    if (row == 0 || col > P::kOutputIrq) return;
     switch (col) {
-        case kColName:
-        case kColWidth:
-        case kColPriority: g.SetEditing(true); return;
-        case kColIrq: g.SetEditing(false); return;
+        case P::kName:
+        case P::kWidth:
+        case P::kPriority: g.SetEditing(true); return;
+        case P::kIrq: g.SetEditing(false); return;
         default: break;
     }
     if (rowsChanging_) return;
-    // Columns 2, 5 and 6 toggle; the editing switch stays as the last cell set it.
+    // The flag columns toggle; the editing switch stays as the last cell set it.
     if (g.Cell(col, row).empty()) {
-        g.SetCell(col, row, kSet);
-        if (col == kColInput) g.SetCell(kColIrq, row, "IRQ_" + g.Cell(kColName, row));
+        g.SetCell(col, row, tables::kFlagSet);
+        if (col == P::kInput) g.SetCell(P::kIrq, row, "IRQ_" + g.Cell(P::kName, row));
     } else {
         g.SetCell(col, row, "");
-        if (col == kColInput) g.SetCell(kColIrq, row, "");
-        if (col == kColOutput) g.SetCell(kColOutputIrq, row, "");
+        if (col == P::kInput) g.SetCell(P::kIrq, row, "");
+        if (col == P::kOutput) g.SetCell(P::kOutputIrq, row, "");
     }
 }
 
 std::string TPortsForm::StringGridPortsGetEditMask(int col, int) const {
-    return col == kColWidth || col == kColPriority ? "00" : "";
+    return col == P::kWidth || col == P::kPriority ? "00" : "";
 }
 
 void TPortsForm::StringGridPortsSetEditText(int col, int row, const std::string& text) {
-    if (col == kColName && !StringGridPorts.Cell(kColIrq, row).empty())
-        StringGridPorts.SetCell(kColIrq, row, "IRQ_" + text);
+    if (col == P::kName && !StringGridPorts.Cell(P::kIrq, row).empty())
+        StringGridPorts.SetCell(P::kIrq, row, "IRQ_" + text);
 }
 
 void TPortsForm::ButAddClick() {

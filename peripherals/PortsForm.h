@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/Coptions.h"
+#include "shell/Tables.h"
 #include "ui/Grid.h"
 
 class QPushButton;
@@ -17,9 +18,6 @@ class GridView;
 class TPortsForm : public QDialog {
     Q_OBJECT
 public:
-    enum { kColName = 0, kColWidth = 1, kColInput = 2, kColIrq = 3, kColPriority = 4, kColOutput = 5,
-           kColOutputIrq = 6, kCols = 7 };
-
     explicit TPortsForm(QWidget* parent = nullptr);
     ~TPortsForm() override;
 
@@ -40,7 +38,7 @@ public:
     void ButSubPortClick();
 
     // ---- controls (a data half carries the control's name, its view adds "View") ----
-    ui::Grid StringGridPorts{kCols, 2, 1, 0};
+    ui::Grid StringGridPorts{tables::Ports::kCols, 2, 1, 0};
     ui::widgets::GridView* StringGridPortsView;
     ui::widgets::BitButton* ButAdd;
     ui::widgets::BitButton* ButSubPort;

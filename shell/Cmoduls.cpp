@@ -4,15 +4,9 @@
 
 CModuls Moduls;
 
-namespace {
-const char* const kPortTable = "Entity1";
-constexpr int kPortColumns = 4;
-}  // namespace
+SModul::SModul() : ports(tables::ModulPorts::kSpec) {}
 
-SModul::SModul() : ports(kPortTable, kPortColumns) {}
-
-SModul::SModul(CInFile& f)
-    : name(f), ports(kPortTable, kPortColumns, f), signals(f), architecture(f) {}
+SModul::SModul(CInFile& f) : name(f), ports(tables::ModulPorts::kSpec, f), signals(f), architecture(f) {}
 
 void SModul::Save(COutFile& f) const {
     name.Save(f);

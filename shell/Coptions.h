@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/Cstring.h"
+#include "shell/Tables.h"
 
 class CInFile;
 class COutFile;
@@ -56,6 +57,10 @@ public:
     CTextOfGrid(std::string expectedName, int colCount, CInFile& f);
     // Takes the table from a grid: all its columns, from row 1 when header is set.
     CTextOfGrid(std::string name, const ui::Grid& grid, bool header);
+    // The same for one of the project's tables, by its stored name and column count.
+    explicit CTextOfGrid(const tables::Spec& t) : CTextOfGrid(t.name, t.cols) {}
+    CTextOfGrid(const tables::Spec& t, CInFile& f) : CTextOfGrid(t.name, t.cols, f) {}
+    CTextOfGrid(const tables::Spec& t, const ui::Grid& grid, bool header) : CTextOfGrid(t.name, grid, header) {}
     CTextOfGrid(const CTextOfGrid&) = default;
     CTextOfGrid& operator=(const CTextOfGrid&) = default;
 

@@ -4,6 +4,7 @@
 
 #include "shell/Cfile.h"
 #include "shell/Cstring.h"
+#include "shell/Tables.h"
 #include "ui/Cp1251.h"
 
 namespace {
@@ -11,15 +12,15 @@ constexpr std::size_t kPageBlockMin = 4;  // a page block is at least its line c
 }
 
 CProject::CProject()
-    : divTable("Делители1"_cp, 5),
-      portsTable("Порты1"_cp, 7),
-      uartsTable("Uarts1", 9),
-      timersTable("Таймеры1"_cp, 5),
-      ramTable("ОЗУ1"_cp, 5),
-      pageNames("Техт1"_cp, 1),
-      filtersTable("Фильтры1"_cp, 2),
-      delitsTable("Делители2"_cp, 2),
-      modulsTable("Модули1"_cp, 1) {
+    : divTable(tables::Div::kSpec),
+      portsTable(tables::Ports::kSpec),
+      uartsTable(tables::Uarts::kSpec),
+      timersTable(tables::Timers::kSpec),
+      ramTable(tables::Ram::kSpec),
+      pageNames(tables::PageNames::kSpec),
+      filtersTable(tables::Filters::kSpec),
+      delitsTable(tables::Delits::kSpec),
+      modulsTable(tables::Moduls::kSpec) {
     // A new project has one empty page, and the page list one row with an empty name.
     pageNames.AddRow(std::vector<std::string>{""});
     pages.emplace_back(nullptr, nullptr, nullptr);
@@ -28,12 +29,12 @@ CProject::CProject()
 void CProject::Load(CInFile& f) {
     options = COptions(f);
     clock = CString(f).ToAnsiString();
-    divTable = CTextOfGrid(divTable.GetName(), 5, f);
-    portsTable = CTextOfGrid(portsTable.GetName(), 7, f);
-    uartsTable = CTextOfGrid(uartsTable.GetName(), 9, f);
-    timersTable = CTextOfGrid(timersTable.GetName(), 5, f);
-    ramTable = CTextOfGrid(ramTable.GetName(), 5, f);
-    pageNames = CTextOfGrid(pageNames.GetName(), 1, f);
+    divTable = CTextOfGrid(tables::Div::kSpec, f);
+    portsTable = CTextOfGrid(tables::Ports::kSpec, f);
+    uartsTable = CTextOfGrid(tables::Uarts::kSpec, f);
+    timersTable = CTextOfGrid(tables::Timers::kSpec, f);
+    ramTable = CTextOfGrid(tables::Ram::kSpec, f);
+    pageNames = CTextOfGrid(tables::PageNames::kSpec, f);
 
     pages.clear();
     std::int32_t count = 0;
@@ -45,10 +46,10 @@ void CProject::Load(CInFile& f) {
     }
 
     ReadU8(f, spare);  // a missing byte keeps the value there was
-    filtersTable = CTextOfGrid(filtersTable.GetName(), 2, f);
-    delitsTable = CTextOfGrid(delitsTable.GetName(), 2, f);
+    filtersTable = CTextOfGrid(tables::Filters::kSpec, f);
+    delitsTable = CTextOfGrid(tables::Delits::kSpec, f);
     filters.Load(f);  // a cut block keeps the records read
-    modulsTable = CTextOfGrid(modulsTable.GetName(), 1, f);
+    modulsTable = CTextOfGrid(tables::Moduls::kSpec, f);
     moduls.Load(f);  // a missing count is an empty list; a cut module throws
 }
 

@@ -4,12 +4,14 @@
 //
 //   1 options (4,017 bytes)             9 page count (int32)
 //   2 processor clock (CString)        10 pages (CEdit blocks)
-//   3 table "Делители1", 5 columns     11 spare byte
-//   4 table "Порты1", 7 columns        12 table "Фильтры1", 2 columns
-//   5 table "Uarts1", 9 columns        13 table "Делители2", 2 columns
-//   6 table "Таймеры1", 5 columns      14 filter records (CFilters)
-//   7 table "ОЗУ1", 5 columns          15 table "Модули1", 1 column
-//   8 table "Техт1", 1 column          16 module records (CModuls)
+//   3 table Div                        11 spare byte
+//   4 table Ports                      12 table Filters
+//   5 table Uarts                      13 table Delits
+//   6 table Timers                     14 filter records (CFilters)
+//   7 table Ram                        15 table Moduls
+//   8 table PageNames                  16 module records (CModuls)
+//
+// A table is stored as its name and rows of its column count, both from shell/Tables.h.
 //
 // The file is read whole into memory and parsed into a fresh CProject, so a file that cannot
 // be read leaves the caller's project as it was; it is written into memory and put on disk in

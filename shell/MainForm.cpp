@@ -34,6 +34,7 @@ using ui::widgets::BitButton;
 using ui::widgets::GridView;
 using ui::widgets::MakeLabel;
 using ui::widgets::Q;
+using R = tables::Ram;
 
 TMainForm* MainForm = nullptr;
 
@@ -411,12 +412,13 @@ void TMainForm::UpdateCaption() { setWindowTitle(Q("Товрейн - "_cp + File
 
 void TMainForm::string_grid_RAMSelectCell(int col, int row, bool&) {
     if (row == 0) return;
-    if (col == 3) {
+    if (col == R::kType) {
         string_grid_RAM.SetEditing(false);
         // A row removed under the selection moves it onto another row: that is no click on
         // the type, so the type of the row it lands on stays as it is.
         if (!removingRAM_)
-            string_grid_RAM.SetCell(3, row, string_grid_RAM.Cell(3, row) == "variable" ? "const" : "variable");
+            string_grid_RAM.SetCell(R::kType, row,
+                                    string_grid_RAM.Cell(R::kType, row) == R::kVariable ? R::kConst : R::kVariable);
     } else {
         string_grid_RAM.SetEditing(true);
     }
@@ -424,7 +426,7 @@ void TMainForm::string_grid_RAMSelectCell(int col, int row, bool&) {
 }
 
 void TMainForm::RenumberRAM() {
-    for (int r = 1; r < string_grid_RAM.RowCount(); ++r) string_grid_RAM.SetCell(0, r, std::to_string(r));
+    for (int r = 1; r < string_grid_RAM.RowCount(); ++r) string_grid_RAM.SetCell(R::kNumber, r, std::to_string(r));
 }
 
 void TMainForm::ButAddRAMClick() {
@@ -434,11 +436,11 @@ void TMainForm::ButAddRAMClick() {
     const int sel = g.Row();
     const int last = g.RowCount() - 1;
     for (int r = last - 1; r >= sel; --r)
-        for (int c = 1; c <= 4; ++c) g.SetCell(c, r + 1, g.Cell(c, r));
-    g.SetCell(1, sel, "переменная"_cp);
-    g.SetCell(2, sel, "1");
-    g.SetCell(3, sel, "variable");
-    g.SetCell(4, sel, "0");
+        for (int c = R::kName; c < R::kCols; ++c) g.SetCell(c, r + 1, g.Cell(c, r));
+    g.SetCell(R::kName, sel, "переменная"_cp);
+    g.SetCell(R::kCount, sel, "1");
+    g.SetCell(R::kType, sel, R::kVariable);
+    g.SetCell(R::kValues, sel, "0");
     SetSaved(false);
     RenumberRAM();
 }
@@ -448,7 +450,7 @@ void TMainForm::ButSubRAMClick() {
     const int sel = g.Row();
     if (sel == 0) return;
     for (int r = sel; r < g.RowCount() - 1; ++r)
-        for (int c = 1; c <= 4; ++c) g.SetCell(c, r, g.Cell(c, r + 1));
+        for (int c = R::kName; c < R::kCols; ++c) g.SetCell(c, r, g.Cell(c, r + 1));
     removingRAM_ = true;
     try {
         g.SetRowCount(g.RowCount() - 1);

@@ -188,15 +188,15 @@ public:
     static constexpr ui::Color kDebugLineColor = ui::Rgb(255, 255, 160);
 
     // ---- project in memory ----
-    CTextOfGrid TableDiv{"Делители1"_cp, 5};
-    CTextOfGrid TablePorts{"Порты1"_cp, 7};
-    CTextOfGrid TableRAM{"ОЗУ1"_cp, 5};
-    CTextOfGrid TableUarts{"Uarts1", 9};
-    CTextOfGrid TableTimers{"Таймеры1"_cp, 5};
-    CTextOfGrid TableFilters{"Фильтры1"_cp, 2};
-    CTextOfGrid TableDelits{"Делители2"_cp, 2};
-    CTextOfGrid TableModuls{"Модули1"_cp, 1};
-    CTextOfGrid TableText{"Техт1"_cp, 1};
+    CTextOfGrid TableDiv{tables::Div::kSpec};
+    CTextOfGrid TablePorts{tables::Ports::kSpec};
+    CTextOfGrid TableRAM{tables::Ram::kSpec};
+    CTextOfGrid TableUarts{tables::Uarts::kSpec};
+    CTextOfGrid TableTimers{tables::Timers::kSpec};
+    CTextOfGrid TableFilters{tables::Filters::kSpec};
+    CTextOfGrid TableDelits{tables::Delits::kSpec};
+    CTextOfGrid TableModuls{tables::Moduls::kSpec};
+    CTextOfGrid TableText{tables::PageNames::kSpec};
     std::string FileName;          // CP1251, full path with extension, or "Без имени.tvr"
     std::uint8_t SpareByte = 0;    // kept in the project file, nothing else
     std::int32_t ClockCount = 0;
@@ -204,14 +204,14 @@ public:
     CVhdl Vhdl;                    // writes MemoVhdl
 
     // ---- data halves of the controls ----
-    ui::Grid StringGridEdits{1, 1, 0, 0};
+    ui::Grid StringGridEdits{tables::PageNames::kCols, 1, 0, 0};
     ui::PaintBox image;
     ui::ScrollBar ScrollBarX{ui::ScrollKind::Horizontal};
     ui::ScrollBar ScrollBarY{ui::ScrollKind::Vertical};
     ui::Lines EditError;
     ui::Lines MemoVhdl;
-    ui::Grid string_grid_RAM{5, 1, 0, 0};
-    ui::Grid StringGridEditsD{1, 1, 0, 0};
+    ui::Grid string_grid_RAM{tables::Ram::kCols, 1, 0, 0};
+    ui::Grid StringGridEditsD{tables::PageNames::kCols, 1, 0, 0};
     ui::PaintBox imaged;
     ui::Grid grid_debug_Text2{5, 1, 0, 0};
     ui::Grid grid_debug_RAM{3, 1, 0, 0};

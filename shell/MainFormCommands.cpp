@@ -189,7 +189,7 @@ void TMainForm::LoadPages(CProject& project) {
     // every page reachable.
     const int rows = std::max<int>(1, static_cast<int>(Pages.size()));
     StringGridEdits.SetRowCount(rows);
-    for (int r = 0; r < rows; ++r) StringGridEdits.SetCell(0, r, TableText.GetCell(r, 0));
+    for (int r = 0; r < rows; ++r) StringGridEdits.SetCell(tables::PageNames::kName, r, TableText.GetCell(r, tables::PageNames::kName));
 }
 
 void TMainForm::FileNew() {
@@ -209,7 +209,7 @@ void TMainForm::FileNew() {
     Pages.emplace_back(&image, &ScrollBarX, &ScrollBarY);
     CurrentPage = 0;
     StringGridEdits.SetRowCount(1);
-    StringGridEdits.SetCell(0, 0, "");
+    StringGridEdits.SetCell(tables::PageNames::kName, 0, "");
     StringGridEdits.Select(0, 0);
     FocusCurrentPage(*this);
     Page().Paint();

@@ -31,6 +31,7 @@
 #include "ui/widgets/Text.h"
 
 using ui::widgets::Q;
+using PN = tables::PageNames;
 
 namespace {
 
@@ -265,7 +266,7 @@ void TMainForm::ShowDebugSource() {
     const int n = static_cast<int>(Pages.size());
     list.SetRowCount(std::max(n, 1));
     for (int r = 0; r < list.RowCount(); ++r)
-        list.SetCell(0, r, r < StringGridEdits.RowCount() ? StringGridEdits.Cell(0, r) : std::string());
+        list.SetCell(PN::kName, r, r < StringGridEdits.RowCount() ? StringGridEdits.Cell(PN::kName, r) : std::string());
     // The compiled program counts pages from 1; page 0 is no source.
     const int page = Rom.GetCurrentPage() - 1;
     if (page >= 0 && page < n) {

@@ -11,6 +11,8 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
 
+using PN = tables::PageNames;
+
 namespace {
 
 // The form's mouse-wheel events: a wheel notch anywhere in the window is one step for the
@@ -81,7 +83,7 @@ void TMainForm::WireEditor() {
     Pages.emplace_back(&image, &ScrollBarX, &ScrollBarY);
     CurrentPage = 0;
     StringGridEdits.SetRowCount(1);
-    StringGridEdits.SetCell(0, 0, "");
+    StringGridEdits.SetCell(PN::kName, 0, "");
 }
 
 bool TMainForm::PageFocused() const {
@@ -125,8 +127,8 @@ void TMainForm::ButAddPageClick() {
     Pages.insert(Pages.begin() + row, CEdit(&image, &ScrollBarX, &ScrollBarY));
     const int n = static_cast<int>(Pages.size());
     StringGridEdits.SetRowCount(n);
-    for (int r = n - 1; r > row; --r) StringGridEdits.SetCell(0, r, StringGridEdits.Cell(0, r - 1));
-    StringGridEdits.SetCell(0, row, "");
+    for (int r = n - 1; r > row; --r) StringGridEdits.SetCell(PN::kName, r, StringGridEdits.Cell(PN::kName, r - 1));
+    StringGridEdits.SetCell(PN::kName, row, "");
     // The page that was current has moved one on, if it was at or after the new one.
     if (CurrentPage >= row && CurrentPage + 1 < n) Pages[static_cast<std::size_t>(CurrentPage) + 1].SetFocused(false);
     CurrentPage = row;
@@ -140,7 +142,7 @@ void TMainForm::BuSubPageClick() {
     const int row = std::clamp(StringGridEdits.Row(), 0, n - 1);
     const bool wasLast = row == n - 1;
     Pages.erase(Pages.begin() + row);
-    for (int r = row; r < n - 1; ++r) StringGridEdits.SetCell(0, r, StringGridEdits.Cell(0, r + 1));
+    for (int r = row; r < n - 1; ++r) StringGridEdits.SetCell(PN::kName, r, StringGridEdits.Cell(PN::kName, r + 1));
     if (CurrentPage > row || (CurrentPage == row && wasLast)) --CurrentPage;
     // With the last row gone the grid selects the new last row and raises its select event,
     // which switches to the page before; the removed page is never touched.

@@ -19,8 +19,10 @@ using ui::widgets::Q;
 
 TModulForm* ModulForm = nullptr;
 
+using M = tables::Moduls;
+using MP = tables::ModulPorts;
+
 namespace {
-const char* const kPortTable = "Entity1";
 
 BitButton* Tool(QWidget* parent, std::string_view hint, QStyle::StandardPixmap icon) {
     auto* b = new BitButton(hint, parent);
@@ -51,11 +53,11 @@ TModulForm::TModulForm(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setFixedSize(854, 674);
 
-    StringGridModul.SetCell(0, 0, "Имя"_cp);
-    grid_entity.SetCell(0, 0, "Имя"_cp);
-    grid_entity.SetCell(1, 0, "Разрядность"_cp);
-    grid_entity.SetCell(2, 0, "in/out");
-    grid_entity.SetCell(3, 0, "external/internal");
+    StringGridModul.SetCell(M::kName, 0, "Имя"_cp);
+    grid_entity.SetCell(MP::kName, 0, "Имя"_cp);
+    grid_entity.SetCell(MP::kWidth, 0, "Разрядность"_cp);
+    grid_entity.SetCell(MP::kDirection, 0, "in/out");
+    grid_entity.SetCell(MP::kPlace, 0, "external/internal");
 
     StringGridModul.OnSelectCell = [this](int c, int r, bool& can) { StringGridModulSelectCell(c, r, can); };
     StringGridModul.OnSetEditText = [this](int c, int r, const std::string& t) { StringGridModulSetEditText(c, r, t); };
@@ -167,8 +169,8 @@ void TModulForm::ShowModul(int index) {
 
 void TModulForm::StoreModul(int index) {
     SModul m = work_.Get(index);
-    m.name = CString(StringGridModul.Cell(0, index + 1));
-    m.ports = CTextOfGrid(kPortTable, grid_entity, true);
+    m.name = CString(StringGridModul.Cell(M::kName, index + 1));
+    m.ports = CTextOfGrid(MP::kSpec, grid_entity, true);
     m.signals = CString(memo_signals.Text());
     m.architecture = CString(memo_arch.Text());
     work_.Replace(index, m);
@@ -209,8 +211,8 @@ void TModulForm::ButAddClick() {
     g.SetRowCount(g.RowCount() + 1);
     g.SetFixedRows(1);
     const int sel = g.Row();
-    for (int r = g.RowCount() - 1; r > sel; --r) g.SetCell(0, r, g.Cell(0, r - 1));
-    g.SetCell(0, sel, "");
+    for (int r = g.RowCount() - 1; r > sel; --r) g.SetCell(M::kName, r, g.Cell(M::kName, r - 1));
+    g.SetCell(M::kName, sel, "");
     work_.Insert(g.RowCount() == 2 ? 0 : sel - 1, SModul());
 }
 
@@ -218,7 +220,7 @@ void TModulForm::ButSubClick() {
     ui::Grid& g = StringGridModul;
     const int sel = g.Row();
     if (sel == 0) return;
-    for (int r = sel; r < g.RowCount() - 1; ++r) g.SetCell(0, r, g.Cell(0, r + 1));
+    for (int r = sel; r < g.RowCount() - 1; ++r) g.SetCell(M::kName, r, g.Cell(M::kName, r + 1));
     removing_ = true;
     g.SetRowCount(g.RowCount() - 1);
     removing_ = false;
@@ -228,7 +230,7 @@ void TModulForm::ButSubClick() {
     if (work_.Count() > 0 && g.Row() != 0) ShowModul(g.Row() - 1);
 }
 
-std::string TModulForm::grid_entityGetEditMask(int col, int) { return col == 1 ? "00" : ""; }
+std::string TModulForm::grid_entityGetEditMask(int col, int) { return col == MP::kWidth ? "00" : ""; }
 
 void TModulForm::grid_entitySelectCell(int col, int row, bool&) {
     ui::Grid& g = grid_entity;
@@ -237,17 +239,17 @@ void TModulForm::grid_entitySelectCell(int col, int row, bool&) {
         return;
     }
     switch (col) {
-        case 0:
-        case 1:
+        case MP::kName:
+        case MP::kWidth:
             g.SetEditing(true);
             break;
-        case 2:
+        case MP::kDirection:
             g.SetEditing(false);
-            g.SetCell(2, row, g.Cell(2, row) == "in" ? "out" : "in");
+            g.SetCell(col, row, g.Cell(col, row) == "in" ? "out" : "in");
             break;
-        case 3:
+        case MP::kPlace:
             g.SetEditing(false);
-            g.SetCell(3, row, g.Cell(3, row) == "external" ? "internal" : "external");
+            g.SetCell(col, row, g.Cell(col, row) == "external" ? "internal" : "external");
             break;
         default:
             break;
@@ -264,11 +266,11 @@ void TModulForm::BitBtn1Click() {
     g.SetFixedRows(1);
     const int sel = g.Row();
     for (int r = g.RowCount() - 1; r > sel; --r)
-        for (int c = 0; c < 4; ++c) g.SetCell(c, r, g.Cell(c, r - 1));
-    g.SetCell(0, sel, "");
-    g.SetCell(1, sel, "1");
-    g.SetCell(2, sel, "in");
-    g.SetCell(3, sel, "external");
+        for (int c = 0; c < MP::kCols; ++c) g.SetCell(c, r, g.Cell(c, r - 1));
+    g.SetCell(MP::kName, sel, "");
+    g.SetCell(MP::kWidth, sel, "1");
+    g.SetCell(MP::kDirection, sel, "in");
+    g.SetCell(MP::kPlace, sel, "external");
 }
 
 void TModulForm::BitBtn2Click() {
@@ -276,6 +278,6 @@ void TModulForm::BitBtn2Click() {
     const int sel = g.Row();
     if (sel <= 0) return;
     for (int r = sel; r < g.RowCount() - 1; ++r)
-        for (int c = 0; c < 4; ++c) g.SetCell(c, r, g.Cell(c, r + 1));
+        for (int c = 0; c < MP::kCols; ++c) g.SetCell(c, r, g.Cell(c, r + 1));
     g.SetRowCount(g.RowCount() - 1);
 }

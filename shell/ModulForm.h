@@ -49,8 +49,8 @@ public:
     const CModuls& Working() const { return work_; }
 
     // Data halves and their views.
-    ui::Grid StringGridModul{1, 1, 0, 0};
-    ui::Grid grid_entity{4, 1, 0, 0};
+    ui::Grid StringGridModul{tables::Moduls::kCols, 1, 0, 0};
+    ui::Grid grid_entity{tables::ModulPorts::kCols, 1, 0, 0};
     ui::Lines memo_signals;
     ui::Lines memo_arch;
     ui::widgets::GridView* StringGridModulView;

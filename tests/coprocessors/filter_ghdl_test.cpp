@@ -64,7 +64,8 @@ SProgramBuild BuildProgram(const std::vector<std::string>& forth, const std::vec
     Div.Add("q", 3, false);
     Filters.Clear();
     for (const SFilter* f : filters) Filters.Insert(Filters.GetCount(), *f);
-    ui::Grid ram(5, 1), portGrid(7, 1), uarts(9, 1), timers(5, 1), delits(2, 1);
+    ui::Grid ram(tables::Ram::kCols, 1), portGrid(tables::Ports::kCols, 1), uarts(tables::Uarts::kCols, 1),
+        timers(tables::Timers::kCols, 1), delits(tables::Delits::kCols, 1);
     portGrid.SetRowCount(static_cast<int>(ports.size()) + 1);
     for (std::size_t r = 0; r < ports.size(); ++r)
         for (std::size_t c = 0; c < ports[r].size(); ++c)

@@ -77,11 +77,11 @@ protected:
     }
 
     ui::Lines out;
-    ui::Grid ram{5, 1};
-    ui::Grid ports{7, 1};
-    ui::Grid uarts{9, 1};
-    ui::Grid timers{5, 1};
-    ui::Grid delits{2, 1};
+    ui::Grid ram{tables::Ram::kCols, 1};
+    ui::Grid ports{tables::Ports::kCols, 1};
+    ui::Grid uarts{tables::Uarts::kCols, 1};
+    ui::Grid timers{tables::Timers::kCols, 1};
+    ui::Grid delits{tables::Delits::kCols, 1};
     CCompiler compiler;
     bool compiled = false;
 };

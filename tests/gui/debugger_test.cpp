@@ -42,10 +42,10 @@ struct DebuggerFixture : ::testing::Test {
     TInputForm* input = nullptr;
     CCompiler compiler;
     ui::Lines out;
-    ui::Grid ports{7, 1};
-    ui::Grid uarts{9, 1};
-    ui::Grid timers{5, 1};
-    ui::Grid delits{2, 1};
+    ui::Grid ports{tables::Ports::kCols, 1};
+    ui::Grid uarts{tables::Uarts::kCols, 1};
+    ui::Grid timers{tables::Timers::kCols, 1};
+    ui::Grid delits{tables::Delits::kCols, 1};
 
     void SetUp() override {
         Options = COptions(0, 0, 8, 8, 8);

@@ -59,9 +59,9 @@ TEST_F(MainFormFixture, FreshStart) {
     EXPECT_EQ(form->Splitter1->sizes().value(1), 0);  // message pane 0 pixels high
     EXPECT_FALSE(form->ButTakt->isVisibleTo(form));
     EXPECT_FALSE(form->ButAllCommands1->isVisibleTo(form));
-    EXPECT_EQ(form->TableRAM.GetName(), "ОЗУ1"_cp);
-    EXPECT_EQ(form->TableUarts.GetColCount(), 9);
-    EXPECT_EQ(form->TableText.GetName(), "\xD2\xE5\xF5\xF2" "1");  // Cyrillic Т, е, х, т
+    EXPECT_EQ(form->TableRAM.GetName(), tables::Ram::kSpec.name);
+    EXPECT_EQ(form->TableUarts.GetColCount(), tables::Uarts::kCols);
+    EXPECT_EQ(form->TableText.GetName(), tables::PageNames::kSpec.name);
 
     QStringList tabs;
     for (int i = 0; i < form->PageControlLeft->count(); ++i) tabs << form->PageControlLeft->tabText(i);

@@ -51,8 +51,8 @@ struct ModalScript {
     ui::widgets::ModalRunner previous;
 };
 
-CTextOfGrid Table(const std::string& name, int cols, const std::vector<Strings>& rows) {
-    CTextOfGrid t(name, cols);
+CTextOfGrid Table(const tables::Spec& spec, const std::vector<Strings>& rows) {
+    CTextOfGrid t(spec);
     for (const auto& r : rows) t.AddRow(r);
     return t;
 }
@@ -173,7 +173,7 @@ TEST(PortsDialog, EditingSwitchAndMasks) {
 TEST(PortsDialog, RowsInsertDeleteAndNoToggleOnDeletion) {
     TPortsForm f;
     ui::Grid& g = f.StringGridPorts;
-    CTextOfGrid empty("Порты1"_cp, 7);
+    CTextOfGrid empty(tables::Ports::kSpec);
     {
         ModalScript run([](QDialog&) { return false; });
         f.Execute(empty);
@@ -204,8 +204,7 @@ TEST(PortsDialog, RowsInsertDeleteAndNoToggleOnDeletion) {
 
 TEST(PortsDialog, OkStoresTheGridCancelKeepsTheTableButNotTheGrid) {
     TPortsForm f;
-    const std::string name = "Порты1"_cp;  // a local: clang 14 fails on the literal in this call
-    CTextOfGrid table = Table(name, 7, {{"a", "8", kSet, "IRQ_a", "3", "", ""}, {"b", "4", "", "", "", kSet, ""}});
+    CTextOfGrid table = Table(tables::Ports::kSpec, {{"a", "8", kSet, "IRQ_a", "3", "", ""}, {"b", "4", "", "", "", kSet, ""}});
     {
         ModalScript run([&](QDialog&) {
             EXPECT_EQ(f.StringGridPorts.RowCount(), 3);
@@ -226,8 +225,8 @@ TEST(PortsDialog, OkStoresTheGridCancelKeepsTheTableButNotTheGrid) {
         });
         EXPECT_TRUE(f.Execute(table));
     }
-    EXPECT_EQ(table.GetName(), "Порты1"_cp);
-    EXPECT_EQ(table.GetColCount(), 7);
+    EXPECT_EQ(table.GetName(), tables::Ports::kSpec.name);
+    EXPECT_EQ(table.GetColCount(), tables::Ports::kCols);
     EXPECT_EQ(Rows(table), (std::vector<Strings>{{"a", "8", kSet, "IRQ_a", "3", "", ""}, {"b", "12", "", "", "", kSet, ""}}));
 }
 
@@ -486,8 +485,7 @@ TEST_F(DivFixture, OutputToggleEditingAndMask) {
 
 TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
     ui::ScriptedMessageBoxes boxes;
-    const std::string name = "Делители1"_cp;
-    CTextOfGrid table = Table(name, 5, {{"a", "10", "", "", ""}});
+    CTextOfGrid table = Table(tables::Div::kSpec, {{"a", "10", "", "", ""}});
     f.SetInputClk("100     ");
     {
         ModalScript run([&](QDialog&) {
@@ -517,7 +515,7 @@ TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
         });
         EXPECT_TRUE(f.Execute(table));
     }
-    EXPECT_EQ(table.GetName(), "Делители1"_cp);
+    EXPECT_EQ(table.GetName(), tables::Div::kSpec.name);
     EXPECT_EQ(Rows(table), (std::vector<Strings>{{"a", "10", "да"_cp, "10,000000000", "0,000000"}}));
     ModalScript run([&](QDialog&) {
         EXPECT_EQ(f.GetInputClk(), "200     ");  // the kept text is the accepted one
@@ -622,9 +620,8 @@ TEST(PeripheryDialog, EditingSwitchesAndMasks) {
 
 TEST(PeripheryDialog, RowsAndExecute) {
     TPeripheryForm f;
-    CTextOfGrid uarts = Table("Uarts1", 9, {{"u1"}, {"u2"}, {"u3"}, {"u4"}});
-    const std::string timersName = "Таймеры1"_cp;
-    CTextOfGrid timers = Table(timersName, 5, {{"t", "8", "f", "IRQ_t", "5"}});
+    CTextOfGrid uarts = Table(tables::Uarts::kSpec, {{"u1"}, {"u2"}, {"u3"}, {"u4"}});
+    CTextOfGrid timers = Table(tables::Timers::kSpec, {{"t", "8", "f", "IRQ_t", "5"}});
     {
         ModalScript run([&](QDialog&) {
             ui::Grid& u = f.StringGridUart;
@@ -653,10 +650,10 @@ TEST(PeripheryDialog, RowsAndExecute) {
         });
         EXPECT_TRUE(f.Execute(uarts, timers));
     }
-    EXPECT_EQ(uarts.GetName(), "Uarts1");
+    EXPECT_EQ(uarts.GetName(), tables::Uarts::kSpec.name);
     EXPECT_EQ(uarts.GetRowCount(), 4);
     EXPECT_EQ(uarts.GetCell(3, 0), "u3");
-    EXPECT_EQ(timers.GetName(), "Таймеры1"_cp);
+    EXPECT_EQ(timers.GetName(), tables::Timers::kSpec.name);
     EXPECT_EQ(Rows(timers), (std::vector<Strings>{{"t2", "", "", "IRQ_t2", ""}}));
 
     ModalScript cancel([&](QDialog&) {

@@ -145,7 +145,7 @@ SModul Module(const std::string& name, const std::string& port) {
 
 struct Moduls3 : ::testing::Test {
     TModulForm dialog;
-    CTextOfGrid table{"Модули1"_cp, 1};
+    CTextOfGrid table{tables::Moduls::kSpec};
 
     // The dialog opened on modules a, b, c, the row of `row` selected, and left open: the runner
     // keeps it in exec() until the test ends it with OK or Cancel.
@@ -257,7 +257,7 @@ TEST_F(Moduls3, CancelLeavesModulsAndTheTable) {
 TEST(ModulForm, AnEmptyListGrowsFromTheHeaderRow) {
     Moduls.Clear();
     TModulForm dialog;
-    CTextOfGrid table("Модули1"_cp, 1);
+    CTextOfGrid table(tables::Moduls::kSpec);
     ModalScript script([&](QDialog&) {
         EXPECT_EQ(dialog.StringGridModul.RowCount(), 1);
         EXPECT_EQ(dialog.StringGridModul.FixedRows(), 0);  // the header is an ordinary row now

@@ -42,8 +42,8 @@ struct ModalScript {
     ui::widgets::ModalRunner previous;
 };
 
-CTextOfGrid Table(const std::string& name, const std::vector<Strings>& rows) {
-    CTextOfGrid t(name, 2);
+CTextOfGrid Table(const tables::Spec& spec, const std::vector<Strings>& rows) {
+    CTextOfGrid t(spec);
     for (const auto& r : rows) t.AddRow(r);
     return t;
 }
@@ -75,8 +75,8 @@ std::unique_ptr<SFilter> LowPass(const std::string& name, std::int32_t fr1 = 300
 
 struct SoprochFixture : ::testing::Test {
     std::unique_ptr<TSoprochForm> form = std::make_unique<TSoprochForm>();
-    CTextOfGrid filters{"Фильтры1"_cp, 2};
-    CTextOfGrid delits{"Делители2"_cp, 2};
+    CTextOfGrid filters{tables::Filters::kSpec};
+    CTextOfGrid delits{tables::Delits::kSpec};
     COptions savedOptions = Options;
 
     void TearDown() override {
@@ -162,7 +162,7 @@ TEST_F(SoprochFixture, CaptionsRangesAndFirstPages) {
 
 TEST_F(SoprochFixture, OkCopiesGridsAndWorkingListBackCancelKeepsEverything) {
     Project({"fa", "fb"});
-    delits = Table("Делители2"_cp, {{"d1", ""}});
+    delits = Table(tables::Delits::kSpec, {{"d1", ""}});
 
     // Cancel: tables and Filters unchanged, the grids keep the edits (and the compile reads the
     // divider grid itself).
@@ -185,9 +185,9 @@ TEST_F(SoprochFixture, OkCopiesGridsAndWorkingListBackCancelKeepsEverything) {
         form->StringGridFilter.SetCell(0, 1, "fy");
         form->StringGridDelit.SetCell(0, 1, "d2");
     }, true));
-    EXPECT_EQ(filters.GetName(), "Фильтры1"_cp);
+    EXPECT_EQ(filters.GetName(), tables::Filters::kSpec.name);
     EXPECT_EQ(Rows(filters), (std::vector<Strings>{{"fy", "f1"}, {"fb", "f1"}}));
-    EXPECT_EQ(delits.GetName(), "Делители2"_cp);
+    EXPECT_EQ(delits.GetName(), tables::Delits::kSpec.name);
     EXPECT_EQ(Rows(delits), (std::vector<Strings>{{"d2", ""}}));
     ASSERT_EQ(Filters.GetCount(), 2);
     EXPECT_EQ(Filters.Get(0).GetName(), "fy");
@@ -364,7 +364,7 @@ TEST_F(SoprochFixture, AddingAndDeletingFilters) {
 
 TEST_F(SoprochFixture, DividerRows) {
     Options = COptions(0, 1, 16, 8, 8);
-    delits = Table("Делители2"_cp, {{"a", ""}, {"b", ""}});
+    delits = Table(tables::Delits::kSpec, {{"a", ""}, {"b", ""}});
     Open([&] {
         ui::Grid& g = form->StringGridDelit;
         // Only names are typed: editing on in column 0, off elsewhere; the filter grid is left alone.
@@ -440,7 +440,7 @@ TEST_F(SoprochFixture, Screenshots) {
     if (!dir || !*dir) GTEST_SKIP() << "TVR_SHOTS not set";
     QDir().mkpath(dir);
     Project({"lowpass", "other"});
-    delits = Table("Делители2"_cp, {{"div", ""}});
+    delits = Table(tables::Delits::kSpec, {{"div", ""}});
     Open([&] {
         form->StringGridDelit.Select(0, 1);
         form->StringGridDelit.EditText(0, 1, "div");

@@ -33,7 +33,8 @@ struct BuildRoad : ::testing::Test {
     CCompiler compiler;
     CVhdl vhdl;
     ui::Lines pane, memo;
-    ui::Grid ram{5, 1}, ports{7, 1}, uarts{9, 1}, timers{5, 1}, delits{2, 1}, listing{5, 1};
+    ui::Grid ram{tables::Ram::kCols, 1}, ports{tables::Ports::kCols, 1}, uarts{tables::Uarts::kCols, 1},
+        timers{tables::Timers::kCols, 1}, delits{tables::Delits::kCols, 1}, listing{5, 1};
     std::vector<std::string> steps;  // the hooks in the order they ran
     bool clock = true;
     SBuild b;

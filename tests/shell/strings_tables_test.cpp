@@ -5,6 +5,7 @@
 #include "shell/Cfile.h"
 #include "shell/Coptions.h"
 #include "shell/Cstring.h"
+#include "shell/Tables.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 
@@ -23,6 +24,29 @@ CTextOfGrid ThreeByFive() {
 }
 
 }  // namespace
+
+// The stored names and column counts are the project file's format: files written before must
+// keep reading back whole.
+TEST(TableSchema, StoredNamesAndColumnCountsAreTheFileFormat) {
+    struct Case {
+        tables::Spec spec;
+        const char* utf8;
+        int cols;
+    };
+    const Case cases[] = {
+        {tables::Div::kSpec, "Делители1", 5},  {tables::Ports::kSpec, "Порты1", 7},
+        {tables::Uarts::kSpec, "Uarts1", 9},    {tables::Timers::kSpec, "Таймеры1", 5},
+        {tables::Ram::kSpec, "ОЗУ1", 5},        {tables::PageNames::kSpec, "Техт1", 1},
+        {tables::Filters::kSpec, "Фильтры1", 2}, {tables::Delits::kSpec, "Делители2", 2},
+        {tables::Moduls::kSpec, "Модули1", 1},  {tables::ModulPorts::kSpec, "Entity1", 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp1251::ToUtf8(c.spec.name), c.utf8);
+        EXPECT_EQ(c.spec.cols, c.cols) << c.utf8;
+        EXPECT_LE(c.spec.cols, CTextOfGrid::kCells) << c.utf8;
+    }
+    EXPECT_EQ(std::string(tables::PageNames::kSpec.name), "\xD2\xE5\xF5\xF2" "1");  // Cyrillic Т, е, х, т
+}
 
 TEST(CString, EmptyTextIsFiveBytesAndReadsBack) {
     COutFile out;

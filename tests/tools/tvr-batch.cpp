@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     Filters = project.filters;
 
     // The grids the compile command reads, filled as the dialogs hold the project's tables.
-    ui::Grid ram(5, 1), ports(7, 1), uarts(9, 1), timers(5, 1), delits(2, 1), dividers(5, 1);
+    ui::Grid ram(tables::Ram::kCols, 1), ports(tables::Ports::kCols, 1), uarts(tables::Uarts::kCols, 1),
+        timers(tables::Timers::kCols, 1), delits(tables::Delits::kCols, 1), dividers(tables::Div::kCols, 1);
     project.ramTable.ToGrid(ram, true);
     project.portsTable.ToGrid(ports, true);
     project.uartsTable.ToGrid(uarts, true);

@@ -86,11 +86,11 @@ private:
                 g.SetCell(static_cast<int>(c) + firstCol, static_cast<int>(r) + 1, Cp(rows[r][c]));
     }
 
-    ui::Grid ram_{5, 1};
-    ui::Grid ports_{7, 1};
-    ui::Grid uarts_{9, 1};
-    ui::Grid timers_{5, 1};
-    ui::Grid delits_{2, 1};
+    ui::Grid ram_{tables::Ram::kCols, 1};
+    ui::Grid ports_{tables::Ports::kCols, 1};
+    ui::Grid uarts_{tables::Uarts::kCols, 1};
+    ui::Grid timers_{tables::Timers::kCols, 1};
+    ui::Grid delits_{tables::Delits::kCols, 1};
     CCompiler compiler_;
 };
 
