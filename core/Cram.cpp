@@ -103,7 +103,7 @@ void CRAM::ShowInGrid(ui::Grid* grid) {
 
 void CRAM::RefreshGrid(std::int32_t radix) {
     if (!grid_) return;
-    if (radix == 10 || radix == 16) radix_ = radix;
+    SetRadix(radix);
     const std::int32_t digits = CALU::HexDigits(width_);
     for (int r = 1; r < grid_->RowCount() && static_cast<std::size_t>(r - 1) < current_.size(); ++r) {
         const std::uint32_t v = current_[static_cast<std::size_t>(r - 1)];

@@ -151,7 +151,7 @@ void CStackData::ShowInGrid(ui::Grid* grid) {
 
 void CStackData::RefreshGrid(std::int32_t radix) {
     if (!grid_) return;
-    if (radix == 10 || radix == 16) radix_ = radix;
+    SetRadix(radix);
     const std::int32_t digits = CALU::HexDigits(width_);
     for (std::int32_t k = 1; k <= depth_ && k < grid_->RowCount(); ++k) {
         std::uint32_t v = cells_[static_cast<std::size_t>(k - 1)];

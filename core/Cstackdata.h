@@ -41,6 +41,11 @@ public:
     void ShowInGrid(ui::Grid* grid);
     void RefreshGrid(std::int32_t radix);
     std::int32_t GetRadix() const { return radix_; }
+    // 10 or 16 becomes the view's radix, any other value keeps it; nothing is drawn (a clock
+    // may be running: the next refresh draws in it).
+    void SetRadix(std::int32_t radix) {
+        if (radix == 10 || radix == 16) radix_ = radix;
+    }
 
     // ---- VHDL emitters (written in CstackVhdl.cpp) ----------------------------------------
     void WriteVhdlDeclarations(ui::Lines& memo);

@@ -48,11 +48,3 @@ EBuildResult RunBuild(const SBuild& b, const std::vector<std::string>& pages, co
     if (b.listing) Rom.ShowInGrid(b.listing);
     return EBuildResult::Linked;
 }
-
-std::string EntityNameOf(const std::string& fileName) {
-    const std::size_t slash = fileName.find_last_of("/\\");
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = fileName.find_last_of('.');
-    const std::size_t end = dot == std::string::npos || dot < start ? fileName.size() : dot;
-    return fileName.substr(start, end - start);
-}

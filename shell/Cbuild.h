@@ -45,9 +45,6 @@ struct SBuild {
 };
 
 // Runs the road. pages: the editor's text of each page, in page order. entityName: the VHDL
-// entity's name (CP1251), see EntityNameOf.
+// entity's name (CP1251): the project file's name without directory and extension
+// (filepath::WithoutExtension), "Без имени" for the untitled project.
 EBuildResult RunBuild(const SBuild& build, const std::vector<std::string>& pages, const std::string& entityName);
-
-// The project file's name without its directory and its extension: the entity's name
-// ("Без имени.tvr" gives "Без имени"). Both separators count as directory separators.
-std::string EntityNameOf(const std::string& fileName);

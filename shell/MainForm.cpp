@@ -83,7 +83,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     BuildToolBar();
     BuildLayout();
 
-    FileName = "Без имени.tvr"_cp;
+    Project.OnSavedChanged = [this](bool saved) {
+        ButSave->setEnabled(!saved);
+        FileSaveItem->setEnabled(!saved);
+    };
+    Project.OnFileNameChanged = [this] { UpdateCaption(); };
     SetSaved(true);
     UpdateCaption();
     WriteCaptionRows();
@@ -388,25 +392,9 @@ void TMainForm::WriteCaptionRows() {
     write(grid_stack_return, {"№"_cp, "Значение"_cp});
 }
 
-// ---------------------------------------------------------------- saved state, caption
+// ---------------------------------------------------------------- caption
 
-void TMainForm::SetSaved(bool saved) {
-    ButSave->setEnabled(!saved);
-    FileSaveItem->setEnabled(!saved);
-}
-
-bool TMainForm::IsSaved() const { return !ButSave->isEnabled(); }
-
-std::string TMainForm::FileNameWithoutExt(bool withDirectory) const {
-    std::size_t slash = FileName.find_last_of("/\\");
-    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t dot = FileName.find_last_of('.');
-    std::size_t end = dot == std::string::npos || dot < nameStart ? FileName.size() : dot;
-    std::size_t start = withDirectory ? 0 : nameStart;
-    return FileName.substr(start, end - start);
-}
-
-void TMainForm::UpdateCaption() { setWindowTitle(Q("Товрейн - "_cp + FileNameWithoutExt(false))); }
+void TMainForm::UpdateCaption() { setWindowTitle(Q(Project.Caption())); }
 
 // ---------------------------------------------------------------- RAM-cell table
 
@@ -465,19 +453,7 @@ void TMainForm::ButSubRAMClick() {
 
 // ---------------------------------------------------------------- closing
 
-void TMainForm::FormCloseQuery(bool& canClose) {
-    canClose = true;
-    while (!IsSaved()) {
-        int answer = ui::MessageBox("Информация не сохранена. Сохранить?"_cp, FileNameWithoutExt(true),
-                                    ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
-        if (answer == ui::IDNO) return;
-        if (answer != ui::IDYES) {  // Cancel, or a box closed without an answer
-            canClose = false;
-            return;
-        }
-        FileSave();
-    }
-}
+void TMainForm::FormCloseQuery(bool& canClose) { canClose = SaveQuestion(); }
 
 void TMainForm::FormClose() {
     StopDebugging();
@@ -529,16 +505,16 @@ void TMainForm::ProcessorItemClick() {
 // The dialogs below come with their units (ports, dividers, peripherals, coprocessors,
 // modules); each handler calls its dialog's Execute and marks the project modified on OK.
 void TMainForm::DivItemClick() {
-    if (DivForm && DivForm->Execute(TableDiv)) SetSaved(false);
+    if (DivForm && DivForm->Execute(Project.divTable)) SetSaved(false);
 }
 void TMainForm::PortsItemClick() {
-    if (PortsForm && PortsForm->Execute(TablePorts)) SetSaved(false);
+    if (PortsForm && PortsForm->Execute(Project.portsTable)) SetSaved(false);
 }
 void TMainForm::PeripheryItemClick() {
-    if (PeripheryForm && PeripheryForm->Execute(TableUarts, TableTimers)) SetSaved(false);
+    if (PeripheryForm && PeripheryForm->Execute(Project.uartsTable, Project.timersTable)) SetSaved(false);
 }
 void TMainForm::SoprochClick() {
-    if (SoprochForm && SoprochForm->Execute(TableFilters, TableDelits)) SetSaved(false);
+    if (SoprochForm && SoprochForm->Execute(Project.filtersTable, Project.delitsTable)) SetSaved(false);
 }
 
 // Help, print, the project file and the compile command: shell/MainFormCommands.cpp.

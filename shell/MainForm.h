@@ -1,6 +1,7 @@
 #pragma once
-// The main window: owns the project in memory (pages, nine tables, file name), carries the
-// menus and tool buttons from which every command starts, and the RAM-cell table.
+// The main window: owns the project in memory (Project: pages, nine tables, file name, saved
+// state), carries the menus and tool buttons from which every command starts, and the RAM-cell
+// table.
 //
 // Naming: a control that has a plain data half (grid, lines, paint box, scroll bar) is that
 // data half under the control's own name (string_grid_RAM is a ui::Grid, EditError a
@@ -16,6 +17,7 @@
 
 #include "compiler/Ccompiler.h"
 #include "core/Cvhdl.h"
+#include "shell/Cdocument.h"
 #include "shell/Cedit.h"
 #include "shell/Coptions.h"
 #include "ui/Cp1251.h"
@@ -36,7 +38,6 @@ class QTabWidget;
 class QToolBar;
 class QCloseEvent;
 class QFileDialog;
-struct CProject;
 namespace ui::widgets {
 class BitButton;
 class GridView;
@@ -53,14 +54,12 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // ---- saved state: modified exactly while ButSave is enabled ----
-    void SetSaved(bool saved);
-    bool IsSaved() const;
+    // ---- saved state: the project's; ButSave and FileSaveItem are enabled while it is modified ----
+    void SetSaved(bool saved) { Project.SetSaved(saved); }
+    bool IsSaved() const { return Project.IsSaved(); }
 
     // "Товрейн - " and the file name without directory and extension.
     void UpdateCaption();
-    // The project file name without its extension, with or without its directory (CP1251).
-    std::string FileNameWithoutExt(bool withDirectory) const;
 
     // ---- RAM-cell table ----
     void string_grid_RAMSelectCell(int col, int row, bool& canSelect);
@@ -95,15 +94,18 @@ public:
     void FileOpen();
     void FileSave();
     void FileSaveAs();
-    // The page blocks: the page-name table rebuilt from every row of StringGridEdits, and
-    // the pages, moved into the project (SavePages) or out of it onto the editor's paint box
-    // and scroll bars (LoadPages, which also writes the names into StringGridEdits).
-    void SavePages(CProject& project);
-    void LoadPages(CProject& project);
     // The question before unsaved work is dropped; false when the user cancels.
     bool SaveQuestion();
-    // Creates the open and save dialogs and gives the compiler and the linker their outputs;
-    // called by the constructor.
+    // Before New or Open replaces the project: closes the debugger and empties what the last
+    // compile left in the window (message pane, VHDL page, ROM listing).
+    void ClearBuildViews();
+    // Points the project at the window's grids and paint box and at the dialogs' grids and
+    // clock field, as they exist now; every file command binds anew.
+    void BindProject();
+    // After New and Open: page 0 is current, selected and painted.
+    void ShowFirstPage();
+    // Creates the open and save dialogs, binds the project to the window's grids and the
+    // dialogs', and gives the compiler and the linker their outputs; called by the constructor.
     void WireCommands();
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
@@ -120,10 +122,9 @@ public:
     void FormKeyPress(char& key);
     void FormKeyDown(int& key, unsigned shift);
     void FormKeyUp(int& key, unsigned shift);
-    // (editor: pages, current page index and the page handlers go here)
-    std::vector<CEdit> Pages;       // the source pages, in the order of the page list
+    // (editor: current page index and the page handlers go here; the pages are Project.pages)
     std::int32_t CurrentPage = 0;   // always the index of an existing page
-    CEdit& Page() { return Pages[static_cast<std::size_t>(CurrentPage)]; }
+    CEdit& Page() { return Project.pages[static_cast<std::size_t>(CurrentPage)]; }
     bool PageFocused() const;       // the current page has the keyboard focus
     void imageClick();
     void imageMouseDown(ui::MouseButton button, unsigned shift, int x, int y);
@@ -177,28 +178,18 @@ public:
     void MarkListingRow(std::uint32_t address);
     int DebugMarkedRow = 0;               // the listing row holding the marker; 0 none
     // The debugger page's source view: StringGridEditsD names the pages and selects the one
-    // that holds the command about to run; imaged shows that page of Pages read-only with the
+    // that holds the command about to run; imaged shows that page of Project.pages read-only with the
     // command's line marked. Refreshed at preparation and at every stop, not at every clock.
     void ShowDebugSource();
     void PaintDebugSource();              // imaged's own painting, after the editor's handler
-    int DebugSourcePage = -1;             // index into Pages of the page shown; -1 none
+    int DebugSourcePage = -1;             // index into Project.pages of the page shown; -1 none
     int DebugSourceLine = -1;             // its marked line; -1 none
     CEdit DebugSource{nullptr, nullptr, nullptr};  // the copy that paints imaged
     ui::ScrollBar DebugSourceY{ui::ScrollKind::Vertical};  // its view position; no widget
     static constexpr ui::Color kDebugLineColor = ui::Rgb(255, 255, 160);
 
     // ---- project in memory ----
-    CTextOfGrid TableDiv{tables::Div::kSpec};
-    CTextOfGrid TablePorts{tables::Ports::kSpec};
-    CTextOfGrid TableRAM{tables::Ram::kSpec};
-    CTextOfGrid TableUarts{tables::Uarts::kSpec};
-    CTextOfGrid TableTimers{tables::Timers::kSpec};
-    CTextOfGrid TableFilters{tables::Filters::kSpec};
-    CTextOfGrid TableDelits{tables::Delits::kSpec};
-    CTextOfGrid TableModuls{tables::Moduls::kSpec};
-    CTextOfGrid TableText{tables::PageNames::kSpec};
-    std::string FileName;          // CP1251, full path with extension, or "Без имени.tvr"
-    std::uint8_t SpareByte = 0;    // kept in the project file, nothing else
+    CDocument Project;
     std::int32_t ClockCount = 0;
     CCompiler Compiler;            // reads the RAM-cell grid, the pages and the dialogs' grids
     CVhdl Vhdl;                    // writes MemoVhdl

@@ -19,7 +19,7 @@
 #include "shell/AboutBox.h"
 #include "shell/Cbuild.h"
 #include "shell/Cmoduls.h"
-#include "shell/Cproject.h"
+#include "shell/Cpath.h"
 #include "shell/MainForm.h"
 #include "shell/ModulForm.h"
 #include "shell/PrintForm.h"
@@ -32,16 +32,6 @@
 #include "ui/widgets/Text.h"
 
 namespace {
-
-const char* const kUntitled = "Без имени.tvr"_cp;
-
-// The name with its extension changed to ".tvr", or ".tvr" added when it has none.
-std::string WithTvrExtension(const std::string& name) {
-    const std::size_t slash = name.find_last_of("/\\");
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = name.find_last_of('.');
-    return (dot == std::string::npos || dot < start ? name : name.substr(0, dot)) + ".tvr";
-}
 
 QFileDialog* MakeFileDialog(QWidget* parent, bool save) {
     auto* d = new QFileDialog(parent);
@@ -70,34 +60,9 @@ std::optional<std::string> ChosenName(QFileDialog* dialog, const char* failure, 
     return name;
 }
 
-// The dialogs' grids, each below its caption row.
-void TablesToDialogGrids(TMainForm& f) {
-    f.TableRAM.ToGrid(f.string_grid_RAM, true);
-    if (DivForm) f.TableDiv.ToGrid(DivForm->StringGridDiv, true);
-    if (PortsForm) f.TablePorts.ToGrid(PortsForm->StringGridPorts, true);
-    if (PeripheryForm) {
-        f.TableUarts.ToGrid(PeripheryForm->StringGridUart, true);
-        f.TableTimers.ToGrid(PeripheryForm->StringGridTimer, true);
-    }
-    if (SoprochForm) {
-        f.TableFilters.ToGrid(SoprochForm->StringGridFilter, true);
-        f.TableDelits.ToGrid(SoprochForm->StringGridDelit, true);
-    }
-    if (ModulForm) f.TableModuls.ToGrid(ModulForm->StringGridModul, true);
-}
-
-// Closes the debugger and empties what the last compile left in the window.
-void ClearBuildViews(TMainForm& f) {
-    f.StopDebugging();  // before the ROM model is cleared
-    f.EditError.Clear();
-    f.MemoVhdl.Clear();
-    Rom.Clear();
-    Rom.ShowInGrid(&f.grid_debug_Text2);
-}
-
 // The page that became current gets the keyboard focus when the editor's panel holds it.
 void FocusCurrentPage(TMainForm& f) {
-    if (f.Panel13->hasFocus() && !f.Pages.empty()) f.Page().SetFocused(true);
+    if (f.Panel13->hasFocus() && !f.Project.pages.empty()) f.Page().SetFocused(true);
 }
 
 }  // namespace
@@ -105,6 +70,8 @@ void FocusCurrentPage(TMainForm& f) {
 void TMainForm::WireCommands() {
     OpenDialog = MakeFileDialog(this, false);
     SaveDialog = MakeFileDialog(this, true);
+    Project.OnReplacing = [this] { ClearBuildViews(); };
+    BindProject();
     Compiler.SetErrorOutput(&EditError);
     Compiler.SetRamGrid(&string_grid_RAM);
     Linker.SetErrorOutput(&EditError);
@@ -148,9 +115,9 @@ void TMainForm::CompileLinkerItemClick() {
     build.startDebugging = [this] { StartDebugging(); };
 
     std::vector<std::string> pages;
-    pages.reserve(Pages.size());
-    for (const CEdit& page : Pages) pages.push_back(page.GetText());
-    RunBuild(build, pages, EntityNameOf(FileName));
+    pages.reserve(Project.pages.size());
+    for (const CEdit& page : Project.pages) pages.push_back(page.GetText());
+    RunBuild(build, pages, filepath::WithoutExtension(Project.fileName, false));
     // The listing shown anew has lost the current-command marker.
     if (DebugThread) MarkListingRow(Yy.GetAddress());
     // The pane shows its last lines: the message that ended the command.
@@ -161,157 +128,89 @@ void TMainForm::CompileLinkerItemClick() {
 
 // ---------------------------------------------------------------- project file
 
+void TMainForm::BindProject() {
+    SDocumentViews& v = Project.views;
+    v.box = &image;
+    v.barX = &ScrollBarX;
+    v.barY = &ScrollBarY;
+    v.ramGrid = &string_grid_RAM;
+    v.pageList = &StringGridEdits;
+    // The dialogs are created after the window: each command binds them anew.
+    v.divGrid = DivForm ? &DivForm->StringGridDiv : nullptr;
+    v.portsGrid = PortsForm ? &PortsForm->StringGridPorts : nullptr;
+    v.uartGrid = PeripheryForm ? &PeripheryForm->StringGridUart : nullptr;
+    v.timerGrid = PeripheryForm ? &PeripheryForm->StringGridTimer : nullptr;
+    v.filterGrid = SoprochForm ? &SoprochForm->StringGridFilter : nullptr;
+    v.delitGrid = SoprochForm ? &SoprochForm->StringGridDelit : nullptr;
+    v.modulGrid = ModulForm ? &ModulForm->StringGridModul : nullptr;
+    v.getClock = [] { return DivForm ? DivForm->GetInputClk() : std::string(); };
+    v.setClock = [](const std::string& clock) {
+        if (DivForm) DivForm->SetInputClk(clock);
+    };
+}
+
+void TMainForm::ClearBuildViews() {
+    StopDebugging();  // before the ROM model is cleared
+    EditError.Clear();
+    MemoVhdl.Clear();
+    Rom.Clear();
+    Rom.ShowInGrid(&grid_debug_Text2);
+}
+
 bool TMainForm::SaveQuestion() {
-    while (!IsSaved()) {
-        const int answer = ui::MessageBox("Информация не сохранена. Сохранить?"_cp, FileNameWithoutExt(true),
-                                          ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
-        if (answer == ui::IDNO) return true;
-        if (answer != ui::IDYES) return false;  // Cancel, or a box closed without an answer
-        FileSave();
-    }
-    return true;
+    return Project.AskToSave([this] { FileSave(); });
 }
 
-void TMainForm::SavePages(CProject& project) {
-    TableText = CTextOfGrid(TableText.GetName(), StringGridEdits, false);
-    project.pageNames = TableText;
-    project.pages = std::move(Pages);
-    Pages.clear();
-}
-
-void TMainForm::LoadPages(CProject& project) {
-    TableText = project.pageNames;
-    Pages = std::move(project.pages);
-    project.pages.clear();
-    for (CEdit& page : Pages) page.Attach(&image, &ScrollBarX, &ScrollBarY);
+void TMainForm::ShowFirstPage() {
     CurrentPage = 0;
-    // One row of the page list per page: a file with more names than pages or fewer keeps
-    // every page reachable.
-    const int rows = std::max<int>(1, static_cast<int>(Pages.size()));
-    StringGridEdits.SetRowCount(rows);
-    for (int r = 0; r < rows; ++r) StringGridEdits.SetCell(tables::PageNames::kName, r, TableText.GetCell(r, tables::PageNames::kName));
+    StringGridEdits.Select(0, 0);
+    FocusCurrentPage(*this);
+    Page().Paint();
 }
 
 void TMainForm::FileNew() {
     if (!SaveQuestion()) return;
-    ClearBuildViews(*this);
-    FileName = kUntitled;
-    UpdateCaption();
-    Options = COptions();
-    for (CTextOfGrid* t : {&TableDiv, &TablePorts, &TableRAM, &TableUarts, &TableTimers, &TableFilters, &TableDelits,
-                           &TableModuls, &TableText})
-        t->Clear();
-    TablesToDialogGrids(*this);
-    Filters.Clear();
-    Moduls.Clear();
-
-    Pages.clear();
-    Pages.emplace_back(&image, &ScrollBarX, &ScrollBarY);
-    CurrentPage = 0;
-    StringGridEdits.SetRowCount(1);
-    StringGridEdits.SetCell(tables::PageNames::kName, 0, "");
-    StringGridEdits.Select(0, 0);
-    FocusCurrentPage(*this);
-    Page().Paint();
-    SetSaved(true);  // after the grids, whose select events may have marked a change
+    BindProject();
+    Project.New();
+    ShowFirstPage();
 }
 
 void TMainForm::FileOpen() {
     if (!SaveQuestion()) return;
     if (std::optional<std::string> chosen = ChosenName(OpenDialog, "Не могу открыть файл."_cp, "Открытие файла"_cp)) {
-        // The file is read whole into a fresh project first: a file that cannot be read or is
-        // damaged leaves the open project, the debugger and the views as they were.
-        CProject project;
+        BindProject();
         std::string error;
-        if (!LoadProject(cp1251::ToUtf8(*chosen), project, error)) {
+        if (!Project.Open(*chosen, error))
             ui::MessageBox(error, "Открытие файла"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL);
-        } else {
-            ClearBuildViews(*this);
-            Options = project.options;
-            if (DivForm) DivForm->SetInputClk(project.clock);
-            TableDiv = project.divTable;
-            TablePorts = project.portsTable;
-            TableUarts = project.uartsTable;
-            TableTimers = project.timersTable;
-            TableRAM = project.ramTable;
-            LoadPages(project);
-            SpareByte = project.spare;
-            TableFilters = project.filtersTable;
-            TableDelits = project.delitsTable;
-            Filters = project.filters;
-            TableModuls = project.modulsTable;
-            Moduls = project.moduls;
-            TablesToDialogGrids(*this);
-            FileName = WithTvrExtension(*chosen);
-            UpdateCaption();
-            SetSaved(true);
-        }
     }
     // Whether or not a file was read, the editor shows page 0.
-    if (Pages.empty()) Pages.emplace_back(&image, &ScrollBarX, &ScrollBarY);
-    CurrentPage = 0;
-    StringGridEdits.Select(0, 0);
-    FocusCurrentPage(*this);
-    Page().Paint();
+    ShowFirstPage();
 }
 
 void TMainForm::FileSave() {
-    if (FileName == kUntitled) {
+    if (Project.IsUntitled()) {
         FileSaveAs();
         return;
     }
-    CProject project;
-    project.options = Options;
-    project.clock = DivForm ? DivForm->GetInputClk() : std::string();
-    project.divTable = TableDiv;
-    project.portsTable = TablePorts;
-    project.uartsTable = TableUarts;
-    project.timersTable = TableTimers;
-    TableRAM = CTextOfGrid(TableRAM.GetName(), string_grid_RAM, true);
-    project.ramTable = TableRAM;
-    project.spare = SpareByte;
-    project.filtersTable = TableFilters;
-    project.delitsTable = TableDelits;
-    project.filters = Filters;
-    project.modulsTable = TableModuls;
-    project.moduls = Moduls;
-
+    BindProject();
     std::string error;
-    bool written = false;
-    {
-        // The pages are lent to the project for the write and always come back.
-        SavePages(project);
-        struct GiveBack {
-            TMainForm& f;
-            CProject& p;
-            ~GiveBack() {
-                f.Pages = std::move(p.pages);
-                p.pages.clear();
-            }
-        } giveBack{*this, project};
-        written = SaveProject(cp1251::ToUtf8(FileName), project, error);
-    }
-    if (!written) {
-        // Nothing was replaced on disk: the project stays unsaved.
-        ui::MessageBox(error, "Сохранение"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL);
-        return;
-    }
-    UpdateCaption();
-    SetSaved(true);
+    // Nothing is replaced on disk by a failed save: the project stays unsaved.
+    if (!Project.Save(error)) ui::MessageBox(error, "Сохранение"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL);
 }
 
 void TMainForm::FileSaveAs() {
     std::optional<std::string> chosen = ChosenName(SaveDialog, "Не могу сохранить информацию."_cp, "Сохранение"_cp);
     if (!chosen) return;
-    FileName = WithTvrExtension(*chosen);
-    FileSave();
+    BindProject();
+    std::string error;
+    if (!Project.SaveAs(*chosen, error)) ui::MessageBox(error, "Сохранение"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL);
 }
 
 // ---------------------------------------------------------------- print, help, modules
 
 void TMainForm::FilePrint() {
     if (!PrintForm) return;
-    PrintForm->SetPages(Pages, &string_grid_RAM);
+    PrintForm->SetPages(Project.pages, &string_grid_RAM);
     PrintForm->Execute();
 }
 
@@ -337,5 +236,5 @@ void TMainForm::HelpSearch() { NoHelpFile("Как отлаживать"_cp); }
 void TMainForm::HelpHowToUse() { NoHelpFile("Форт - это где?"_cp); }
 
 void TMainForm::ModulsItemClick() {
-    if (ModulForm && ModulForm->Execute(TableModuls)) SetSaved(false);
+    if (ModulForm && ModulForm->Execute(Project.modulsTable)) SetSaved(false);
 }

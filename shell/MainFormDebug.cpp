@@ -65,9 +65,9 @@ private:
     std::uint32_t generation_;
 };
 
-int RadixOf(const QPushButton* b) { return b->text() == "dec" ? 10 : 16; }
-
-void Toggle(QPushButton* b) { b->setText(b->text() == "dec" ? "hex" : "dec"); }
+// A radix button names the radix its view shows; the view's model keeps that radix.
+int OtherRadix(std::int32_t radix) { return radix == 10 ? 16 : 10; }
+void NameRadix(QPushButton* b, std::int32_t radix) { b->setText(radix == 10 ? "dec" : "hex"); }
 
 }  // namespace
 
@@ -82,6 +82,8 @@ void TMainForm::WireDebugger() {
     ButInput1->OnClick = [this] { ButInput2Click(); };
     connect(ButRAMSS, &QPushButton::clicked, this, [this] { ButRAMSSClick(); });
     connect(ButStackDataSS, &QPushButton::clicked, this, [this] { ButStackDataSSClick(); });
+    NameRadix(ButRAMSS, Ram.GetRadix());  // "hex" at start: the views start in radix 16
+    NameRadix(ButStackDataSS, StackData.GetRadix());
     grid_debug_Text2View->SetColWidth(0, 52);  // room for the marker
 }
 
@@ -134,7 +136,7 @@ void TMainForm::StartDebugging() {
         };
 
     DebugReports = new CMainFormReports(this, ++DebugGeneration);
-    DebugThread = new Debug(Pages, &StringGridEditsD, DebugReports);
+    DebugThread = new Debug(Project.pages, &StringGridEditsD, DebugReports);
     DebugThread->SetMode(Debug::kIdle);
     SetClockCount(0);
     DebugThread->RememberPosition();
@@ -156,8 +158,8 @@ void TMainForm::StopDebugging() {
         delete DebugReports;
         DebugReports = nullptr;
         // A radix chosen during the last clock.
-        Ram.RefreshGrid(RadixOf(ButRAMSS));
-        StackData.RefreshGrid(RadixOf(ButStackDataSS));
+        Ram.RefreshGrid(0);
+        StackData.RefreshGrid(0);
     }
     Yy.Reset();
 }
@@ -172,8 +174,8 @@ void TMainForm::ServeDebugReportsFor(int timeoutMs) {
 }
 
 void TMainForm::RefreshDebugViews() {
-    Ram.RefreshGrid(RadixOf(ButRAMSS));
-    StackData.RefreshGrid(RadixOf(ButStackDataSS));
+    Ram.RefreshGrid(0);  // each in the radix its button names
+    StackData.RefreshGrid(0);
     StackReturn.RefreshGrid();
     Ports.RefreshGrid();
     Irq.RefreshGrid();
@@ -263,14 +265,14 @@ void TMainForm::ShowDebugSource() {
     // Filling and selecting here is no user's choice: the editor keeps its own page.
     auto onSelect = std::move(list.OnSelectCell);
     list.OnSelectCell = nullptr;
-    const int n = static_cast<int>(Pages.size());
+    const int n = static_cast<int>(Project.pages.size());
     list.SetRowCount(std::max(n, 1));
     for (int r = 0; r < list.RowCount(); ++r)
         list.SetCell(PN::kName, r, r < StringGridEdits.RowCount() ? StringGridEdits.Cell(PN::kName, r) : std::string());
     // The compiled program counts pages from 1; page 0 is no source.
     const int page = Rom.GetCurrentPage() - 1;
     if (page >= 0 && page < n) {
-        const CEdit& shown = Pages[static_cast<std::size_t>(page)];
+        const CEdit& shown = Project.pages[static_cast<std::size_t>(page)];
         DebugSourcePage = page;
         // Lines count from 1 there too.
         DebugSourceLine = std::clamp(Rom.GetCurrentLine() - 1, 0, shown.LineCount() - 1);
@@ -375,12 +377,20 @@ void TMainForm::ButStopPoint1Click() {}
 void TMainForm::ButDebugTo1Click() {}
 
 void TMainForm::ButRAMSSClick() {
-    Toggle(ButRAMSS);
+    const int radix = OtherRadix(Ram.GetRadix());
+    NameRadix(ButRAMSS, radix);
     // While a clock runs the next report redraws in the new radix.
-    if (DebugModelsQuiet()) Ram.RefreshGrid(RadixOf(ButRAMSS));
+    if (DebugModelsQuiet())
+        Ram.RefreshGrid(radix);
+    else
+        Ram.SetRadix(radix);
 }
 
 void TMainForm::ButStackDataSSClick() {
-    Toggle(ButStackDataSS);
-    if (DebugModelsQuiet()) StackData.RefreshGrid(RadixOf(ButStackDataSS));
+    const int radix = OtherRadix(StackData.GetRadix());
+    NameRadix(ButStackDataSS, radix);
+    if (DebugModelsQuiet())
+        StackData.RefreshGrid(radix);
+    else
+        StackData.SetRadix(radix);
 }

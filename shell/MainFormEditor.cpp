@@ -41,8 +41,8 @@ private:
 // The current page, or none while the window holds no page (closing removes them all, and
 // focus and timer events may still arrive then).
 static CEdit* Current(TMainForm& f) {
-    if (f.CurrentPage < 0 || f.CurrentPage >= static_cast<std::int32_t>(f.Pages.size())) return nullptr;
-    return &f.Pages[static_cast<std::size_t>(f.CurrentPage)];
+    if (f.CurrentPage < 0 || f.CurrentPage >= static_cast<std::int32_t>(f.Project.pages.size())) return nullptr;
+    return &f.Project.pages[static_cast<std::size_t>(f.CurrentPage)];
 }
 
 void TMainForm::WireEditor() {
@@ -79,16 +79,16 @@ void TMainForm::WireEditor() {
     if (qApp) qApp->installEventFilter(new WheelFilter(this));
 
     // One empty page, the current one.
-    Pages.clear();
-    Pages.emplace_back(&image, &ScrollBarX, &ScrollBarY);
+    Project.pages.clear();
+    Project.pages.emplace_back(&image, &ScrollBarX, &ScrollBarY);
     CurrentPage = 0;
     StringGridEdits.SetRowCount(1);
     StringGridEdits.SetCell(PN::kName, 0, "");
 }
 
 bool TMainForm::PageFocused() const {
-    return CurrentPage >= 0 && CurrentPage < static_cast<std::int32_t>(Pages.size()) &&
-           Pages[static_cast<std::size_t>(CurrentPage)].IsFocused();
+    return CurrentPage >= 0 && CurrentPage < static_cast<std::int32_t>(Project.pages.size()) &&
+           Project.pages[static_cast<std::size_t>(CurrentPage)].IsFocused();
 }
 // Every handler below that reaches the page through Page() runs only when PageFocused() said
 // a current page exists; the others ask Current().
@@ -123,25 +123,25 @@ void TMainForm::imagePaint() {
 // ---------------------------------------------------------------- page list
 
 void TMainForm::ButAddPageClick() {
-    const int row = std::clamp(StringGridEdits.Row(), 0, static_cast<int>(Pages.size()));
-    Pages.insert(Pages.begin() + row, CEdit(&image, &ScrollBarX, &ScrollBarY));
-    const int n = static_cast<int>(Pages.size());
+    const int row = std::clamp(StringGridEdits.Row(), 0, static_cast<int>(Project.pages.size()));
+    Project.pages.insert(Project.pages.begin() + row, CEdit(&image, &ScrollBarX, &ScrollBarY));
+    const int n = static_cast<int>(Project.pages.size());
     StringGridEdits.SetRowCount(n);
     for (int r = n - 1; r > row; --r) StringGridEdits.SetCell(PN::kName, r, StringGridEdits.Cell(PN::kName, r - 1));
     StringGridEdits.SetCell(PN::kName, row, "");
     // The page that was current has moved one on, if it was at or after the new one.
-    if (CurrentPage >= row && CurrentPage + 1 < n) Pages[static_cast<std::size_t>(CurrentPage) + 1].SetFocused(false);
+    if (CurrentPage >= row && CurrentPage + 1 < n) Project.pages[static_cast<std::size_t>(CurrentPage) + 1].SetFocused(false);
     CurrentPage = row;
     Page().Paint();
     SetSaved(false);
 }
 
 void TMainForm::BuSubPageClick() {
-    const int n = static_cast<int>(Pages.size());
+    const int n = static_cast<int>(Project.pages.size());
     if (n < 2) return;
     const int row = std::clamp(StringGridEdits.Row(), 0, n - 1);
     const bool wasLast = row == n - 1;
-    Pages.erase(Pages.begin() + row);
+    Project.pages.erase(Project.pages.begin() + row);
     for (int r = row; r < n - 1; ++r) StringGridEdits.SetCell(PN::kName, r, StringGridEdits.Cell(PN::kName, r + 1));
     if (CurrentPage > row || (CurrentPage == row && wasLast)) --CurrentPage;
     // With the last row gone the grid selects the new last row and raises its select event,
@@ -152,7 +152,7 @@ void TMainForm::BuSubPageClick() {
 }
 
 void TMainForm::StringGridEditsSelectCell(int, int row, bool&) {
-    if (row < 0 || row >= static_cast<int>(Pages.size())) return;
+    if (row < 0 || row >= static_cast<int>(Project.pages.size())) return;
     if (CEdit* p = Current(*this)) p->SetFocused(false);
     CurrentPage = row;
     Page().Paint();

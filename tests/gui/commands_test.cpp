@@ -134,13 +134,13 @@ struct Commands : ::testing::Test {
 
     // Page i holds the Forth text (lines split at line feeds).
     void SetPage(std::size_t i, const std::string& forth) {
-        while (form->Pages.size() <= i) form->Pages.emplace_back(&form->image, &form->ScrollBarX, &form->ScrollBarY);
-        form->StringGridEdits.SetRowCount(static_cast<int>(form->Pages.size()));
-        form->Pages[i] = tvrtest::MakePage(forth);
-        form->Pages[i].Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
+        while (form->Project.pages.size() <= i) form->Project.pages.emplace_back(&form->image, &form->ScrollBarX, &form->ScrollBarY);
+        form->StringGridEdits.SetRowCount(static_cast<int>(form->Project.pages.size()));
+        form->Project.pages[i] = tvrtest::MakePage(forth);
+        form->Project.pages[i].Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
     }
     std::string PageLine(std::size_t page, int line) const {
-        std::string t = form->Pages[page].GetText().substr(static_cast<std::size_t>(line) * 201, 200);
+        std::string t = form->Project.pages[page].GetText().substr(static_cast<std::size_t>(line) * 201, 200);
         return t.substr(0, t.find_last_not_of(' ') + 1);
     }
     void Compile(const std::string& forth) {
@@ -219,7 +219,7 @@ TEST_F(Commands, CompilesTheDialogGridsAsTheyStand) {
     g.SetRowCount(2);
     const Strings port = {"led", "8", "", "", "", "+", ""};
     for (int c = 0; c < 7; ++c) g.SetCell(c, 1, port[static_cast<std::size_t>(c)]);
-    ASSERT_EQ(form->TablePorts.GetRowCount(), 0);
+    ASSERT_EQ(form->Project.portsTable.GetRowCount(), 0);
     Compile("1 led !");
     EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
     bool pin = false;
@@ -269,14 +269,14 @@ TEST_F(Commands, SaveNewOpenGiveBackTheProject) {
     DivForm->SetInputClk("50000000");
     form->ButAddRAMClick();
     form->string_grid_RAM.SetCell(1, 1, "x");
-    form->TablePorts.AddRow({"led", "8", "", "", "", "+", ""});
-    form->TablePorts.ToGrid(PortsForm->StringGridPorts, true);
-    form->TableDiv.AddRow({"d1", "1000", "", "", ""});
+    form->Project.portsTable.AddRow({"led", "8", "", "", "", "+", ""});
+    form->Project.portsTable.ToGrid(PortsForm->StringGridPorts, true);
+    form->Project.divTable.AddRow({"d1", "1000", "", "", ""});
     SetPage(0, "x @ DROP");
     SetPage(1, ": w ;\n\\ second page");
     form->StringGridEdits.SetCell(0, 0, "main");
     form->StringGridEdits.SetCell(0, 1, "words");
-    form->SpareByte = 7;
+    form->Project.spare = 7;
     form->SetSaved(false);
 
     // Untitled: Save asks for a name, proj becomes proj.tvr in that folder.
@@ -290,7 +290,7 @@ TEST_F(Commands, SaveNewOpenGiveBackTheProject) {
     EXPECT_EQ(save.filter, "*.tvr");
     ASSERT_TRUE(fs::exists(Path("proj.tvr")));
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - proj"));
-    EXPECT_EQ(U8(form->FileName), Path("proj.tvr"));
+    EXPECT_EQ(U8(form->Project.fileName), Path("proj.tvr"));
     EXPECT_TRUE(form->IsSaved());
 
     form->FileNew();
@@ -298,11 +298,11 @@ TEST_F(Commands, SaveNewOpenGiveBackTheProject) {
     EXPECT_EQ(Options.GetDataWidth(), 8);
     EXPECT_EQ(form->string_grid_RAM.RowCount(), 1);
     EXPECT_EQ(PortsForm->StringGridPorts.RowCount(), 1);  // the next compile sees no ports
-    EXPECT_EQ(form->Pages.size(), 1u);
+    EXPECT_EQ(form->Project.pages.size(), 1u);
     EXPECT_EQ(form->StringGridEdits.RowCount(), 1);
     EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "");
     EXPECT_EQ(DivForm->GetInputClk(), "50000000");  // the clock field keeps its text
-    EXPECT_EQ(form->SpareByte, 7);
+    EXPECT_EQ(form->Project.spare, 7);
     EXPECT_TRUE(form->IsSaved());
 
     DivForm->SetInputClk("");
@@ -318,16 +318,16 @@ TEST_F(Commands, SaveNewOpenGiveBackTheProject) {
     EXPECT_EQ(Options.GetReturnStackDepth(), 20);
     EXPECT_EQ(DivForm->GetInputClk(), "50000000");
     EXPECT_EQ(GridRow(form->string_grid_RAM, 1), (Strings{"1", "x", "1", "variable", "0"}));
-    EXPECT_EQ(form->TablePorts.GetRowCount(), 1);
+    EXPECT_EQ(form->Project.portsTable.GetRowCount(), 1);
     EXPECT_EQ(PortsForm->StringGridPorts.Cell(0, 1), "led");
     EXPECT_EQ(DivForm->StringGridDiv.Cell(0, 1), "d1");
-    ASSERT_EQ(form->Pages.size(), 2u);
+    ASSERT_EQ(form->Project.pages.size(), 2u);
     EXPECT_EQ(PageLine(0, 0), "x @ DROP");
     EXPECT_EQ(PageLine(1, 1), "\\ second page");
-    EXPECT_EQ(form->Pages[1].Box(), &form->image);  // re-attached to the editor
+    EXPECT_EQ(form->Project.pages[1].Box(), &form->image);  // re-attached to the editor
     EXPECT_EQ(form->StringGridEdits.Cell(0, 1), "words");
     EXPECT_EQ(form->CurrentPage, 0);
-    EXPECT_EQ(form->SpareByte, 7);
+    EXPECT_EQ(form->Project.spare, 7);
     EXPECT_EQ(Filters.GetCount(), 0);
     EXPECT_EQ(Moduls.Count(), 0);
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - proj"));
@@ -380,7 +380,7 @@ TEST_F(Commands, EveryOpenedPageHasItsRowInThePageList) {
     FileAnswer open{Path("names.tvr")};
     ModalScript script(std::ref(open));
     form->FileOpen();
-    ASSERT_EQ(form->Pages.size(), 2u);
+    ASSERT_EQ(form->Project.pages.size(), 2u);
     EXPECT_EQ(form->StringGridEdits.RowCount(), 2);
     EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "only");
     EXPECT_EQ(form->StringGridEdits.Cell(0, 1), "");
@@ -402,7 +402,7 @@ TEST_F(Commands, ABadFileLeavesTheOpenProjectAlone) {
         {"missing.tvr", "Не могу открыть файл."},
     };
     SetPage(0, "3 DROP");
-    form->FileName = cp1251::FromUtf8Lossy(Path("mine.tvr"));
+    form->Project.fileName = cp1251::FromUtf8Lossy(Path("mine.tvr"));
     form->SetSaved(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -416,7 +416,7 @@ TEST_F(Commands, ABadFileLeavesTheOpenProjectAlone) {
         EXPECT_EQ(U8(error.caption), "Открытие файла");
         EXPECT_EQ(error.flags, ui::MB_ICONERROR | ui::MB_TASKMODAL);
         EXPECT_EQ(PageLine(0, 0), "3 DROP");
-        EXPECT_EQ(U8(form->FileName), Path("mine.tvr"));
+        EXPECT_EQ(U8(form->Project.fileName), Path("mine.tvr"));
         EXPECT_FALSE(form->IsSaved());
     }
 }
@@ -431,7 +431,7 @@ TEST_F(Commands, CancelledOpenDialogOnlyShowsPageZero) {
     EXPECT_EQ(open.shown, 1);
     EXPECT_EQ(form->CurrentPage, 0);
     EXPECT_EQ(form->StringGridEdits.Row(), 0);
-    EXPECT_EQ(form->Pages.size(), 2u);
+    EXPECT_EQ(form->Project.pages.size(), 2u);
     EXPECT_EQ(PageLine(1, 0), "1 DROP");
     EXPECT_TRUE(form->IsSaved());
 }
@@ -463,7 +463,7 @@ TEST_F(Commands, SaveQuestionBeforeNew) {
 }
 
 TEST_F(Commands, AFailedSaveSaysSoAndStaysUnsaved) {
-    form->FileName = cp1251::FromUtf8Lossy(Path("no-such-dir/p.tvr"));
+    form->Project.fileName = cp1251::FromUtf8Lossy(Path("no-such-dir/p.tvr"));
     form->SetSaved(false);
     ui::ScriptedMessageBoxes boxes;
     form->FileSave();
@@ -471,7 +471,7 @@ TEST_F(Commands, AFailedSaveSaysSoAndStaysUnsaved) {
     EXPECT_EQ(U8(boxes.Shown()[0].text.substr(0, boxes.Shown()[0].text.find('\n'))), "Не могу сохранить информацию.");
     EXPECT_EQ(U8(boxes.Shown()[0].caption), "Сохранение");
     EXPECT_FALSE(form->IsSaved());
-    EXPECT_EQ(form->Pages.size(), 1u);  // the pages lent to the write came back
+    EXPECT_EQ(form->Project.pages.size(), 1u);  // the pages lent to the write came back
     EXPECT_FALSE(fs::exists(Path("no-such-dir")));
 }
 

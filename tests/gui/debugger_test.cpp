@@ -295,8 +295,8 @@ TEST_F(DebuggerFixture, NoCommandInRomClosesTheDebugger) {
 
 TEST_F(DebuggerFixture, TheCompileCommandPreparesItAndCompilingAgainStartsAfresh) {
     Variable("x");
-    form->Pages[0] = tvrtest::MakePage(": sq DUP\n  * ;\n3 sq x !\nBEGIN 1 UNTIL");
-    form->Pages[0].Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
+    form->Project.pages[0] = tvrtest::MakePage(": sq DUP\n  * ;\n3 sq x !\nBEGIN 1 UNTIL");
+    form->Project.pages[0].Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
     form->CompileLinkerItemClick();
     ASSERT_TRUE(form->DebugThread);
     EXPECT_EQ(form->grid_debug_Text2.Cell(0, 1), "ЗДЕСЬ"_cp);  // kept through the listing shown anew
@@ -336,13 +336,13 @@ TEST_F(DebuggerFixture, SourceViewFollowsTheStops) {
     Variable("x");
     std::string first(60, '\n');  // sq far below the top: the view must scroll to it
     first += ": sq DUP\n  * ;";
-    form->Pages = {tvrtest::MakePage(first), tvrtest::MakePage("3 sq x !\nBEGIN 1 UNTIL")};
-    for (CEdit& p : form->Pages) p.Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
+    form->Project.pages = {tvrtest::MakePage(first), tvrtest::MakePage("3 sq x !\nBEGIN 1 UNTIL")};
+    for (CEdit& p : form->Project.pages) p.Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
     form->StringGridEdits.SetRowCount(2);
     form->StringGridEdits.SetCell(0, 0, "words");
     form->StringGridEdits.SetCell(0, 1, "main");
     form->CurrentPage = 0;
-    form->Pages[0].SetCaret(3, 5);
+    form->Project.pages[0].SetCaret(3, 5);
     form->PageControlLeft->setCurrentWidget(form->TabDebug);
     QApplication::processEvents();
     form->CompileLinkerItemClick();
@@ -393,8 +393,8 @@ TEST_F(DebuggerFixture, SourceViewFollowsTheStops) {
     // The editor's page, caret and page list stayed; a click on the debugger's list still
     // switches the editor's page.
     EXPECT_EQ(form->CurrentPage, 0);
-    EXPECT_EQ(form->Pages[0].CaretLine(), 5);
-    EXPECT_EQ(form->Pages[0].CaretColumn(), 3);
+    EXPECT_EQ(form->Project.pages[0].CaretLine(), 5);
+    EXPECT_EQ(form->Project.pages[0].CaretColumn(), 3);
     EXPECT_EQ(form->StringGridEdits.Row(), 0);
     EXPECT_TRUE(form->StringGridEditsD.Select(0, 0));
     EXPECT_EQ(form->CurrentPage, 0);

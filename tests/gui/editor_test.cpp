@@ -230,13 +230,13 @@ TEST_F(EditorFixture, PageListAddRemoveSwitchAndRename) {
     // Add before the selected row 0: the new empty page is current.
     QTest::mouseClick(form->ButAddPage, Qt::LeftButton);
     EXPECT_FALSE(form->IsSaved());
-    ASSERT_EQ(form->Pages.size(), 2u);
+    ASSERT_EQ(form->Project.pages.size(), 2u);
     EXPECT_EQ(form->CurrentPage, 0);
     EXPECT_EQ(form->StringGridEdits.RowCount(), 2);
     EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "");
     EXPECT_EQ(form->StringGridEdits.Cell(0, 1), "A");
     EXPECT_EQ(Line(0), "");
-    EXPECT_FALSE(form->Pages[1].IsFocused());
+    EXPECT_FALSE(form->Project.pages[1].IsFocused());
     ClickEditor();
     Type("page B");
     form->StringGridEdits.SetCell(0, 0, "B");
@@ -252,10 +252,10 @@ TEST_F(EditorFixture, PageListAddRemoveSwitchAndRename) {
     form->StringGridEdits.Select(0, 1);
     form->ButAddPageClick();
     form->StringGridEdits.Select(0, 2);
-    ASSERT_EQ(form->Pages.size(), 3u);
+    ASSERT_EQ(form->Project.pages.size(), 3u);
     EXPECT_EQ(form->StringGridEdits.Cell(0, 2), "A");
     QTest::mouseClick(form->BuSubPage, Qt::LeftButton);
-    ASSERT_EQ(form->Pages.size(), 2u);
+    ASSERT_EQ(form->Project.pages.size(), 2u);
     EXPECT_EQ(form->CurrentPage, 1);
     EXPECT_EQ(form->StringGridEdits.Row(), 1);
     EXPECT_EQ(form->StringGridEdits.RowCount(), 2);
@@ -264,11 +264,11 @@ TEST_F(EditorFixture, PageListAddRemoveSwitchAndRename) {
     // Remove page 0: the former page 1 takes its place and is current.
     form->StringGridEdits.Select(0, 0);
     form->BuSubPageClick();
-    ASSERT_EQ(form->Pages.size(), 1u);
+    ASSERT_EQ(form->Project.pages.size(), 1u);
     EXPECT_EQ(form->CurrentPage, 0);
     EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "");
     form->BuSubPageClick();  // never below one page
-    EXPECT_EQ(form->Pages.size(), 1u);
+    EXPECT_EQ(form->Project.pages.size(), 1u);
 
     // A double click on the list lets the user rename the page.
     form->SetSaved(true);

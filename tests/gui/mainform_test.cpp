@@ -48,7 +48,7 @@ using Strings = std::vector<std::string>;
 
 TEST_F(MainFormFixture, FreshStart) {
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - Без имени"));
-    EXPECT_EQ(form->FileName, "Без имени.tvr"_cp);
+    EXPECT_EQ(form->Project.fileName, "Без имени.tvr"_cp);
     EXPECT_FALSE(form->ButSave->isEnabled());
     EXPECT_FALSE(form->FileSaveItem->isEnabled());
     EXPECT_TRUE(form->IsSaved());
@@ -59,9 +59,9 @@ TEST_F(MainFormFixture, FreshStart) {
     EXPECT_EQ(form->Splitter1->sizes().value(1), 0);  // message pane 0 pixels high
     EXPECT_FALSE(form->ButTakt->isVisibleTo(form));
     EXPECT_FALSE(form->ButAllCommands1->isVisibleTo(form));
-    EXPECT_EQ(form->TableRAM.GetName(), tables::Ram::kSpec.name);
-    EXPECT_EQ(form->TableUarts.GetColCount(), tables::Uarts::kCols);
-    EXPECT_EQ(form->TableText.GetName(), tables::PageNames::kSpec.name);
+    EXPECT_EQ(form->Project.ramTable.GetName(), tables::Ram::kSpec.name);
+    EXPECT_EQ(form->Project.uartsTable.GetColCount(), tables::Uarts::kCols);
+    EXPECT_EQ(form->Project.pageNames.GetName(), tables::PageNames::kSpec.name);
 
     QStringList tabs;
     for (int i = 0; i < form->PageControlLeft->count(); ++i) tabs << form->PageControlLeft->tabText(i);
@@ -217,12 +217,17 @@ TEST_F(MainFormFixture, CloseQueryCancelKeepsTheWindowNoClosesIt) {
         EXPECT_TRUE(boxes.Shown().empty());  // nothing to save: no question
     }
     // The question's caption is the path without extension, the window's the bare name.
-    form->FileName = "/home/u/proj.v2/Проект.tvr"_cp;
+    form->Project.fileName = "/home/u/proj.v2/Проект.tvr"_cp;
     form->UpdateCaption();
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - Проект"));
-    EXPECT_EQ(form->FileNameWithoutExt(true), "/home/u/proj.v2/Проект"_cp);
-    form->FileName = "/home/u/proj.v2/noext";
-    EXPECT_EQ(form->FileNameWithoutExt(false), "noext");
+    form->SetSaved(false);
+    ui::ScriptedMessageBoxes boxes({ui::IDCANCEL});
+    bool can = true;
+    form->FormCloseQuery(can);
+    EXPECT_FALSE(can);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "/home/u/proj.v2/Проект"_cp);
+    form->SetSaved(true);
 }
 
 // ---------------------------------------------------------------- options dialog

@@ -702,8 +702,8 @@ TEST(PerDialogs, MainWindowMarksTheProjectModifiedOnOkOnly) {
         });
         main->PortsItemClick();
     }
-    ASSERT_EQ(main->TablePorts.GetRowCount(), 1);
-    EXPECT_EQ(main->TablePorts.GetCell(0, 0), "p");
+    ASSERT_EQ(main->Project.portsTable.GetRowCount(), 1);
+    EXPECT_EQ(main->Project.portsTable.GetCell(0, 0), "p");
     main->SetSaved(true);
     delete main;  // the forms go with it
     PortsForm = nullptr;

@@ -108,9 +108,9 @@ TEST(SmallForms, PrintFormGetsAFreshCopyOfThePagesEachTime) {
         if (&d == PrintForm) seen.push_back(PrintForm->GetPages().at(0).GetText().substr(0, 6));
         return false;
     });
-    form.Pages[0] = tvrtest::MakePage("first");
+    form.Project.pages[0] = tvrtest::MakePage("first");
     form.FilePrint();
-    form.Pages[0] = tvrtest::MakePage("second");
+    form.Project.pages[0] = tvrtest::MakePage("second");
     form.FilePrint();
     EXPECT_EQ(seen, (Strings{"first ", "second"}));
     EXPECT_EQ(PrintForm->GetRamGrid(), &form.string_grid_RAM);

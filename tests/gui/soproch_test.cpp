@@ -478,9 +478,9 @@ TEST(SoprochMain, MenuCommandMarksTheProjectModifiedOnOkOnly) {
         });
         main->SoprochClick();
         EXPECT_EQ(main->IsSaved(), !ok);
-        EXPECT_EQ(main->TableDelits.GetRowCount(), ok ? 1 : 0);
+        EXPECT_EQ(main->Project.delitsTable.GetRowCount(), ok ? 1 : 0);
     }
-    EXPECT_EQ(main->TableDelits.GetCell(0, 0), "d");
+    EXPECT_EQ(main->Project.delitsTable.GetCell(0, 0), "d");
     main->SetSaved(true);
     delete main;  // the dialog goes with it
     EXPECT_EQ(SoprochForm, nullptr);

@@ -1,5 +1,5 @@
 // The compile-and-link road without windows: where it ends, the messages that close each end,
-// the order of its steps, and the entity name taken from the project file's name.
+// and the order of its steps.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -145,18 +145,6 @@ TEST_F(BuildRoad, WithoutHooksTheHeadlessDebuggerStartsAtAddressZero) {
     ASSERT_EQ(RunBuild(b, {Page({": sq DUP * ;", "3 sq DROP"})}, "p"), EBuildResult::Linked);
     EXPECT_EQ(Yy.GetAddress(), 0u);
     EXPECT_TRUE(Yy.Step());  // the control unit runs the new program from its start
-}
-
-TEST(EntityName, IsTheFileNameWithoutDirectoryAndExtension) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"Без имени.tvr"_cp, "Без имени"_cp},
-        {"/home/u/proj.tvr", "proj"},
-        {"C:\\work\\a.b\\proj.tvr", "proj"},
-        {"/a.b/proj", "proj"},
-        {"proj.x.tvr", "proj.x"},
-        {"proj", "proj"},
-    };
-    for (const auto& [file, entity] : cases) EXPECT_EQ(EntityNameOf(file), entity) << file;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "peripherals/Cdiv.h"
 #include "shell/Cbuild.h"
 #include "shell/Coptions.h"
+#include "shell/Cpath.h"
 #include "shell/Cproject.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> pages;
     for (const CEdit& page : project.pages) pages.push_back(page.GetText());
-    const EBuildResult result = RunBuild(build, pages, EntityNameOf(cp1251::FromUtf8Lossy(args.project)));
+    const EBuildResult result = RunBuild(build, pages, filepath::WithoutExtension(cp1251::FromUtf8Lossy(args.project), false));
     Rom.ShowInGrid(nullptr);  // the listing grid ends with this function
     if (result == EBuildResult::NoClock) return 1;
     PrintPane(pane);

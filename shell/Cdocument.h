@@ -1,0 +1,111 @@
+#pragma once
+// The project in memory, as the main window holds it: the source pages, the nine tables, the
+// file name, the spare byte, and whether all of it is saved. New, Open, Save and Save as act
+// on it here, without windows; the window shows the saved state on its Save button and menu
+// item (OnSavedChanged), and does what only it can: the file dialogs and closing the debugger
+// (OnReplacing).
+//
+// Part of the project stands elsewhere while it is edited, and the operations reach it there:
+// the options, the filter records and the module records are the global models Options,
+// Filters and Moduls; the processor-clock text is the divider dialog's field; the RAM-cell
+// table and the page names live in their grids; the dialogs' grids show the other tables
+// (SDocumentViews). The tables below hold what the dialogs last returned with OK.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/Cedit.h"
+#include "shell/Coptions.h"
+
+struct CProject;
+namespace ui {
+class Grid;
+class PaintBox;
+class ScrollBar;
+}  // namespace ui
+
+struct SDocumentViews {
+    ui::PaintBox* box = nullptr;  // the editor's paint box and scroll bars: every page's view
+    ui::ScrollBar* barX = nullptr;
+    ui::ScrollBar* barY = nullptr;
+    ui::Grid* ramGrid = nullptr;   // the RAM-cell table below its caption row
+    ui::Grid* pageList = nullptr;  // row i names page i; no caption row
+    // The dialogs' grids, each showing its table below its caption row (null: no dialog).
+    ui::Grid* divGrid = nullptr;
+    ui::Grid* portsGrid = nullptr;
+    ui::Grid* uartGrid = nullptr;
+    ui::Grid* timerGrid = nullptr;
+    ui::Grid* filterGrid = nullptr;
+    ui::Grid* delitGrid = nullptr;
+    ui::Grid* modulGrid = nullptr;
+    // The processor-clock field: read when saving, written when a project is opened.
+    std::function<std::string()> getClock;
+    std::function<void(const std::string&)> setClock;
+};
+
+class CDocument {
+public:
+    static const char* const kUntitled;  // "Без имени.tvr": the file name of a new project
+
+    CDocument();
+
+    SDocumentViews views;
+
+    std::vector<CEdit> pages;  // on views.box and its scroll bars
+    CTextOfGrid divTable;
+    CTextOfGrid portsTable;
+    CTextOfGrid ramTable;      // rebuilt from views.ramGrid when saving
+    CTextOfGrid uartsTable;
+    CTextOfGrid timersTable;
+    CTextOfGrid filtersTable;
+    CTextOfGrid delitsTable;
+    CTextOfGrid modulsTable;
+    CTextOfGrid pageNames;     // rebuilt from views.pageList when saving
+    std::string fileName;      // CP1251, full path with extension, or kUntitled
+    std::uint8_t spare = 0;    // kept in the project file, nothing else; New keeps it
+
+    // ---- saved state ----
+    bool IsSaved() const { return saved_; }
+    void SetSaved(bool saved);
+    std::function<void(bool saved)> OnSavedChanged;  // after every SetSaved
+
+    bool IsUntitled() const { return fileName == kUntitled; }
+    // "Товрейн - " and the file name without directory and extension.
+    std::string Caption() const;
+    std::function<void()> OnFileNameChanged;  // New, Open and a successful Save as
+
+    // ---- the commands ----
+    // Before New or Open replaces the project (an Open only once its file was read whole).
+    std::function<void()> OnReplacing;
+    // A new project: default options, empty tables and grids, no filters and no modules, one
+    // empty page; the clock field and the spare byte keep their values. Asks nothing.
+    void New();
+    // Reads the file at path (CP1251) whole; on success replaces the project with it, takes
+    // the name with the ".tvr" rule, and counts as saved. On failure nothing changes and
+    // error holds the message (CP1251).
+    bool Open(const std::string& path, std::string& error);
+    // Writes the project to its file. On failure the file and the saved state are as before
+    // and error holds the message. Not for the untitled project.
+    bool Save(std::string& error);
+    // Writes the project to the path with the ".tvr" rule applied and, on success only, takes
+    // that name. On failure the name, the file that was there and the saved state stay.
+    bool SaveAs(const std::string& path, std::string& error);
+
+    // The question before unsaved work is dropped, asked while the project is unsaved: Yes
+    // runs save and asks again while still unsaved, No goes on; false when the user cancels.
+    bool AskToSave(const std::function<void()>& save) const;
+    // Whether a file may be written at path (CP1251): yes when none is there, else the user's
+    // answer to the question whether to replace it.
+    static bool ConfirmReplace(const std::string& path);
+
+private:
+    // The project's parts that stand elsewhere, gathered into a file image and given back.
+    void Gather(CProject& project);
+    void GiveBack(CProject& project);
+    // Puts a project read from a file (or a new one) in place; the clock only when withClock.
+    void Take(CProject& project, bool withClock);
+    bool WriteTo(const std::string& path, std::string& error);
+
+    bool saved_ = true;
+};
