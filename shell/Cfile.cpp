@@ -1,10 +1,15 @@
 #include "shell/Cfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "ui/Cp1251.h"
 
@@ -38,27 +43,153 @@ std::size_t COutFile::Write(const void* src, std::size_t n) {
     return k;
 }
 
+namespace {
+
+COutFile::SysCalls& Calls() {
+    static COutFile::SysCalls calls = COutFile::DefaultSysCalls();
+    return calls;
+}
+
+std::string Shown(const std::string& path) { return cp1251::FromUtf8Lossy(path); }
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The reason a file could not be made or written in a folder, from errno.
+std::string FolderReason(int err, const std::string& dir) {
+    switch (err) {
+        case EACCES:
+        case EPERM: return "Нет права записи в папку "_cp + Shown(dir);
+        case ENOENT:
+        case ENOTDIR: return "Нет папки "_cp + Shown(dir);
+        case EROFS: return "Папка "_cp + Shown(dir) + " на диске, открытом только для чтения"_cp;
+        case ENOSPC:
+        case EDQUOT: return "На диске нет места для папки "_cp + Shown(dir);
+        default: return "Не могу записать в папку "_cp + Shown(dir) + ": " + cp1251::FromUtf8Lossy(std::strerror(err));
+    }
+}
+
+std::string WriteReason(int err, const std::string& path) {
+    if (err == ENOSPC || err == EDQUOT) return "На диске нет места для файла "_cp + Shown(path);
+    return "Ошибка записи файла "_cp + Shown(path) + ": " + cp1251::FromUtf8Lossy(std::strerror(err));
+}
+
+// The file a write to path really replaces: path with every symbolic link followed, a link to
+// a file that is not there yet included (the write creates it).
+bool FollowLinks(std::string path, std::string& target, std::string& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = path;
+            return true;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= link.size()) break;
+        link.resize(static_cast<std::size_t>(n));
+        path = link.front() == '/' ? link : DirectoryOf(path) + "/" + link;
+    }
+    error = "Слишком длинная цепочка символических ссылок: "_cp + Shown(path);
+    return false;
+}
+
+// A new file beside the target, made exclusively (never an existing file or a planted link)
+// under a name no other save uses; readable by the owner only until it takes its place.
+int CreateBeside(const std::string& target, bool replacing, std::string& tmp, int& err) {
+    const std::string dir = DirectoryOf(target);
+    const std::size_t slash = target.find_last_of('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string tag;
+        for (int k = 0; k < 8; ++k) tag += kDigits[random() % 36];
+        tmp = dir + "/." + name + "." + tag + ".tmp~";
+        // A new project file gets what the umask leaves of rw-rw-rw-, as any new file does.
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    err = errno;
+    return -1;
+}
+
+}  // namespace
+
+COutFile::SysCalls COutFile::DefaultSysCalls() { return {::write, ::fsync, ::close, ::rename}; }
+
+COutFile::SysCalls COutFile::SetSysCalls(const SysCalls& calls) {
+    SysCalls old = Calls();
+    Calls() = calls;
+    return old;
+}
+
 bool COutFile::Commit(const std::string& path, std::string& error) const {
-    std::string tmp = path + ".tmp~";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "Не могу записать файл "_cp + cp1251::FromUtf8Lossy(path);
+    std::string target;
+    if (!FollowLinks(path, target, error)) return false;
+
+    struct stat st {};
+    const bool replacing = ::stat(target.c_str(), &st) == 0;
+    if (replacing) {
+        if (S_ISDIR(st.st_mode)) {
+            error = Shown(target) + " - это папка, а не файл"_cp;
             return false;
         }
-        out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            error = "Ошибка записи файла "_cp + cp1251::FromUtf8Lossy(path);
+        if (!S_ISREG(st.st_mode)) {
+            error = Shown(target) + " - не обычный файл"_cp;
+            return false;
+        }
+        // The superuser may write anything: a file whose write bits are all clear is refused
+        // all the same, as its owner meant it to stay as it is.
+        if (::access(target.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            error = "Файл "_cp + Shown(target) + " защищён от записи"_cp;
             return false;
         }
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        error = "Не могу записать файл "_cp + cp1251::FromUtf8Lossy(path);
+
+    std::string tmp;
+    int err = 0;
+    const int fd = CreateBeside(target, replacing, tmp, err);
+    if (fd < 0) {
+        error = FolderReason(err, DirectoryOf(target));
         return false;
+    }
+    const SysCalls& sys = Calls();
+    bool open = true;
+    auto fail = [&](std::string reason) {
+        if (open) sys.close(fd);
+        ::unlink(tmp.c_str());
+        error = std::move(reason);
+        return false;
+    };
+    for (std::size_t done = 0; done < bytes_.size();) {
+        const ssize_t n = sys.write(fd, bytes_.data() + done, bytes_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(WriteReason(n < 0 ? errno : ENOSPC, target));
+        done += static_cast<std::size_t>(n);
+    }
+    if (replacing) {
+        ::fchmod(fd, st.st_mode & 07777);
+        // The owner and group come along where this user may give them (the superuser, or a
+        // group the user belongs to); otherwise the file becomes the saving user's.
+        const bool kept = ::fchown(fd, st.st_uid, st.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+        static_cast<void>(kept);
+        // fchown may clear the set-user and set-group bits: put the bits back.
+        ::fchmod(fd, st.st_mode & 07777);
+    }
+    if (sys.fsync(fd) != 0) return fail(WriteReason(errno, target));
+    open = false;
+    if (sys.close(fd) != 0) return fail(WriteReason(errno, target));
+    if (sys.rename(tmp.c_str(), target.c_str()) != 0) return fail(FolderReason(errno, DirectoryOf(target)));
+    // The rename itself reaches the disk with the folder's entry.
+    const int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
     }
     return true;
 }

@@ -2,6 +2,8 @@
 // Byte streams of the project file. A file is read whole into memory, so a reader always
 // knows how much is left; a file is written into memory and put on disk only when the whole
 // write succeeded, so a failed save never destroys the file that was there.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,8 +33,24 @@ public:
     std::size_t Write(const void* src, std::size_t n);
     void SetLimit(std::size_t limit) { limit_ = limit; }
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-    // Writes the bytes to a temporary file beside path and renames it over path.
+    // Puts the bytes on disk at path (UTF-8) in one step, so that a failure anywhere leaves the
+    // file that was there as it was: they go into a new file made beside the file really
+    // written (path with every symbolic link followed), which is flushed to the disk and then
+    // renamed over it, taking its permission bits (and owner, where allowed). A file that is
+    // not writable (its write bits all clear count too, also for the superuser) is refused, as
+    // is a folder or a device. False with the reason (CP1251) on failure.
     bool Commit(const std::string& path, std::string& error) const;
+
+    // The system calls of a commit after its new file was created; a test puts a failing one
+    // in to see a full disk, a failed flush, close or rename handled. Returns the previous set.
+    struct SysCalls {
+        ssize_t (*write)(int fd, const void* buf, std::size_t n);
+        int (*fsync)(int fd);
+        int (*close)(int fd);
+        int (*rename)(const char* from, const char* to);
+    };
+    static SysCalls SetSysCalls(const SysCalls& calls);
+    static SysCalls DefaultSysCalls();
 
 private:
     std::vector<std::uint8_t> bytes_;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -303,8 +306,11 @@ TEST(ProjectFile, OpenAndSaveFailuresLeaveWhatThereWas) {
 
     std::string path = dir + "/old.tvr";
     { std::ofstream(path, std::ios::binary) << "old contents"; }
-    std::filesystem::create_directory(path + ".tmp~");  // the temporary file cannot be made
+    // The disk is full half-way through the new file.
+    const COutFile::SysCalls previous = COutFile::SetSysCalls(
+        {[](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; }, ::fsync, ::close, ::rename});
     EXPECT_FALSE(SaveProject(path, FullProject().Project(), error));
+    COutFile::SetSysCalls(previous);
     EXPECT_EQ(error.rfind("Не могу сохранить информацию."_cp, 0), 0u);
     Bytes old = ReadFile(path);
     EXPECT_EQ(std::string(old.begin(), old.end()), "old contents");

@@ -1,0 +1,227 @@
+// Putting a project file on disk: through symbolic links to the file they name, keeping its
+// permission bits, refusing what may not be written, never following a planted link, and
+// losing nothing when any step fails.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/Cfile.h"
+#include "shell/Cproject.h"
+#include "ui/Cp1251.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SaveFile : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tvr-save-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+    void Put(const std::string& name, const std::string& text) const { std::ofstream(P(name), std::ios::binary) << text; }
+    std::string Get(const std::string& name) const {
+        std::ifstream in(P(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static bool Commit(const std::string& path, const std::string& text, std::string& error) {
+        COutFile f;
+        f.Write(text.data(), text.size());
+        return f.Commit(path, error);
+    }
+    // The names in the folder (a save leaves no file of its own behind).
+    std::set<std::string> Names() const {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+        return out;
+    }
+    unsigned Mode(const std::string& name) const {
+        struct stat st {};
+        ::stat(P(name).c_str(), &st);
+        return st.st_mode & 07777;
+    }
+};
+
+bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(SaveFile, ReplacesTheFileAndNeverFollowsALinkPlantedBesideIt) {
+    Put("p.tvr", "old");
+    Put("victim.txt", "victim");
+    // The name a save once always used for its temporary file.
+    fs::create_symlink(P("victim.txt"), P("p.tvr.tmp~"));
+    std::string error;
+    ASSERT_TRUE(Commit(P("p.tvr"), "new", error)) << error;
+    EXPECT_EQ(Get("p.tvr"), "new");
+    EXPECT_EQ(Get("victim.txt"), "victim");
+    EXPECT_EQ(Names(), (std::set<std::string>{"p.tvr", "p.tvr.tmp~", "victim.txt"}));
+}
+
+TEST_F(SaveFile, WritesThroughSymbolicLinksToTheFileTheyName) {
+    fs::create_directories(dir / "real");
+    struct Case {
+        const char* link;
+        std::string to;         // as stored in the link
+        const char* written;    // the file that gets the bytes
+    } cases[] = {
+        {"abs.tvr", P("real/a.tvr"), "real/a.tvr"},
+        {"rel.tvr", "real/b.tvr", "real/b.tvr"},
+        {"chain.tvr", "abs.tvr", "real/a.tvr"},          // a link to a link
+        {"dangling.tvr", "real/new.tvr", "real/new.tvr"}, // names a file not there yet
+    };
+    Put("real/a.tvr", "old");
+    Put("real/b.tvr", "old");
+    for (const Case& c : cases) fs::create_symlink(c.to, P(c.link));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::string error;
+        const std::string text = std::string("via ") + c.link;
+        ASSERT_TRUE(Commit(P(c.link), text, error)) << error;
+        EXPECT_TRUE(fs::is_symlink(P(c.link)));
+        EXPECT_EQ(fs::read_symlink(P(c.link)).string(), c.to);
+        EXPECT_EQ(Get(c.written), text);
+    }
+    std::set<std::string> real;
+    for (const auto& e : fs::directory_iterator(dir / "real")) real.insert(e.path().filename().string());
+    EXPECT_EQ(real, (std::set<std::string>{"a.tvr", "b.tvr", "new.tvr"}));
+}
+
+TEST_F(SaveFile, KeepsThePermissionBitsOfTheFileItReplaces) {
+    for (unsigned mode : {0600u, 0640u, 0664u, 0755u, 0602u}) {
+        SCOPED_TRACE(mode);
+        Put("p.tvr", "old");
+        ::chmod(P("p.tvr").c_str(), mode);
+        std::string error;
+        ASSERT_TRUE(Commit(P("p.tvr"), "new", error)) << error;
+        EXPECT_EQ(Mode("p.tvr"), mode);
+        fs::remove(P("p.tvr"));
+    }
+    // A new file gets what the umask leaves of rw-rw-rw-.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::string error;
+    ASSERT_TRUE(Commit(P("fresh.tvr"), "new", error)) << error;
+    EXPECT_EQ(Mode("fresh.tvr"), 0666u & ~unsigned(mask));
+}
+
+TEST_F(SaveFile, RefusesWhatMayNotBeWrittenAndChangesNothing) {
+    Put("ro.tvr", "old");
+    ::chmod(P("ro.tvr").c_str(), 0444);
+    Put("owner-ro.tvr", "old");
+    ::chmod(P("owner-ro.tvr").c_str(), 0400);
+    fs::create_symlink("ro.tvr", P("link-to-ro.tvr"));
+    fs::create_directories(dir / "folder.tvr");
+    ASSERT_EQ(::mkfifo(P("fifo.tvr").c_str(), 0666), 0);
+    const std::set<std::string> before = Names();
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        // Refused also for the superuser, for whom the write bits mean nothing to the system.
+        {"ro.tvr", "защищён от записи"},
+        {"owner-ro.tvr", "защищён от записи"},
+        {"link-to-ro.tvr", "защищён от записи"},
+        {"folder.tvr", "это папка"},
+        {"fifo.tvr", "не обычный файл"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(Commit(P(c.name), "new", error));
+        EXPECT_TRUE(Has(cp1251::ToUtf8(error), c.reason)) << cp1251::ToUtf8(error);
+    }
+    EXPECT_EQ(Get("ro.tvr"), "old");
+    EXPECT_EQ(Mode("ro.tvr"), 0444u);
+    EXPECT_EQ(Names(), before);
+
+    // The project's save gives the program's own message first.
+    std::string error;
+    EXPECT_FALSE(SaveProject(P("ro.tvr"), CProject(), error));
+    EXPECT_EQ(error.substr(0, error.find('\n')), "Не могу сохранить информацию."_cp);
+}
+
+TEST_F(SaveFile, AStepThatFailsLeavesTheOldFileAndNoNewOne) {
+    struct Case {
+        const char* step;
+        COutFile::SysCalls calls;
+        const char* reason;
+    } cases[] = {
+        {"write: disk full",
+         {[](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; }, ::fsync, ::close, ::rename},
+         "нет места"},
+        {"write: nothing written", {[](int, const void*, std::size_t) -> ssize_t { return 0; }, ::fsync, ::close, ::rename},
+         "нет места"},
+        {"flush", {::write, [](int) { return errno = EIO, -1; }, ::close, ::rename}, "Ошибка записи файла"},
+        {"close", {::write, ::fsync, [](int fd) { return ::close(fd), errno = EIO, -1; }, ::rename},
+         "Ошибка записи файла"},
+        {"rename", {::write, ::fsync, ::close, [](const char*, const char*) { return errno = EXDEV, -1; }},
+         "Не могу записать в папку"},
+    };
+    Put("p.tvr", "old");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const COutFile::SysCalls previous = COutFile::SetSysCalls(c.calls);
+        std::string error;
+        const bool ok = Commit(P("p.tvr"), "new", error);
+        COutFile::SetSysCalls(previous);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(Has(cp1251::ToUtf8(error), c.reason)) << cp1251::ToUtf8(error);
+        EXPECT_EQ(Get("p.tvr"), "old");
+        EXPECT_EQ(Names(), std::set<std::string>{"p.tvr"});
+    }
+}
+
+TEST_F(SaveFile, AFolderWithoutWriteRightIsNamedAsTheCause) {
+    // A writable file in a folder that is not: the new file cannot be made beside it.
+    Put("p.tvr", "old");
+    ::chmod(P("p.tvr").c_str(), 0666);
+    ::chmod(dir.c_str(), 0555);
+    auto attempt = [&](std::string& error) { return Commit(P("p.tvr"), "new", error); };
+    std::string error;
+    bool ok = false;
+    if (::geteuid() != 0) {
+        ok = attempt(error);
+    } else {
+        // The superuser writes into any folder: try it as an ordinary user in a child process.
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(out[0]);
+            std::string e;
+            const bool r = ::setgid(65534) == 0 && ::setuid(65534) == 0 && attempt(e);
+            const bool told = ::write(out[1], e.data(), e.size()) == static_cast<ssize_t>(e.size());
+            ::_exit(r ? 0 : told ? 1 : 2);
+        }
+        ::close(out[1]);
+        char buf[512];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) error.append(buf, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(cp1251::ToUtf8(error), "Нет права записи в папку " + dir.string());
+    EXPECT_EQ(Get("p.tvr"), "old");
+}
