@@ -29,9 +29,6 @@ constexpr std::int32_t kMaxCells = 10000;
 constexpr std::size_t kMaxValuesText = 99999;
 constexpr int kLineLength = 201;  // 200 characters and a line feed
 
-const std::string kIrqEn = "irq_en";
-const std::string kIrqEnLow = "irq_en_low";
-
 std::string Q(std::string_view s) {
     std::string r;
     r.reserve(s.size() + 2);
@@ -126,8 +123,8 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     Reset();
     Linker.Clear();
     vhdlNames_.clear();
-    vhdlNames_.emplace(kIrqEn, kIrqEn);
-    vhdlNames_.emplace(kIrqEnLow, kIrqEnLow);
+    vhdlNames_.emplace(CIRQ::kEnablePort, CIRQ::kEnablePort);
+    vhdlNames_.emplace(CIRQ::kEnableLowPort, CIRQ::kEnableLowPort);
 
     DeclareRamCells();
     DeclarePorts();
@@ -136,8 +133,8 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     DeclareDividers();
     DeclareFilters();
 
-    if (Irq.CountHigh() > 0) Dictionary.AddPort(kIrqEn, 1, true, true, false, true);
-    if (Irq.CountLow() > 0) Dictionary.AddPort(kIrqEnLow, 1, true, true, false, true);
+    if (Irq.CountHigh() > 0) Dictionary.AddPort(CIRQ::kEnablePort, 1, true, true, false, true);
+    if (Irq.CountLow() > 0) Dictionary.AddPort(CIRQ::kEnableLowPort, 1, true, true, false, true);
 
     mainTokens_.clear();
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -545,7 +542,7 @@ bool CCompiler::CheckControlWord(const std::string& where, std::int32_t row, con
 // The interrupt-enable ports are added after every declaration; a declared object of that
 // name would silently take their place.
 bool CCompiler::CheckReserved(const std::string& where, std::int32_t row, const std::string& name) {
-    if (name != kIrqEn && name != kIrqEnLow) return true;
+    if (name != CIRQ::kEnablePort && name != CIRQ::kEnableLowPort) return true;
     ReportError(where, row, "Имя "_cp + Q(name) + " носит системный порт. Измените имя."_cp);
     return false;
 }

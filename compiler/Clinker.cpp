@@ -21,11 +21,6 @@
 
 CLinker Linker;
 
-namespace {
-const char* const kIrqEnable = "irq_en";
-const char* const kIrqEnableLow = "irq_en_low";
-}  // namespace
-
 CLinker::CLinker() = default;
 
 // Only the linker's own lists: the models it would clear are globals of other units, which
@@ -153,9 +148,10 @@ void CLinker::BuildRom() {
 }
 
 void CLinker::DropUnusedIrqPorts() {
-    if (Ports.Has(kIrqEnableLow) && !Ports.IsUsed(kIrqEnableLow)) Ports.Remove(kIrqEnableLow);
-    if (Ports.Has(kIrqEnable) && !Ports.IsUsed(kIrqEnable) && !Ports.Has(kIrqEnableLow))
-        Ports.Remove(kIrqEnable);
+    const char* const en = CIRQ::kEnablePort;
+    const char* const low = CIRQ::kEnableLowPort;
+    if (Ports.Has(low) && !Ports.IsUsed(low)) Ports.Remove(low);
+    if (Ports.Has(en) && !Ports.IsUsed(en) && !Ports.Has(low)) Ports.Remove(en);
 }
 
 bool CLinker::Report() {

@@ -1,7 +1,7 @@
 // The coprocessor dividers' hardware: restoring division of the operands' magnitudes, one
 // quotient bit per processor clock, started by the strobe of a store into the divisor port.
 #include "coprocessors/Cdelit.h"
-#include "core/Cram.h"
+#include "core/VhdlText.h"
 #include "peripherals/Cdiv.h"
 #include "shell/Coptions.h"
 #include "ui/Lines.h"
@@ -24,9 +24,9 @@ SWidths Widths() {
     return w;
 }
 
-std::string R(std::int32_t a, std::int32_t b) { return CRAM::FormatRange(a, b); }
-std::string L(std::int32_t v, std::int32_t k) { return CRAM::FormatBinary(static_cast<std::uint32_t>(v), k); }
-std::string D(std::int32_t v) { return std::to_string(v); }
+std::string R(std::int32_t a, std::int32_t b) { return vhdl::FormatRange(a, b); }
+std::string L(std::int32_t v, std::int32_t k) { return vhdl::FormatBinary(static_cast<std::uint32_t>(v), k); }
+using vhdl::Num;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void CDelits::WriteVhdlBody(ui::Lines& memo) const {
         if (w.sign) {
             for (const char* k : {"1", "2"}) {
                 const std::string in = n + k + "_out";
-                memo.Add("  with " + in + "(" + D(M) + ") select " + n + "_i" + k + "_pr <= " + in + R(M - 1, 0) +
+                memo.Add("  with " + in + "(" + Num(M) + ") select " + n + "_i" + k + "_pr <= " + in + R(M - 1, 0) +
                          " when '0', ((not " + in + R(M - 1, 0) + ") + 1) when others;");
             }
         } else {
@@ -110,9 +110,9 @@ void CDelits::WriteVhdlBody(ui::Lines& memo) const {
         memo.Add("   end process;");
 
         if (w.sign) {
-            memo.Add("   " + n + "_i3_pr(" + D(M) + ") <= " + n + "1_out(" + D(M) + ") xor " + n + "2_out(" + D(M) + ");");
-            memo.Add("   with " + n + "_i3_pr(" + D(M) + ") select " + n + "_in <= " + n + "_i3_pr when '0', (" + n +
-                     "_i3_pr(" + D(M) + ") & (not " + n + "_i3_pr" + R(M - 1, 0) + ") + 1) when others;");
+            memo.Add("   " + n + "_i3_pr(" + Num(M) + ") <= " + n + "1_out(" + Num(M) + ") xor " + n + "2_out(" + Num(M) + ");");
+            memo.Add("   with " + n + "_i3_pr(" + Num(M) + ") select " + n + "_in <= " + n + "_i3_pr when '0', (" + n +
+                     "_i3_pr(" + Num(M) + ") & (not " + n + "_i3_pr" + R(M - 1, 0) + ") + 1) when others;");
         } else {
             memo.Add("  " + n + "_in <= " + n + "_i3_pr;");
         }

@@ -102,13 +102,6 @@ public:
     void WriteVhdlDeclarations(ui::Lines& memo);
     void WriteVhdlBody(ui::Lines& memo) const;
 
-    // VHDL text helpers of the filter emitters. FormatRange: "(n)" when n equals m, else
-    // "(n downto m)". FormatBinary: the low width bits of |value|, most significant first,
-    // between double quotes for a width of 2 or more, else between single quotes (nothing
-    // between them for a width of 0 or less).
-    static std::string FormatRange(std::int32_t n, std::int32_t m);
-    static std::string FormatBinary(std::int32_t value, std::int32_t width);
-
     // The graphs of the test run (coprocessors/Cgraph.cpp), drawn on an image of any size
     // W x H: the time plot of the three traces and their 512-point spectra, from sample
     // scrollPos on. Each takes the index of a record and does nothing outside the list. A trace
@@ -144,6 +137,3 @@ extern CFilters Filters;
 // significant digits in the user's decimal notation, each followed by one blank.
 std::string FormatACoefficients(const SFilter& r);
 std::string FormatBCoefficients(const SFilter& r);
-
-// An integer's decimal text.
-std::string IntToText(std::int32_t v);

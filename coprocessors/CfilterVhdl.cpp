@@ -16,6 +16,7 @@
 #include <string>
 
 #include "coprocessors/Cfilter.h"
+#include "core/VhdlText.h"
 #include "shell/Coptions.h"
 #include "ui/Lines.h"
 
@@ -53,9 +54,9 @@ bool HasPort(const SFilter& r) {
     return std::any_of(name.begin(), name.end(), [](char c) { return c != ' '; });
 }
 
-std::string Lit(std::int32_t v, std::int32_t b) { return CFilters::FormatBinary(v, b); }
-std::string Rng(std::int32_t h, std::int32_t l) { return CFilters::FormatRange(h, l); }
-std::string I(std::int32_t v) { return IntToText(v); }
+std::string Lit(std::int32_t v, std::int32_t b) { return vhdl::FormatMagnitude(v, b); }
+std::string Rng(std::int32_t h, std::int32_t l) { return vhdl::FormatRange(h, l); }
+using vhdl::Num;
 
 void WriteDeclarations(const SFilter& r, ui::Lines& memo) {
     const SShape sh = ShapeOf(r);
@@ -84,7 +85,7 @@ void WriteDeclarations(const SFilter& r, ui::Lines& memo) {
     for (std::int32_t i = 1; i <= N; ++i) {
         const CDataFilter& a = r.quantNegA[i - 1];
         const CDataFilter& b = r.quantB[i - 1];
-        const std::string k = I(i);
+        const std::string k = Num(i);
         memo.Add("   constant " + f + "am" + k + " : " + vm + " := " + a.FormatMantissa() + ";");
         memo.Add("   constant " + f + "az" + k + " : std_logic := " + a.FormatSign() + ";");
         memo.Add("   constant " + f + "ap" + k + " : " + ve + " := " + a.FormatExponent() + ";");
@@ -106,12 +107,12 @@ void WriteConvertersAndAdder(const SFilter& r, std::int32_t W, ui::Lines& memo) 
     const std::int32_t M = sh.m, E = sh.e, N = sh.n;
     const std::string name = r.GetName();
     const std::string f = "filter" + name;
-    const std::string n = I(N);
+    const std::string n = Num(N);
     const std::string out = name + "_out", in = name + "_in";
     const std::string ym = f + "ym" + n, yp = f + "yp" + n, yz = f + "yz" + n;
     // A one-bit port is a std_logic, not a vector.
-    const std::string outTop = W == 1 ? out : out + "(" + I(W - 1) + ")";
-    const std::string inTop = W == 1 ? in : in + "(" + I(W - 1) + ")";
+    const std::string outTop = W == 1 ? out : out + "(" + Num(W - 1) + ")";
+    const std::string inTop = W == 1 ? in : in + "(" + Num(W - 1) + ")";
 
     memo.Add("--Filters" + f);
 
@@ -160,8 +161,8 @@ void WriteConvertersAndAdder(const SFilter& r, std::int32_t W, ui::Lines& memo) 
 
     // Adder: operand selection.
     const std::string mulm = f + "mulm", mulp = f + "mulp", mulz = f + "mulz";
-    memo.Add("  " + f + "addpbm <= '1' when ((not " + mulp + "(" + I(E - 1) + ")&" + mulp + ") > (not " + yp + "(" +
-             I(E - 1) + ") & " + yp + ")) else '0';");
+    memo.Add("  " + f + "addpbm <= '1' when ((not " + mulp + "(" + Num(E - 1) + ")&" + mulp + ") > (not " + yp + "(" +
+             Num(E - 1) + ") & " + yp + ")) else '0';");
     memo.Add("p_addin" + f + ": process (" + f + "addpbm, " + mulm + ", " + mulp + ", " + mulz + ", " + ym + ", " +
              yp + ", " + yz + ") begin");
     memo.Add("  if " + f + "addpbm = '1' then " + f + "addm1 <= " + mulm + "; " + f + "addp1 <= " + mulp + "; " + f +
@@ -208,12 +209,12 @@ void WriteConvertersAndAdder(const SFilter& r, std::int32_t W, ui::Lines& memo) 
     memo.Add("    " + ap + " <= (others => '0');");
     memo.Add("  else");
     memo.Add("    " + f + "addz <= " + f + "addz4;");
-    memo.Add("    if " + m8 + "(" + I(M - 1) + ") = '1' then " + am + " <= " + m8 + Rng(M - 1, 1) + "; " + ap +
+    memo.Add("    if " + m8 + "(" + Num(M - 1) + ") = '1' then " + am + " <= " + m8 + Rng(M - 1, 1) + "; " + ap +
              " <= " + ap1 + " + " + Lit(1, E) + ";");
-    memo.Add("    else if " + m8 + "(" + I(M - 2) + ") = '1' then " + am + " <= " + m8 + Rng(M - 2, 0) + "; " + ap +
+    memo.Add("    else if " + m8 + "(" + Num(M - 2) + ") = '1' then " + am + " <= " + m8 + Rng(M - 2, 0) + "; " + ap +
              " <= " + ap1 + ";");
     for (std::int32_t g = M - 3; g >= 1; --g)
-        memo.Add("    else if " + m8 + "(" + I(g) + ") = '1' then " + am + " <= " + m8 + Rng(g, 0) + "&" +
+        memo.Add("    else if " + m8 + "(" + Num(g) + ") = '1' then " + am + " <= " + m8 + Rng(g, 0) + "&" +
                  Lit(0, M - 2 - g) + "; " + ap + " <= " + ap1 + " - " + Lit(M - 2 - g, E) + ";");
     memo.Add("    else " + am + " <= " + m8 + "(0)&" + Lit(0, M - 2) + "; " + ap + " <= " + ap1 + " - " +
              Lit(M - 2, E) + ";");
@@ -230,7 +231,7 @@ void WriteConvertersAndAdder(const SFilter& r, std::int32_t W, ui::Lines& memo) 
 // input converter) at the given step.
 void WriteHistory(const std::string& f, const std::string& clk, char xy, std::int32_t i, const std::string& src,
                   const std::string& step, ui::Lines& memo) {
-    const std::string k = I(i);
+    const std::string k = Num(i);
     const std::string m = f + xy + "m", p = f + xy + "p", z = f + xy + "z";
     memo.Add(std::string("p_reg") + xy + f + k + ": process (" + clk + ", tv_rst) begin");
     memo.Add("  if tv_rst = '1' then " + m + k + " <= (others=>'0'); " + p + k + " <= (others=>'0'); " + z + k +
@@ -238,7 +239,7 @@ void WriteHistory(const std::string& f, const std::string& clk, char xy, std::in
     memo.Add("  else if " + clk + " = '1' and " + clk + "'event then if " + f + "work='1' and " + f + "st=" + step +
              " then");
     if (src.empty()) {
-        const std::string s = I(i + 1);
+        const std::string s = Num(i + 1);
         memo.Add("    " + m + k + " <= " + m + s + "; " + p + k + " <= " + p + s + "; " + z + k + " <= " + z + s +
                  ";");
     } else {
@@ -255,13 +256,13 @@ void WriteMultiplierAndControl(const SFilter& r, ui::Lines& memo) {
     const std::string name = r.GetName();
     const std::string f = "filter" + name;
     const std::string clk = "tv_clk_" + r.GetFreq();
-    const std::string n = I(N);
+    const std::string n = Num(N);
 
     // Operand select.
     {
         std::string line = "p_mulin" + f + ": process (";
         for (std::int32_t i = 1; i <= N; ++i) {
-            const std::string k = I(i);
+            const std::string k = Num(i);
             line += f + "xm" + k + ", " + f + "xp" + k + ", " + f + "xz" + k + ", " + f + "ym" + k + ", " + f + "yp" +
                     k + ", " + f + "yz" + k + ", ";
         }
@@ -270,7 +271,7 @@ void WriteMultiplierAndControl(const SFilter& r, ui::Lines& memo) {
     }
     memo.Add("  case " + f + "st is");
     for (std::int32_t i = 1; i <= N - 1; ++i) {
-        const std::string k = I(i), c = I(N - i + 1);
+        const std::string k = Num(i), c = Num(N - i + 1);
         memo.Add("    when " + Lit(2 * i - 1, S) + " => " + f + "mulmi1 <= " + f + "bm" + c + "; " + f +
                  "mulpi1 <=" + f + "bp" + c + "; " + f + "mulzi1 <= " + f + "bz" + c + "; " + f + "mulmi2 <= " + f +
                  "xm" + k + "; " + f + "mulpi2 <= " + f + "xp" + k + "; " + f + "mulzi2 <= " + f + "xz" + k + ";");
@@ -290,7 +291,7 @@ void WriteMultiplierAndControl(const SFilter& r, ui::Lines& memo) {
     memo.Add("  " + f + "mulp1 <= " + f + "mulpi1 + " + f + "mulpi2;");
     memo.Add("p_mul1" + f + ": process (" + m1 + ", " + m2 + ", " + p2 + ") begin");
     for (std::int32_t k = 2 * M - 3; k >= M - 1; --k)
-        memo.Add(std::string(k == 2 * M - 3 ? "  if " : "  else if ") + m1 + "(" + I(k) + ") = '1' then " + m2 +
+        memo.Add(std::string(k == 2 * M - 3 ? "  if " : "  else if ") + m1 + "(" + Num(k) + ") = '1' then " + m2 +
                  " <= " + m1 + Rng(k, k - M + 2) + "; " + p2 + " <= " + Lit(2 * M - 3 - k, E) + ";");
     memo.Add("  else " + m2 + " <= " + m1 + Rng(M - 2, 0) + "; " + p2 + " <= " + Lit(M - 1, E) + ";");
     {
@@ -368,22 +369,6 @@ void WriteMultiplierAndControl(const SFilter& r, ui::Lines& memo) {
 }
 
 }  // namespace
-
-std::string IntToText(std::int32_t v) { return std::to_string(v); }
-
-std::string CFilters::FormatRange(std::int32_t n, std::int32_t m) {
-    if (n == m) return "(" + IntToText(n) + ")";
-    return "(" + IntToText(n) + " downto " + IntToText(m) + ")";
-}
-
-std::string CFilters::FormatBinary(std::int32_t value, std::int32_t width) {
-    const std::uint32_t v = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    const char q = width >= 2 ? '"' : '\'';
-    std::string s(1, q);
-    for (std::int32_t i = width - 1; i >= 0; --i) s += (i < 32 && ((v >> i) & 1u)) ? '1' : '0';
-    s += q;
-    return s;
-}
 
 void CFilters::WriteVhdlDeclarations(ui::Lines& memo) {
     SimulateAll();

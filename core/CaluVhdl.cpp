@@ -16,9 +16,9 @@ namespace {
 
 bool Used(const char* name) { return Dictionary.GetUseCount(name) != 0; }
 std::string Code(const char* name) { return CYY::CodeLiteral(name); }
-std::string Num(std::int64_t v) { return std::to_string(v); }
+using vhdl::Num;
 // Every width and slice is a vector, also of one bit.
-std::string Downto(std::int32_t a, std::int32_t b) { return CRAM::FormatDownto(a, b); }
+std::string Downto(std::int32_t a, std::int32_t b) { return vhdl::FormatDownto(a, b); }
 
 }  // namespace
 

@@ -67,9 +67,6 @@ public:
     void BuildInitStrings();
     void RegisterComponent(const std::string& key);
     bool IsComponentRegistered(const std::string& key) const;
-    static std::string FormatBinary(std::uint32_t value, std::int32_t n);
-    static std::string FormatRange(std::int32_t a, std::int32_t b);
-    static std::string FormatDownto(std::int32_t a, std::int32_t b);
     void WriteVhdlDeclarations(ui::Lines& memo);
     void WriteVhdlBody(ui::Lines& memo);
     void WriteSpartan2Blocks(ui::Lines& memo);

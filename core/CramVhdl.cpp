@@ -11,21 +11,25 @@
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 
+using enum COptions::EChip;
+
 namespace vhdl {
 
 std::uint32_t BlockAddressBits(std::int32_t chip, std::int32_t portWidth) {
     // Spartan 2 blocks hold 4,096 bits, the RAMB16 blocks 16,384; a 32-bit port exists only
     // in the RAMB16 geometry (512 words), which Spartan 2 borrows.
     switch (portWidth) {
-        case 1: return chip == 0 ? 12 : 14;
-        case 2: return chip == 0 ? 11 : 13;
-        case 4: return chip == 0 ? 10 : 12;
-        case 8: return chip == 0 ? 9 : 11;
-        case 16: return chip == 0 ? 8 : 10;
+        case 1: return chip == kSpartan2 ? 12 : 14;
+        case 2: return chip == kSpartan2 ? 11 : 13;
+        case 4: return chip == kSpartan2 ? 10 : 12;
+        case 8: return chip == kSpartan2 ? 9 : 11;
+        case 16: return chip == kSpartan2 ? 8 : 10;
         case 32: return 9;
         default: return 0;
     }
 }
+
+std::uint32_t BlockInitLines(std::int32_t chip) { return chip == kSpartan2 ? 16 : 64; }
 
 std::uint32_t BlockDepth(std::int32_t chip, std::int32_t portWidth) {
     std::uint32_t a = BlockAddressBits(chip, portWidth);
@@ -33,7 +37,7 @@ std::uint32_t BlockDepth(std::int32_t chip, std::int32_t portWidth) {
 }
 
 std::uint32_t Spartan6LowBits(std::int32_t portWidth) {
-    std::uint32_t a = BlockAddressBits(2, portWidth);
+    std::uint32_t a = BlockAddressBits(kSpartan6, portWidth);
     return a == 0 ? 0 : 14 - a;
 }
 
@@ -121,33 +125,10 @@ void WriteInitGenerics(ui::Lines& memo, const std::vector<std::string>& lines, c
     }
 }
 
-std::string VectorZeros(std::int32_t n) {
-    return n == 1 ? "\"0\"" : CStackReturn::FormatZeros(n);
-}
-
 }  // namespace vhdl
 
 using vhdl::BlockCount;
-
-// ---- Text helpers -------------------------------------------------------------------------
-
-std::string CRAM::FormatBinary(std::uint32_t value, std::int32_t n) {
-    if (n <= 0) return "''";
-    std::string digits;
-    digits.reserve(static_cast<std::size_t>(n) + 2);
-    for (std::int32_t i = n - 1; i >= 0; --i) digits += (i < 32 && ((value >> i) & 1u)) ? '1' : '0';
-    const char q = n >= 2 ? '"' : '\'';
-    return q + digits + q;
-}
-
-std::string CRAM::FormatRange(std::int32_t a, std::int32_t b) {
-    if (a == b) return "(" + std::to_string(a) + ")";
-    return FormatDownto(a, b);
-}
-
-std::string CRAM::FormatDownto(std::int32_t a, std::int32_t b) {
-    return "(" + std::to_string(a) + " downto " + std::to_string(b) + ")";
-}
+using vhdl::Num;
 
 // ---- Geometry and registry ----------------------------------------------------------------
 
@@ -170,7 +151,7 @@ bool CRAM::IsComponentRegistered(const std::string& key) const {
 }
 
 void CRAM::BuildInitStrings() {
-    const std::uint32_t lines = Options.GetChip() == 0 ? 16 : 64;
+    const std::uint32_t lines = vhdl::BlockInitLines(Options.GetChip());
     vhdl::BuildInitLines(current_, 0, wLow_, nLow_, lines, initStrings_[0]);
     vhdl::BuildInitLines(current_, wLow_, wHigh_, nHigh_, lines, initStrings_[1]);
 }
@@ -180,15 +161,14 @@ void CRAM::BuildInitStrings() {
 namespace {
 
 const char* PartName(int part) { return part == 0 ? "low" : "height"; }
-std::string Num(std::int64_t v) { return std::to_string(v); }
 
 }  // namespace
 
 void CRAM::WriteVhdlDeclarations(ui::Lines& memo) {
     const std::int32_t chip = Options.GetChip();
-    if (chip == 0) ChooseBlockWidthsRamb4();
-    else if (chip == 1) ChooseBlockWidthsRamb16();
-    else if (chip == 2) ChooseBlockWidthsSpartan6();
+    if (chip == kSpartan2) ChooseBlockWidthsRamb4();
+    else if (chip == kSpartan3) ChooseBlockWidthsRamb16();
+    else if (chip == kSpartan6) ChooseBlockWidthsSpartan6();
     else return;
     const std::uint32_t n = cellCount_;
     nLow_ = BlockCount(n, GetBlockDepth(static_cast<std::int32_t>(wLow_)));
@@ -203,11 +183,11 @@ void CRAM::WriteVhdlDeclarations(ui::Lines& memo) {
         for (std::uint32_t j = 0; j < blocks; ++j) {
             const std::string pj = std::string(PartName(part)) + "_" + Num(j);
             memo.Add("   signal tv_ram_" + pj + " : std_logic_vector" +
-                     FormatDownto(static_cast<std::int32_t>(w) - 1, 0) + ";");
+                     vhdl::FormatDownto(static_cast<std::int32_t>(w) - 1, 0) + ";");
             memo.Add("   signal tv_ram_" + std::string(PartName(part)) + "_spartan6_" + Num(j) +
                      " : std_logic_vector(31 downto 0);");
             if (blocks > 1) memo.Add("   signal tv_en_ram_" + pj + " : std_logic;");
-            if (chip != 2) {
+            if (chip != kSpartan6) {
                 const std::string key = "RAMB_S" + Num(w) + "_S" + Num(w);
                 if (!IsComponentRegistered(key)) {
                     RegisterComponent(key);
@@ -216,25 +196,25 @@ void CRAM::WriteVhdlDeclarations(ui::Lines& memo) {
             }
         }
     }
-    if (chip == 2) memo.Add("   signal tv_vz4 : std_logic_vector(3 downto 0);");
+    if (chip == kSpartan6) memo.Add("   signal tv_vz4 : std_logic_vector(3 downto 0);");
     if (W < wLow_ && nLow_ != 0)
         memo.Add("   signal tv_ram_di_low : std_logic_vector" +
-                 FormatDownto(static_cast<std::int32_t>(wLow_) - 1, 0) + ";");
+                 vhdl::FormatDownto(static_cast<std::int32_t>(wLow_) - 1, 0) + ";");
     if (W < wLow_ + wHigh_ && nHigh_ != 0)
         memo.Add("   signal tv_ram_di_height : std_logic_vector" +
-                 FormatDownto(static_cast<std::int32_t>(wHigh_) - 1, 0) + ";");
+                 vhdl::FormatDownto(static_cast<std::int32_t>(wHigh_) - 1, 0) + ";");
     for (int part = 0; part < 2; ++part) {
         const std::uint32_t w = part == 0 ? wLow_ : wHigh_;
         const std::uint32_t blocks = part == 0 ? nLow_ : nHigh_;
         const std::uint32_t a = GetBlockAddressBits(static_cast<std::int32_t>(w));
         if (dab < a && blocks != 0)
             memo.Add("   signal tv_ram_addr_" + std::string(PartName(part)) + " : std_logic_vector" +
-                     FormatDownto(static_cast<std::int32_t>(a) - 1, 0) + ";");
+                     vhdl::FormatDownto(static_cast<std::int32_t>(a) - 1, 0) + ";");
     }
     // A store at a data address beyond the RAM's own address bits (a port's) must not reach
     // the block that the cut address would select.
     if (n != 0 && dab > GetAddressBits()) memo.Add("   signal tv_vz_ram : std_logic;");
-    memo.Add("   signal tv_ram : std_logic_vector" + FormatDownto(static_cast<std::int32_t>(W) - 1, 0) + ";");
+    memo.Add("   signal tv_ram : std_logic_vector" + vhdl::FormatDownto(static_cast<std::int32_t>(W) - 1, 0) + ";");
 }
 
 void CRAM::WriteVhdlBody(ui::Lines& memo) {
@@ -251,39 +231,39 @@ void CRAM::WriteVhdlBody(ui::Lines& memo) {
     const std::int32_t dab = static_cast<std::int32_t>(Linker.GetDataAddressBits());
     const std::int32_t r = static_cast<std::int32_t>(GetAddressBits());
     if (W < wl && nLow_ != 0)
-        memo.Add("   tv_ram_di_low <= (" + CStackReturn::FormatZeros(wl - W) + " & tv_stack_data(1)" +
-                 FormatDownto(W - 1, 0) + ");");
+        memo.Add("   tv_ram_di_low <= (" + vhdl::FormatZeros(wl - W) + " & tv_stack_data(1)" +
+                 vhdl::FormatDownto(W - 1, 0) + ");");
     if (W < wl + wh && nHigh_ != 0)
-        memo.Add("   tv_ram_di_height <=(" + CStackReturn::FormatZeros(wl + wh - W) + " & tv_stack_data(1)" +
-                 FormatDownto(W - 1, wl) + ");");
+        memo.Add("   tv_ram_di_height <=(" + vhdl::FormatZeros(wl + wh - W) + " & tv_stack_data(1)" +
+                 vhdl::FormatDownto(W - 1, wl) + ");");
     for (int part = 0; part < 2; ++part) {
         const std::int32_t w = part == 0 ? wl : wh;
         const std::uint32_t blocks = part == 0 ? nLow_ : nHigh_;
         const std::int32_t a = static_cast<std::int32_t>(GetBlockAddressBits(w));
         if (!(dab < a && blocks != 0)) continue;
         const std::string sig = std::string("   tv_ram_addr_") + PartName(part) + " <= (";
-        if (chip == 2) {
+        if (chip == kSpartan6) {
             const std::int32_t z = static_cast<std::int32_t>(vhdl::Spartan6LowBits(w));
             // The block takes the word address in bits 13 downto z. When the data address is
             // too wide for the zeros-both-sides form, the signal holds the word address and
             // the zeros go on the right at the port.
             if (dab <= a - z)
-                memo.Add(sig + CStackReturn::FormatZeros(a - dab - z) + " & tv_address_data & " +
-                         CStackReturn::FormatZeros(z) + ");");
+                memo.Add(sig + vhdl::FormatZeros(a - dab - z) + " & tv_address_data & " +
+                         vhdl::FormatZeros(z) + ");");
             else
-                memo.Add(sig + CStackReturn::FormatZeros(a - dab) + " & tv_address_data);");
+                memo.Add(sig + vhdl::FormatZeros(a - dab) + " & tv_address_data);");
         } else {
-            memo.Add(sig + CStackReturn::FormatZeros(a - dab) + " & tv_address_data);");
+            memo.Add(sig + vhdl::FormatZeros(a - dab) + " & tv_address_data);");
         }
     }
     if (dab > r) {
-        const std::string high = "tv_address_data" + FormatDownto(dab - 1, r);
+        const std::string high = "tv_address_data" + vhdl::FormatDownto(dab - 1, r);
         memo.Add("   tv_vz_ram <= tv_vz when " + high + " = " + vhdl::VectorZeros(dab - r) +
                  " else '0';");
     }
-    if (chip == 0) WriteSpartan2Blocks(memo);
-    else if (chip == 1) WriteSpartan3Blocks(memo);
-    else if (chip == 2) WriteSpartan6Blocks(memo);
+    if (chip == kSpartan2) WriteSpartan2Blocks(memo);
+    else if (chip == kSpartan3) WriteSpartan3Blocks(memo);
+    else if (chip == kSpartan6) WriteSpartan6Blocks(memo);
 }
 
 static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::uint32_t wLow,
@@ -309,8 +289,8 @@ static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::u
     const std::int32_t dab = static_cast<std::int32_t>(Linker.GetDataAddressBits());
     const std::int32_t r = static_cast<std::int32_t>(ram.GetAddressBits());
     const std::string vz = dab > r ? "tv_vz_ram" : "tv_vz";
-    const char* R = chip == 1 ? "SSR" : "RST";
-    if (chip == 2) memo.Add("   tv_vz4 <= (others => " + vz + ");");
+    const char* R = chip == kSpartan3 ? "SSR" : "RST";
+    if (chip == kSpartan6) memo.Add("   tv_vz4 <= (others => " + vz + ");");
     for (int part = 0; part < 2; ++part) {
         const std::int32_t w = part == 0 ? wl : wh;
         const std::uint32_t blocks = part == 0 ? nLow : nHigh;
@@ -318,16 +298,16 @@ static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::u
         const std::string pn = PartName(part);
         const bool widened = part == 0 ? W < wl : W < wl + wh;
         std::string source = widened ? "tv_ram_di_" + pn
-                             : part == 0 ? "tv_stack_data(1)" + CRAM::FormatDownto(wl - 1, 0)
-                                         : "tv_stack_data(1)" + CRAM::FormatDownto(W - 1, wl);
+                             : part == 0 ? "tv_stack_data(1)" + vhdl::FormatDownto(wl - 1, 0)
+                                         : "tv_stack_data(1)" + vhdl::FormatDownto(W - 1, wl);
         std::string orList;
         for (std::uint32_t j = 0; j < blocks; ++j) {
             const std::string js = Num(j);
             vhdl::WriteBlockGenerics(memo, chip, "tv_ram_" + Num(part) + "_" + js, w, blocks, init[part][j],
                                      std::string(16, '0'), "           ", true);
             // Port map.
-            if (chip == 2 && w != 32)
-                memo.Add("  port map(DIA => (others => '0'), DIB => (" + CStackReturn::FormatZeros(32 - w) +
+            if (chip == kSpartan6 && w != 32)
+                memo.Add("  port map(DIA => (others => '0'), DIB => (" + vhdl::FormatZeros(32 - w) +
                          " & " + source + "),");
             else
                 memo.Add("  port map(DIA => (others => '0'), DIB => " + source + ",");
@@ -335,45 +315,45 @@ static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::u
                 memo.Add(std::string("           ") + R + "A => '0', " + R + "B => '0',");
             else
                 memo.Add(std::string("           ") + R + "A => tv_en_ram_" + pn + "_" + js + ", " + R + "B => '1',");
-            const std::string we = chip == 2 ? "WEA => \"0000\", WEB => tv_vz4" : "WEA => '0', WEB => " + vz;
+            const std::string we = chip == kSpartan6 ? "WEA => \"0000\", WEB => tv_vz4" : "WEA => '0', WEB => " + vz;
             const std::string enb = blocks == 1 ? "'1'" : "not tv_en_ram_" + pn + "_" + js;
             memo.Add("           " + we + ", ENA => '1', ENB => " + enb + ", CLKA => clk_not, CLKB => clk,");
-            if (chip == 2) memo.Add("           REGCEA => '1', REGCEB => '1',");
-            if (chip != 0 && w >= 8) memo.Add("           DIPA => (others => '0'), DIPB => (others => '0'),");
+            if (chip == kSpartan6) memo.Add("           REGCEA => '1', REGCEB => '1',");
+            if (chip != kSpartan2 && w >= 8) memo.Add("           DIPA => (others => '0'), DIPB => (others => '0'),");
             std::string addr;
             if (dab < a) {
                 addr = "tv_ram_addr_" + pn;
-                if (chip == 2 && a != 14) {
+                if (chip == kSpartan6 && a != 14) {
                     const std::int32_t z = 14 - a;
                     // The word address sits above the z low bits the port ignores.
-                    addr = dab <= a - z ? "(" + CStackReturn::FormatZeros(z) + " & " + addr + ")"
-                                        : "(" + addr + " & " + CStackReturn::FormatZeros(z) + ")";
+                    addr = dab <= a - z ? "(" + vhdl::FormatZeros(z) + " & " + addr + ")"
+                                        : "(" + addr + " & " + vhdl::FormatZeros(z) + ")";
                 }
             } else {
-                addr = "tv_address_data" + CRAM::FormatDownto(a - 1, 0);
-                if (chip == 2 && a != 14) addr = "(" + addr + " & " + CStackReturn::FormatZeros(14 - a) + ")";
+                addr = "tv_address_data" + vhdl::FormatDownto(a - 1, 0);
+                if (chip == kSpartan6 && a != 14) addr = "(" + addr + " & " + vhdl::FormatZeros(14 - a) + ")";
             }
             memo.Add("           ADDRA => " + addr + ", ADDRB => " + addr + ",");
-            if (chip == 2) {
+            if (chip == kSpartan6) {
                 memo.Add("           DOA => tv_ram_" + pn + "_spartan6_" + js + ");");
                 memo.Add("   tv_ram_" + pn + "_" + js + " <= tv_ram_" + pn + "_spartan6_" + js +
-                         CRAM::FormatDownto(w - 1, 0) + ";");
+                         vhdl::FormatDownto(w - 1, 0) + ";");
             } else {
                 memo.Add("           DOA => tv_ram_" + pn + "_" + js + ");");
             }
             if (j != 0) orList += " or ";
             orList += "tv_ram_" + pn + "_" + js;
-            if (part == 0 && W < wl) orList += CRAM::FormatDownto(W - 1, 0);
-            if (part == 1 && W < wl + wh) orList += CRAM::FormatDownto(W - wl - 1, 0);
+            if (part == 0 && W < wl) orList += vhdl::FormatDownto(W - 1, 0);
+            if (part == 1 && W < wl + wh) orList += vhdl::FormatDownto(W - wl - 1, 0);
             if (blocks > 1)
-                memo.Add("   tv_en_ram_" + pn + "_" + js + " <= '0' when tv_address_data" + CRAM::FormatRange(r - 1, a) +
-                         " = " + CRAM::FormatBinary(j, r - a) + " else '1';");
+                memo.Add("   tv_en_ram_" + pn + "_" + js + " <= '0' when tv_address_data" + vhdl::FormatRange(r - 1, a) +
+                         " = " + vhdl::FormatBinary(j, r - a) + " else '1';");
         }
         if (part == 0) {
             if (W < wl) memo.Add("   tv_ram <= " + orList + ";");
-            else memo.Add("   tv_ram" + CRAM::FormatDownto(wl - 1, 0) + " <= " + orList + ";");
+            else memo.Add("   tv_ram" + vhdl::FormatDownto(wl - 1, 0) + " <= " + orList + ";");
         } else if (!orList.empty()) {
-            memo.Add("   tv_ram" + CRAM::FormatDownto(W - 1, wl) + " <= " + orList + ";");
+            memo.Add("   tv_ram" + vhdl::FormatDownto(W - 1, wl) + " <= " + orList + ";");
         }
     }
 }
@@ -381,10 +361,10 @@ static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::u
 namespace vhdl {
 
 void WriteBlockComponent(ui::Lines& memo, std::int32_t chip, std::int32_t w, std::int32_t a, const char* indent) {
-    const std::string dw = CRAM::FormatDownto(w - 1, 0);
-    const std::string da = CRAM::FormatDownto(a - 1, 0);
+    const std::string dw = vhdl::FormatDownto(w - 1, 0);
+    const std::string da = vhdl::FormatDownto(a - 1, 0);
     const std::string in(indent);
-    if (chip == 0) {
+    if (chip == kSpartan2) {
         memo.Add("   component RAMB4_S" + Num(w) + "_S" + Num(w));
         memo.Add("     generic(INIT_00, INIT_01,  INIT_02,  INIT_03,  INIT_04,  INIT_05,  INIT_06,  INIT_07, INIT_08, INIT_09,  INIT_0A,  INIT_0B,  INIT_0C,  INIT_0D,  INIT_0E,  INIT_0F : bit_vector);");
         memo.Add("        port(DIA, DIB : in std_logic_vector" + dw + ";");
@@ -421,10 +401,10 @@ void WriteBlockGenerics(ui::Lines& memo, std::int32_t chip, const std::string& l
                         const char* tailIndent, bool tailSpacer) {
     const std::string z64(64, '0');
     const std::int32_t p = w + w / 8;
-    if (chip == 0) {
+    if (chip == kSpartan2) {
         memo.Add(label + ":RAMB4_S" + Num(w) + "_S" + Num(w));
         memo.Add("   generic map(");
-    } else if (chip == 1) {
+    } else if (chip == kSpartan3) {
         const char* v = w <= 4 ? "0" : w == 8 ? "000" : w == 16 ? "00000" : "000000000";
         memo.Add(label + ":RAMB16_S" + Num(p) + "_S" + Num(p));
         memo.Add(std::string("   generic map(INIT_A => X\"") + v + "\", INIT_B => X\"" + v + "\",");
@@ -443,8 +423,8 @@ void WriteBlockGenerics(ui::Lines& memo, std::int32_t chip, const std::string& l
                             : "       EN_RSTRAM_A=>FALSE, EN_RSTRAM_B=>FALSE,");
         for (int x = 0; x < 8; ++x) memo.Add("       INITP_0" + Num(x) + " => X\"" + z64 + "\",");
     }
-    WriteInitGenerics(memo, init, chip == 2 ? "," : ")");
-    if (chip != 2) return;
+    WriteInitGenerics(memo, init, chip == kSpartan6 ? "," : ")");
+    if (chip != kSpartan6) return;
     const std::string in(tailIndent);
     memo.Add(in + "INIT_A => X\"000000000\", INIT_B => X\"000000000\",");
     memo.Add(in + "INIT_FILE=>\"NONE\",");

@@ -11,12 +11,14 @@
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 
+using enum COptions::EChip;
+
 namespace {
 
 const char* PartName(int part) { return part == 0 ? "low" : "height"; }
-std::string Num(std::int64_t v) { return std::to_string(v); }
-std::string Downto(std::int32_t a, std::int32_t b) { return CRAM::FormatDownto(a, b); }
-std::string Zeros(std::int32_t n) { return CStackReturn::FormatZeros(n); }
+using vhdl::Num;
+std::string Downto(std::int32_t a, std::int32_t b) { return vhdl::FormatDownto(a, b); }
+std::string Zeros(std::int32_t n) { return vhdl::FormatZeros(n); }
 
 }  // namespace
 
@@ -25,7 +27,7 @@ void CROM::ChooseBlockWidthsRamb16() { vhdl::SplitWidths(false, format_.h, size_
 void CROM::ChooseBlockWidthsSpartan6() { ChooseBlockWidthsRamb16(); }
 
 void CROM::BuildInitStrings() {
-    const std::uint32_t lines = Options.GetChip() == 0 ? 16 : 64;
+    const std::uint32_t lines = vhdl::BlockInitLines(Options.GetChip());
     const std::vector<std::uint32_t>& image = GetImage();
     vhdl::BuildInitLines(image, 0, wLow_, nLow_, lines, initStrings_[0]);
     vhdl::BuildInitLines(image, wLow_, wHigh_, nHigh_, lines, initStrings_[1]);
@@ -33,9 +35,9 @@ void CROM::BuildInitStrings() {
 
 void CROM::WriteVhdlDeclarations(ui::Lines& memo) {
     const std::int32_t chip = Options.GetChip();
-    if (chip == 0) ChooseBlockWidthsRamb4();
-    else if (chip == 1) ChooseBlockWidthsRamb16();
-    else if (chip == 2) ChooseBlockWidthsSpartan6();
+    if (chip == kSpartan2) ChooseBlockWidthsRamb4();
+    else if (chip == kSpartan3) ChooseBlockWidthsRamb16();
+    else if (chip == kSpartan6) ChooseBlockWidthsSpartan6();
     else return;
     nLow_ = vhdl::BlockCount(size_, vhdl::BlockDepth(chip, static_cast<std::int32_t>(wLow_)));
     nHigh_ = wHigh_ != 0 ? vhdl::BlockCount(size_, vhdl::BlockDepth(chip, static_cast<std::int32_t>(wHigh_))) : 0;
@@ -54,7 +56,7 @@ void CROM::WriteVhdlDeclarations(ui::Lines& memo) {
                      " : std_logic_vector(31 downto 0);");
             if (blocks > 1)
                 memo.Add("   signal tv_en_rom_" + pn + "_a_" + js + ", tv_en_rom_" + pn + "_b_" + js + " : std_logic;");
-            if (chip != 2) {
+            if (chip != kSpartan6) {
                 const std::string key = "RAMB_S" + Num(w) + "_S" + Num(w);
                 if (!Ram.IsComponentRegistered(key)) {
                     Ram.RegisterComponent(key);
@@ -99,7 +101,7 @@ void CROM::WriteVhdlBody(ui::Lines& memo) {
         for (int port = 0; port < 2; ++port) {
             const std::string sig = std::string("   tv_rom_addr_") + (port == 0 ? "a_" : "b_") + pn + " <= (";
             const std::string next = port == 0 ? "tv_address_commands_next" : "tv_address_commands_next1";
-            if (chip == 2) {
+            if (chip == kSpartan6) {
                 const std::int32_t z = static_cast<std::int32_t>(vhdl::Spartan6LowBits(w));
                 // The word address goes to bits 13 downto z of the block; see the RAM.
                 if (e <= a - z) memo.Add(sig + Zeros(a - e - z) + " & " + next + " & " + Zeros(z) + ");");
@@ -109,9 +111,9 @@ void CROM::WriteVhdlBody(ui::Lines& memo) {
             }
         }
     }
-    if (chip == 0) WriteSpartan2Blocks(memo);
-    else if (chip == 1) WriteSpartan3Blocks(memo);
-    else if (chip == 2) WriteSpartan6Blocks(memo);
+    if (chip == kSpartan2) WriteSpartan2Blocks(memo);
+    else if (chip == kSpartan3) WriteSpartan3Blocks(memo);
+    else if (chip == kSpartan6) WriteSpartan6Blocks(memo);
     memo.Add("   tv_rom <= tv_rom_a & tv_rom_b;");
     memo.Add("   tv_kod1 <= tv_rom" + Downto(2 * h - 1, 2 * h - static_cast<std::int32_t>(format_.k1)) + ";");
     memo.Add("   tv_kod2 <= tv_rom" + Downto(static_cast<std::int32_t>(format_.k2) - 1, 0) + ";");
@@ -131,7 +133,7 @@ void WriteRomBlocks(ui::Lines& memo, const SRomBlocks& g) {
     const std::int32_t chip = g.chip;
     const std::int32_t e = g.e, h = g.h;
     const std::int32_t wl = static_cast<std::int32_t>(g.w[0]);
-    const char* R = chip == 1 ? "SSR" : "RST";
+    const char* R = chip == kSpartan3 ? "SSR" : "RST";
     const std::string z64(64, '0');
     for (int part = 0; part < 2; ++part) {
         const std::int32_t w = static_cast<std::int32_t>(g.w[part]);
@@ -144,13 +146,13 @@ void WriteRomBlocks(ui::Lines& memo, const SRomBlocks& g) {
             const std::string label = "tv_rom_" + Num(part) + "_" + js;
             vhdl::WriteBlockGenerics(memo, chip, label, w, blocks, g.init[part][j], z64, "       ", false);
             memo.Add("  port map(DIA => (others => '0'), DIB => (others => '0'),");
-            if (chip == 2 || (chip == 1 && w >= 8)) memo.Add("           DIPA => (others => '0'), DIPB => (others => '0'),");
+            if (chip == kSpartan6 || (chip == kSpartan3 && w >= 8)) memo.Add("           DIPA => (others => '0'), DIPB => (others => '0'),");
             if (blocks == 1)
                 memo.Add(std::string("           ") + R + "A => '0', " + R + "B => '0',");
             else
                 memo.Add(std::string("           ") + R + "A => tv_en_rom_" + pn + "_a_" + js + ", " + R +
                          "B => tv_en_rom_" + pn + "_b_" + js + ",");
-            if (chip == 2) {
+            if (chip == kSpartan6) {
                 memo.Add("           REGCEA => '0', REGCEB => '0',");
                 memo.Add("           WEA => \"0000\", WEB => \"0000\", ENA => '1', ENB => '1', CLKA => clk, CLKB => clk,");
             } else {
@@ -160,7 +162,7 @@ void WriteRomBlocks(ui::Lines& memo, const SRomBlocks& g) {
             if (e < a) {
                 addrA = "tv_rom_addr_a_" + pn;
                 addrB = "tv_rom_addr_b_" + pn;
-                if (chip == 2 && a != 14) {
+                if (chip == kSpartan6 && a != 14) {
                     const std::int32_t z = 14 - a;
                     // The word address sits above the z low bits the port ignores.
                     if (e <= a - z) {
@@ -172,18 +174,18 @@ void WriteRomBlocks(ui::Lines& memo, const SRomBlocks& g) {
                     }
                 }
             } else {
-                addrA = "tv_address_commands_next" + CRAM::FormatRange(a - 1, 0);
-                addrB = "tv_address_commands_next1" + CRAM::FormatRange(a - 1, 0);
-                if (chip == 2 && a != 14) {
+                addrA = "tv_address_commands_next" + vhdl::FormatRange(a - 1, 0);
+                addrB = "tv_address_commands_next1" + vhdl::FormatRange(a - 1, 0);
+                if (chip == kSpartan6 && a != 14) {
                     addrA = "(" + addrA + " & " + Zeros(14 - a) + ")";
                     addrB = "(" + addrB + " & " + Zeros(14 - a) + ")";
                 }
             }
             memo.Add("           ADDRA => " + addrA + ", ADDRB => " + addrB + ",");
-            const std::string outA = "tv_rom_a_" + pn + (chip == 2 ? "_spartan6_" : "_") + js;
-            const std::string outB = "tv_rom_b_" + pn + (chip == 2 ? "_spartan6_" : "_") + js;
+            const std::string outA = "tv_rom_a_" + pn + (chip == kSpartan6 ? "_spartan6_" : "_") + js;
+            const std::string outB = "tv_rom_b_" + pn + (chip == kSpartan6 ? "_spartan6_" : "_") + js;
             memo.Add("           DOA => " + outA + ", DOB => " + outB + ");");
-            if (chip == 2) {
+            if (chip == kSpartan6) {
                 memo.Add("   tv_rom_a_" + pn + "_" + js + " <= " + outA + Downto(w - 1, 0) + ";");
                 memo.Add("   tv_rom_b_" + pn + "_" + js + " <= " + outB + Downto(w - 1, 0) + ";");
             }
@@ -197,8 +199,8 @@ void WriteRomBlocks(ui::Lines& memo, const SRomBlocks& g) {
             orA += "tv_rom_a_" + pn + "_" + js + slice;
             orB += "tv_rom_b_" + pn + "_" + js + slice;
             if (blocks > 1) {
-                const std::string sel = e - a <= 1 ? "(" + Num(e - 1) + ")" : CRAM::FormatRange(e - 1, a);
-                const std::string bits = e - a <= 1 ? CRAM::FormatBinary(j, 1) : CRAM::FormatBinary(j, e - a);
+                const std::string sel = e - a <= 1 ? "(" + Num(e - 1) + ")" : vhdl::FormatRange(e - 1, a);
+                const std::string bits = e - a <= 1 ? vhdl::FormatBinary(j, 1) : vhdl::FormatBinary(j, e - a);
                 memo.Add("   tv_en_rom_" + pn + "_a_" + js + " <= '0' when tv_address_commands_next" + sel + " = " + bits +
                          " else '1';");
                 memo.Add("   tv_en_rom_" + pn + "_b_" + js + " <= '0' when tv_address_commands_next1" + sel + " = " +

@@ -5,10 +5,10 @@
 
 #include "compiler/Cdictionary.h"
 #include "core/Calu.h"
-#include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
 #include "core/Cyy.h"
+#include "core/VhdlText.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 
@@ -16,8 +16,8 @@ namespace {
 
 bool Used(const char* name) { return Dictionary.GetUseCount(name) != 0; }
 std::string Code(const char* name) { return CYY::CodeLiteral(name); }
-std::string Num(std::int64_t v) { return std::to_string(v); }
-std::string Downto(std::int32_t a, std::int32_t b) { return CRAM::FormatDownto(a, b); }
+using vhdl::Num;
+std::string Downto(std::int32_t a, std::int32_t b) { return vhdl::FormatDownto(a, b); }
 
 // A choice list of the used commands among the names: each entry is `before` + literal +
 // " |", and the final bar becomes a blank.
@@ -30,11 +30,6 @@ std::string Choices(std::initializer_list<const char*> names, const char* before
 }
 
 }  // namespace
-
-std::string CStackReturn::FormatZeros(std::int32_t n) {
-    if (n == 1) return "'0'";
-    return "\"" + std::string(n > 0 ? static_cast<std::size_t>(n) : 0u, '0') + "\"";
-}
 
 void CStackData::WriteVhdlDeclarations(ui::Lines& memo) {
     memo.Add("   type tv_type_sd is array" + Downto(depth_ + 1, 0) + " of std_logic_vector" +
@@ -105,13 +100,13 @@ void CStackData::WriteVhdlBody(ui::Lines& memo) {
     if (Used("DUP")) memo.Add(when + " " + Code("DUP") + " => tv_stack_data(0) <= tv_stack_data(0);");
     if (Used("ADDRESS")) {
         const std::string head = when + " " + Code("ADDRESS") + " => tv_stack_data(0) <= ";
-        if (k2 < w) memo.Add(head + CStackReturn::FormatZeros(w - k2) + " & tv_kod2;");
+        if (k2 < w) memo.Add(head + vhdl::FormatZeros(w - k2) + " & tv_kod2;");
         else if (k2 > w) memo.Add(head + "tv_kod2" + Downto(w - 1, 0) + ";");
         else memo.Add(head + "tv_kod2;");
     }
     if (!fromBus.empty()) {
         if (W == w) memo.Add(when + fromBus + " => tv_stack_data(0) <= tv_bus_data;");
-        else memo.Add(when + fromBus + " => tv_stack_data(0) <= " + CStackReturn::FormatZeros(w - W) + " & tv_bus_data;");
+        else memo.Add(when + fromBus + " => tv_stack_data(0) <= " + vhdl::FormatZeros(w - W) + " & tv_bus_data;");
     }
     if (Used("R>"))
         memo.Add(when + " " + Code("R>") + " => tv_stack_data(0) <= tv_stack_return(0)" + Downto(w - 1, 0) + ";");
@@ -120,7 +115,7 @@ void CStackData::WriteVhdlBody(ui::Lines& memo) {
     else if (W == w)
         memo.Add("                  when others => tv_stack_data(0) <= tv_alu;");
     else
-        memo.Add("                  when others => tv_stack_data(0) <= " + CStackReturn::FormatZeros(w - W) + " & tv_alu;");
+        memo.Add("                  when others => tv_stack_data(0) <= " + vhdl::FormatZeros(w - W) + " & tv_alu;");
     memo.Add("               end case;");
     memo.Add("            end if;");
     memo.Add("            loop_ds:for i in " + Num(D - 1) + " downto 1 loop");
@@ -165,7 +160,7 @@ void CStackReturn::WriteVhdlBody(ui::Lines& memo) {
         if (w == rw)
             memo.Add("                  when  " + Code(">R") + " => tv_stack_return(0) <= tv_stack_data(0);");
         else
-            memo.Add("                  when  " + Code(">R") + " => tv_stack_return(0) <= " + FormatZeros(rw - w) +
+            memo.Add("                  when  " + Code(">R") + " => tv_stack_return(0) <= " + vhdl::FormatZeros(rw - w) +
                      " & tv_stack_data(0);");
     }
     memo.Add("                  when others => tv_stack_return(0) <= tv_stack_return(1);");

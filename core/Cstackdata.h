@@ -90,9 +90,7 @@ public:
     void ShowInGrid(ui::Grid* grid);
     void RefreshGrid();
 
-    // ---- VHDL emitters and text helper (written in CstackVhdl.cpp) -------------------------
-    // "'0'" for one bit, else n zeros in double quotes (an empty pair for n <= 0).
-    static std::string FormatZeros(std::int32_t n);
+    // ---- VHDL emitters (written in CstackVhdl.cpp) -----------------------------------------
     void WriteVhdlDeclarations(ui::Lines& memo);
     void WriteVhdlBody(ui::Lines& memo);
 

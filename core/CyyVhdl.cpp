@@ -19,10 +19,10 @@ namespace {
 bool Used(const char* name) { return Dictionary.GetUseCount(name) != 0; }
 std::string L(const char* name) { return CYY::CodeLiteral(name); }
 // Widths and slices that are vectors, also of one bit.
-std::string V(std::int32_t a, std::int32_t b) { return CRAM::FormatDownto(a, b); }
-std::string R(std::int32_t a, std::int32_t b) { return CRAM::FormatRange(a, b); }
-std::string B(std::int32_t n) { return CRAM::FormatBinary(0, n); }
-std::string Z(std::int32_t n) { return CStackReturn::FormatZeros(n); }
+std::string V(std::int32_t a, std::int32_t b) { return vhdl::FormatDownto(a, b); }
+std::string R(std::int32_t a, std::int32_t b) { return vhdl::FormatRange(a, b); }
+std::string B(std::int32_t n) { return vhdl::FormatBinary(0, n); }
+std::string Z(std::int32_t n) { return vhdl::FormatZeros(n); }
 
 std::string JoinUsed(std::initializer_list<const char*> names) {
     std::string list;

@@ -1,7 +1,9 @@
 #pragma once
-// What the ROM's and the RAM's VHDL emitters share beyond the public text helpers of CRAM:
-// the block geometry for a given chip family, the rule that splits a memory word into a low
-// and a high block part, and the INIT lines of one part. Written in CramVhdl.cpp.
+// The VHDL text helpers with which every emitter (core, peripherals, coprocessors) writes its
+// literals, index and range texts (written in VhdlText.cpp), and what the ROM's and the RAM's
+// emitters share: the block geometry for a given chip family, the rule that splits a memory
+// word into a low and a high block part, and the INIT lines of one part (written in
+// CramVhdl.cpp). All numbers are written in decimal, a negative one with its minus sign.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,10 +14,34 @@ class Lines;
 
 namespace vhdl {
 
+// ---- Text helpers ---------------------------------------------------------------------------
+
+inline std::string Num(std::int64_t v) { return std::to_string(v); }
+
+// The n low bits of value, most significant first: in double quotes for n >= 2, in single
+// quotes for n <= 1 (a one-bit value is a character literal; n <= 0 gives two single quotes).
+std::string FormatBinary(std::uint32_t value, std::int32_t n);
+// The filter emitters' literal: FormatBinary of the value's magnitude, so -5 and 5 give the
+// same bits (the most negative value is its own magnitude).
+std::string FormatMagnitude(std::int32_t value, std::int32_t n);
+// "(a)" when a equals b, else "(a downto b)": the single-index form is meant for one bit.
+std::string FormatRange(std::int32_t a, std::int32_t b);
+// Always "(a downto b)", also for a equal to b: the form that declares or slices a vector.
+std::string FormatDownto(std::int32_t a, std::int32_t b);
+// "'0'" for one bit, else n zeros in double quotes (an empty pair for n <= 0).
+std::string FormatZeros(std::int32_t n);
+// A zero vector literal that is a vector also for one bit: "0" in double quotes for n = 1,
+// else as FormatZeros.
+std::string VectorZeros(std::int32_t n);
+
+// ---- Block RAMs -----------------------------------------------------------------------------
+
 // Words per block and address bits of one block for a port width (1, 2, 4, 8, 16 or 32);
 // 0 for any other width. Chip 0 is Spartan 2, every other index uses the RAMB16 geometry.
 std::uint32_t BlockDepth(std::int32_t chip, std::int32_t portWidth);
 std::uint32_t BlockAddressBits(std::int32_t chip, std::int32_t portWidth);
+// INIT lines (generics INIT_00 onwards) of one block: 16 on Spartan 2, 64 on the RAMB16 blocks.
+std::uint32_t BlockInitLines(std::int32_t chip);
 // On Spartan 6, the low bits of the 14-bit block address that a port of this width ignores.
 std::uint32_t Spartan6LowBits(std::int32_t portWidth);
 
@@ -46,8 +72,5 @@ void WriteBlockComponent(ui::Lines& memo, std::int32_t chip, std::int32_t w, std
 void WriteBlockGenerics(ui::Lines& memo, std::int32_t chip, const std::string& label, std::int32_t w,
                         std::uint32_t blocks, const std::vector<std::string>& init, const std::string& initpZeros,
                         const char* tailIndent, bool tailSpacer);
-
-// A zero vector literal that is a vector also for one bit: "0" in double quotes for n = 1.
-std::string VectorZeros(std::int32_t n);
 
 }  // namespace vhdl

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/Cram.h"
+#include "core/VhdlText.h"
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
 #include "shell/Tables.h"
@@ -248,7 +248,7 @@ void CDiv::WriteVhdlDeclarations(ui::Lines& memo) const {
             continue;
         }
         std::int32_t bits = CounterBits((d + 1) / 2 - 1);  // d/2 rounded up, minus 1
-        memo.Add("   signal tv_st_" + name + " : std_logic_vector" + CRAM::FormatRange(bits - 1, 0) + ";");
+        memo.Add("   signal tv_st_" + name + " : std_logic_vector" + vhdl::FormatRange(bits - 1, 0) + ";");
         if (d % 2 != 0) memo.Add("   signal tv_clk_" + name + ", tv_clk_" + name + "_real : std_logic;");
         else memo.Add("   signal tv_clk_" + name + " : std_logic;");
     }
@@ -278,8 +278,8 @@ void CDiv::WriteVhdlBody(ui::Lines& memo) const {
         }
         std::int32_t last = d % 2 == 0 ? d / 2 - 1 : (d - 1) / 2;
         std::int32_t bits = CounterBits(last);
-        std::string zeros = CRAM::FormatBinary(0, bits);
-        std::string lastLit = CRAM::FormatBinary(static_cast<std::uint32_t>(last), bits);
+        std::string zeros = vhdl::FormatBinary(0, bits);
+        std::string lastLit = vhdl::FormatBinary(static_cast<std::uint32_t>(last), bits);
         std::string st = "tv_st_" + n;
         std::string clock = d % 2 == 0 ? src : "tv_clk_" + n + "_real";
         if (d % 2 == 0) memo.Add("p_st_" + n + ": process (" + src + ", tv_rst) begin");

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "compiler/Cdictionary.h"
-#include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
+#include "core/VhdlText.h"
 #include "peripherals/Cports.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -188,12 +188,12 @@ void CIRQ::FillStateGrid(ui::Grid& grid) const {
 
 namespace {
 
-std::string Range(std::int32_t h, std::int32_t l) { return CRAM::FormatRange(h, l); }
+std::string Range(std::int32_t h, std::int32_t l) { return vhdl::FormatRange(h, l); }
 
 // The handler address: a vector of the ROM address width, also when that width is 1 (the
 // control unit takes it as a vector), so its literals are bit strings then too.
 std::string AddressLiteral(std::uint32_t value, std::int32_t a) {
-    return a == 1 ? std::string("\"") + ((value & 1u) ? '1' : '0') + '"' : CRAM::FormatBinary(value, a);
+    return a == 1 ? std::string("\"") + ((value & 1u) ? '1' : '0') + '"' : vhdl::FormatBinary(value, a);
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ void CIRQ::WriteVhdlDeclarations(ui::Lines& memo) const {
     else memo.Add("   signal tv_irq_run_line: std_logic_vector" + Range(n - 1, 0) + ";");
     if (s < 2) memo.Add("   signal tv_irq_run_number : std_logic;");
     else memo.Add("   signal tv_irq_run_number : std_logic_vector" + Range(s - 1, 0) + ";");
-    memo.Add("   signal tv_address_irq : std_logic_vector" + CRAM::FormatDownto(a - 1, 0) + ";");
+    memo.Add("   signal tv_address_irq : std_logic_vector" + vhdl::FormatDownto(a - 1, 0) + ";");
 }
 
 void CIRQ::WriteVhdlBody(ui::Lines& memo) const {
@@ -219,12 +219,13 @@ void CIRQ::WriteVhdlBody(ui::Lines& memo) const {
     const std::int32_t s = StackReturn.GetTagBits();
     const std::int32_t w = StackReturn.GetWidth();
     const std::int32_t a = static_cast<std::int32_t>(Rom.GetAddressBits());
-    const bool enUsed = Ports.IsUsed("irq_en");
-    const bool lowUsed = Ports.IsUsed("irq_en_low");
+    const bool enUsed = Ports.IsUsed(kEnablePort);
+    const bool lowUsed = Ports.IsUsed(kEnableLowPort);
+    const std::string en = kEnablePort, low = kEnableLowPort;
     auto line = [&](std::size_t i) {
         return n == 1 ? std::string("tv_irq_run_line") : "tv_irq_run_line(" + std::to_string(i) + ")";
     };
-    auto number = [&](std::size_t i) { return CRAM::FormatBinary(static_cast<std::uint32_t>(i) + 1, s); };
+    auto number = [&](std::size_t i) { return vhdl::FormatBinary(static_cast<std::uint32_t>(i) + 1, s); };
 
     memo.Add("--так будут происходить прерывания"_cp);
     for (const auto& name : names_) {
@@ -243,12 +244,12 @@ void CIRQ::WriteVhdlBody(ui::Lines& memo) const {
         memo.Add("         else if " + line(i) + " = '1' then " + name + "(2) <= '1'; end if; end if; end if;");
     }
     memo.Add("   end process;");
-    if (lowUsed) memo.Add("   irq_en_low_in <= irq_en_low_out;");
-    if (enUsed) memo.Add("   irq_en_in <= irq_en_out;");
+    if (lowUsed) memo.Add("   " + low + "_in <= " + low + "_out;");
+    if (enUsed) memo.Add("   " + en + "_in <= " + en + "_out;");
     for (std::size_t i = 0; i < names_.size(); ++i) {
         std::string c = names_[i] + "(1)";
-        if (enUsed) c += " and not irq_en_out";
-        if (priorities_[i] >= kHighClassLimit && lowUsed) c += " and not irq_en_low_out";
+        if (enUsed) c += " and not " + en + "_out";
+        if (priorities_[i] >= kHighClassLimit && lowUsed) c += " and not " + low + "_out";
         for (std::size_t j = 0; j < names_.size(); ++j)
             if (j != i && (priorities_[j] < priorities_[i] || (priorities_[j] == priorities_[i] && j < i)))
                 c += " and not " + names_[j] + "(1)";
@@ -259,7 +260,7 @@ void CIRQ::WriteVhdlBody(ui::Lines& memo) const {
     memo.Add("   tv_irq_run_number <= ");
     for (std::size_t i = 0; i < names_.size(); ++i)
         memo.Add("      " + number(i) + " when " + line(i) + " = '1' else");
-    memo.Add("      " + CRAM::FormatBinary(0, s) + ";");
+    memo.Add("      " + vhdl::FormatBinary(0, s) + ";");
     memo.Add("   with tv_irq_run_number select tv_address_irq <=");
     for (std::size_t i = 0; i < names_.size(); ++i)
         memo.Add("      " + AddressLiteral(vectors_[i], a) + " when " + number(i) + ",");

@@ -14,6 +14,11 @@ class Lines;
 class CIRQ {
 public:
     enum { kHighClassLimit = 10, kNoneRunning = 10000 };
+    // The interrupt-enable ports the compile adds (system ports of one bit) while sources of the
+    // high class, of the low class, exist; the hardware masks the class while the port's output
+    // register is '1'.
+    static constexpr const char* kEnablePort = "irq_en";
+    static constexpr const char* kEnableLowPort = "irq_en_low";
 
     CIRQ() = default;
     ~CIRQ();

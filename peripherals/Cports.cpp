@@ -7,6 +7,7 @@
 #include "core/Calu.h"
 #include "core/Cram.h"
 #include "core/Cstackdata.h"
+#include "core/VhdlText.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
@@ -193,8 +194,8 @@ namespace {
 
 const std::string kPin(11, ' ');
 
-std::string Range(std::int32_t h, std::int32_t l) { return CRAM::FormatRange(h, l); }
-std::string Downto(std::int32_t h, std::int32_t l) { return CRAM::FormatDownto(h, l); }
+std::string Range(std::int32_t h, std::int32_t l) { return vhdl::FormatRange(h, l); }
+std::string Downto(std::int32_t h, std::int32_t l) { return vhdl::FormatDownto(h, l); }
 
 // The type of a system port's signal or of a register: a vector from two bits on.
 std::string SignalType(std::int32_t w) { return w >= 2 ? "std_logic_vector" + Range(w - 1, 0) : "std_logic"; }
@@ -268,7 +269,7 @@ void CPorts::WriteVhdlBody(ui::Lines& memo) const {
         for (const auto& p : ports_) {
             if (!p.HasOutput()) continue;
             std::int32_t w = p.GetWidth();
-            if (w > 1) memo.Add("         tv_" + p.GetName() + "_out <= " + CRAM::FormatBinary(0, w) + ";");
+            if (w > 1) memo.Add("         tv_" + p.GetName() + "_out <= " + vhdl::FormatBinary(0, w) + ";");
             else memo.Add("         tv_" + p.GetName() + "_out <= '0';");
             if (p.HasOutputIrq()) memo.Add("         " + p.GetName() + "_out_irq <= '0';");
         }
@@ -282,7 +283,7 @@ void CPorts::WriteVhdlBody(ui::Lines& memo) const {
             // stack cell has no bits beyond its own width.
             std::string value = "tv_stack_data(1)" + Range(w - 1, 0);
             if (w > W && W >= 1)
-                value = "(" + CStackReturn::FormatZeros(w - W) + " & tv_stack_data(1)" + Downto(W - 1, 0) + ")";
+                value = "(" + vhdl::FormatZeros(w - W) + " & tv_stack_data(1)" + Downto(W - 1, 0) + ")";
             std::string head = "            if (tv_address_data =  " + AddressLiteralAt(static_cast<std::int32_t>(i)) +
                                ") and (tv_vz = '1') then tv_" + name + "_out <= " + value + ";";
             if (p.HasOutputIrq()) {
@@ -302,7 +303,7 @@ void CPorts::WriteVhdlBody(ui::Lines& memo) const {
         memo.Add("   with tv_address_data select tv_bus_data <= ");
         // The bus is a vector also when the data word has one bit: a one-bit value is wrapped
         // into a vector and the zero word written as a bit string.
-        std::string zeroWord = W == 1 ? "\"0\"" : CStackReturn::FormatZeros(W);
+        std::string zeroWord = W == 1 ? "\"0\"" : vhdl::FormatZeros(W);
         for (std::size_t i = 0; i < ports_.size(); ++i) {
             const CPort& p = ports_[i];
             std::string signal = p.HasInput() ? p.GetName() + "_in" : "tv_" + p.GetName() + "_out";
@@ -312,7 +313,7 @@ void CPorts::WriteVhdlBody(ui::Lines& memo) const {
             if (w < 1) value = zeroWord;
             else if (w == W) value = w == 1 ? "(0 => " + signal + ")" : signal;
             else if (w > W) value = signal + Downto(W - 1, 0);
-            else value = "(" + CStackReturn::FormatZeros(W - w) + " & " + signal + ")";
+            else value = "(" + vhdl::FormatZeros(W - w) + " & " + signal + ")";
             memo.Add("      " + value + " when " + addr + ",");
         }
         memo.Add("      tv_ram when others;");

@@ -1,7 +1,7 @@
 // The timers' hardware: a counter on the timer's divider clock that restarts at 1 when it
 // reaches the period (the port's output register) or while the period is 0, a write strobe
 // that restarts it after every store into the port, and the interrupt's request latch.
-#include "core/Cram.h"
+#include "core/VhdlText.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
 #include "peripherals/Ctimers.h"
@@ -19,7 +19,7 @@ void CTimers::WriteVhdlBody(ui::Lines& memo) const {
     for (const auto& t : timers_) {
         const std::string& n = t.name;
         const std::string clock = "tv_clk_" + t.frequency;
-        const std::string one = CRAM::FormatBinary(1, t.width);
+        const std::string one = vhdl::FormatBinary(1, t.width);
         memo.Add("p_timer_" + n + "_in: process (tv_rst, tv_" + n + "_new, " + clock + ") begin");
         memo.Add("      if tv_rst = '1' or tv_" + n + "_new = '1' then " + n + "_in <= " + one + ";");
         memo.Add("      else if " + clock + " = '1' and " + clock + "'event then");
@@ -31,7 +31,7 @@ void CTimers::WriteVhdlBody(ui::Lines& memo) const {
             memo.Add("         else " + n + "_in <= not " + n + "_in; end if; end if; end if; end process;");
     }
     for (const auto& t : timers_)
-        memo.Add("   " + t.name + "_work <= '1' when " + t.name + "_out = " + CRAM::FormatBinary(0, t.width) +
+        memo.Add("   " + t.name + "_work <= '1' when " + t.name + "_out = " + vhdl::FormatBinary(0, t.width) +
                  " else '0';");
     for (const auto& t : timers_)
         memo.Add("   " + t.name + "_irq <= '1' when " + t.name + "_in = " + t.name + "_out else '0';");

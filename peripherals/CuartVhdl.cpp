@@ -1,7 +1,7 @@
 // The UARTs' hardware: a transmitter that shifts the port's output register out on <n>_tx at
 // the quarter clock of its divider, and a receiver that samples <n>_rx four times a bit into
 // the port's input; each end requests its interrupt through a latch.
-#include "core/Cram.h"
+#include "core/VhdlText.h"
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
@@ -49,7 +49,7 @@ void CUarts::WriteVhdlDeclarations(ui::Lines& memo) const {
         if (out) counters = Join(counters, u.name + "_st_work_out");
         if (!counters.empty()) {
             const std::int32_t c = CDiv::CounterBits(u.width + 2);
-            memo.Add("   signal " + counters + " : std_logic_vector" + CRAM::FormatRange(c - 1, 0) + ";");
+            memo.Add("   signal " + counters + " : std_logic_vector" + vhdl::FormatRange(c - 1, 0) + ";");
         }
         if (in) flags = Join(flags, u.name + "_work_in, " + u.name + "_in_irq");
         if (out) flags = Join(flags, u.name + "_work_out, " + u.name + "_out_irq");
@@ -68,7 +68,7 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
             const std::string& n = u.name;
             const std::string q = "tv_clk_" + u.freq + "4";
             const std::int32_t c = CDiv::CounterBits(u.width + 2);
-            auto B = [c](std::int32_t v) { return CRAM::FormatBinary(static_cast<std::uint32_t>(v), c); };
+            auto B = [c](std::int32_t v) { return vhdl::FormatBinary(static_cast<std::uint32_t>(v), c); };
             memo.Add("p_uart_" + n + "_out: process (tv_rst, clk, " + n + "_out_irq, " + q + ") begin");
             memo.Add("      if tv_rst = '1' or " + n + "_out_irq = '1' then " + n + "_work_out <= '0';");
             memo.Add("      else if clk = '1' and clk'event then if (tv_address_data =  " + Ports.AddressLiteral(n) +
@@ -126,13 +126,13 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
             memo.Add("      else if " + s + " = '1' and " + s + "'event then");
             memo.Add("         if " + n + "_work_in = '1' then");
             memo.Add("         " + n + "_in <= " + n + "_rx" +
-                     (u.width == 1 ? std::string() : " & " + n + "_in" + CRAM::FormatRange(u.width - 1, 1)) +
+                     (u.width == 1 ? std::string() : " & " + n + "_in" + vhdl::FormatRange(u.width - 1, 1)) +
                      "; end if; end if; end if;");
             memo.Add("   end process;");
             memo.Add("p_uart_" + n + "_in4: process (tv_rst, " + f + ") begin");
             memo.Add("      if tv_rst = '1' then " + n + "_in_irq <= '0';");
             memo.Add("      else if " + f + " = '1' and " + f + "'event then");
-            memo.Add("         if " + n + "_st_work_in = " + CRAM::FormatBinary(static_cast<std::uint32_t>(u.width + 1), c) +
+            memo.Add("         if " + n + "_st_work_in = " + vhdl::FormatBinary(static_cast<std::uint32_t>(u.width + 1), c) +
                      " then " + n + "_in_irq <= '1';");
             memo.Add("         else " + n + "_in_irq <= '0'; end if; end if; end if;");
             memo.Add("   end process;");
@@ -149,5 +149,5 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
     // read undriven: it reads 0, as in the simulation.
     for (const auto& u : uarts_)
         if (!Receives(u) && PortHas(u.name, true))
-            memo.Add("   " + u.name + "_in <= " + CRAM::FormatBinary(0, u.width) + ";");
+            memo.Add("   " + u.name + "_in <= " + vhdl::FormatBinary(0, u.width) + ";");
 }

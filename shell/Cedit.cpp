@@ -457,17 +457,17 @@ void CEdit::KeyPress(unsigned char key, bool isVirtual) {
         }
     } else {
         switch (key) {
-        case 3:  // Ctrl+C: the copy alone, the view stays as it is
+        case ui::CH_CTRL_C:  // the copy alone, the view stays as it is
             Copy();
             return;
-        case 8:
+        case ui::CH_BACK:
             if (caretCol_ > 0) {
                 PushUndo();
                 --caretCol_;
                 lines_.Mutable(caretLine_).DeleteChar(caretCol_);
             }
             break;
-        case 13:
+        case ui::CH_RETURN:
             if (insertMode_) {
                 PushUndo();
                 std::string tail = lines_.Mutable(caretLine_).Cut(caretCol_, kLen);
@@ -477,19 +477,19 @@ void CEdit::KeyPress(unsigned char key, bool isVirtual) {
                 caretCol_ = lines_[caretLine_].FirstNonSpace();
             }
             break;
-        case 22:
+        case ui::CH_CTRL_V:
             PushUndo();
             Paste();
             break;
-        case 24:
+        case ui::CH_CTRL_X:
             PushUndo();
             DeleteSelection(true);
             break;
-        case 26:
+        case ui::CH_CTRL_Z:
             Undo();
             break;
         default:
-            if (key >= 32 && caretCol_ <= kLen - 2) {
+            if (key >= ui::CH_FIRST_PRINTABLE && caretCol_ <= kLen - 2) {
                 std::string ch(1, static_cast<char>(key));
                 // A character that would push text past column 199 is not typed.
                 if (selActive_ || lines_[caretLine_].Fits(caretCol_, ch, insertMode_)) {

@@ -16,6 +16,9 @@ namespace ui { class Grid; }
 class COptions {
 public:
     enum { kReservedBytes = 4000, kFileBytes = 4017 };
+    // The chip families of the chip index: each has its own block-RAM primitives (RAMB4 for
+    // Spartan 2, RAMB16_S for Spartan 3, RAMB16BWER for Spartan 6).
+    enum EChip : std::int32_t { kSpartan2 = 0, kSpartan3 = 1, kSpartan6 = 2 };
 
     COptions() = default;
     COptions(std::int32_t chip, std::uint8_t sign, std::int32_t dataWidth, std::int32_t dataStackDepth,

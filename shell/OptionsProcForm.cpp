@@ -86,7 +86,7 @@ void TOptionsProcForm::LoadControls(const COptions& o) {
 
 COptions TOptionsProcForm::StoreControls() const {
     int chip = ComboBoxChip->currentIndex();
-    if (chip < 0 || chip > 2) chip = 0;  // no entry selected: the first family
+    if (chip < COptions::kSpartan2 || chip > COptions::kSpartan6) chip = COptions::kSpartan2;  // none selected: the first
     return COptions(chip, CheckBoxZnak->isChecked() ? 1 : 0, CSpinEditRazrad->Value(),
                     CSpinEditKolRegStackData->Value(), CSpinEditKolRegStackReturn->Value());
 }

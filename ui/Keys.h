@@ -12,6 +12,13 @@ enum Key : int {
     // Letters and digits are their upper-case ASCII codes ('A' .. 'Z', '0' .. '9').
 };
 
+// Characters of a key press (the typed character, not a virtual key): the editing keys and the
+// control codes that Ctrl with a letter types (the letter's code & 0x1F).
+enum Char : unsigned char {
+    CH_CTRL_C = 3, CH_BACK = 8, CH_RETURN = 13, CH_CTRL_V = 22, CH_CTRL_X = 24, CH_CTRL_Z = 26,
+    CH_FIRST_PRINTABLE = 32,  // the blank; below it nothing is typed
+};
+
 enum Shift : unsigned {
     ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64,
 };

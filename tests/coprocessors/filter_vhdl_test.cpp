@@ -59,25 +59,6 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-TEST(FilterVhdlText, Helpers) {
-    struct {
-        std::int32_t n, m;
-        const char* want;
-    } ranges[] = {{6, 0, "(6 downto 0)"}, {3, 3, "(3)"}, {0, 0, "(0)"}, {-1, 0, "(-1 downto 0)"}};
-    for (const auto& c : ranges) EXPECT_EQ(CFilters::FormatRange(c.n, c.m), c.want);
-    struct {
-        std::int32_t v, w;
-        const char* want;
-    } lits[] = {
-        {5, 4, "\"0101\""}, {-5, 4, "\"0101\""}, {1, 1, "'1'"}, {0, 1, "'0'"}, {6, 8, "\"00000110\""},
-        {0, 0, "''"},       {3, -2, "''"},       {1, 2, "\"01\""},
-        {-2147483647 - 1, 32, "\"10000000000000000000000000000000\""},
-        {-1, 34, "\"0000000000000000000000000000000001\""},
-    };
-    for (const auto& c : lits) EXPECT_EQ(CFilters::FormatBinary(c.v, c.w), c.want) << c.v << "," << c.w;
-    EXPECT_EQ(IntToText(-42), "-42");
-}
-
 TEST(FilterVhdlText, NoFilterNoText) {
     CFilters list;
     EXPECT_TRUE(Declarations(list).empty());

@@ -5,6 +5,7 @@
 #include "compiler/Cfunction.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
+#include "core/VhdlText.h"
 #include "vhdl_build.h"
 
 namespace periph {
@@ -64,8 +65,8 @@ TEST_F(IrqVhdlTest, OneSourceUsesSingleBits) {
                  "      '1' when tv_irq_run_line = '1' else",
                  "      '0';",
                  "   with tv_irq_run_number select tv_address_irq <=",
-                 "      " + CRAM::FormatBinary(Irq.GetVector(0), a) + " when '1',",
-                 "      " + CRAM::FormatBinary(0, a) + " when others;"}));
+                 "      " + vhdl::FormatBinary(Irq.GetVector(0), a) + " when '1',",
+                 "      " + vhdl::FormatBinary(0, a) + " when others;"}));
     EXPECT_EQ(GhdlOfLink(), "");
 }
 
@@ -96,9 +97,9 @@ TEST_F(IrqVhdlTest, EqualPrioritiesAndThreeSourcesNumberedInTwoBits) {
     EXPECT_TRUE(Has(body, "   tv_irq_run_line(2) <= IRQ_e(1) and not IRQ_c(1) and not IRQ_d(1) and not IRQ_c(2) and "
                           "not IRQ_d(2);"));
     for (int i = 0; i < 3; ++i) {
-        std::string n = CRAM::FormatBinary(static_cast<std::uint32_t>(i + 1), 2);
+        std::string n = vhdl::FormatBinary(static_cast<std::uint32_t>(i + 1), 2);
         EXPECT_TRUE(Has(body, "      " + n + " when tv_irq_run_line(" + std::to_string(i) + ") = '1' else"));
-        EXPECT_TRUE(Has(body, "      " + CRAM::FormatBinary(Irq.GetVector(i), a) + " when " + n + ","));
+        EXPECT_TRUE(Has(body, "      " + vhdl::FormatBinary(Irq.GetVector(i), a) + " when " + n + ","));
     }
     EXPECT_TRUE(Has(body, "      \"00\";"));
     EXPECT_TRUE(Has(body, "      \"" + std::string(static_cast<std::size_t>(a), '0') + "\" when others;"));

@@ -182,7 +182,7 @@ TEST(CEditKeys, ACopyOfAPageIsIndependent) {
     p.Keys("de");
     CEdit copy = *p;
     copy.Attach(nullptr, nullptr, nullptr);
-    copy.KeyPress(26, false);
+    copy.KeyPress(ui::CH_CTRL_Z, false);
     EXPECT_EQ(edit_test::Trim(copy.GetLine(0).GetText()), "abcd");
     EXPECT_EQ(copy.CaretColumn(), 4);
     EXPECT_EQ(p.Lines(), std::vector<std::string>{"abcde"});

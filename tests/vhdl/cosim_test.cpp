@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/VhdlText.h"
 #include "ui/MessageBox.h"
 #include "vhdl/cosim.h"
 #include "vhdl/vhdl_fixture.h"
@@ -159,8 +160,8 @@ TEST(CoSimulation, ModelAndHardwareAgree) {
             if (!in.irq) {
                 for (const SPin& p : EntityPins(text))
                     if (p.name == in.port + "_in")
-                        lit = p.type == "std_logic" ? CRAM::FormatBinary(in.value, 1)
-                                                    : CRAM::FormatBinary(in.value, std::stoi(p.type.substr(p.type.find('(') + 1)) + 1);
+                        lit = p.type == "std_logic" ? vhdl::FormatBinary(in.value, 1)
+                                                    : vhdl::FormatBinary(in.value, std::stoi(p.type.substr(p.type.find('(') + 1)) + 1);
             }
             if (!in.irq) {
                 stimuli.push_back({in.step - 1, in.port + "_in", lit});

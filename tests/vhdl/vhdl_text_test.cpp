@@ -28,22 +28,33 @@ int CountLines(const std::string& text, const std::string& line) {
 }
 
 TEST(VhdlHelpers, LiteralsAndRanges) {
-    EXPECT_EQ(CRAM::FormatBinary(5, 4), Q("0101"));
-    EXPECT_EQ(CRAM::FormatBinary(1, 1), "'1'");
-    EXPECT_EQ(CRAM::FormatBinary(6, 2), Q("10"));
-    EXPECT_EQ(CRAM::FormatBinary(0xFFFFFFFFu, 3), Q("111"));  // higher bits dropped
-    EXPECT_EQ(CRAM::FormatBinary(1, 0), "''");
-    EXPECT_EQ(CRAM::FormatBinary(1, -3), "''");
-    EXPECT_EQ(CRAM::FormatBinary(0x80000001u, 33), Q("0" + std::string("1") + Z(30) + "1"));
-    EXPECT_EQ(CRAM::FormatRange(7, 7), "(7)");
-    EXPECT_EQ(CRAM::FormatRange(7, 0), "(7 downto 0)");
-    EXPECT_EQ(CRAM::FormatRange(-1, 0), "(-1 downto 0)");
-    EXPECT_EQ(CRAM::FormatDownto(7, 7), "(7 downto 7)");
-    EXPECT_EQ(CStackReturn::FormatZeros(1), "'0'");
-    EXPECT_EQ(CStackReturn::FormatZeros(3), Q("000"));
-    EXPECT_EQ(CStackReturn::FormatZeros(0), Q(""));
-    EXPECT_EQ(CStackReturn::FormatZeros(-2), Q(""));
+    EXPECT_EQ(vhdl::FormatBinary(5, 4), Q("0101"));
+    EXPECT_EQ(vhdl::FormatBinary(1, 1), "'1'");
+    EXPECT_EQ(vhdl::FormatBinary(6, 2), Q("10"));
+    EXPECT_EQ(vhdl::FormatBinary(0xFFFFFFFFu, 3), Q("111"));  // higher bits dropped
+    EXPECT_EQ(vhdl::FormatBinary(1, 0), "''");
+    EXPECT_EQ(vhdl::FormatBinary(1, -3), "''");
+    EXPECT_EQ(vhdl::FormatBinary(0x80000001u, 33), Q("0" + std::string("1") + Z(30) + "1"));
+    EXPECT_EQ(vhdl::FormatRange(7, 7), "(7)");
+    EXPECT_EQ(vhdl::FormatRange(7, 0), "(7 downto 0)");
+    EXPECT_EQ(vhdl::FormatRange(-1, 0), "(-1 downto 0)");
+    EXPECT_EQ(vhdl::FormatDownto(7, 7), "(7 downto 7)");
+    EXPECT_EQ(vhdl::FormatZeros(1), "'0'");
+    EXPECT_EQ(vhdl::FormatZeros(3), Q("000"));
+    EXPECT_EQ(vhdl::FormatZeros(0), Q(""));
+    EXPECT_EQ(vhdl::FormatZeros(-2), Q(""));
     EXPECT_EQ(vhdl::VectorZeros(1), Q("0"));
+    EXPECT_EQ(vhdl::VectorZeros(3), Q("000"));
+    // The filter emitters' literals are of the magnitude.
+    struct {
+        std::int32_t v, w;
+        const char* want;
+    } magnitudes[] = {
+        {5, 4, "\"0101\""}, {-5, 4, "\"0101\""}, {0, 1, "'0'"}, {-1, 1, "'1'"}, {3, -2, "''"},
+        {-2147483647 - 1, 32, "\"10000000000000000000000000000000\""},
+        {-1, 34, "\"0000000000000000000000000000000001\""},
+    };
+    for (const auto& c : magnitudes) EXPECT_EQ(vhdl::FormatMagnitude(c.v, c.w), c.want) << c.v << "," << c.w;
 }
 
 TEST(VhdlHelpers, BlockGeometry) {
@@ -288,7 +299,7 @@ TEST_F(GeneratedText, RamSeveralBlocks) {
         EXPECT_TRUE(HasLine(t, "           WEA => '0', WEB => tv_vz, ENA => '1', ENB => not tv_en_ram_low_" + js +
                                    ", CLKA => clk_not, CLKB => clk,"));
         EXPECT_TRUE(HasLine(t, "   tv_en_ram_low_" + js + " <= '0' when tv_address_data(11 downto 9) = " +
-                                   CRAM::FormatBinary(static_cast<std::uint32_t>(j), 3) + " else '1';"));
+                                   vhdl::FormatBinary(static_cast<std::uint32_t>(j), 3) + " else '1';"));
     }
     EXPECT_EQ(CountLines(t, "           ADDRA => tv_address_data(8 downto 0), ADDRB => tv_address_data(8 downto 0),"), 6);
     EXPECT_TRUE(HasLine(t, "   tv_ram(7 downto 0) <= tv_ram_low_0 or tv_ram_low_1 or tv_ram_low_2 or tv_ram_low_3 or "
@@ -427,7 +438,7 @@ TEST_F(GeneratedText, ControlUnitWithoutTwoWordCommands) {
     SProgram p;
     p.lines = {": w DUP ;", "w"};
     const std::string t = Make(p);
-    const std::string rab = CRAM::FormatDownto(static_cast<std::int32_t>(Rom.GetAddressBits()) - 1, 0);
+    const std::string rab = vhdl::FormatDownto(static_cast<std::int32_t>(Rom.GetAddressBits()) - 1, 0);
     EXPECT_TRUE(HasLine(t, "         when " + CYY::CodeLiteral("CALL") + " => tv_address_commands_next <= tv_yy_kod2" +
                                rab + ";"));
     EXPECT_EQ(t.find("tv_address_commands_next <= tv_address_commands2;"), std::string::npos);
