@@ -29,6 +29,9 @@ constexpr std::int32_t kMaxCells = 10000;
 constexpr std::size_t kMaxValuesText = 99999;
 constexpr int kLineLength = 201;  // 200 characters and a line feed
 
+// The frequency dividers' table, as the messages name it.
+const std::string kDividerTable = "Делитель частоты"_cp;
+
 std::string Q(std::string_view s) {
     std::string r;
     r.reserve(s.size() + 2);
@@ -42,54 +45,6 @@ std::string Dec(long long v) { return std::to_string(v); }
 
 bool IsBlankText(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A VHDL basic identifier: a Latin letter, then Latin letters, digits and single underscores,
-// not ending in one. Every declared object's VHDL names are its name with a suffix.
-bool IsVhdlIdentifier(std::string_view s) {
-    if (s.empty() || !IsAsciiLetter(s[0]) || s.back() == '_') return false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (!(IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_')) return false;
-        if (c == '_' && i > 0 && s[i - 1] == '_') return false;
-    }
-    return true;
-}
-
-// An interrupt's signal bears its bare name: it may be no reserved word and no core signal.
-bool IsFreeVhdlSignal(const std::string& s) {
-    static const char* const kReserved[] = {
-        "abs", "access", "after", "alias", "all", "and", "architecture", "array", "assert", "assume",
-        "attribute", "begin", "block", "body", "buffer", "bus", "case", "component", "configuration",
-        "constant", "context", "cover", "default", "disconnect", "downto", "else", "elsif", "end",
-        "entity", "exit", "fairness", "file", "for", "force", "function", "generate", "generic",
-        "group", "guarded", "if", "impure", "in", "inertial", "inout", "is", "label", "library",
-        "linkage", "literal", "loop", "map", "mod", "nand", "new", "next", "nor", "not", "null", "of",
-        "on", "open", "or", "others", "out", "package", "parameter", "port", "postponed", "procedure",
-        "process", "property", "protected", "pure", "range", "record", "register", "reject", "release",
-        "rem", "report", "restrict", "return", "rol", "ror", "select", "sequence", "severity", "signal",
-        "shared", "sla", "sll", "sra", "srl", "strong", "subtype", "then", "to", "transport", "type",
-        "unaffected", "units", "until", "use", "variable", "vmode", "vprop", "vunit", "wait", "when",
-        "while", "with", "xnor", "xor", "clk", "rst", "clk_not"};
-    const std::string l = Lower(s);
-    if (l.compare(0, 3, "tv_") == 0) return false;
-    for (const char* r : kReserved)
-        if (l == r) return false;
-    return true;
-}
-
-const std::string& VhdlRuleText() {
-    static const std::string t =
-        ": нужны латинские буквы, цифры и '_' (первой - буква, без '__' и без '_' в конце)"_cp;
-    return t;
 }
 
 // The control words, classified once per word instead of compared again and again.
@@ -122,10 +77,9 @@ bool IsInner(EControl c) { return c >= kThen; }
 bool CCompiler::Compile(const std::vector<std::string>& pages) {
     Reset();
     Linker.Clear();
-    vhdlNames_.clear();
-    vhdlNames_.emplace(CIRQ::kEnablePort, CIRQ::kEnablePort);
-    vhdlNames_.emplace(CIRQ::kEnableLowPort, CIRQ::kEnableLowPort);
+    vhdlNames_.Clear();
 
+    CheckFrequencyDividers();
     DeclareRamCells();
     DeclarePorts();
     DeclareUarts();
@@ -547,24 +501,52 @@ bool CCompiler::CheckReserved(const std::string& where, std::int32_t row, const 
     return false;
 }
 
-bool CCompiler::CheckVhdlName(const std::string& where, std::int32_t row, const std::string& name,
-                              bool interrupt) {
-    if (!interrupt && IsVhdlIdentifier(name)) return true;
-    if (interrupt && IsVhdlIdentifier(name) && IsFreeVhdlSignal(name)) return true;
-    if (interrupt)
-        ReportError(where, row, "Имя прерывания "_cp + Q(name) + " не годится для VHDL"_cp + VhdlRuleText() +
-                                    ", и не служебное слово VHDL"_cp);
-    else
-        ReportError(where, row, "Имя "_cp + Q(name) + " не годится для VHDL"_cp + VhdlRuleText());
+bool CCompiler::CheckVhdlName(const std::string& where, std::int32_t row, vhdl::EName kind,
+                              const std::string& name) {
+    const std::string fault = vhdl::CNames::NameFault(kind, name);
+    if (fault.empty()) return true;
+    ReportError(where, row, fault);
     return false;
 }
 
-bool CCompiler::CheckVhdlClash(const std::string& where, std::int32_t row, const std::string& name) {
-    auto it = vhdlNames_.find(Lower(name));
-    if (it == vhdlNames_.end()) return true;
-    ReportError(where, row, "Имя "_cp + Q(name) + " совпадёт в VHDL с "_cp + Q(it->second) +
-                                " (VHDL не различает заглавные и строчные буквы)"_cp);
-    return false;
+// Every identifier the row's objects would write must be free; the row then takes them.
+bool CCompiler::DeclareVhdlNames(const std::string& where, std::int32_t row,
+                                 const std::vector<vhdl::SObject>& objects) {
+    const std::string fault = vhdlNames_.Check(where, row, objects);
+    if (!fault.empty()) {
+        ReportError(where, row, fault);
+        return false;
+    }
+    vhdlNames_.Add(where, row, objects);
+    return true;
+}
+
+// The frequency dividers come from their own dialog, checked before the compile; what they
+// write in VHDL is checked with the tables.
+void CCompiler::CheckFrequencyDividers() {
+    for (std::int32_t i = 0; i < Div.GetCount(); ++i) {
+        if (Div.GetRow(i) == 0) continue;  // a quarter clock: its UART's row checks it
+        const std::string& name = Div.GetName(i);
+        DeclareVhdlNames(kDividerTable, Div.GetRow(i),
+                         {{vhdl::EName::Divider, name, vhdl::DividerNames(name, Div.GetOutput(i))}});
+    }
+}
+
+// A UART transmitter's quarter clock: a divider of the grid must not bear its name. The first
+// transmitter on a divider declares the quarter's VHDL names with its row.
+bool CCompiler::CheckQuarterClock(const std::string& where, std::int32_t row, const std::string& name,
+                                  const std::string& freq, std::vector<vhdl::SObject>& objects) {
+    const std::string quarter = freq + "4";
+    const std::int32_t i = Div.IndexOf(quarter);
+    if (i >= 0 && Div.GetRow(i) > 0) {
+        ReportError(where, row, "Передатчику UART "_cp + Q(name) + " нужна частота "_cp + Q(quarter) + " (четверть "_cp +
+                                    Q(freq) + "), а это имя уже носит делитель в "_cp + kDividerTable +
+                                    ", строка "_cp + Dec(Div.GetRow(i)));
+        return false;
+    }
+    if (!vhdlNames_.HasExactly("tv_clk_" + quarter))
+        objects.push_back({vhdl::EName::Divider, quarter, vhdl::DividerNames(quarter, false)});
+    return true;
 }
 
 // The checks shared by the objects that run on a frequency divider (UARTs, timers, filters):
@@ -582,14 +564,12 @@ bool CCompiler::CheckClockedObject(const std::string& where, std::int32_t row, c
     }
     if (!CheckControlWord(where, row, name)) ok = false;
     if (!CheckKind(where, row, name, false) || !ok) return false;
-    return CheckReserved(where, row, name) && CheckVhdlName(where, row, name, false) &&
-           CheckVhdlClash(where, row, name);
+    return CheckReserved(where, row, name) && CheckVhdlName(where, row, vhdl::EName::Stem, name);
 }
-
-void CCompiler::NoteVhdlName(const std::string& name) { vhdlNames_.emplace(Lower(name), name); }
 
 // An interrupt source named in a row: its name becomes a VHDL signal and the name of its
 // handler word, so it must be unique; its priority is 0 to 99. An empty name is not checked.
+// Its VHDL names are checked with the row's others.
 bool CCompiler::CheckInterrupt(const std::string& where, std::int32_t row, const std::string& irq,
                                const std::string& priorityText, const std::string& sameRow,
                                std::int32_t& priority) {
@@ -598,15 +578,9 @@ bool CCompiler::CheckInterrupt(const std::string& where, std::int32_t row, const
         ReadDigits(priorityText, priority);
         return true;
     }
-    if (!CheckVhdlName(where, row, irq, true)) return false;
+    if (!CheckVhdlName(where, row, vhdl::EName::Interrupt, irq)) return false;
     if (Irq.Has(irq) || irq == sameRow) {
         ReportError(where, row, "Прерывание "_cp + Q(irq) + " уже существует"_cp);
-        return false;
-    }
-    if (!CheckVhdlClash(where, row, irq)) return false;
-    if (!sameRow.empty() && Lower(sameRow) == Lower(irq)) {
-        ReportError(where, row, "Имя "_cp + Q(irq) + " совпадёт в VHDL с "_cp + Q(sameRow) +
-                                    " (VHDL не различает заглавные и строчные буквы)"_cp);
         return false;
     }
     if (!ReadCount(where, row, priorityText, irq, priority)) return false;
@@ -706,18 +680,15 @@ void CCompiler::DeclarePorts() {
         }
         if (!CheckControlWord(where, r, name) || !CheckKind(where, r, name, false) || !CheckReserved(where, r, name))
             continue;
-        if ((input || output) && (!CheckVhdlName(where, r, name, false) || !CheckVhdlClash(where, r, name)))
-            continue;
+        if ((input || output) && !CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
         std::int32_t priority = 0;
         if (!CheckInterrupt(where, r, irq, Cell(g, P::kPriority, r), std::string(), priority)) continue;
-        if (input || output) {
-            Dictionary.AddPort(name, width, input, output, strobe, false);
-            NoteVhdlName(name);
-        }
-        if (!irq.empty()) {
-            Irq.Add(irq, priority);
-            NoteVhdlName(irq);
-        }
+        std::vector<vhdl::SObject> row;
+        if (input || output) row.push_back({vhdl::EName::Stem, name, vhdl::PortNames(name, input, output, strobe, true)});
+        if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
+        if (!DeclareVhdlNames(where, r, row)) continue;
+        if (input || output) Dictionary.AddPort(name, width, input, output, strobe, false);
+        if (!irq.empty()) Irq.Add(irq, priority);
     }
 }
 
@@ -768,26 +739,28 @@ void CCompiler::DeclareUartOrTimer(bool uart) {
                 !CheckInterrupt(where, r, irqOut, Cell(g, U::kTransmitPriority, r), irqIn, prioOut))
                 continue;
             if (!rx && !tx) continue;
+            // The transmitter shifts on the quarter clock of its divider, which no divider of
+            // the grid may stand in for.
+            const bool quarter = tx || !irqOut.empty();
+            std::vector<vhdl::SObject> row = {{vhdl::EName::Stem, name, vhdl::UartNames(name, rx, tx)}};
+            if (!irqIn.empty()) row.push_back({vhdl::EName::Interrupt, irqIn, vhdl::InterruptNames(irqIn)});
+            if (!irqOut.empty()) row.push_back({vhdl::EName::Interrupt, irqOut, vhdl::InterruptNames(irqOut)});
+            if (quarter && !CheckQuarterClock(where, r, name, freq, row)) continue;
+            if (!DeclareVhdlNames(where, r, row)) continue;
             Dictionary.AddPort(name, width, rx, tx, false, true);
-            NoteVhdlName(name);
-            if (!irqIn.empty()) {
-                Irq.Add(irqIn, prioIn);
-                NoteVhdlName(irqIn);
-            }
-            if (!irqOut.empty()) {
-                Irq.Add(irqOut, prioOut);
-                NoteVhdlName(irqOut);
-                Div.AddQuarter(freq);
-            }
+            if (!irqIn.empty()) Irq.Add(irqIn, prioIn);
+            if (!irqOut.empty()) Irq.Add(irqOut, prioOut);
+            if (quarter) Div.AddQuarter(freq);
             Uarts.AddUart(name, freq, width, irqIn, irqOut);
         } else {
             const std::string& irq = Cell(g, T::kIrq, r);
             std::int32_t priority = 0;
             if (!CheckInterrupt(where, r, irq, Cell(g, T::kPriority, r), std::string(), priority)) continue;
+            std::vector<vhdl::SObject> row = {{vhdl::EName::Stem, name, vhdl::TimerNames(name)}};
+            if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
+            if (!DeclareVhdlNames(where, r, row)) continue;
             Dictionary.AddPort(name, width, true, true, false, true);
-            NoteVhdlName(name);
             Irq.Add(irq, priority);
-            if (!irq.empty()) NoteVhdlName(irq);
             Timers.AddTimer(name, freq, width, irq);
         }
     }
@@ -811,15 +784,13 @@ void CCompiler::DeclareDividers() {
         }
         if (!CheckControlWord(where, r, name)) ok = false;
         if (!CheckKind(where, r, name, false) || !ok) continue;
-        if (!CheckReserved(where, r, name) || !CheckVhdlName(where, r, name, false) ||
-            !CheckVhdlClash(where, r, name))
-            continue;
+        if (!CheckReserved(where, r, name) || !CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
         // The divider's ports: a taken name would leave the divider without its port.
         const std::string dividend = name + "1";
         const std::string divisor = name + "2";
         bool portsFree = true;
         for (const std::string* p : {&dividend, &divisor}) {
-            if (!CheckKind(where, r, *p, false) || !CheckReserved(where, r, *p) || !CheckVhdlClash(where, r, *p)) {
+            if (!CheckKind(where, r, *p, false) || !CheckReserved(where, r, *p)) {
                 portsFree = false;
                 break;
             }
@@ -830,12 +801,10 @@ void CCompiler::DeclareDividers() {
                                       Dec(minWidth) + " бит"_cp);
             continue;
         }
+        if (!DeclareVhdlNames(where, r, {{vhdl::EName::Stem, name, vhdl::DelitNames(name)}})) continue;
         Dictionary.AddPort(dividend, dataWidth, false, true, false, true);
         Dictionary.AddPort(divisor, dataWidth, false, true, true, true);
         Dictionary.AddPort(name, dataWidth, true, false, false, true);
-        NoteVhdlName(dividend);
-        NoteVhdlName(divisor);
-        NoteVhdlName(name);
         Delits.AddDelit(name);
     }
 }
@@ -854,8 +823,9 @@ void CCompiler::DeclareFilters() {
         const std::string name = FilterText(f.name);
         const std::string freq = FilterText(f.freq);
         if (IsBlankText(name)) continue;
-        if (!CheckClockedObject(where, row, name, freq, "Нельзя создать Фильтр с именем "_cp, true)) continue;
+        if (!CheckClockedObject(where, row, name, freq, "Нельзя создать Фильтр с именем "_cp, true) ||
+            !DeclareVhdlNames(where, row, {{vhdl::EName::Stem, name, vhdl::FilterNames(name, f.Taps())}}))
+            continue;
         Dictionary.AddPort(name, dataWidth, true, true, true, true);
-        NoteVhdlName(name);
     }
 }

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "compiler/Ccommandstring.h"
+#include "core/VhdlNames.h"
 
 namespace ui {
 class Grid;
@@ -55,6 +55,8 @@ public:
 
     bool GetNoError() const { return noError_; }
     const std::vector<CCommandString>& GetMainTokens() const { return mainTokens_; }
+    // The VHDL identifiers the last compile declared.
+    const vhdl::CNames& GetVhdlNames() const { return vhdlNames_; }
 
 private:
     enum class Mode { Naming, Using };
@@ -77,15 +79,16 @@ private:
     bool CheckControlWord(const std::string& where, std::int32_t row, const std::string& name);
     bool CheckKind(const std::string& where, std::int32_t row, const std::string& name, bool ramPass);
     bool CheckReserved(const std::string& where, std::int32_t row, const std::string& name);
-    bool CheckVhdlName(const std::string& where, std::int32_t row, const std::string& name,
-                       bool interrupt);
-    bool CheckVhdlClash(const std::string& where, std::int32_t row, const std::string& name);
+    bool CheckVhdlName(const std::string& where, std::int32_t row, vhdl::EName kind, const std::string& name);
+    bool DeclareVhdlNames(const std::string& where, std::int32_t row, const std::vector<vhdl::SObject>& objects);
+    void CheckFrequencyDividers();
+    bool CheckQuarterClock(const std::string& where, std::int32_t row, const std::string& name,
+                           const std::string& freq, std::vector<vhdl::SObject>& objects);
     bool CheckClockedObject(const std::string& where, std::int32_t row, const std::string& name,
                             const std::string& freq, const char* invalidName, bool ok);
     bool CheckInterrupt(const std::string& where, std::int32_t row, const std::string& irq,
                         const std::string& priorityText, const std::string& sameRow,
                         std::int32_t& priority);
-    void NoteVhdlName(const std::string& name);
     bool ReadCount(const std::string& where, std::int32_t row, const std::string& text,
                    const std::string& name, std::int32_t& value);
     void DeclareUartOrTimer(bool uart);
@@ -106,6 +109,6 @@ private:
     std::string where_;
     std::int32_t page_ = 0;
     Tokens mainTokens_;
-    // VHDL names of the declared objects, lower case -> spelling: VHDL ignores letter case.
-    std::unordered_map<std::string, std::string> vhdlNames_;
+    // The VHDL identifiers of the declared objects.
+    vhdl::CNames vhdlNames_;
 };

@@ -137,6 +137,7 @@ SFilter::SFilter() {
 
 std::string SFilter::GetName() const { return std::string(name, strnlen(name, kTextBytes)); }
 std::string SFilter::GetFreq() const { return std::string(freq, strnlen(freq, kTextBytes)); }
+std::int32_t SFilter::Taps() const { return std::clamp(size, 1, static_cast<std::int32_t>(kCoefficients)); }
 void SFilter::SetName(std::string_view text) { SetText(name, text); }
 void SFilter::SetFreq(std::string_view text) { SetText(freq, text); }
 

@@ -59,6 +59,8 @@ struct SFilter {
 
     std::string GetName() const;
     std::string GetFreq() const;
+    // N as the VHDL writes it: the size brought into 1 to kCoefficients.
+    std::int32_t Taps() const;
     // Cut to 99 characters; the rest of the field is zeroed.
     void SetName(std::string_view text);
     void SetFreq(std::string_view text);

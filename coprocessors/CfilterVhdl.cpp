@@ -42,7 +42,7 @@ SShape ShapeOf(const SFilter& r) {
     SShape s;
     s.m = std::clamp(r.mantissaBits, 2, 32);
     s.e = std::clamp(r.exponentBits, 2, 32);
-    s.n = std::clamp(r.size, 1, static_cast<std::int32_t>(SFilter::kCoefficients));
+    s.n = r.Taps();
     s.s = StepBits(s.n);
     return s;
 }
@@ -233,7 +233,8 @@ void WriteHistory(const std::string& f, const std::string& clk, char xy, std::in
                   const std::string& step, ui::Lines& memo) {
     const std::string k = Num(i);
     const std::string m = f + xy + "m", p = f + xy + "p", z = f + xy + "z";
-    memo.Add(std::string("p_reg") + xy + f + k + ": process (" + clk + ", tv_rst) begin");
+    // The tap number stands after a separator: "a" with tap 11 and "a1" with tap 1 would meet.
+    memo.Add(std::string("p_reg") + xy + f + "_" + k + ": process (" + clk + ", tv_rst) begin");
     memo.Add("  if tv_rst = '1' then " + m + k + " <= (others=>'0'); " + p + k + " <= (others=>'0'); " + z + k +
              " <= '0';");
     memo.Add("  else if " + clk + " = '1' and " + clk + "'event then if " + f + "work='1' and " + f + "st=" + step +
@@ -326,7 +327,7 @@ void WriteMultiplierAndControl(const SFilter& r, ui::Lines& memo) {
                  "    " + f + "xm" + n + " <= " + f + "inm; " + f + "xp" + n + " <= " + f + "inp; " + f + "xz" + n +
                      " <= " + f + "inz;",
                  Lit(1, S), memo);
-    memo.Add("p_regy" + f + n + ": process (" + clk + ", tv_rst) begin");
+    memo.Add("p_regy" + f + "_" + n + ": process (" + clk + ", tv_rst) begin");
     memo.Add("  if tv_rst = '1' then " + f + "ym" + n + " <= (others=>'0'); " + f + "yp" + n + " <= (others=>'0'); " +
              f + "yz" + n + " <= '0';");
     memo.Add("  else if " + clk + " = '1' and " + clk + "'event then if " + f + "work='1' then");

@@ -28,6 +28,7 @@ void CDiv::Clear() {
     fullDivisors_.clear();
     parents_.clear();
     outputs_.clear();
+    rows_.clear();
     stepCount_ = 0;
     Touch();
 }
@@ -40,8 +41,9 @@ std::int32_t CDiv::IndexOf(const std::string& name) const {
 
 bool CDiv::Has(const std::string& name) const { return IndexOf(name) >= 0; }
 
-bool CDiv::Add(const std::string& name, std::int32_t divisor, bool output) {
+bool CDiv::Add(const std::string& name, std::int32_t divisor, bool output, std::int32_t row) {
     if (Has(name)) return false;
+    rows_.push_back(row > 0 ? row : static_cast<std::int32_t>(rows_.size()) + 1);
     if (divisor < 1) divisor = 1;  // a ratio below 1 has no clock; the check never makes one
     names_.push_back(name);
     divisors_.push_back(divisor);
@@ -55,9 +57,12 @@ bool CDiv::Add(const std::string& name, std::int32_t divisor, bool output) {
 bool CDiv::AddQuarter(const std::string& name) {
     std::int32_t i = IndexOf(name);
     if (i < 0) return false;
+    const std::int32_t q = IndexOf(name + "4");
+    if (q >= 0) return rows_[static_cast<std::size_t>(q)] == 0;  // another transmitter's, or a grid row's
     std::int64_t quarter = 4 * static_cast<std::int64_t>(divisors_[static_cast<std::size_t>(i)]);
     if (quarter > std::numeric_limits<std::int32_t>::max()) quarter = std::numeric_limits<std::int32_t>::max();
     Add(name + "4", static_cast<std::int32_t>(quarter), false);
+    rows_.back() = 0;
     return true;
 }
 
@@ -70,6 +75,7 @@ void CDiv::BuildChains() {
                 std::swap(divisors_[i], divisors_[j]);
                 std::swap(fullDivisors_[i], fullDivisors_[j]);
                 std::swap(outputs_[i], outputs_[j]);
+                std::swap(rows_[i], rows_[j]);
             }
     for (std::size_t i = n; i-- > 1;)
         for (std::size_t j = i; j-- > 0;)
@@ -220,7 +226,7 @@ bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clock
         double error = std::fabs((static_cast<double>(f) - static_cast<double>(real)) * 100.0 / f);
         grid.SetCell(D::kError, row, FormatFixed(error, 3, 6, sep));
         bool output = grid.Cell(D::kOutput, row) == D::kOutputOn;
-        if (!Add(name, divisor, output))
+        if (!Add(name, divisor, output, row))
             ui::MessageBox("С таким именем частота уже есть."_cp, caption, kErrorBox);
     }
     return true;

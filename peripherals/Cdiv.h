@@ -21,7 +21,10 @@ public:
     CDiv& operator=(const CDiv&) = default;
 
     void Clear();
-    bool Add(const std::string& name, std::int32_t divisor, bool output);
+    // row: the divider's row of the grid; 0 (the default) takes its place in the list, from 1.
+    bool Add(const std::string& name, std::int32_t divisor, bool output, std::int32_t row = 0);
+    // Adds the quarter clock name + "4" of a UART transmitter, once; false when there is no
+    // divider of that name, or when a divider of the grid bears the quarter's name.
     bool AddQuarter(const std::string& name);
     bool Has(const std::string& name) const;
     void BuildChains();
@@ -53,6 +56,8 @@ public:
     std::int32_t GetFullDivisor(std::int32_t i) const { return fullDivisors_[static_cast<std::size_t>(i)]; }
     std::int32_t GetParent(std::int32_t i) const { return parents_[static_cast<std::size_t>(i)]; }
     bool GetOutput(std::int32_t i) const { return outputs_[static_cast<std::size_t>(i)] != 0; }
+    // The grid row a divider came from; 0 for a quarter clock.
+    std::int32_t GetRow(std::int32_t i) const { return rows_[static_cast<std::size_t>(i)]; }
     std::int64_t GetStepCount() const { return stepCount_; }
     std::int32_t IndexOf(const std::string& name) const;
 
@@ -74,6 +79,7 @@ private:
     std::vector<std::int32_t> fullDivisors_;
     std::vector<std::int32_t> parents_;
     std::vector<std::uint8_t> outputs_;
+    std::vector<std::int32_t> rows_;
 
     std::vector<SSink> sinks_;
     bool cacheValid_ = false;

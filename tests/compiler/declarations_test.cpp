@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "compiler_fixture.h"
@@ -152,7 +153,7 @@ TEST_F(DeclarationsTest, MendedPortChecks) {
                              "1 : Ячейка памяти 'v' уже существует",
                              "2 : Имя 'irq_en' носит системный порт. Измените имя.",
                              "3 : Слово ФОРТ с именем 'NOP' изночально в словаре. Измените имя.",
-                             "5 : Имя 'LED' совпадёт в VHDL с 'led' (VHDL не различает заглавные и строчные буквы)",
+                             "5 : Имя 'LED' совпадёт в VHDL с 'led' в портах, строка 4 (VHDL не различает заглавные и строчные буквы)",
                              "6 : Имя 'лед' не годится для VHDL" + vhdl,
                              "7 : Имя 'a__b' не годится для VHDL" + vhdl,
                              "8 : Приоритет прерывания 'IRQ_k' должен быть от 0 до 99",
@@ -294,4 +295,88 @@ TEST_F(DeclarationsTest, EachCompileStartsAfresh) {
     EXPECT_EQ(Dictionary.FindKind("v"), CDictionary::kKindNone);
     EXPECT_EQ(Ports.GetCount(), 0);
     EXPECT_EQ(Irq.GetSourceCount(), 0);
+}
+
+// Every identifier an object writes in VHDL is checked: against the rule, the processor's own
+// names, and every identifier of the rows before it, ignoring letter case. Each case starts
+// from the divider "f" of row 1.
+TEST_F(DeclarationsTest, VhdlIdentifiersOfEveryObject) {
+    const std::string rule = ": нужны латинские буквы, цифры и '_' (первой - буква, без '__' и без '_' в конце)";
+    const std::string ci = " (VHDL не различает заглавные и строчные буквы)";
+    struct Case {
+        const char* what;
+        std::function<void()> rows;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"a divider with a frequency and no name", [] { Div.Add("", 5, false); },
+         {"Обшибка в Делитель частоты, строка 2 : Имя '' не годится для VHDL (в VHDL это 'tv_clk_')" + rule}},
+        {"dividers f and F", [] { Div.Add("F", 5, false, 4); },
+         {"Обшибка в Делитель частоты, строка 4 : Имя 'F' совпадёт в VHDL с 'f' в Делитель частоты, строка 1" + ci}},
+        {"divider names that no identifier may hold",
+         [] {
+             for (const char* n : {"a_", "a__b", "a-b", "_a", "9"}) Div.Add(n, 5, false);
+         },
+         {"Обшибка в Делитель частоты, строка 2 : Имя 'a_' не годится для VHDL (в VHDL это 'tv_clk_a_')" + rule,
+          "Обшибка в Делитель частоты, строка 3 : Имя 'a__b' не годится для VHDL (в VHDL это 'tv_clk_a__b')" + rule,
+          "Обшибка в Делитель частоты, строка 4 : Имя 'a-b' не годится для VHDL (в VHDL это 'tv_clk_a-b')" + rule,
+          "Обшибка в Делитель частоты, строка 5 : Имя '_a' не годится для VHDL (в VHDL это 'tv_clk__a')" + rule}},
+        {"a divider pin named like the inverted clock", [] { Div.Add("not", 5, true); },
+         {"Обшибка в Делитель частоты, строка 2 : Имя 'not' совпадёт в VHDL с именем самого процессора 'clk_not'"}},
+        {"a divider named like another's odd-divisor clock", [] { Div.Add("f_real", 5, false); },
+         {"Обшибка в Делитель частоты, строка 2 : Имя 'f_real' совпадёт в VHDL с 'f' в Делитель частоты, строка 1: "
+          "оба дают 'tv_clk_f_real'"}},
+        {"an interrupt of two underscores",
+         [this] { Row(ports, {"x", "1", "есть", "IRQ__x", "1"}); },
+         {"Обшибка в портах, строка 1 : Имя прерывания 'IRQ__x' не годится для VHDL" + rule +
+          ", и не служебное слово VHDL"}},
+        {"an interrupt named like a type the text uses",
+         [this] { Row(ports, {"x", "1", "есть", "std_logic", "1"}); },
+         {"Обшибка в портах, строка 1 : Имя прерывания 'std_logic' не годится для VHDL" + rule +
+          ", и не служебное слово VHDL"}},
+        {"a port IRQ_u beside a UART u", [this] {
+             Row(ports, {"IRQ_u", "1", "есть"});
+             Row(uarts, {"u", "8", "f", "есть", "IRQ_u_in", "1"});
+         },
+         {"Обшибка в UART, строка 1 : Имя 'IRQ_u_in' совпадёт в VHDL с 'IRQ_u' в портах, строка 1: оба дают 'IRQ_u_in'"}},
+        {"a port's interrupt named like the port's pin",
+         [this] { Row(ports, {"k", "1", "есть", "k_in", "1"}); },
+         {"Обшибка в портах, строка 1 : Имя 'k_in' совпадёт в VHDL с 'k' в портах, строка 1: оба дают 'k_in'"}},
+        {"a timer's interrupt against its own compare signal",
+         [this] { Row(timers, {"irq", "8", "f", "IRQ_irq", "1"}); },
+         {"Обшибка в Таймер, строка 1 : Имя 'IRQ_irq' совпадёт в VHDL с 'irq' в Таймер, строка 1: 'IRQ_irq' и "
+          "'irq_irq'" + ci}},
+        {"a name with the core's prefix", [this] { Row(ports, {"tv_x", "1", "есть"}); },
+         {"Обшибка в портах, строка 1 : Имя 'tv_x' не годится для VHDL: с 'tv_' начинаются имена самого процессора"}},
+        {"a coprocessor divider that writes the reset's process label", [this] { Row(delits, {"r"}); },
+         {"Обшибка в Сопроцессор, строка 1 : Имя 'r' совпадёт в VHDL с именем самого процессора 'p_rst'"}},
+        {"a divider of the grid named like a transmitter's quarter clock", [this] {
+             Div.Add("fu", 5, false);
+             Div.Add("fu4", 7, false);
+             Row(uarts, {"u", "8", "fu", "", "", "", "есть", "IRQ_u_out", "1"});
+         },
+         {"Обшибка в UART, строка 1 : Передатчику UART 'u' нужна частота 'fu4' (четверть 'fu'), а это имя уже носит "
+          "делитель в Делитель частоты, строка 3"}},
+        {"a grid divider against a quarter clock in another case", [this] {
+             Div.Add("FU4", 7, false);
+             Div.Add("fu", 5, false);
+             Row(uarts, {"u", "8", "fu", "", "", "", "есть", "IRQ_u_out", "1"});
+         },
+         {"Обшибка в UART, строка 1 : Имя 'fu4' совпадёт в VHDL с 'FU4' в Делитель частоты, строка 2" + ci}},
+        {"two transmitters share their quarter clock; a transmitter without interrupt gets it too", [this] {
+             Row(uarts, {"u", "8", "f", "", "", "", "есть", "IRQ_u_out", "1"});
+             Row(uarts, {"v", "8", "f", "", "", "", "есть", "", ""});
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Div.Clear();
+        Div.Add("f", 10, false);
+        for (ui::Grid* g : {&ram, &ports, &uarts, &timers, &delits}) g->SetRowCount(1);
+        c.rows();
+        EXPECT_EQ(Run(), c.messages);
+    }
+    EXPECT_TRUE(Div.Has("f4"));
+    EXPECT_EQ(Uarts.GetCount(), 2);
 }

@@ -257,25 +257,25 @@ p_mulfilterF: process (filterFmulm2, filterFmulzi1, filterFmulzi2,filterFmulp1, 
     filterFmulp <= filterFmulp1 - filterFmulp2;
   end if;
 end process;
-p_regxfilterF1: process (tv_clk_d, tv_rst) begin
+p_regxfilterF_1: process (tv_clk_d, tv_rst) begin
   if tv_rst = '1' then filterFxm1 <= (others=>'0'); filterFxp1 <= (others=>'0'); filterFxz1 <= '0';
   else if tv_clk_d = '1' and tv_clk_d'event then if filterFwork='1' and filterFst="10" then
     filterFxm1 <= filterFxm2; filterFxp1 <= filterFxp2; filterFxz1 <= filterFxz2;
   end if; end if; end if;
 end process;
-p_regyfilterF1: process (tv_clk_d, tv_rst) begin
+p_regyfilterF_1: process (tv_clk_d, tv_rst) begin
   if tv_rst = '1' then filterFym1 <= (others=>'0'); filterFyp1 <= (others=>'0'); filterFyz1 <= '0';
   else if tv_clk_d = '1' and tv_clk_d'event then if filterFwork='1' and filterFst="00" then
     filterFym1 <= filterFym2; filterFyp1 <= filterFyp2; filterFyz1 <= filterFyz2;
   end if; end if; end if;
 end process;
-p_regxfilterF2: process (tv_clk_d, tv_rst) begin
+p_regxfilterF_2: process (tv_clk_d, tv_rst) begin
   if tv_rst = '1' then filterFxm2 <= (others=>'0'); filterFxp2 <= (others=>'0'); filterFxz2 <= '0';
   else if tv_clk_d = '1' and tv_clk_d'event then if filterFwork='1' and filterFst="01" then
     filterFxm2 <= filterFinm; filterFxp2 <= filterFinp; filterFxz2 <= filterFinz;
   end if; end if; end if;
 end process;
-p_regyfilterF2: process (tv_clk_d, tv_rst) begin
+p_regyfilterF_2: process (tv_clk_d, tv_rst) begin
   if tv_rst = '1' then filterFym2 <= (others=>'0'); filterFyp2 <= (others=>'0'); filterFyz2 <= '0';
   else if tv_clk_d = '1' and tv_clk_d'event then if filterFwork='1' then
     if filterFst="00" then filterFym2 <= "0000000"; filterFyp2 <= "00000000"; filterFyz2 <= '0';else filterFym2 <= filterFaddm; filterFyp2 <= filterFaddp; filterFyz2 <= filterFaddz; end if;
@@ -389,8 +389,8 @@ TEST(FilterVhdlText, ScheduleOfThreeAndOfThirtyTwoTaps) {
             std::size_t at = l.find("st=");
             steps.push_back(at == std::string::npos ? "" : l.substr(at + 3, 5));
         }
-    EXPECT_EQ(heads, (std::vector<std::string>{"p_regxfilterG1", "p_regyfilterG1", "p_regxfilterG2", "p_regyfilterG2",
-                                               "p_regxfilterG3", "p_regyfilterG3"}));
+    EXPECT_EQ(heads, (std::vector<std::string>{"p_regxfilterG_1", "p_regyfilterG_1", "p_regxfilterG_2", "p_regyfilterG_2",
+                                               "p_regxfilterG_3", "p_regyfilterG_3"}));
     EXPECT_EQ(steps, (std::vector<std::string>{"\"001\"", "\"010\"", "\"011\"", "\"000\"", "\"001\"", ""}));
     // 32 taps: 31 pairs of steps before the others line.
     EXPECT_TRUE(Has(got, "    when \"111110\" => filterHmulmi1 <= filterHam2; filterHmulpi1 <= filterHap2; filterHmulzi1 <= "

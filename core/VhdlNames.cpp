@@ -1,0 +1,244 @@
+#include "core/VhdlNames.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "peripherals/Cirq.h"
+#include "ui/Cp1251.h"
+
+namespace vhdl {
+
+namespace {
+
+void Append(Identifiers& to, Identifiers&& more) {
+    to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The names the core and the VHDL frame write on their own, besides the "tv_" ones and the
+// interrupt-enable ports' (lower case).
+constexpr std::string_view kCoreNames[] = {
+    "clk",          "rst",        "clk_not",   "arch",       "p_commands",     "p_commands_next", "p_rst",
+    "p_stack_data", "p_stack_return", "p_port", "p_irq_run", "loop_ds",        "loop_ds_ce",      "loop_rs",
+    "loop_rs_ce",   "ieee",       "std_logic_1164", "std_logic_arith", "std_logic_unsigned", "unisim",
+    "vcomponents",  "std",        "work",      "std_logic",  "std_logic_vector", "bit_vector",    "string",
+    "integer",      "boolean",    "true",      "false",      "ramb16bwer"};
+
+// The interrupt-enable ports are system ports of the port list that the compile adds itself.
+bool IsEnablePortName(std::string_view l) {
+    static const Identifiers ids = [] {
+        Identifiers v = PortNames(CIRQ::kEnablePort, true, true, false, false);
+        Append(v, PortNames(CIRQ::kEnableLowPort, true, true, false, false));
+        return v;
+    }();
+    return std::find(ids.begin(), ids.end(), l) != ids.end();
+}
+
+constexpr std::string_view kReserved[] = {
+    "abs", "access", "after", "alias", "all", "and", "architecture", "array", "assert", "assume",
+    "attribute", "begin", "block", "body", "buffer", "bus", "case", "component", "configuration",
+    "constant", "context", "cover", "default", "disconnect", "downto", "else", "elsif", "end",
+    "entity", "exit", "fairness", "file", "for", "force", "function", "generate", "generic",
+    "group", "guarded", "if", "impure", "in", "inertial", "inout", "is", "label", "library",
+    "linkage", "literal", "loop", "map", "mod", "nand", "new", "next", "nor", "not", "null", "of",
+    "on", "open", "or", "others", "out", "package", "parameter", "port", "postponed", "procedure",
+    "process", "property", "protected", "pure", "range", "record", "register", "reject", "release",
+    "rem", "report", "restrict", "return", "rol", "ror", "select", "sequence", "severity", "signal",
+    "shared", "sla", "sll", "sra", "srl", "strong", "subtype", "then", "to", "transport", "type",
+    "unaffected", "units", "until", "use", "variable", "vmode", "vprop", "vunit", "wait", "when",
+    "while", "with", "xnor", "xor"};
+
+// A block-RAM component: RAMB4_S<a>_S<b> or RAMB16_S<a>_S<b>.
+bool IsBlockComponent(std::string_view l) {
+    for (std::string_view head : {std::string_view("ramb4_s"), std::string_view("ramb16_s")}) {
+        if (l.substr(0, head.size()) != head) continue;
+        std::size_t i = head.size();
+        const std::size_t a = i;
+        while (i < l.size() && IsDigit(l[i])) ++i;
+        if (i == a || l.substr(i, 2) != "_s") return false;
+        i += 2;
+        const std::size_t b = i;
+        while (i < l.size() && IsDigit(l[i])) ++i;
+        return i > b && i == l.size();
+    }
+    return false;
+}
+
+const std::string& RuleText() {
+    static const std::string t =
+        ": нужны латинские буквы, цифры и '_' (первой - буква, без '__' и без '_' в конце)"_cp;
+    return t;
+}
+
+std::string Q(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+}  // namespace
+
+// --- what the emitters write
+
+Identifiers PortNames(const std::string& n, bool input, bool output, bool strobe, bool tablePort) {
+    Identifiers ids;
+    if (input) ids.push_back(n + "_in");
+    if (input && tablePort) {
+        ids.push_back(n + "_irq");
+        ids.push_back("p_port_" + n + "_irq");
+    }
+    if (output) {
+        ids.push_back(n + "_out");
+        ids.push_back("tv_" + n + "_out");
+        if (strobe) ids.push_back(n + "_out_irq");
+    }
+    return ids;
+}
+
+Identifiers InterruptNames(const std::string& n) { return {n, "p_irq_state_" + n}; }
+
+Identifiers DividerNames(const std::string& n, bool output) {
+    Identifiers ids = {"tv_clk_" + n, "tv_st_" + n, "tv_clk_" + n + "_real", "p_clk_" + n, "p_st_" + n};
+    if (output) ids.push_back("clk_" + n);
+    return ids;
+}
+
+Identifiers UartNames(const std::string& n, bool receiver, bool transmitter) {
+    Identifiers ids = PortNames(n, receiver, transmitter, false, false);
+    if (receiver) {
+        for (const char* s : {"_rx", "_st_work_in", "_work_in", "_in_irq", "_internal_clk_in"}) ids.push_back(n + s);
+        for (const char* s : {"0", "1", "2", "3", "4", "_irq"}) ids.push_back("p_uart_" + n + "_in" + s);
+    }
+    if (transmitter) {
+        for (const char* s : {"_tx", "_st_work_out", "_work_out", "_out_irq"}) ids.push_back(n + s);
+        ids.push_back("p_uart_" + n + "_out");
+        ids.push_back("p_uart_" + n + "_out_irq");
+    }
+    return ids;
+}
+
+Identifiers TimerNames(const std::string& n) {
+    Identifiers ids = PortNames(n, true, true, false, false);
+    Append(ids, {"tv_" + n + "_new", n + "_irq", n + "_work", "p_timer_" + n + "_in", "p_timer_new" + n,
+                 "p_timer_" + n + "_irq"});
+    return ids;
+}
+
+Identifiers DelitNames(const std::string& n) {
+    Identifiers ids = PortNames(n + "1", false, true, false, false);
+    Append(ids, PortNames(n + "2", false, true, true, false));
+    Append(ids, PortNames(n, true, false, false, false));
+    for (const char* s : {"_i3_pr", "_i1_pr", "_i2_pr", "_de", "_res", "_dt", "_work", "_run", "_bm", "_end_work", "_st"})
+        ids.push_back(n + s);
+    for (const char* s : {"run", "work", "end_work", "st", "de", "res", "dt", "o"}) ids.push_back("p_" + n + s);
+    return ids;
+}
+
+Identifiers FilterNames(const std::string& n, std::int32_t taps) {
+    Identifiers ids = PortNames(n, true, true, true, false);
+    const std::string f = "filter" + n;
+    for (const char* s : {"inm", "outm", "inp", "inz", "outz", "addm1", "addm2", "addm3", "addm4", "addm5", "addm7",
+                          "addm", "addm6", "addm61", "addm62", "addm8", "addp1", "addp2", "addp3", "addp", "addpbm",
+                          "addz1", "addz2", "addz3", "addz4", "addz", "mulm1", "mulmi1", "mulmi2", "mulm2", "mulm",
+                          "mulpi1", "mulpi2", "mulp1", "mulp2", "mulp", "mulzi1", "mulzi2", "mulz", "beg", "work",
+                          "work_end", "st"})
+        ids.push_back(f + s);
+    for (std::int32_t i = 1; i <= taps; ++i) {
+        const std::string k = std::to_string(i);
+        for (const char* s : {"am", "az", "ap", "bm", "bz", "bp", "xm", "ym", "xz", "yz", "xp", "yp"})
+            ids.push_back(f + s + k);
+        ids.push_back("p_regx" + f + "_" + k);
+        ids.push_back("p_regy" + f + "_" + k);
+    }
+    for (const char* s : {"p_addin", "p_add1", "p_add2", "p_add", "p_mulin", "p_mul1", "p_mul", "p_beg", "p_work",
+                          "p_work_end", "p_st"})
+        ids.push_back(s + f);
+    return ids;
+}
+
+// --- the rules
+
+std::string FoldCase(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+bool IsBasicIdentifier(std::string_view s) {
+    if (s.empty() || !IsAsciiLetter(s[0]) || s.back() == '_') return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (!(IsAsciiLetter(c) || IsDigit(c) || c == '_')) return false;
+        if (c == '_' && s[i - 1] == '_') return false;
+    }
+    return true;
+}
+
+bool IsReservedWord(std::string_view s) {
+    const std::string l = FoldCase(s);
+    return std::find(std::begin(kReserved), std::end(kReserved), l) != std::end(kReserved);
+}
+
+bool HasCorePrefix(std::string_view s) { return FoldCase(s.substr(0, 3)) == "tv_"; }
+
+bool IsCoreName(std::string_view s) {
+    const std::string l = FoldCase(s);
+    if (HasCorePrefix(l) || IsBlockComponent(l) || IsEnablePortName(l)) return true;
+    return std::find(std::begin(kCoreNames), std::end(kCoreNames), l) != std::end(kCoreNames);
+}
+
+// --- the check
+
+std::string CNames::NameFault(EName kind, const std::string& name) {
+    switch (kind) {
+        case EName::Stem:
+            if (!IsBasicIdentifier(name)) return "Имя "_cp + Q(name) + " не годится для VHDL"_cp + RuleText();
+            if (HasCorePrefix(name))
+                return "Имя "_cp + Q(name) + " не годится для VHDL: с 'tv_' начинаются имена самого процессора"_cp;
+            return {};
+        case EName::Interrupt:
+            if (IsBasicIdentifier(name) && !IsReservedWord(name) && !IsCoreName(name)) return {};
+            return "Имя прерывания "_cp + Q(name) + " не годится для VHDL"_cp + RuleText() +
+                   ", и не служебное слово VHDL"_cp;
+        case EName::Divider:
+            return {};
+    }
+    return {};
+}
+
+std::string CNames::Check(const std::string& where, std::int32_t row, const std::vector<SObject>& objects) const {
+    // The row's own identifiers, so that two of its objects cannot clash either.
+    std::unordered_map<std::string, STaken> mine;
+    for (const SObject& o : objects) {
+        for (const std::string& id : o.ids) {
+            if (!IsBasicIdentifier(id) || IsReservedWord(id))
+                return "Имя "_cp + Q(o.name) + " не годится для VHDL (в VHDL это "_cp + Q(id) + ")" + RuleText();
+            // The "tv_" identifiers of a row are of its names' own forms, none of which the core uses.
+            if (!HasCorePrefix(id) && IsCoreName(id))
+                return "Имя "_cp + Q(o.name) + " совпадёт в VHDL с именем самого процессора "_cp + Q(id);
+            const std::string key = FoldCase(id);
+            auto it = taken_.find(key);
+            const STaken* other = it != taken_.end() ? &it->second : nullptr;
+            if (!other) {
+                auto m = mine.find(key);
+                if (m != mine.end()) other = &m->second;
+            }
+            if (other) {
+                std::string text = "Имя "_cp + Q(o.name) + " совпадёт в VHDL с "_cp + Q(other->name) + " в "_cp +
+                                   other->where + ", строка "_cp + std::to_string(other->row);
+                const std::string caseNote = " (VHDL не различает заглавные и строчные буквы)"_cp;
+                if (FoldCase(o.name) == FoldCase(other->name)) return text + caseNote;
+                if (id == other->id) return text + ": оба дают "_cp + Q(id);
+                return text + ": " + Q(id) + " и "_cp + Q(other->id) + caseNote;
+            }
+            mine.emplace(key, STaken{id, o.name, where, row});
+        }
+    }
+    return {};
+}
+
+void CNames::Add(const std::string& where, std::int32_t row, const std::vector<SObject>& objects) {
+    for (const SObject& o : objects)
+        for (const std::string& id : o.ids) taken_.emplace(FoldCase(id), STaken{id, o.name, where, row});
+}
+
+}  // namespace vhdl

@@ -1,0 +1,92 @@
+#pragma once
+// Every VHDL identifier that the generator writes from a name of the project, and the check
+// the compile makes of them before the link. A declared object (a port, an interrupt, a
+// frequency divider, a UART, a timer, a coprocessor divider, a filter) writes its pins,
+// signals, constants and process labels from its name; the lists below give them all, a
+// superset where what is written depends on the link (a divider's counter exists only for
+// some divisors, an interrupt's latch only when a handler keeps the interrupt). RAM cells and
+// user modules write no identifier. The core's own names all begin with "tv_" but for a few
+// (kCoreNames in the unit), so a name that would put "tv_" at the front of an identifier is
+// refused.
+//
+// VHDL ignores letter case, so two identifiers clash when they are equal ignoring it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vhdl {
+
+using Identifiers = std::vector<std::string>;
+
+// A port of the port list, the system ports of UARTs, timers and coprocessors included. An
+// input port of the ports table may get an interrupt pin and its latch.
+Identifiers PortNames(const std::string& name, bool input, bool output, bool strobe, bool tablePort);
+Identifiers InterruptNames(const std::string& name);
+// A frequency divider, whatever its divisor.
+Identifiers DividerNames(const std::string& name, bool output);
+// A UART with its port.
+Identifiers UartNames(const std::string& name, bool receiver, bool transmitter);
+// A timer with its port.
+Identifiers TimerNames(const std::string& name);
+// A coprocessor divider with its three ports.
+Identifiers DelitNames(const std::string& name);
+// A filter of `taps` coefficients a side (SFilter::Taps) with its port.
+Identifiers FilterNames(const std::string& name, std::int32_t taps);
+
+// A basic identifier: a Latin letter, then Latin letters, digits and single underscores,
+// not ending in one.
+bool IsBasicIdentifier(std::string_view s);
+bool IsReservedWord(std::string_view s);  // any case
+// A name the processor core writes on its own (any case); every "tv_" name counts.
+bool IsCoreName(std::string_view s);
+bool HasCorePrefix(std::string_view s);  // "tv_", any case
+std::string FoldCase(std::string_view s);
+
+// The kinds of declared name, by how the name stands in the identifiers.
+enum class EName {
+    Stem,       // at the front of every identifier (a port, a UART, a timer, a coprocessor, a filter)
+    Interrupt,  // an identifier of its own
+    Divider,    // behind a prefix: may begin with a digit
+};
+
+// What a table row declares: its objects' names and identifiers.
+struct SObject {
+    EName kind;
+    std::string name;
+    Identifiers ids;
+};
+
+// The identifiers the compile has declared so far, each with the row that declared it.
+class CNames {
+public:
+    void Clear() { taken_.clear(); }
+
+    // The message for a name that cannot stand in VHDL as its kind needs, or "" (CP1251).
+    static std::string NameFault(EName kind, const std::string& name);
+    // The message for the first identifier of the row that is no basic identifier, is the
+    // core's, or clashes with one taken before or earlier in the row; "" when there is none.
+    // `where` and `row` place the row as the compile's messages do.
+    std::string Check(const std::string& where, std::int32_t row, const std::vector<SObject>& objects) const;
+    void Add(const std::string& where, std::int32_t row, const std::vector<SObject>& objects);
+
+    // Whether the identifier was declared in any case, and in exactly this spelling.
+    bool Has(std::string_view id) const { return taken_.count(FoldCase(id)) != 0; }
+    bool HasExactly(std::string_view id) const {
+        auto it = taken_.find(FoldCase(id));
+        return it != taken_.end() && it->second.id == id;
+    }
+    std::size_t Count() const { return taken_.size(); }
+
+private:
+    struct STaken {
+        std::string id;    // as written
+        std::string name;  // the object's name
+        std::string where;
+        std::int32_t row;
+    };
+    std::unordered_map<std::string, STaken> taken_;  // by FoldCase(id)
+};
+
+}  // namespace vhdl
