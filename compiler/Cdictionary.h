@@ -3,6 +3,7 @@
 // and the RAM cells, the control words, and (through the port list) the ports. Names compare
 // exactly, byte by byte; every list is hashed, so lookups do not grow with the program.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,10 +46,11 @@ public:
     std::int32_t GetUseCount(const std::string& name) const;  // of a primitive; 0 if none
     std::vector<CStandartWord> GetStandardWords() const { return standard_; }
     const std::vector<CStandartWord>& StandardWords() const { return standard_; }
-    std::vector<CMyWord> GetUserWords() const { return userWords_; }
+    std::vector<CMyWord> GetUserWords() const { return {userWords_.begin(), userWords_.end()}; }
     std::vector<CVariableWord> GetVariables() const { return variables_; }
-    // The same lists in place, for the link, which only reads them.
-    const std::vector<CMyWord>& UserWords() const { return userWords_; }
+    // The same lists in place, for the link.
+    const std::deque<CMyWord>& UserWords() const { return userWords_; }
+    std::deque<CMyWord>& UserWords() { return userWords_; }
     const std::vector<CVariableWord>& Variables() const { return variables_; }
 
     // Numbers: decimal with an optional sign, or "0x" and hexadecimal digits; 32-bit wrap.
@@ -86,7 +88,9 @@ private:
     void Number(const char* name, std::int32_t opcode);
 
     std::vector<CStandartWord> standard_;
-    std::vector<CMyWord> userWords_;
+    // A deque: a program of many words grows it without moving them or doubling its room,
+    // and the linker's pointers to them stay valid.
+    std::deque<CMyWord> userWords_;
     std::vector<CVariableWord> variables_;
     std::unordered_map<std::string, SEntry> names_;
     std::vector<const CMyWord*> markQueue_;

@@ -58,7 +58,7 @@ void CLinker::SetMainTokens(const std::vector<CCommandString>& tokens) { mainTok
 
 const std::vector<CCommandString>& CLinker::GetMainTokens() const { return mainTokens_; }
 
-const std::vector<const CMyWord*>& CLinker::GetRomWords() const { return romWords_; }
+const std::vector<CMyWord*>& CLinker::GetRomWords() const { return romWords_; }
 
 bool CLinker::Link(const COptions& options) {
     // Marking only; the "main" that goes into ROM is made by PlaceWords.
@@ -114,7 +114,7 @@ void CLinker::PlaceWords() {
     main_->Compile();
     romWords_.push_back(main_.get());
 
-    const std::vector<CMyWord>& words = Dictionary.UserWords();
+    auto& words = Dictionary.UserWords();
     for (auto it = words.rbegin(); it != words.rend(); ++it) {
         const bool hasBody = it->GetSize() > 0;
         const bool used = it->GetUseCount() > 0;
@@ -144,7 +144,10 @@ void CLinker::PlaceCells() {
 void CLinker::BuildRom() {
     Rom.Clear();
     if (romWords_.empty()) return;
-    for (const CMyWord* word : romWords_) Rom.AddFunction(CFunction(word->GetName(), word->GetBody()));
+    // The bodies move into the ROM: nothing reads a word's body after the link, and a copy
+    // would double the program's largest data.
+    Rom.Reserve(romWords_.size());
+    for (CMyWord* word : romWords_) Rom.AddFunction(CFunction(word->GetName(), word->TakeBody()));
 }
 
 void CLinker::DropUnusedIrqPorts() {

@@ -38,8 +38,9 @@ public:
     std::uint32_t GetDataAddressBits() const { return dataAddressBits_; }
     std::uint32_t GetOpcodeWidth() const { return opcodeBits_; }
     std::uint32_t GetOperandWidth() const { return operandBits_; }
-    // "main" first, then the kept user words, which stay in the dictionary's list.
-    const std::vector<const CMyWord*>& GetRomWords() const;
+    // "main" first, then the kept user words, which stay in the dictionary's list; once the
+    // ROM is built their bodies are the ROM functions'.
+    const std::vector<CMyWord*>& GetRomWords() const;
 
     // The width rule: the least j from 1 to 32 with 2^j >= n; 0 for n = 0.
     static std::uint32_t Bits(std::uint64_t n);
@@ -57,7 +58,7 @@ private:
     ui::Lines* output_ = nullptr;
     std::vector<CCommandString> mainTokens_;
     std::unique_ptr<CMyWord> main_;
-    std::vector<const CMyWord*> romWords_;
+    std::vector<CMyWord*> romWords_;
     std::uint32_t opcodeBits_ = 0;
     std::uint32_t operandBits_ = 0;
     std::uint32_t dataAddressBits_ = 0;

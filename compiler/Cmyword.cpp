@@ -41,6 +41,7 @@ CCommandForth CMyWord::Jump(const char* mnemonic, const char* text, std::int32_t
 void CMyWord::Compile() {
     if (tokens_.empty()) return;
     body_.clear();
+    body_.reserve(tokens_.size() + 1);  // a token gives at most one occurrence, and RETURN
     pending_.clear();
     nextLabel_ = 0;
     for (std::size_t i = 0; i < tokens_.size(); ++i) CompileToken(i);

@@ -21,6 +21,8 @@ public:
     std::int32_t GetSize() const;
     std::vector<CCommandForth> GetBody() const { return body_; }
     const std::vector<CCommandForth>& Body() const { return body_; }
+    // Hands the body over (to its ROM function) and leaves the word without one.
+    std::vector<CCommandForth> TakeBody() { return std::move(body_); }
     const std::vector<CCommandString>& GetTokens() const { return tokens_; }
     // Appends an occurrence, handing it the pending labels.
     void AppendCode(CCommandForth occurrence);

@@ -59,6 +59,8 @@ void CROM::Clear() {
     dirty_ = true;
 }
 
+void CROM::Reserve(std::size_t functions) { functions_.reserve(functions); }
+
 void CROM::AddFunction(CFunction function) {
     const std::int32_t start = static_cast<std::int32_t>(size_);
     const std::int32_t next = function.PlaceAt(start);

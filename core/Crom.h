@@ -60,6 +60,7 @@ public:
     CROM& operator=(const CROM&) = delete;
 
     void Clear();
+    void Reserve(std::size_t functions);
     // Places the function at the next free address and resolves the calls of its name in
     // every function placed so far (itself included).
     void AddFunction(CFunction function);

@@ -14,14 +14,26 @@ Grid::Grid(int colCount, int rowCount, int fixedRows, int fixedCols)
       fixedCols_(0),
       row_(0),
       col_(0) {
-    Resize();
+    Resize(colCount_);
     SetFixedRows(fixedRows);
     SetFixedCols(fixedCols);
 }
 
-void Grid::Resize() {
-    cells_.resize(static_cast<std::size_t>(rowCount_));
-    for (auto& r : cells_) r.resize(static_cast<std::size_t>(colCount_));
+void Grid::Resize(int oldCols) {
+    const auto rows = static_cast<std::size_t>(rowCount_);
+    const auto cols = static_cast<std::size_t>(colCount_);
+    if (oldCols != colCount_ && !cells_.empty()) {
+        // Rows are laid end to end: a new column count moves every row.
+        const auto old = static_cast<std::size_t>(oldCols);
+        std::vector<std::string> moved(rows * cols);
+        for (std::size_t r = 0; r < rows && r * old < cells_.size(); ++r)
+            for (std::size_t c = 0; c < std::min(old, cols); ++c) moved[r * cols + c] = std::move(cells_[r * old + c]);
+        cells_ = std::move(moved);
+        return;
+    }
+    cells_.resize(rows * cols);
+    // A grid that shrank a lot gives its room back (a long listing replaced by a short one).
+    if (cells_.capacity() > 4 * cells_.size() + 64) cells_.shrink_to_fit();
 }
 
 void Grid::Changed() {
@@ -35,9 +47,10 @@ void Grid::SelectionChanged() {
 void Grid::SetColCount(int n) {
     n = std::max(1, n);
     if (n == colCount_) return;
+    const int oldCols = colCount_;
     colCount_ = n;
     if (fixedCols_ >= colCount_) fixedCols_ = colCount_ - 1;
-    Resize();
+    Resize(oldCols);
     if (col_ >= colCount_) col_ = colCount_ - 1;
     Changed();
 }
@@ -47,7 +60,7 @@ void Grid::SetRowCount(int n) {
     if (n == rowCount_) return;
     rowCount_ = n;
     if (fixedRows_ >= rowCount_) fixedRows_ = rowCount_ - 1;
-    Resize();
+    Resize(colCount_);
     Changed();
     if (row_ >= rowCount_) {
         int target = rowCount_ - 1;
@@ -74,18 +87,17 @@ void Grid::SetFixedCols(int n) {
 
 const std::string& Grid::Cell(int col, int row) const {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return kEmpty;
-    return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    return cells_[Index(col, row)];
 }
 
 void Grid::SetCell(int col, int row, std::string text) {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return;
-    cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = std::move(text);
+    cells_[Index(col, row)] = std::move(text);
     Changed();
 }
 
 void Grid::ClearCells() {
-    for (auto& r : cells_)
-        for (auto& c : r) c.clear();
+    for (auto& c : cells_) c.clear();
     Changed();
 }
 
@@ -115,7 +127,7 @@ void Grid::SetEditing(bool on) {
 
 void Grid::EditText(int col, int row, const std::string& text) {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return;
-    cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = text;
+    cells_[Index(col, row)] = text;
     if (OnSetEditText) OnSetEditText(col, row, text);
 }
 

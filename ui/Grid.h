@@ -64,7 +64,10 @@ public:
 private:
     void Changed();
     void SelectionChanged();
-    void Resize();
+    void Resize(int oldCols);
+    std::size_t Index(int col, int row) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(colCount_) + static_cast<std::size_t>(col);
+    }
 
     int colCount_;
     int rowCount_;
@@ -73,7 +76,7 @@ private:
     int row_;
     int col_;
     bool editing_ = false;
-    std::vector<std::vector<std::string>> cells_;  // [row][col]
+    std::vector<std::string> cells_;  // row by row: [row * colCount + col]
     GridObserver* observer_ = nullptr;
 };
 

@@ -15,19 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "coprocessors/Cfilter.h"
-#include "compiler/Ccompiler.h"
-#include "compiler/Clinker.h"
 #include "core/Calu.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
-#include "core/Cvhdl.h"
 #include "core/Cyy.h"
-#include "peripherals/Cdiv.h"
 #include "shell/Cbuild.h"
-#include "shell/Coptions.h"
 #include "shell/Cpath.h"
 #include "shell/Cproject.h"
+#include "tests/support/BatchRoad.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -118,54 +113,18 @@ int main(int argc, char** argv) {
         std::cerr << "tvr-batch: " << cp1251::ToUtf8(error) << '\n';
         return 1;
     }
-    Options = project.options;
-    Filters = project.filters;
-
-    // The grids the compile command reads, filled as the dialogs hold the project's tables.
-    ui::Grid ram(tables::Ram::kCols, 1), ports(tables::Ports::kCols, 1), uarts(tables::Uarts::kCols, 1),
-        timers(tables::Timers::kCols, 1), delits(tables::Delits::kCols, 1), dividers(tables::Div::kCols, 1);
-    project.ramTable.ToGrid(ram, true);
-    project.portsTable.ToGrid(ports, true);
-    project.uartsTable.ToGrid(uarts, true);
-    project.timersTable.ToGrid(timers, true);
-    project.delitsTable.ToGrid(delits, true);
-    project.divTable.ToGrid(dividers, true);
-
-    ui::Lines pane, vhdl;
-    CCompiler compiler;
-    compiler.SetErrorOutput(&pane);
-    compiler.SetRamGrid(&ram);
-    Linker.SetErrorOutput(&pane);
-    CVhdl generator;
-    ui::Grid listing(5, 1);
-
-    SBuild build;
-    build.compiler = &compiler;
-    build.vhdl = &generator;
-    build.pane = &pane;
-    build.memo = &vhdl;
-    build.listing = &listing;
-    build.portsGrid = &ports;
-    build.uartGrid = &uarts;
-    build.timersGrid = &timers;
-    build.delitGrid = &delits;
-    std::string clock = project.clock;
-    build.checkDividers = [&] {
-        std::int32_t clockHz = 0;
-        return Div.CheckGrid(dividers, clock, &clockHz);
-    };
-
-    std::vector<std::string> pages;
-    for (const CEdit& page : project.pages) pages.push_back(page.GetText());
-    const EBuildResult result = RunBuild(build, pages, filepath::WithoutExtension(cp1251::FromUtf8Lossy(args.project), false));
+    tvrtest::BatchRoad road;
+    road.Take(project);
+    const EBuildResult result = road.Run(filepath::WithoutExtension(cp1251::FromUtf8Lossy(args.project), false));
     Rom.ShowInGrid(nullptr);  // the listing grid ends with this function
     if (result == EBuildResult::NoClock) return 1;
-    PrintPane(pane);
+    PrintPane(road.pane);
     if (result != EBuildResult::Linked) return 1;
 
-    if (!args.vhdl.empty()) WriteUtf8(args.vhdl, vhdl.All());
+    if (!args.vhdl.empty()) WriteUtf8(args.vhdl, road.vhdl.All());
     if (!args.listing.empty()) {
         std::vector<std::string> rows;
+        const ui::Grid& listing = road.listing;
         for (int r = 1; r < listing.RowCount(); ++r)
             rows.push_back(listing.Cell(1, r) + '\t' + listing.Cell(2, r) + '\t' + listing.Cell(3, r) + '\t' +
                            listing.Cell(4, r));
