@@ -124,8 +124,7 @@ bool Road(const std::string& path, tvrtest::BatchRoad& road) {
     CProject project;
     std::string error;
     if (!LoadProject(path, project, error)) return false;
-    road.Take(project);
-    return road.Run("bench") == EBuildResult::Linked;
+    return road.Run(project, "bench") == EBuildResult::Linked;
 }
 
 // One road in a fresh process (this program run with --road-peak PATH), so that nothing a
@@ -183,16 +182,19 @@ BENCHMARK(BM_Road)
 void Compile(benchmark::State& state, bool afterLink) {
     const auto shape = static_cast<EShape>(state.range(1));
     const std::string path = ProjectFile(static_cast<int>(state.range(0)), shape);
+    CProject project;
+    std::string error;
     tvrtest::BatchRoad road;
-    if (path.empty() || !Road(path, road)) {
+    if (path.empty() || !LoadProject(path, project, error) || road.Run(project, "bench") != EBuildResult::Linked) {
         state.SkipWithError("the road did not link");
         return;
     }
+    const std::vector<std::string> pages = tvrtest::BatchRoad::PageTexts(project);
     for (auto _ : state) {
         state.PauseTiming();
-        if (afterLink) road.Run("bench");
+        if (afterLink) road.Run(project, "bench");
         state.ResumeTiming();
-        if (!road.compiler.Compile(road.pages)) state.SkipWithError("compile failed");
+        if (!road.compiler.Compile(pages)) state.SkipWithError("compile failed");
     }
 }
 void BM_CompileAfterLink(benchmark::State& state) { Compile(state, true); }

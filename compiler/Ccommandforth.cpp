@@ -40,7 +40,7 @@ CCommandForth CCommandForth::AppendCommands(const CCommandForth& other) {
 }
 
 void CCommandForth::Append(const CCommandForth& other) {
-    commands_.insert(commands_.end(), other.commands_.begin(), other.commands_.end());
+    commands_.Append(other.commands_.begin(), other.commands_.end());
 }
 
 std::int32_t CCommandForth::PlaceAt(std::int32_t address) {

@@ -49,12 +49,12 @@ public:
     // Page and line of the source token; the use-site line is set to the same line.
     void SetSource(std::int32_t page, std::int32_t line) { page_ = page; line_ = line; useLine_ = line; }
     void SetUseLine(std::int32_t line) { useLine_ = line; }
-    const std::vector<CCommand>& GetCommands() const { return commands_; }
-    std::vector<CCommand>& Commands() { return commands_; }
+    const CCommandList& GetCommands() const { return commands_; }
+    CCommandList& Commands() { return commands_; }
 
 private:
     std::string text_;
-    std::vector<CCommand> commands_;
+    CCommandList commands_;
     std::int32_t address_ = 0;
     std::int32_t page_ = 0;
     std::int32_t line_ = 0;

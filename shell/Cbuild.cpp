@@ -9,7 +9,7 @@
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 
-EBuildResult RunBuild(const SBuild& b, const std::vector<std::string>& pages, const std::string& entityName) {
+EBuildResult RunBuild(const SBuild& b, std::vector<std::string> pages, const std::string& entityName) {
     ui::Lines& pane = *b.pane;
     pane.Clear();
     b.memo->Clear();
@@ -27,7 +27,9 @@ EBuildResult RunBuild(const SBuild& b, const std::vector<std::string>& pages, co
 
     if (b.checkDividers && !b.checkDividers()) return EBuildResult::NoClock;
 
-    if (!b.compiler->Compile(pages)) {
+    const bool compiled = b.compiler->Compile(pages);
+    std::vector<std::string>().swap(pages);
+    if (!compiled) {
         pane.Add("\nАшыбки успешно найдены!"_cpv);
         return EBuildResult::CompileErrors;
     }

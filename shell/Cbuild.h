@@ -44,7 +44,8 @@ struct SBuild {
     std::function<void()> startDebugging;
 };
 
-// Runs the road. pages: the editor's text of each page, in page order. entityName: the VHDL
-// entity's name (CP1251): the project file's name without directory and extension
-// (filepath::WithoutExtension), "Без имени" for the untitled project.
-EBuildResult RunBuild(const SBuild& build, const std::vector<std::string>& pages, const std::string& entityName);
+// Runs the road. pages: the editor's text of each page, in page order, given up to the road,
+// which lets them go once compiled (a big project's text is not kept through link, VHDL and
+// listing). entityName: the VHDL entity's name (CP1251): the project file's name without
+// directory and extension (filepath::WithoutExtension), "Без имени" for the untitled project.
+EBuildResult RunBuild(const SBuild& build, std::vector<std::string> pages, const std::string& entityName);

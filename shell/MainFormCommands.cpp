@@ -117,7 +117,7 @@ void TMainForm::CompileLinkerItemClick() {
     std::vector<std::string> pages;
     pages.reserve(Project.pages.size());
     for (const CEdit& page : Project.pages) pages.push_back(page.GetText());
-    RunBuild(build, pages, filepath::WithoutExtension(Project.fileName, false));
+    RunBuild(build, std::move(pages), filepath::WithoutExtension(Project.fileName, false));
     // The listing shown anew has lost the current-command marker.
     if (DebugThread) MarkListingRow(Yy.GetAddress());
     // The pane shows its last lines: the message that ended the command.

@@ -42,8 +42,9 @@ public:
     BatchRoad(const BatchRoad&) = delete;
     BatchRoad& operator=(const BatchRoad&) = delete;
 
-    // Takes over the project's options, filters, tables and page texts.
-    void Take(const CProject& project) {
+    // Takes over the project's options, filters and tables, and runs the whole road on its
+    // pages, the linker writing into the pane; entityName is CP1251.
+    EBuildResult Run(const CProject& project, const std::string& entityName) {
         Options = project.options;
         Filters = project.filters;
         project.ramTable.ToGrid(ram, true);
@@ -53,15 +54,15 @@ public:
         project.delitsTable.ToGrid(delits, true);
         project.divTable.ToGrid(dividers, true);
         clock = project.clock;
-        pages.clear();
-        pages.reserve(project.pages.size());
-        for (const CEdit& page : project.pages) pages.push_back(page.GetText());
+        Linker.SetErrorOutput(&pane);
+        return RunBuild(build, PageTexts(project), entityName);
     }
 
-    // The whole road, the linker writing into the pane; entityName is CP1251.
-    EBuildResult Run(const std::string& entityName) {
-        Linker.SetErrorOutput(&pane);
-        return RunBuild(build, pages, entityName);
+    static std::vector<std::string> PageTexts(const CProject& project) {
+        std::vector<std::string> pages;
+        pages.reserve(project.pages.size());
+        for (const CEdit& page : project.pages) pages.push_back(page.GetText());
+        return pages;
     }
 
     ui::Lines pane, vhdl;
@@ -72,7 +73,6 @@ public:
     CVhdl generator;
     SBuild build;
     std::string clock;
-    std::vector<std::string> pages;
 };
 
 }  // namespace tvrtest

@@ -114,8 +114,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     tvrtest::BatchRoad road;
-    road.Take(project);
-    const EBuildResult result = road.Run(filepath::WithoutExtension(cp1251::FromUtf8Lossy(args.project), false));
+    const EBuildResult result = road.Run(project, filepath::WithoutExtension(cp1251::FromUtf8Lossy(args.project), false));
     Rom.ShowInGrid(nullptr);  // the listing grid ends with this function
     if (result == EBuildResult::NoClock) return 1;
     PrintPane(road.pane);
