@@ -8,21 +8,54 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <random>
 
 #include "ui/Cp1251.h"
 
 bool CInFile::Load(const std::string& path, CInFile& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Не могу открыть файл "_cp + cp1251::FromUtf8Lossy(path);
+    const std::string name = cp1251::FromUtf8Lossy(path);
+    // Plain system calls: every failure, a read error halfway included, comes back here as a
+    // result instead of an exception from inside a stream.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = (errno == ENOENT ? "Нет файла "_cp : "Нет доступа к файлу "_cp) + name;
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "Ошибка чтения файла "_cp + cp1251::FromUtf8Lossy(path);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = "Нет доступа к файлу "_cp + name;
         return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = name + " - это папка, а не файл"_cp;
+        return false;
+    }
+    const auto tooLarge = [&] {
+        error = "Файл "_cp + name + " больше "_cp + std::to_string(kMaxBytes >> 20) + " МБ"_cp;
+        return false;
+    };
+    std::vector<std::uint8_t> bytes;
+    if (S_ISREG(st.st_mode)) {
+        if (static_cast<std::uint64_t>(st.st_size) > kMaxBytes) return tooLarge();
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    // Read to the end whatever the size said (the file may change meanwhile), one byte beyond
+    // the limit at most.
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "Ошибка чтения файла "_cp + name;
+            return false;
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(n) > kMaxBytes) return tooLarge();
+        bytes.insert(bytes.end(), chunk, chunk + n);
     }
     out = CInFile(std::move(bytes));
     return true;

@@ -11,9 +11,14 @@
 
 class CInFile {
 public:
+    // The largest project file that is read: far above any project the dialogs make (a
+    // hundred filter records), and small enough that what it loads fits in memory.
+    static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
+
     CInFile() = default;
     explicit CInFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    // Reads the file at path; false with a message (UTF-8 path, CP1251 message) on failure.
+    // Reads the file at path (UTF-8). False with the reason (CP1251) when it cannot be opened,
+    // is no regular file (a folder), fails while being read, or holds more than kMaxBytes.
     static bool Load(const std::string& path, CInFile& out, std::string& error);
 
     // Moves up to n bytes; returns how many were moved (fewer at the end of the file).

@@ -53,10 +53,12 @@ static const std::string kNoCell;
 
 CTextOfGrid::CTextOfGrid(std::string name, int colCount) : colCount_(colCount), name_(std::move(name)) {}
 
-CTextOfGrid::CTextOfGrid(std::string expectedName, int colCount, CInFile& f)
+CTextOfGrid::CTextOfGrid(std::string expectedName, int colCount, CInFile& f, bool* recognised)
     : colCount_(colCount), name_(std::move(expectedName)) {
     CString stored(f);  // CError reaches the caller
-    if (stored.ToAnsiString() != name_) return;
+    const bool same = stored.ToAnsiString() == name_;
+    if (recognised) *recognised = same;
+    if (!same) return;
     std::int32_t count = 0;
     if (!ReadI32(f, count)) return;
     int cols = std::clamp(colCount_, 0, static_cast<int>(kCells));

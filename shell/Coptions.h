@@ -57,12 +57,14 @@ public:
     CTextOfGrid(std::string name, int colCount);
     // Reads a table; a stored name other than the expected one leaves it empty (and the rows
     // unread). A short read of the name throws CError; inside the rows it ends the reading.
-    CTextOfGrid(std::string expectedName, int colCount, CInFile& f);
+    // recognised, when given, tells whether the stored name was the expected one.
+    CTextOfGrid(std::string expectedName, int colCount, CInFile& f, bool* recognised = nullptr);
     // Takes the table from a grid: all its columns, from row 1 when header is set.
     CTextOfGrid(std::string name, const ui::Grid& grid, bool header);
     // The same for one of the project's tables, by its stored name and column count.
     explicit CTextOfGrid(const tables::Spec& t) : CTextOfGrid(t.name, t.cols) {}
-    CTextOfGrid(const tables::Spec& t, CInFile& f) : CTextOfGrid(t.name, t.cols, f) {}
+    CTextOfGrid(const tables::Spec& t, CInFile& f, bool* recognised = nullptr)
+        : CTextOfGrid(t.name, t.cols, f, recognised) {}
     CTextOfGrid(const tables::Spec& t, const ui::Grid& grid, bool header) : CTextOfGrid(t.name, grid, header) {}
     CTextOfGrid(const CTextOfGrid&) = default;
     CTextOfGrid& operator=(const CTextOfGrid&) = default;

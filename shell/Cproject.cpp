@@ -1,5 +1,6 @@
 #include "shell/Cproject.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "shell/Cfile.h"
@@ -26,31 +27,39 @@ CProject::CProject()
     pages.emplace_back(nullptr, nullptr, nullptr);
 }
 
-void CProject::Load(CInFile& f) {
+bool CProject::Load(CInFile& f) {
+    bool any = false;
+    auto table = [&](CTextOfGrid& t, const tables::Spec& spec) {
+        bool same = false;
+        t = CTextOfGrid(spec, f, &same);
+        any = any || same;
+    };
     options = COptions(f);
     clock = CString(f).ToAnsiString();
-    divTable = CTextOfGrid(tables::Div::kSpec, f);
-    portsTable = CTextOfGrid(tables::Ports::kSpec, f);
-    uartsTable = CTextOfGrid(tables::Uarts::kSpec, f);
-    timersTable = CTextOfGrid(tables::Timers::kSpec, f);
-    ramTable = CTextOfGrid(tables::Ram::kSpec, f);
-    pageNames = CTextOfGrid(tables::PageNames::kSpec, f);
+    table(divTable, tables::Div::kSpec);
+    table(portsTable, tables::Ports::kSpec);
+    table(uartsTable, tables::Uarts::kSpec);
+    table(timersTable, tables::Timers::kSpec);
+    table(ramTable, tables::Ram::kSpec);
+    table(pageNames, tables::PageNames::kSpec);
 
     pages.clear();
     std::int32_t count = 0;
-    if (ReadI32(f, count)) {
+    if (ReadI32(f, count) && count > 0) {
         // A page costs at least its line count in the file: a damaged count ends where the
         // file ends instead of making empty pages without bound.
+        pages.reserve(std::min(static_cast<std::size_t>(count), f.Remaining() / kPageBlockMin));
         for (std::int32_t i = 0; i < count && f.Remaining() >= kPageBlockMin; ++i)
             pages.emplace_back(f, nullptr, nullptr, nullptr);
     }
 
     ReadU8(f, spare);  // a missing byte keeps the value there was
-    filtersTable = CTextOfGrid(tables::Filters::kSpec, f);
-    delitsTable = CTextOfGrid(tables::Delits::kSpec, f);
+    table(filtersTable, tables::Filters::kSpec);
+    table(delitsTable, tables::Delits::kSpec);
     filters.Load(f);  // a cut block keeps the records read
-    modulsTable = CTextOfGrid(tables::Moduls::kSpec, f);
+    table(modulsTable, tables::Moduls::kSpec);
     moduls.Load(f);  // a missing count is an empty list; a cut module throws
+    return any;
 }
 
 void CProject::Save(COutFile& f) const {
@@ -87,7 +96,12 @@ bool LoadProject(const std::string& path, CProject& project, std::string& error)
 bool LoadProject(CInFile& f, CProject& project, std::string& error) {
     CProject fresh;
     try {
-        fresh.Load(f);
+        // A file that holds not one table under its name is no project (a file of zeros
+        // would read as an empty one).
+        if (!fresh.Load(f)) {
+            error = "Файл проекта повреждён: в нём нет ни одной таблицы проекта."_cp;
+            return false;
+        }
     } catch (const CError&) {
         error = std::string("Файл проекта повреждён или обрезан: ошибка чтения на байте "_cp) +
                 std::to_string(f.Position()) + std::string(" из "_cp) + std::to_string(f.Size()) + ".";

@@ -51,8 +51,9 @@ struct CProject {
     // each block's type says (a cut table keeps its complete rows, a missing page count gives
     // no pages, a missing filter or module count an empty list); a short read of the clock,
     // of a table's name or inside a module throws CError. Nothing read costs more memory than
-    // the file holds. No page is added here for a file without pages.
-    void Load(CInFile& f);
+    // the file holds. No page is added here for a file without pages. Returns whether any of
+    // the tables carried its own name.
+    bool Load(CInFile& f);
     // Writes blocks 1 to 16. A short write of a text throws CError; other short writes are
     // not looked at (Bytes() of the COutFile tells the caller what was written).
     void Save(COutFile& f) const;
@@ -60,8 +61,9 @@ struct CProject {
 
 // Reads the project file at path (UTF-8 path) into a fresh project and, on success, swaps it
 // into project; a file without pages gets one empty page. On failure project is untouched
-// and error holds a CP1251 message: "Не могу открыть файл." when the file cannot be read,
-// else a text naming the damage and where it was found.
+// and error holds a CP1251 message: "Не могу открыть файл." and the reason when the file
+// cannot be read (missing, a folder, a read error, too large), else a text naming the damage
+// and where it was found (a file without one table of its own is damaged too).
 bool LoadProject(const std::string& path, CProject& project, std::string& error);
 // The same for a file already in memory (read from its current position).
 bool LoadProject(CInFile& file, CProject& project, std::string& error);

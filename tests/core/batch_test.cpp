@@ -41,8 +41,12 @@ protected:
     Result Run(tvrtest::ProjectBuilder& b, const std::string& args = "") {
         const std::string project = Path("p.tvr");
         EXPECT_TRUE(b.Write(project));
+        return RunOn(project, args + " 2>/dev/null");
+    }
+    // The tool on any path; args may redirect its error output.
+    Result RunOn(const std::string& project, const std::string& args) {
         Result r;
-        const std::string cmd = "'" + tool_.string() + "' '" + project + "' " + args + " 2>/dev/null";
+        const std::string cmd = "'" + tool_.string() + "' '" + project + "' " + args;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return r;
         std::string out;
@@ -122,6 +126,11 @@ TEST_F(BatchTool, FailuresEndWithTheirMessageAndStatus) {
     r = Run(noClock);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.lines.empty());
+
+    r = RunOn(dir_.string(), "2>&1");  // a folder: the open error, no abort
+    EXPECT_EQ(r.status, 1);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines[0], "tvr-batch: Не могу открыть файл.");
 }
 
 }  // namespace

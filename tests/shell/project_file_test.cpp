@@ -296,6 +296,49 @@ TEST(ProjectFile, WrongTableName) {
     }
 }
 
+// Paths that are no readable project file: the open error's first line, and a reason.
+TEST(ProjectFile, WhatCannotBeReadGetsTheOpenError) {
+    const std::string dir = TempDir();
+    const std::string big = dir + "/big.tvr";
+    std::filesystem::resize_file((std::ofstream(big), big), CInFile::kMaxBytes + 1);  // sparse
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"missing", dir + "/missing.tvr", "Нет файла"},
+        {"a folder", dir, "это папка"},
+        {"a read error", "/proc/self/mem", "Ошибка чтения"},
+        {"too large", big, "больше 32 МБ"},
+    };
+    for (const Case& c : cases) {
+        CProject p = Marked();
+        std::string error;
+        EXPECT_FALSE(LoadProject(c.path, p, error)) << c.what;
+        EXPECT_EQ(error.rfind("Не могу открыть файл.\n"_cp, 0), 0u) << c.what;
+        EXPECT_NE(error.find(cp1251::FromUtf8Lossy(c.reason)), std::string::npos) << c.what;
+        EXPECT_TRUE(IsMarked(p)) << c.what;
+    }
+    // One byte less is read (and then found damaged, being zeros).
+    std::filesystem::resize_file(big, CInFile::kMaxBytes);
+    CInFile in;
+    std::string reason;
+    ASSERT_TRUE(CInFile::Load(big, in, reason)) << reason;
+    EXPECT_EQ(in.Size(), CInFile::kMaxBytes);
+}
+
+// A file in which no table stands under its own name is not a project, whatever its size.
+TEST(ProjectFile, AFileOfZerosIsDamaged) {
+    for (std::size_t size : {std::size_t{5000}, std::size_t{1} << 20}) {
+        CProject p = Marked();
+        std::string error;
+        CInFile in(Bytes(size, 0));
+        EXPECT_FALSE(LoadProject(in, p, error)) << size;
+        EXPECT_EQ(error, "Файл проекта повреждён: в нём нет ни одной таблицы проекта."_cp);
+        EXPECT_TRUE(IsMarked(p));
+    }
+}
+
 TEST(ProjectFile, OpenAndSaveFailuresLeaveWhatThereWas) {
     std::string dir = TempDir();
     std::string error;
