@@ -55,104 +55,149 @@ struct CLineList::Chunk {
     }
 };
 
+CLineList CLineList::Blank() {
+    static const CLineList blank = [] {
+        CLineList l;
+        l.PushBack(CLine());
+        return l;
+    }();
+    return blank;
+}
+
 CLineList::Locate CLineList::Find(int i) const {
     // The last chunk whose first line is at or before i.
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
-    std::size_t k = static_cast<std::size_t>(it - starts_.begin()) - 1;
-    return {k, i - starts_[k]};
+    const auto& starts = rep_->starts;
+    auto it = std::upper_bound(starts.begin(), starts.end(), i);
+    std::size_t k = static_cast<std::size_t>(it - starts.begin()) - 1;
+    return {k, i - starts[k]};
 }
 
 const CLine& CLineList::operator[](int i) const {
     Locate l = Find(i);
-    return chunks_[l.chunk]->lines[static_cast<std::size_t>(l.offset)];
+    return rep_->chunks[l.chunk]->lines[static_cast<std::size_t>(l.offset)];
+}
+
+CLineList::Rep& CLineList::Edit() {
+    if (!rep_)
+        rep_ = std::make_shared<Rep>();
+    else if (rep_.use_count() > 1)
+        rep_ = std::make_shared<Rep>(*rep_);
+    return *rep_;
 }
 
 void CLineList::Unshare(std::size_t k) {
-    if (chunks_[k].use_count() > 1)
-        chunks_[k] = std::make_shared<Chunk>(*chunks_[k]);
+    auto& chunk = rep_->chunks[k];
+    if (chunk.use_count() > 1)
+        chunk = std::make_shared<Chunk>(*chunk);
     else
-        chunks_[k]->transfer.store(0, std::memory_order_relaxed);
+        chunk->transfer.store(0, std::memory_order_relaxed);
 }
 
 CLine& CLineList::Mutable(int i) {
+    Edit();
     Locate l = Find(i);
     Unshare(l.chunk);
-    return chunks_[l.chunk]->lines[static_cast<std::size_t>(l.offset)];
+    return rep_->chunks[l.chunk]->lines[static_cast<std::size_t>(l.offset)];
 }
 
 void CLineList::Reindex(std::size_t from) {
-    starts_.resize(chunks_.size());
-    int start = from == 0 ? 0 : starts_[from - 1] + static_cast<int>(chunks_[from - 1]->lines.size());
-    for (std::size_t k = from; k < chunks_.size(); ++k) {
-        starts_[k] = start;
-        start += static_cast<int>(chunks_[k]->lines.size());
+    Rep& r = *rep_;
+    r.starts.resize(r.chunks.size());
+    int start = from == 0 ? 0 : r.starts[from - 1] + static_cast<int>(r.chunks[from - 1]->lines.size());
+    for (std::size_t k = from; k < r.chunks.size(); ++k) {
+        r.starts[k] = start;
+        start += static_cast<int>(r.chunks[k]->lines.size());
     }
-    count_ = start;
+    r.count = start;
 }
 
 void CLineList::Insert(int i, const CLine& line) {
-    if (chunks_.empty()) {
-        chunks_.push_back(std::make_shared<Chunk>());
-        starts_.push_back(0);
+    Rep& r = Edit();
+    if (r.chunks.empty()) {
+        r.chunks.push_back(std::make_shared<Chunk>());
+        r.starts.push_back(0);
     }
-    Locate l = i >= count_ ? Locate{chunks_.size() - 1, static_cast<int>(chunks_.back()->lines.size())} : Find(i);
+    Locate l = i >= r.count ? Locate{r.chunks.size() - 1, static_cast<int>(r.chunks.back()->lines.size())} : Find(i);
     Unshare(l.chunk);
-    auto& v = chunks_[l.chunk]->lines;
+    auto& v = r.chunks[l.chunk]->lines;
     v.insert(v.begin() + l.offset, line);
     if (static_cast<int>(v.size()) > kMaxChunk) {
         auto half = std::make_shared<Chunk>();
         half->lines.assign(v.begin() + kMaxChunk / 2, v.end());
         v.erase(v.begin() + kMaxChunk / 2, v.end());
-        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(l.chunk) + 1, std::move(half));
+        v.shrink_to_fit();
+        r.chunks.insert(r.chunks.begin() + static_cast<std::ptrdiff_t>(l.chunk) + 1, std::move(half));
     }
     Reindex(l.chunk);
 }
 
 void CLineList::Erase(int i) {
+    Rep& r = Edit();
     Locate l = Find(i);
     Unshare(l.chunk);
-    auto& v = chunks_[l.chunk]->lines;
+    auto& v = r.chunks[l.chunk]->lines;
     v.erase(v.begin() + l.offset);
     std::size_t k = l.chunk;
     if (v.empty()) {
-        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(k));
-    } else if (static_cast<int>(v.size()) < kMergeBelow && k + 1 < chunks_.size() &&
-               static_cast<int>(v.size() + chunks_[k + 1]->lines.size()) <= kMaxChunk) {
-        const auto& next = chunks_[k + 1]->lines;
+        r.chunks.erase(r.chunks.begin() + static_cast<std::ptrdiff_t>(k));
+    } else if (static_cast<int>(v.size()) < kMergeBelow && k + 1 < r.chunks.size() &&
+               static_cast<int>(v.size() + r.chunks[k + 1]->lines.size()) <= kMaxChunk) {
+        const auto& next = r.chunks[k + 1]->lines;
         v.insert(v.end(), next.begin(), next.end());
-        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        r.chunks.erase(r.chunks.begin() + static_cast<std::ptrdiff_t>(k) + 1);
     }
-    Reindex(std::min(k, chunks_.size()));
-    if (chunks_.empty()) {
-        starts_.clear();
-        count_ = 0;
+    if (r.chunks.empty()) {
+        rep_.reset();
+        return;
     }
+    Reindex(std::min(k, r.chunks.size()));
 }
 
 void CLineList::EraseRange(int from, int to) {
     for (int i = to - 1; i >= from; --i) Erase(i);
 }
 
-void CLineList::Clear() {
-    chunks_.clear();
-    starts_.clear();
-    count_ = 0;
+bool CLineList::Read(CInFile& f, int n) {
+    rep_.reset();
+    bool whole = true;
+    for (int done = 0; done < n;) {
+        // Every line takes 200 bytes of the file (the last one may be cut short): a damaged
+        // count never makes more lines than the file holds.
+        const std::size_t left = f.Remaining();
+        if (left == 0) return false;
+        const int take = static_cast<int>(std::min<std::size_t>(
+            {static_cast<std::size_t>(n - done), static_cast<std::size_t>(kMaxChunk), (left + kLen - 1) / kLen}));
+        Rep& r = Edit();
+        auto chunk = std::make_shared<Chunk>();
+        chunk->lines.reserve(static_cast<std::size_t>(take));
+        for (int j = 0; j < take; ++j) {
+            if (f.Remaining() < static_cast<std::size_t>(kLen)) whole = false;
+            chunk->lines.emplace_back(f);
+        }
+        r.starts.push_back(r.count);
+        r.chunks.push_back(std::move(chunk));
+        r.count += take;
+        done += take;
+    }
+    return whole;
 }
 
 bool CLineList::CommentBefore(int i) const {
-    if (i <= 0 || chunks_.empty()) return false;
-    if (i >= count_) i = count_;
-    Locate l = i >= count_ ? Locate{chunks_.size() - 1, static_cast<int>(chunks_.back()->lines.size())} : Find(i);
+    if (i <= 0 || !rep_) return false;
+    const Rep& r = *rep_;
+    if (i >= r.count) i = r.count;
+    Locate l = i >= r.count ? Locate{r.chunks.size() - 1, static_cast<int>(r.chunks.back()->lines.size())} : Find(i);
     bool comment = false;
-    for (std::size_t k = 0; k < l.chunk; ++k) comment = chunks_[k]->After(comment);
-    const auto& v = chunks_[l.chunk]->lines;
+    for (std::size_t k = 0; k < l.chunk; ++k) comment = r.chunks[k]->After(comment);
+    const auto& v = r.chunks[l.chunk]->lines;
     for (int j = 0; j < l.offset; ++j) comment = v[static_cast<std::size_t>(j)].CommentAfter(comment);
     return comment;
 }
 
 bool CLineList::operator==(const CLineList& o) const {
-    if (count_ != o.count_) return false;
-    for (int i = 0; i < count_; ++i)
+    if (rep_ == o.rep_) return true;
+    if (Count() != o.Count()) return false;
+    for (int i = 0; i < Count(); ++i)
         if (!((*this)[i] == o[i])) return false;
     return true;
 }
@@ -181,9 +226,8 @@ std::string ReadTextLine(const std::string& text, int& position) {
 // ---------------------------------------------------------------------------------------------
 // Construction and storage.
 
-CEdit::CEdit(ui::PaintBox* box, ui::ScrollBar* scrollX, ui::ScrollBar* scrollY) {
-    lines_.PushBack(CLine());
-    snapshots_.fill(lines_);
+CEdit::CEdit(ui::PaintBox* box, ui::ScrollBar* scrollX, ui::ScrollBar* scrollY)
+    : lines_(CLineList::Blank()), ring_(RingOf(lines_)) {
     Attach(box, scrollX, scrollY);
 }
 
@@ -192,29 +236,36 @@ CEdit::CEdit(CInFile& f, ui::PaintBox* box, ui::ScrollBar* scrollX, ui::ScrollBa
     Load(f);
 }
 
+std::shared_ptr<CEdit::Ring> CEdit::RingOf(const CLineList& lines) {
+    static const std::shared_ptr<Ring> blank = [] {
+        auto r = std::make_shared<Ring>();
+        for (Snapshot& s : *r) s.lines = CLineList::Blank();
+        return r;
+    }();
+    if (lines.Count() == 1 && lines == CLineList::Blank()) return blank;
+    auto r = std::make_shared<Ring>();
+    for (Snapshot& s : *r) s.lines = lines;
+    return r;
+}
+
+CEdit::Ring& CEdit::EditRing() {
+    if (ring_.use_count() > 1) ring_ = std::make_shared<Ring>(*ring_);
+    return *ring_;
+}
+
 void CEdit::EnsureLine() {
-    if (lines_.Empty()) lines_.PushBack(CLine());
+    if (lines_.Empty()) lines_ = CLineList::Blank();
 }
 
 bool CEdit::Load(CInFile& f) {
     lines_.Clear();
     std::int32_t n = 0;
     bool whole = ReadI32(f, n) && n >= 0;
-    // A damaged count never makes more lines than the file holds bytes for.
-    for (std::int32_t i = 0; whole && i < n; ++i) {
-        if (f.Remaining() == 0) {
-            whole = false;
-            break;
-        }
-        if (f.Remaining() < static_cast<std::size_t>(kLen)) whole = false;
-        lines_.PushBack(CLine(f));
-    }
+    if (whole && n > 0) whole = lines_.Read(f, n);
     // A page without lines holds one blank line, as a new page does.
     EnsureLine();
     caretCol_ = caretLine_ = 0;
-    snapshots_.fill(lines_);
-    snapCol_.fill(0);
-    snapLine_.fill(0);
+    ring_ = RingOf(lines_);
     wheelCount_ = 0;
     firstCol_ = firstLine_ = 0;
     anchorCol_ = endCol_ = anchorLine_ = endLine_ = 0;
@@ -380,24 +431,19 @@ void CEdit::Paste() {
 }
 
 void CEdit::PushUndo() {
-    for (int i = kSnapshots - 1; i > 0; --i) {
-        snapshots_[static_cast<std::size_t>(i)] = std::move(snapshots_[static_cast<std::size_t>(i - 1)]);
-        snapCol_[static_cast<std::size_t>(i)] = snapCol_[static_cast<std::size_t>(i - 1)];
-        snapLine_[static_cast<std::size_t>(i)] = snapLine_[static_cast<std::size_t>(i - 1)];
-    }
-    snapshots_[0] = lines_;
-    snapCol_[0] = caretCol_;
-    snapLine_[0] = caretLine_;
+    Ring& ring = EditRing();
+    std::move_backward(ring.begin(), ring.end() - 1, ring.end());
+    ring[0] = {lines_, caretCol_, caretLine_};
 }
 
 void CEdit::Undo() {
-    std::rotate(snapshots_.begin(), snapshots_.begin() + 1, snapshots_.end());
-    std::rotate(snapCol_.begin(), snapCol_.begin() + 1, snapCol_.end());
-    std::rotate(snapLine_.begin(), snapLine_.begin() + 1, snapLine_.end());
+    Ring& ring = EditRing();
+    std::rotate(ring.begin(), ring.begin() + 1, ring.end());
     // The former snapshot 0 is now last: swap it with the current state.
-    std::swap(lines_, snapshots_[kSnapshots - 1]);
-    std::swap(caretCol_, snapCol_[kSnapshots - 1]);
-    std::swap(caretLine_, snapLine_[kSnapshots - 1]);
+    Snapshot& last = ring[kSnapshots - 1];
+    std::swap(lines_, last.lines);
+    std::swap(caretCol_, last.col);
+    std::swap(caretLine_, last.line);
     EnsureLine();
     caretLine_ = std::clamp(caretLine_, 0, lines_.Count() - 1);
 }

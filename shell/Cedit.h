@@ -19,37 +19,47 @@ class PaintBox;
 class ScrollBar;
 }  // namespace ui
 
-// The lines of a page. Lines live in shared, immutable chunks, so that a copy (an undo
-// snapshot, a page copy) costs a pointer per chunk and an edit copies one chunk: a key press
-// on a long page costs what it touches, not the page's length.
+// The lines of a page. Lines live in shared, immutable chunks, and the index of the chunks is
+// shared too, so that a copy (an undo snapshot, a page copy) costs one pointer and an edit
+// copies the index and the one chunk it touches: a key press on a long page costs what it
+// touches, not the page's length, and the ten snapshots of a page just read cost nothing.
 class CLineList {
 public:
     CLineList() = default;
-    int Count() const { return count_; }
-    bool Empty() const { return count_ == 0; }
+    // One blank line, shared by every list made so: a new or empty page costs no line memory.
+    static CLineList Blank();
+    int Count() const { return rep_ ? rep_->count : 0; }
+    bool Empty() const { return Count() == 0; }
     const CLine& operator[](int i) const;
     CLine& Mutable(int i);            // unshares the chunk that holds line i
     void Insert(int i, const CLine& line);  // before line i; i == Count() appends
     void Erase(int i);
     void EraseRange(int from, int to);      // lines from .. to-1
-    void Clear();
-    void PushBack(const CLine& line) { Insert(count_, line); }
+    void Clear() { rep_.reset(); }
+    void PushBack(const CLine& line) { Insert(Count(), line); }
+    // Replaces the list by n lines read from the file (fewer when it ends: false), in full
+    // chunks that hold no room beyond their lines.
+    bool Read(CInFile& f, int n);
     // The comment flag ("(" open) at the start of line i, the page starting outside a comment.
     bool CommentBefore(int i) const;
     bool operator==(const CLineList& o) const;
 
 private:
     struct Chunk;
+    struct Rep {
+        std::vector<std::shared_ptr<Chunk>> chunks;  // never changed while shared
+        std::vector<int> starts;  // index of each chunk's first line
+        int count = 0;
+    };
     struct Locate {
         std::size_t chunk;
         int offset;
     };
     Locate Find(int i) const;
+    Rep& Edit();  // the index, unshared first
     void Unshare(std::size_t chunk);
     void Reindex(std::size_t fromChunk);
-    std::vector<std::shared_ptr<Chunk>> chunks_;  // never changed while shared
-    std::vector<int> starts_;  // index of each chunk's first line
-    int count_ = 0;
+    std::shared_ptr<Rep> rep_;  // never changed while shared; null for no line
 };
 
 // What ReadTextLine reads: from position (counting from 1) up to and including the first CR
@@ -137,30 +147,41 @@ private:
     void SetScrollX(int position);
     void SetScrollY(int position);
 
-    int firstCol_ = 0;
-    int firstLine_ = 0;
+    // The undo ring: snapshot 0 is the newest, each with its caret. Shared by copies of the
+    // page and unshared before a change; a page that holds one blank line shares one ring with
+    // every such page.
+    struct Snapshot {
+        CLineList lines;
+        int col = 0;
+        int line = 0;
+    };
+    using Ring = std::array<Snapshot, kSnapshots>;
+    static std::shared_ptr<Ring> RingOf(const CLineList& lines);
+    Ring& EditRing();
+
+    // Members are grouped by size: a page of the many a file may hold stays small.
     ui::PaintBox* box_ = nullptr;
     ui::ScrollBar* scrollX_ = nullptr;
     ui::ScrollBar* scrollY_ = nullptr;
+    CLineList lines_;
+    std::shared_ptr<Ring> ring_;
+    int firstCol_ = 0;
+    int firstLine_ = 0;
     int lastCaretX_ = -1;
     int lastCaretY_ = 0;
-    CLineList lines_;
-    std::array<CLineList, kSnapshots> snapshots_;
     int caretCol_ = 0;
     int caretLine_ = 0;
-    std::array<int, kSnapshots> snapCol_{};
-    std::array<int, kSnapshots> snapLine_{};
-    bool caretShown_ = false;
-    bool focused_ = false;
-    bool insertMode_ = true;
     int anchorCol_ = 0;
     int endCol_ = 0;
     int anchorLine_ = 0;
     int endLine_ = 0;
+    int wheelCount_ = 0;
+    int batch_ = 0;          // inside a step that repaints at its end: scrolling does not paint
+    bool caretShown_ = false;
+    bool focused_ = false;
+    bool insertMode_ = true;
     bool buttonHeld_ = false;
     bool shift_ = false;
     bool selActive_ = false;
-    int wheelCount_ = 0;
     bool inserted_ = false;  // whether the last InsertText wrote its text
-    int batch_ = 0;          // inside a step that repaints at its end: scrolling does not paint
 };

@@ -1,5 +1,7 @@
 #include "shell/Cmoduls.h"
 
+#include <algorithm>
+
 #include "shell/Cfile.h"
 
 CModuls Moduls;
@@ -42,8 +44,11 @@ bool CModuls::Load(CInFile& f) {
     moduls_.clear();
     std::int32_t count = 0;
     if (!ReadI32(f, count)) return false;
-    // No room is reserved for the count: every module takes at least its three texts from the
-    // file, so a damaged count ends in a short read (CError) long before memory runs out.
+    // Every module takes at least its three texts and its port table's name and row count
+    // from the file: room for no more than the file holds, and a damaged count ends in a
+    // short read (CError).
+    constexpr std::size_t kLeastBytes = 3 * 5 + 12 + 4;
+    if (count > 0) moduls_.reserve(std::min(static_cast<std::size_t>(count), f.Remaining() / kLeastBytes));
     for (std::int32_t i = 0; i < count; ++i) moduls_.emplace_back(f);
     return true;
 }

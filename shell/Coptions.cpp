@@ -60,46 +60,47 @@ CTextOfGrid::CTextOfGrid(std::string expectedName, int colCount, CInFile& f, boo
     if (recognised) *recognised = same;
     if (!same) return;
     std::int32_t count = 0;
-    if (!ReadI32(f, count)) return;
-    int cols = std::clamp(colCount_, 0, static_cast<int>(kCells));
+    if (!ReadI32(f, count) || count <= 0) return;
+    const std::size_t cols = Stride();
+    if (cols == 0) return;  // rows without cells cost no bytes: none is taken from a file
+    // Every cell takes at least 5 bytes of the file: room for no more rows than it holds.
+    cells_.reserve(std::min(static_cast<std::size_t>(count), f.Remaining() / (5 * cols)) * cols);
     try {
         for (std::int32_t r = 0; r < count; ++r) {
-            SStroka row;
-            for (int c = 0; c < cols; ++c) row.cells[c] = CString(f);
-            if (cols == 0 && f.Remaining() == 0) break;  // empty rows cost no bytes: keep the count bounded
-            rows_.push_back(row);
+            for (std::size_t c = 0; c < cols; ++c) cells_.emplace_back(f);
+            ++rows_;
         }
     } catch (const CError&) {
-        // the rows read so far stay; the caller goes on from where the file stands
+        // the rows read so far stay, the row being read is dropped; the caller goes on from
+        // where the file stands
+        cells_.resize(static_cast<std::size_t>(rows_) * cols);
     }
 }
 
 CTextOfGrid::CTextOfGrid(std::string name, const ui::Grid& grid, bool header)
     : colCount_(std::min(grid.ColCount(), static_cast<int>(kCells))), name_(std::move(name)) {
-    for (int r = header ? 1 : 0; r < grid.RowCount(); ++r) {
-        SStroka row;
-        for (int c = 0; c < colCount_; ++c) row.cells[c] = grid.Cell(c, r);
-        rows_.push_back(row);
-    }
+    const std::size_t cols = Stride();
+    for (int r = header ? 1 : 0; r < grid.RowCount(); ++r, ++rows_)
+        for (std::size_t c = 0; c < cols; ++c) cells_.emplace_back(grid.Cell(static_cast<int>(c), r));
 }
+
+std::size_t CTextOfGrid::Stride() const { return static_cast<std::size_t>(std::clamp(colCount_, 0, static_cast<int>(kCells))); }
 
 void CTextOfGrid::ToGrid(ui::Grid& grid, bool header) const {
     grid.SetRowCount(GetRowCount() + (header ? 1 : 0));
     if (header && grid.RowCount() > 1) grid.SetFixedRows(1);
-    if (rows_.empty()) return;
-    std::size_t next = 0;
+    if (rows_ == 0) return;
+    int next = 0;
     int cols = std::min(grid.ColCount(), static_cast<int>(kCells));
-    for (int r = header ? 1 : 0; r < grid.RowCount() && next < rows_.size(); ++r, ++next)
-        for (int c = 0; c < cols; ++c) grid.SetCell(c, r, rows_[next].cells[c].ToAnsiString());
+    for (int r = header ? 1 : 0; r < grid.RowCount() && next < rows_; ++r, ++next)
+        for (int c = 0; c < cols; ++c) grid.SetCell(c, r, GetCell(next, c));
 }
 
 bool CTextOfGrid::Save(COutFile& f) const {
     CString(name_).Save(f);  // CError reaches the caller
-    if (!WriteI32(f, static_cast<std::int32_t>(rows_.size()))) return false;
-    int cols = std::clamp(colCount_, 0, static_cast<int>(kCells));
+    if (!WriteI32(f, rows_)) return false;
     try {
-        for (const auto& row : rows_)
-            for (int c = 0; c < cols; ++c) row.cells[c].Save(f);
+        for (const CString& cell : cells_) cell.Save(f);
     } catch (const CError&) {
         return false;
     }
@@ -107,17 +108,21 @@ bool CTextOfGrid::Save(COutFile& f) const {
 }
 
 const std::string& CTextOfGrid::GetCell(int row, int col) const {
-    if (row < 0 || row >= GetRowCount() || col < 0 || col >= kCells) return kNoCell;
-    return rows_[static_cast<std::size_t>(row)].cells[col].ToAnsiString();
+    if (row < 0 || row >= rows_ || col < 0 || static_cast<std::size_t>(col) >= Stride()) return kNoCell;
+    return cells_[static_cast<std::size_t>(row) * Stride() + static_cast<std::size_t>(col)].ToAnsiString();
 }
 
 void CTextOfGrid::SetCell(int row, int col, std::string text) {
-    if (row < 0 || row >= GetRowCount() || col < 0 || col >= kCells) return;
-    rows_[static_cast<std::size_t>(row)].cells[col] = CString(std::move(text));
+    if (row < 0 || row >= rows_ || col < 0 || static_cast<std::size_t>(col) >= Stride()) return;
+    cells_[static_cast<std::size_t>(row) * Stride() + static_cast<std::size_t>(col)] = CString(std::move(text));
+}
+
+void CTextOfGrid::AddRow(const SStroka& row) {
+    for (std::size_t c = 0; c < Stride(); ++c) cells_.push_back(row.cells[c]);
+    ++rows_;
 }
 
 void CTextOfGrid::AddRow(const std::vector<std::string>& cells) {
-    SStroka row;
-    for (std::size_t c = 0; c < cells.size() && c < kCells; ++c) row.cells[c] = cells[c];
-    rows_.push_back(row);
+    for (std::size_t c = 0; c < Stride(); ++c) cells_.emplace_back(c < cells.size() ? cells[c] : std::string());
+    ++rows_;
 }

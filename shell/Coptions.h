@@ -68,23 +68,31 @@ public:
     CTextOfGrid(const tables::Spec& t, const ui::Grid& grid, bool header) : CTextOfGrid(t.name, grid, header) {}
     CTextOfGrid(const CTextOfGrid&) = default;
     CTextOfGrid& operator=(const CTextOfGrid&) = default;
+    CTextOfGrid(CTextOfGrid&&) noexcept = default;
+    CTextOfGrid& operator=(CTextOfGrid&&) noexcept = default;
 
     void ToGrid(ui::Grid& grid, bool header) const;
     bool Save(COutFile& f) const;  // a short write of the name throws CError
 
     const std::string& GetName() const { return name_; }
     int GetColCount() const { return colCount_; }
-    int GetRowCount() const { return static_cast<int>(rows_.size()); }
+    int GetRowCount() const { return rows_; }
+    // Cells beyond the column count exist in every row and stay empty: setting one does
+    // nothing.
     const std::string& GetCell(int row, int col) const;
     void SetCell(int row, int col, std::string text);
-    void AddRow(const SStroka& row) { rows_.push_back(row); }
+    void AddRow(const SStroka& row);
     void AddRow(const std::vector<std::string>& cells);
     void AddRow(std::initializer_list<std::string> cells) { AddRow(std::vector<std::string>(cells)); }
-    void Clear() { rows_.clear(); }
-    const std::vector<SStroka>& Rows() const { return rows_; }
+    void Clear() { cells_.clear(), rows_ = 0; }
 
 private:
+    // The cells a row stores: the column count, at most ten.
+    std::size_t Stride() const;
+
     std::int32_t colCount_;
     std::string name_;
-    std::vector<SStroka> rows_;
+    // Row by row, Stride() cells each: a row of a narrow table costs its own cells only.
+    std::vector<CString> cells_;
+    std::int32_t rows_ = 0;
 };

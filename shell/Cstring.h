@@ -20,6 +20,8 @@ public:
     explicit CString(CInFile& f);  // throws CError
     CString(const CString&) = default;
     CString& operator=(const CString&) = default;
+    CString(CString&&) noexcept = default;
+    CString& operator=(CString&&) noexcept = default;
 
     void Save(COutFile& f) const;  // throws CError
     const std::string& ToAnsiString() const { return text_; }

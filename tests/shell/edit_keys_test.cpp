@@ -191,6 +191,23 @@ TEST(CEditKeys, ACopyOfAPageIsIndependent) {
     EXPECT_EQ(edit_test::Trim(copy.GetLine(0).GetText()), "abcd");
 }
 
+TEST(CEditKeys, NewPagesShareNothingThatAnEditChanges) {
+    // Blank pages share their one line and their undo ring until one of them changes.
+    Page a, b;
+    a.Keys("x{Enter}y");
+    EXPECT_EQ(a.Lines(), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(b.Lines(), std::vector<std::string>{""});
+    EXPECT_EQ(CEdit(nullptr, nullptr, nullptr).GetLine(0).GetText(), std::string(200, ' '));
+    b.Keys("{^Z}");  // a ring of blank states: still one blank line
+    EXPECT_EQ(b.Lines(), std::vector<std::string>{""});
+    a.Keys("{^Z}{^Z}{^Z}");
+    EXPECT_EQ(a.Lines(), std::vector<std::string>{""});
+    b.Keys("z");
+    a.Keys("{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}{^Z}");  // the ring turned: back to "x", "y"
+    EXPECT_EQ(a.Lines(), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(b.Lines(), std::vector<std::string>{"z"});
+}
+
 TEST(CEditKeys, LongPagesEditLikeShortOnes) {
     // Lines cross the chunks the page keeps them in.
     std::vector<std::string> lines;

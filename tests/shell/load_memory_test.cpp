@@ -1,0 +1,146 @@
+// Memory taken by opening a project file, against the file's size. The test program's
+// operator new counts the bytes in use and their peak (malloc_usable_size: what the heap
+// really hands out), so a bound holds for the real allocations, not for an estimate.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "shell/Cfile.h"
+#include "shell/Cproject.h"
+#include "ui/Cp1251.h"
+
+namespace {
+std::atomic<std::size_t> g_inUse{0};
+std::atomic<std::size_t> g_peak{0};
+
+void* Counted(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    std::size_t now = g_inUse += malloc_usable_size(p);
+    for (std::size_t peak = g_peak; now > peak && !g_peak.compare_exchange_weak(peak, now);) {
+    }
+    return p;
+}
+void Uncounted(void* p) {
+    if (!p) return;
+    g_inUse -= malloc_usable_size(p);
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return Counted(n); }
+void* operator new[](std::size_t n) { return Counted(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Counted(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { Uncounted(p); }
+void operator delete[](void* p) noexcept { Uncounted(p); }
+void operator delete(void* p, std::size_t) noexcept { Uncounted(p); }
+void operator delete[](void* p, std::size_t) noexcept { Uncounted(p); }
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Text(COutFile& f, const std::string& s) { CString(s).Save(f); }
+void Table(COutFile& f, const std::string& name, std::int32_t rows, int cols) {
+    Text(f, name);
+    WriteI32(f, rows);
+    for (std::int32_t r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) Text(f, "");
+}
+
+// A project file of the given blocks; the rest empty.
+struct Shape {
+    const char* what;
+    std::int32_t emptyPages = 0;         // pages of no line (4 bytes each)
+    std::int32_t oneLinePages = 0;       // pages of one line
+    std::int32_t longPageLines = 0;      // one page of this many lines
+    std::int32_t pageNameRows = 0;       // empty rows of the one-column page-name table
+    std::int32_t ramRows = 0;            // empty rows of the five-column RAM table
+    std::int32_t moduls = 0;             // empty module records
+};
+
+Bytes FileOf(const Shape& s) {
+    COutFile f;
+    COptions().Save(f);
+    Text(f, "1000000");
+    Table(f, "Делители1"_cp, 0, 5);
+    Table(f, "Порты1"_cp, 0, 7);
+    Table(f, "Uarts1", 0, 9);
+    Table(f, "Таймеры1"_cp, 0, 5);
+    Table(f, "ОЗУ1"_cp, s.ramRows, 5);
+    Table(f, "Техт1"_cp, s.pageNameRows, 1);
+    const std::string line(200, 'x');
+    WriteI32(f, s.emptyPages + s.oneLinePages + (s.longPageLines ? 1 : 0));
+    for (std::int32_t i = 0; i < s.emptyPages; ++i) WriteI32(f, 0);
+    for (std::int32_t i = 0; i < s.oneLinePages; ++i) WriteI32(f, 1), f.Write(line.data(), 200);
+    if (s.longPageLines) {
+        WriteI32(f, s.longPageLines);
+        for (std::int32_t i = 0; i < s.longPageLines; ++i) f.Write(line.data(), 200);
+    }
+    WriteU8(f, 0);
+    Table(f, "Фильтры1"_cp, 0, 2);
+    Table(f, "Делители2"_cp, 0, 2);
+    WriteI32(f, 0);
+    Table(f, "Модули1"_cp, 0, 1);
+    WriteI32(f, s.moduls);
+    for (std::int32_t i = 0; i < s.moduls; ++i) {
+        Text(f, "");
+        Table(f, "Entity1", 0, 4);
+        Text(f, "");
+        Text(f, "");
+    }
+    return f.Bytes();
+}
+
+}  // namespace
+
+// The peak of memory while a file is opened (the file's bytes, read whole, included) stays
+// within kFactor bytes for each byte of the file. The worst block is a page without lines:
+// 4 bytes in the file, one page object in memory.
+TEST(LoadMemory, PeakIsBoundedByTheFileSize) {
+    constexpr std::size_t kFactor = 32;
+    constexpr std::size_t kFixed = 256 << 10;  // a new project, the reader's buffers
+    const Shape shapes[] = {
+        {"500,000 empty pages", 500000},
+        {"20,000 one-line pages", 0, 20000},
+        {"a page of 20,000 lines", 0, 0, 20000},
+        {"1,000,000 empty page names", 0, 0, 0, 1000000},
+        {"200,000 empty RAM rows", 0, 0, 0, 0, 200000},
+        {"100,000 empty modules", 0, 0, 0, 0, 0, 100000},
+    };
+    const auto dir = std::filesystem::temp_directory_path() / "tvr_load_memory_test";
+    std::filesystem::create_directories(dir);
+    for (const Shape& s : shapes) {
+        const std::string path = (dir / "p.tvr").string();
+        {
+            const Bytes b = FileOf(s);
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                       static_cast<std::streamsize>(b.size()));
+        }
+        const std::size_t size = std::filesystem::file_size(path);
+        CProject project;
+        std::string error;
+        const std::size_t base = g_inUse;
+        g_peak = base;
+        ASSERT_TRUE(LoadProject(path, project, error)) << s.what << ": " << error;
+        const std::size_t peak = g_peak - base;
+        const std::size_t kept = g_inUse - base;  // named in the message only
+        EXPECT_LE(peak, kFactor * size + kFixed)
+            << s.what << ": file " << size << ", peak " << peak << ", kept " << kept;
+    }
+    std::filesystem::remove_all(dir);
+}
