@@ -24,9 +24,11 @@ namespace {
 
 // Deeper nesting is refused: the scanner and the code generator recurse once per level.
 constexpr int kMaxNesting = 1000;
-// Limits of one RAM row.
+// Limits of one RAM row, and of all rows together: a table the dialogs can fill with
+// 10,000 rows of 10,000 cells must not make the link and the VHDL run out of memory.
 constexpr std::int32_t kMaxCells = 10000;
 constexpr std::size_t kMaxValuesText = 99999;
+constexpr std::int64_t kMaxTotalCells = 65536;
 constexpr int kLineLength = 201;  // 200 characters and a line feed
 
 // The frequency dividers' table, as the messages name it.
@@ -595,6 +597,7 @@ void CCompiler::DeclareRamCells() {
     if (!ramGrid_) return;
     const std::string where = "ОЗУ"_cp;
     const ui::Grid& g = *ramGrid_;
+    std::int64_t total = 0;
     for (int r = 1; r < g.RowCount(); ++r) {
         const std::string& name = Cell(g, tables::Ram::kName, r);
         const std::string& countText = Cell(g, tables::Ram::kCount, r);
@@ -613,6 +616,11 @@ void CCompiler::DeclareRamCells() {
         }
         if (count < 1 || count > kMaxCells) {
             ReportError(where, r, "Нельзя создать "_cp + Dec(count) + " ячеек памяти (столько не бывает)"_cp);
+            continue;
+        }
+        if (total + count > kMaxTotalCells) {
+            ReportError(where, r, "Всего ячеек памяти в ОЗУ не более "_cp + Dec(kMaxTotalCells) + ": с ячейкой "_cp +
+                                      Q(name) + " их было бы "_cp + Dec(total + count));
             continue;
         }
         if (valuesText.size() > kMaxValuesText) {
@@ -647,6 +655,7 @@ void CCompiler::DeclareRamCells() {
         values.resize(static_cast<std::size_t>(count), fill);
         const bool constant = Cell(g, tables::Ram::kType, r) == tables::Ram::kConst;
         Dictionary.AddVariable(name, constant ? CWord::kConstant : CWord::kVariable, true, count, values);
+        total += count;
     }
 }
 

@@ -102,6 +102,19 @@ TEST_F(DeclarationsTest, RamRowErrors) {
     EXPECT_EQ(Dictionary.Variables().size(), 2u);  // d and ok
 }
 
+TEST_F(DeclarationsTest, RamTableHoldsAtMost65536CellsInAll) {
+    for (int i = 1; i <= 6; ++i) Row(ram, {std::to_string(i), "b" + std::to_string(i), "10000", "variable", "0"});
+    Row(ram, {"7", "over", "5537", "variable", "0"});
+    Row(ram, {"8", "last", "5536", "variable", "0"});
+    Row(ram, {"9", "one", "1", "const", "1"});
+    EXPECT_EQ(Run(), Lines("ОЗУ", {
+                             "7 : Всего ячеек памяти в ОЗУ не более 65536: с ячейкой 'over' их было бы 65537",
+                             "9 : Всего ячеек памяти в ОЗУ не более 65536: с ячейкой 'one' их было бы 65537",
+                         }));
+    EXPECT_NE(Dictionary.FindVariable("last"), nullptr);
+    EXPECT_EQ(Dictionary.FindVariable("over"), nullptr);
+}
+
 TEST_F(DeclarationsTest, PortRows) {
     Row(ports, {"", "8", "есть"});
     Row(ports, {"   ", "8", "есть"});
