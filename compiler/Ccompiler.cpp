@@ -271,8 +271,8 @@ std::string CCompiler::ReadWord(std::size_t& pos, bool& accepted, Mode mode) {
         default:
             if (naming) break;
             if (CDictionary::IsNumber(w)) {
-                std::int32_t v = 0;
-                CDictionary::ParseNumber(w, v);
+                std::int64_t v = 0;
+                CDictionary::ParseValue(w, v);
                 Dictionary.AddVariable(w, CWord::kConstant, false, 1, {v});
                 accepted = true;
             } else {
@@ -628,7 +628,7 @@ void CCompiler::DeclareRamCells() {
                                       " (не более "_cp + Dec(kMaxValuesText) + " знаков)"_cp);
             continue;
         }
-        std::vector<std::int32_t> values;
+        std::vector<std::int64_t> values;
         bool bad = false;
         const std::size_t n = valuesText.size();
         auto ends = [](char c) {
@@ -640,8 +640,8 @@ void CCompiler::DeclareRamCells() {
             if (i >= n) break;
             const std::size_t start = i;
             while (i < n && !ends(valuesText[i])) ++i;
-            std::int32_t v = 0;
-            if (!CDictionary::ParseNumber(std::string_view(valuesText).substr(start, i - start), v)) {
+            std::int64_t v = 0;
+            if (!CDictionary::ParseValue(std::string_view(valuesText).substr(start, i - start), v)) {
                 ReportError(where, r, Q(valuesText) + " - Вот вам пример непонятного значения ячейки памяти "_cp +
                                           Q(name));
                 bad = true;
@@ -651,7 +651,7 @@ void CCompiler::DeclareRamCells() {
             ++i;  // the character that ended the item
         }
         if (bad) continue;
-        const std::int32_t fill = values.empty() ? 0 : values.back();
+        const std::int64_t fill = values.empty() ? 0 : values.back();
         values.resize(static_cast<std::size_t>(count), fill);
         const bool constant = Cell(g, tables::Ram::kType, r) == tables::Ram::kConst;
         Dictionary.AddVariable(name, constant ? CWord::kConstant : CWord::kVariable, true, count, values);

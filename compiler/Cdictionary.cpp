@@ -155,6 +155,13 @@ bool CDictionary::IsNumber(std::string_view text) {
 }
 
 bool CDictionary::ParseNumber(std::string_view text, std::int32_t& value) {
+    std::int64_t v = 0;
+    const bool ok = ParseValue(text, v);
+    if (!text.empty()) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    return ok;
+}
+
+bool CDictionary::ParseValue(std::string_view text, std::int64_t& value) {
     if (text.empty()) return false;
     std::uint32_t v = 0;  // modulo 2^32, so no signed overflow
     bool negative = false;
@@ -171,13 +178,12 @@ bool CDictionary::ParseNumber(std::string_view text, std::int32_t& value) {
     for (; i < text.size(); ++i) {
         const int d = DigitValue(text[i], radix);
         if (d < 0) {
-            value = static_cast<std::int32_t>(v);
+            value = v;
             return false;
         }
         v = v * static_cast<std::uint32_t>(radix) + static_cast<std::uint32_t>(d);
     }
-    if (negative) v = 0u - v;
-    value = static_cast<std::int32_t>(v);
+    value = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
     return true;
 }
 
@@ -235,7 +241,7 @@ bool CDictionary::AddUserWord(const std::string& name, std::vector<CCommandStrin
 }
 
 bool CDictionary::AddVariable(const std::string& name, std::uint8_t kind, bool declared, std::int32_t count,
-                              const std::vector<std::int32_t>& values) {
+                              const std::vector<std::int64_t>& values) {
     if (FindKind(name) != kKindNone) return false;
     variables_.emplace_back(name, kind, declared, count, values);
     names_[name].variable = static_cast<std::int32_t>(variables_.size() - 1);

@@ -56,6 +56,9 @@ public:
     // Numbers: decimal with an optional sign, or "0x" and hexadecimal digits; 32-bit wrap.
     static bool IsNumber(std::string_view text);
     static bool ParseNumber(std::string_view text, std::int32_t& value);
+    // The same number as written: its digits modulo 2^32, negative when a minus sign stands
+    // before them, so 4294967295 and -1 stay apart (what a data word of RAM is made from).
+    static bool ParseValue(std::string_view text, std::int64_t& value);
     static bool ParseHex(std::string_view text, std::int32_t& value);
 
     // Changes.
@@ -65,7 +68,7 @@ public:
     bool AddUserWord(const std::string& name, const std::vector<CCommandString>& tokens);
     bool AddUserWord(const std::string& name, std::vector<CCommandString>&& tokens);
     bool AddVariable(const std::string& name, std::uint8_t kind, bool declared, std::int32_t count,
-                     const std::vector<std::int32_t>& values = {});
+                     const std::vector<std::int64_t>& values = {});
     bool AddPort(const std::string& name, std::int32_t width, bool input, bool output, bool outputIrq,
                  bool system);
     void MarkUsed(const std::string& name);

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 CVariableWord::CVariableWord(std::string name, std::uint8_t kind, bool declared, std::int32_t count,
-                             const std::vector<std::int32_t>& values)
+                             const std::vector<std::int64_t>& values)
     : CWord(std::move(name), kind), declared_(declared ? 1 : 0) {
     if (count <= 0) throw std::invalid_argument("cell count must be at least 1");
     const std::size_t n = kind == kConstant ? 1 : static_cast<std::size_t>(count);
@@ -21,7 +21,7 @@ std::int32_t CVariableWord::PlaceAt(std::int32_t address) {
     return address + GetCellCount();
 }
 
-bool CVariableWord::GetInitialValue(std::int32_t address, std::int32_t& value) const {
+bool CVariableWord::GetInitialValue(std::int32_t address, std::int64_t& value) const {
     const std::uint32_t a = static_cast<std::uint32_t>(address);
     const std::uint32_t base = static_cast<std::uint32_t>(ramAddress_);
     if (a < base || a - base >= values_.size()) return false;

@@ -13,20 +13,21 @@ public:
     // values[0]; any other kind takes count values. Missing values (an empty list, or one
     // shorter than count) are 0.
     CVariableWord(std::string name, std::uint8_t kind, bool declared, std::int32_t count,
-                  const std::vector<std::int32_t>& values = {});
+                  const std::vector<std::int64_t>& values = {});
 
     // The RAM address becomes the operand; the code pushes CONSTANT or ADDRESS with it.
     void Generate(std::int32_t opcode, std::int32_t operand) override;
     // Returns address + cell count.
     std::int32_t PlaceAt(std::int32_t address);
-    bool GetInitialValue(std::int32_t address, std::int32_t& value) const;
+    // The value as written (CDictionary::ParseValue); the RAM makes the data word of it.
+    bool GetInitialValue(std::int32_t address, std::int64_t& value) const;
     std::int32_t GetCellCount() const { return static_cast<std::int32_t>(values_.size()); }
     std::int32_t GetRamAddress() const { return ramAddress_; }
     bool IsDeclared() const { return declared_ != 0; }
-    const std::vector<std::int32_t>& GetValues() const { return values_; }
+    const std::vector<std::int64_t>& GetValues() const { return values_; }
 
 private:
-    std::vector<std::int32_t> values_;
+    std::vector<std::int64_t> values_;
     std::uint8_t declared_;
     std::int32_t ramAddress_ = 0;
 };

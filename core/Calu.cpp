@@ -106,9 +106,13 @@ std::int64_t CALU::ToInteger(std::uint32_t value) const {
     return static_cast<std::int64_t>(x);
 }
 
-std::uint32_t CALU::FromInteger(std::int32_t value) const {
-    auto u = static_cast<std::uint32_t>(value);
-    if (!sign_) return Mask(value < 0 ? 0u - u : u);
+std::uint32_t CALU::FromInteger(std::int64_t wide) const {
+    if (!sign_) {
+        const auto magnitude = wide < 0 ? 0 - static_cast<std::uint64_t>(wide) : static_cast<std::uint64_t>(wide);
+        return Mask(static_cast<std::uint32_t>(magnitude));
+    }
+    const auto u = static_cast<std::uint32_t>(wide);
+    const auto value = static_cast<std::int32_t>(u);
     if (width_ < 1 || width_ >= 32) return u;
     std::uint32_t signBit = value < 0 ? (1u << (width_ - 1)) : 0u;
     return signBit | (u & LowBits(width_ - 1));

@@ -65,8 +65,10 @@ public:
     std::uint32_t Mask(std::uint32_t value) const { return value & mask_; }
     // The W-bit word as a number: two's complement when signed, else 0 .. 2^W - 1.
     std::int64_t ToInteger(std::uint32_t value) const;
-    // Signed: the sign into bit W-1, the low W-1 bits below it. Unsigned: |i| cut to W bits.
-    std::uint32_t FromInteger(std::int32_t value) const;
+    // Signed: the sign into bit W-1, the low W-1 bits below it, of i taken modulo 2^32.
+    // Unsigned: |i| cut to W bits, so a value written without a minus sign (up to 2^32 - 1)
+    // keeps its bits and one written with it gives its magnitude.
+    std::uint32_t FromInteger(std::int64_t value) const;
 
     // The 27 names the ALU knows, in its order ("NOP" last).
     static bool IsAluWord(std::string_view name);

@@ -41,7 +41,7 @@ void CRAM::BuildImage() {
     }
     initial_.assign(cellCount_, 0);
     for (std::uint32_t a = 0; a < cellCount_; ++a) {
-        std::int32_t x = 0;
+        std::int64_t x = 0;
         if (owner_[a] >= 0 &&
             cells_[static_cast<std::size_t>(owner_[a])].GetInitialValue(static_cast<std::int32_t>(a), x))
             initial_[a] = Alu.FromInteger(x);

@@ -58,11 +58,11 @@ TEST_F(DeclarationsTest, RamCells) {
     Row(ram, {"3", "k", "1", "const", "7 8"});
     Row(ram, {"4", "hex", "0x10", "variable", "-1"});
     EXPECT_EQ(Run(), std::vector<std::string>{});
-    EXPECT_EQ(Dictionary.FindVariable("buf")->GetValues(), (std::vector<std::int32_t>{1, 2, 2, 2}));
-    EXPECT_EQ(Dictionary.FindVariable("zero")->GetValues(), (std::vector<std::int32_t>{0, 0, 0}));
+    EXPECT_EQ(Dictionary.FindVariable("buf")->GetValues(), (std::vector<std::int64_t>{1, 2, 2, 2}));
+    EXPECT_EQ(Dictionary.FindVariable("zero")->GetValues(), (std::vector<std::int64_t>{0, 0, 0}));
     const CVariableWord* k = Dictionary.FindVariable("k");
     EXPECT_EQ(k->GetKind(), CWord::kConstant);
-    EXPECT_EQ(k->GetValues(), std::vector<std::int32_t>{7});
+    EXPECT_EQ(k->GetValues(), std::vector<std::int64_t>{7});
     EXPECT_TRUE(k->IsDeclared());
     EXPECT_EQ(Dictionary.FindVariable("hex")->GetCellCount(), 16);
     EXPECT_EQ(Dictionary.FindVariable("hex")->GetValues()[15], -1);

@@ -29,16 +29,16 @@ protected:
 TEST(Words, ConstantAndVariableValues) {
     CVariableWord k("k", CWord::kConstant, true, 3, {1, 2, 3});
     EXPECT_EQ(k.GetCellCount(), 1);
-    EXPECT_EQ(k.GetValues(), std::vector<std::int32_t>{1});
+    EXPECT_EQ(k.GetValues(), std::vector<std::int64_t>{1});
     CVariableWord v("v", CWord::kVariable, true, 4);
-    EXPECT_EQ(v.GetValues(), (std::vector<std::int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(v.GetValues(), (std::vector<std::int64_t>{0, 0, 0, 0}));
     EXPECT_THROW(CVariableWord("z", CWord::kVariable, true, 0), std::invalid_argument);
 }
 
 TEST(Words, InitialValueBounds) {
     CVariableWord v("v", CWord::kVariable, true, 3, {7, 8, 9});
     EXPECT_EQ(v.PlaceAt(5), 8);
-    std::int32_t x = -1;
+    std::int64_t x = -1;
     EXPECT_FALSE(v.GetInitialValue(4, x));
     EXPECT_FALSE(v.GetInitialValue(8, x));
     EXPECT_FALSE(v.GetInitialValue(-1, x));  // taken as unsigned
@@ -108,6 +108,21 @@ TEST(Numbers, ParseNumberWrapsIn32Bits) {
     std::int32_t untouched = 42;
     EXPECT_FALSE(CDictionary::ParseNumber("", untouched));
     EXPECT_EQ(untouched, 42);
+}
+
+// The value as written keeps the sign apart from the bits: 4294967295 is not -1.
+TEST(Numbers, ParseValueKeepsTheMinusSignApart) {
+    struct Case { const char* text; bool ok; std::int64_t value; };
+    const Case cases[] = {
+        {"4294967295", true, 4294967295LL}, {"0xFFFFFFFF", true, 4294967295LL}, {"3000000000", true, 3000000000LL},
+        {"-1", true, -1},                   {"-5", true, -5},                   {"-2147483648", true, -2147483648LL},
+        {"4294967296", true, 0},            {"+7", true, 7},                    {"12a", false, 12},
+    };
+    for (const Case& c : cases) {
+        std::int64_t v = 12345;
+        EXPECT_EQ(CDictionary::ParseValue(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
 }
 
 TEST(Numbers, ParseHex) {

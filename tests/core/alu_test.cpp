@@ -86,9 +86,16 @@ TEST(Alu, Conversions) {
     alu.SetFormat(true, 32);
     EXPECT_EQ(alu.ToInteger(0xFFFFFFFEu), -2);
     EXPECT_EQ(alu.FromInteger(INT32_MIN), 0x80000000u);
+    EXPECT_EQ(alu.FromInteger(4294967295LL), 0xFFFFFFFFu);  // modulo 2^32, as -1
+    EXPECT_EQ(alu.FromInteger(3000000000LL), 3000000000u);
     alu.SetFormat(false, 32);
     EXPECT_EQ(alu.ToInteger(0xFFFFFFFFu), 4294967295LL);
     EXPECT_EQ(alu.FromInteger(INT32_MIN), 0x80000000u);  // |most negative| wraps to itself
+    // Written without a minus sign a value keeps its bits; with it, it gives its magnitude.
+    EXPECT_EQ(alu.FromInteger(3000000000LL), 3000000000u);
+    EXPECT_EQ(alu.FromInteger(4294967295LL), 0xFFFFFFFFu);
+    EXPECT_EQ(alu.FromInteger(-4294967295LL), 0xFFFFFFFFu);
+    EXPECT_EQ(alu.FromInteger(-5), 5u);
     EXPECT_EQ(alu.Mask(0xFFFFFFFFu), 0xFFFFFFFFu);
     alu.SetFormat(true, 1);
     EXPECT_EQ(alu.FromInteger(-1), 1u);

@@ -1,5 +1,6 @@
 // The link from source: the report, the notices and warnings, every width, the interrupt
 // vectors and tags, the interrupt-enable ports, and the ROM and RAM images it leaves.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
+#include "core/Cvhdl.h"
 #include "core/Cyy.h"
 #include "link_fixture.h"
 #include "peripherals/Cports.h"
@@ -254,6 +256,27 @@ TEST_F(RunTest, OneBitSignedLiteralsKeepTheirSign) {
     EXPECT_EQ(Ram.ReadCell(1), 1u);
     EXPECT_EQ(Ports.Read(Ram.GetCellCount()), 0u);
     EXPECT_EQ(Ports.Read(Ram.GetCellCount() + 1), 1u);
+}
+
+// On an unsigned 32-bit processor a number written without a minus sign keeps its bit pattern,
+// 2^31 and above too; one written with it gives its magnitude. So it is in the RAM image, in
+// what the program computes from literals, and in the RAM blocks' INIT of the VHDL.
+TEST_F(RunTest, UnsignedWordsKeepTheirBitsFromTheTopBitUp) {
+    Options = COptions(1, 0, 32, 8, 8);
+    RamCell("big", "4", "variable", "3000000000, 4294967295, 4000000000, -5");
+    RamCell("x", "1", "variable", "0");
+    RamCell("y", "1", "variable", "0");
+    ASSERT_TRUE(Build({"big @ DROP 3000000000 x ! 4294967295 1 + y ! QUIT"}));
+    const std::vector<std::uint32_t> image = {3000000000u, 0xFFFFFFFFu, 4000000000u, 5u};
+    for (std::uint32_t a = 0; a < 4; ++a) EXPECT_EQ(Ram.ReadCell(a), image[a]) << a;
+    ui::Lines memo;
+    CVhdl().Generate("tvr_cpu", memo);
+    // INIT_00 holds words 7 down to 0: the literals 4294967295 and 3000000000, y, x, big.
+    const std::string init0 = "       INIT_00 => X\"FFFFFFFFB2D05E00000000000000000000000005EE6B2800FFFFFFFFB2D05E00\",";
+    EXPECT_EQ(std::count(memo.All().begin(), memo.All().end(), init0), 1) << init0;
+    RunToQuit(100);
+    EXPECT_EQ(Ram.ReadCell(4), 3000000000u);
+    EXPECT_EQ(Ram.ReadCell(5), 0u);  // all ones and 1 wrap to 0
 }
 
 TEST_F(RunTest, BeginUntilCountsDownAtWidthOne) {
