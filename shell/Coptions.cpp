@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/Cfile.h"
+#include "ui/Cp1251.h"
 #include "ui/Grid.h"
 
 COptions Options;
@@ -42,6 +43,27 @@ COptions& COptions::operator=(const COptions& o) {
         returnStackDepth_ = o.returnStackDepth_;
     }
     return *this;
+}
+
+std::string COptions::RangeFault() const {
+    struct SField {
+        const char* name;
+        std::int64_t value, low, high;
+        int offset;  // in the file block
+    };
+    const SField fields[] = {
+        {"Микросхема"_cp, chip_, kSpartan2, kSpartan6, 0},
+        {"знак"_cp, sign_, 0, 1, 4},
+        {"разрядность"_cp, dataWidth_, kMinWidth, kMaxWidth, 5},
+        {"Стек данных"_cp, dataStackDepth_, kMinDepth, kMaxDepth, 9},
+        {"Стек возвратов"_cp, returnStackDepth_, kMinDepth, kMaxDepth, 13},
+    };
+    for (const SField& f : fields)
+        if (f.value < f.low || f.value > f.high)
+            return std::string("параметр процессора '"_cp) + f.name + "' " + std::to_string(f.value) +
+                   std::string(" на байте "_cp) + std::to_string(f.offset) + std::string(", а бывает от "_cp) +
+                   std::to_string(f.low) + std::string(" до "_cp) + std::to_string(f.high);
+    return {};
 }
 
 bool COptions::Save(COutFile& f) const {

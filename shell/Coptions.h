@@ -19,6 +19,8 @@ public:
     // The chip families of the chip index: each has its own block-RAM primitives (RAMB4 for
     // Spartan 2, RAMB16_S for Spartan 3, RAMB16BWER for Spartan 6).
     enum EChip : std::int32_t { kSpartan2 = 0, kSpartan3 = 1, kSpartan6 = 2 };
+    // The ranges the options dialog keeps its fields in.
+    enum : std::int32_t { kMinWidth = 1, kMaxWidth = 32, kMinDepth = 4, kMaxDepth = 100 };
 
     COptions() = default;
     COptions(std::int32_t chip, std::uint8_t sign, std::int32_t dataWidth, std::int32_t dataStackDepth,
@@ -28,6 +30,11 @@ public:
     COptions& operator=(const COptions& o);
 
     bool Save(COutFile& f) const;
+
+    // "" when every setting lies in the dialog's ranges; else, for the first that does not, a
+    // CP1251 text naming it, its value, its place in the file block and its range. Read from a
+    // file, such a value means the file is damaged: no dialog can write it.
+    std::string RangeFault() const;
 
     std::int32_t GetChip() const { return chip_; }
     std::uint8_t GetSign() const { return sign_; }

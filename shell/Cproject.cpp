@@ -107,6 +107,13 @@ bool LoadProject(CInFile& f, CProject& project, std::string& error) {
                 std::to_string(f.Position()) + std::string(" из "_cp) + std::to_string(f.Size()) + ".";
         return false;
     }
+    // The options dialog keeps every setting in its range: a file holding another is damaged,
+    // and its hardware would be no processor (a width of 0 or 4097, a chip without block RAMs).
+    const std::string fault = fresh.options.RangeFault();
+    if (!fault.empty()) {
+        error = std::string("Файл проекта повреждён или обрезан: "_cp) + fault + ".";
+        return false;
+    }
     if (fresh.pages.empty()) fresh.pages.emplace_back(nullptr, nullptr, nullptr);
     project = std::move(fresh);
     return true;

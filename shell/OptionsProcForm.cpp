@@ -38,7 +38,7 @@ TOptionsProcForm::TOptionsProcForm(QWidget* parent) : QDialog(parent) {
 
     auto* data = new QWidget;
     auto* dataLayout = new QGridLayout(data);
-    CSpinEditRazrad = new SpinEdit(1, 32, 8, data);
+    CSpinEditRazrad = new SpinEdit(COptions::kMinWidth, COptions::kMaxWidth, 8, data);
     CheckBoxZnak = new QCheckBox(Q("знак"_cp), data);
     dataLayout->addWidget(MakeLabel("разрядность"_cp, data), 0, 0);
     dataLayout->addWidget(CSpinEditRazrad, 0, 1);
@@ -48,8 +48,8 @@ TOptionsProcForm::TOptionsProcForm(QWidget* parent) : QDialog(parent) {
 
     auto* stacks = new QWidget;
     auto* stackLayout = new QGridLayout(stacks);
-    CSpinEditKolRegStackData = new SpinEdit(4, 100, 8, stacks);
-    CSpinEditKolRegStackReturn = new SpinEdit(4, 100, 8, stacks);
+    CSpinEditKolRegStackData = new SpinEdit(COptions::kMinDepth, COptions::kMaxDepth, 8, stacks);
+    CSpinEditKolRegStackReturn = new SpinEdit(COptions::kMinDepth, COptions::kMaxDepth, 8, stacks);
     stackLayout->addWidget(MakeLabel("Стек данных"_cp, stacks), 0, 0);
     stackLayout->addWidget(CSpinEditKolRegStackData, 0, 1);
     stackLayout->addWidget(MakeLabel("глубина, слов"_cp, stacks), 0, 2);

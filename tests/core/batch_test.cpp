@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +132,30 @@ TEST_F(BatchTool, FailuresEndWithTheirMessageAndStatus) {
     EXPECT_EQ(r.status, 1);
     ASSERT_FALSE(r.lines.empty());
     EXPECT_EQ(r.lines[0], "tvr-batch: Не могу открыть файл.");
+}
+
+// A project file whose options say 4097 data bits cannot have come from the options dialog:
+// the tool answers with the damaged-file message before it compiles anything.
+TEST_F(BatchTool, OptionsOutOfRangeAreRefusedBeforeTheCompile) {
+    std::ifstream in(std::string(TVR_TESTS_DIR) + "/corpus/uarts_both.tvr", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 9u);
+    bytes.replace(5, 4, std::string("\x01\x10\x00\x00", 4));  // the data width, little-endian
+    const std::string project = Path("w4097.tvr");
+    std::ofstream(project, std::ios::binary) << bytes;
+    const std::string cmd = "'" + tool_.string() + "' '" + project + "' 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int st = ::pclose(p);
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
+    EXPECT_EQ(out.rfind("tvr-batch: Файл проекта повреждён или обрезан: параметр процессора 'разрядность' 4097 "
+                        "на байте 5, а бывает от 1 до 32.\n",
+                        0),
+              0u)
+        << out;
 }
 
 }  // namespace

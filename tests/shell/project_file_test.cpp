@@ -360,3 +360,50 @@ TEST(ProjectFile, OpenAndSaveFailuresLeaveWhatThereWas) {
 
     EXPECT_FALSE(SaveProject(dir + "/no/such/dir/p.tvr", p, error));
 }
+
+// The options dialog keeps every setting in its range, so a file holding another is damaged:
+// it is refused with the damaged-file message, which names the setting, and the project that
+// was open stays as it was. Each setting at its limits and past them.
+TEST(ProjectFile, OptionsOutsideTheDialogsRangesAreRefused) {
+    struct Case {
+        std::int32_t chip, sign, width, dataDepth, returnDepth;
+        const char* fault;  // "" when the file opens
+    };
+    const Case cases[] = {
+        {0, 0, 1, 4, 4, ""},
+        {2, 1, 32, 100, 100, ""},
+        {-1, 0, 8, 8, 8, "'Микросхема' -1 на байте 0, а бывает от 0 до 2"},
+        {3, 0, 8, 8, 8, "'Микросхема' 3 на байте 0, а бывает от 0 до 2"},
+        {7, 0, 8, 8, 8, "'Микросхема' 7 на байте 0, а бывает от 0 до 2"},
+        {0, 2, 8, 8, 8, "'знак' 2 на байте 4, а бывает от 0 до 1"},
+        {0, 0, 0, 8, 8, "'разрядность' 0 на байте 5, а бывает от 1 до 32"},
+        {0, 0, 33, 8, 8, "'разрядность' 33 на байте 5, а бывает от 1 до 32"},
+        {0, 0, 64, 8, 8, "'разрядность' 64 на байте 5, а бывает от 1 до 32"},
+        {0, 0, 4097, 8, 8, "'разрядность' 4097 на байте 5, а бывает от 1 до 32"},
+        {0, 0, INT32_MIN, 8, 8, "'разрядность' -2147483648 на байте 5, а бывает от 1 до 32"},
+        {0, 0, INT32_MAX, 8, 8, "'разрядность' 2147483647 на байте 5, а бывает от 1 до 32"},
+        {0, 0, 8, 3, 8, "'Стек данных' 3 на байте 9, а бывает от 4 до 100"},
+        {0, 0, 8, 101, 8, "'Стек данных' 101 на байте 9, а бывает от 4 до 100"},
+        {0, 0, 8, 1000, 8, "'Стек данных' 1000 на байте 9, а бывает от 4 до 100"},
+        {0, 0, 8, 8, 0, "'Стек возвратов' 0 на байте 13, а бывает от 4 до 100"},
+        {0, 0, 8, 8, 101, "'Стек возвратов' 101 на байте 13, а бывает от 4 до 100"},
+    };
+    for (const Case& c : cases) {
+        tvrtest::ProjectBuilder b = FullProject();
+        b.Options(COptions(c.chip, static_cast<std::uint8_t>(c.sign), c.width, c.dataDepth, c.returnDepth));
+        CInFile in(b.Bytes());
+        CProject p = Marked();
+        std::string error;
+        const bool ok = LoadProject(in, p, error);
+        SCOPED_TRACE(c.fault);
+        if (*c.fault == '\0') {
+            EXPECT_TRUE(ok) << cp1251::ToUtf8(error);
+            EXPECT_EQ(p.options.GetDataWidth(), c.width);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(cp1251::ToUtf8(error),
+                  std::string("Файл проекта повреждён или обрезан: параметр процессора ") + c.fault + ".");
+        EXPECT_TRUE(IsMarked(p));
+    }
+}
