@@ -241,5 +241,10 @@ void CFilters::DrawSpectrumTrace(std::int32_t i, ui::PaintBox& image, const doub
     c.brush.style = ui::BrushStyle::Solid;
     const int xs[4] = {w / 4 - 10, w / 2 - 20, 3 * w / 4 - 20, w - 30};
     const char sep = CDiv::DecimalSeparator();
-    for (int k = 1; k <= 4; ++k) c.TextOut(xs[k - 1], h - 12, graph::FormatFixed92(double(r.fd) * k / 8, sep));
+    for (int k = 1; k <= 4; ++k) {
+        const std::string label = graph::FormatFixed92(double(r.fd) * k / 8, sep);
+        // A label wider than the room left at the right edge ("4000.00" in 30 pixels) ends at
+        // the edge instead of being cut there.
+        c.TextOut(std::min(xs[k - 1], w - c.TextWidth(label)), h - 12, label);
+    }
 }

@@ -63,8 +63,6 @@ TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChar
 
     StringGridDivView = new GridView(&StringGridDiv, this);
     StringGridDivView->setGeometry(0, 49, 472, 178);
-    const int widths[D::kCols] = {97, 67, 61, 114, 111};
-    for (int c = 0; c < D::kCols; ++c) StringGridDivView->SetColWidth(c, widths[c]);
     StringGridDivView->SetDefaultRowHeight(16);
     StringGridDivView->SetResizableCols(true);
 
@@ -83,6 +81,10 @@ TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChar
     const char* headers[D::kCols] = {"Имя"_cp, "Частота, Гц"_cp, "Выход"_cp, "Реальная частота, Гц"_cp,
                                   "Погрешность, %"_cp};
     for (int c = 0; c < D::kCols; ++c) StringGridDiv.SetCell(c, 0, headers[c]);
+    // A caption wider than its column in the font at hand ("Реальная частота, Гц" in 114
+    // pixels) widens the column.
+    const int widths[D::kCols] = {97, 67, 61, 114, 111};
+    for (int c = 0; c < D::kCols; ++c) StringGridDivView->SetColWidthFitCaption(c, widths[c]);
     StringGridDiv.SetEditing(false);
 
     StringGridDiv.OnSelectCell = [this](int c, int r, bool& can) { StringGridDivSelectCell(c, r, can); };

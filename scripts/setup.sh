@@ -6,7 +6,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_BUILD:-$here/build}
 
 packages=(cmake ninja-build g++ clang qt6-base-dev qt6-base-dev-tools libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev ghdl xvfb xauth fonts-liberation2)
+          libgtest-dev libgmock-dev libbenchmark-dev ghdl xvfb xauth fonts-liberation2
+          qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -72,7 +72,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 }
 
 void TAboutBox::Execute() {
-    if (QWidget* p = parentWidget()) move(p->geometry().center() - rect().center());
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
 }
 

@@ -170,11 +170,11 @@ bool CDocument::AskToSave(const std::function<void()>& save) const {
     return true;
 }
 
-bool CDocument::ConfirmReplace(const std::string& path) {
+int CDocument::AskReplace(const std::string& path) {
     std::error_code ec;
     // Through a link: what would be replaced is the file it leads to.
-    if (!std::filesystem::exists(cp1251::ToUtf8(path), ec)) return true;
+    if (!std::filesystem::exists(cp1251::ToUtf8(path), ec)) return ui::IDYES;
     const std::string text = "Файл \""_cp + std::string(filepath::Name(path)) + "\" уже существует.\nЗаменить его?"_cp;
     const std::string caption = "Сохранение"_cp;
-    return ui::MessageBox(text, caption, ui::MB_YESNO | ui::MB_ICONWARNING) == ui::IDYES;
+    return ui::MessageBox(text, caption, ui::MB_YESNO | ui::MB_ICONWARNING);
 }

@@ -95,9 +95,10 @@ public:
     // The question before unsaved work is dropped, asked while the project is unsaved: Yes
     // runs save and asks again while still unsaved, No goes on; false when the user cancels.
     bool AskToSave(const std::function<void()>& save) const;
-    // Whether a file may be written at path (CP1251): yes when none is there, else the user's
-    // answer to the question whether to replace it.
-    static bool ConfirmReplace(const std::string& path);
+    // Whether a file may be written at path (CP1251): ui::IDYES when none is there, else the
+    // user's answer to the question whether to replace it (IDNO, or IDCANCEL for a box closed
+    // without an answer).
+    static int AskReplace(const std::string& path);
 
 private:
     // The project's parts that stand elsewhere, gathered into a file image and given back.

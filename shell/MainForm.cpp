@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "coprocessors/SoprochForm.h"
 #include "peripherals/DivForm.h"
@@ -368,7 +370,13 @@ void TMainForm::BuildLayout() {
     central->addWidget(PageControlRight);
     central->setStretchFactor(0, 1);
     central->setStretchFactor(1, 0);
-    PageControlRight->setMinimumWidth(330);  // the RAM table's five columns in full
+    // The RAM table's five columns in full, and every tab of the periphery views readable:
+    // no tab hides behind scroll arrows at the pane's narrowest.
+    PageControlPeriph->tabBar()->setUsesScrollButtons(false);
+    PageControlPeriph->setElideMode(Qt::ElideNone);
+    const int frame = PageControlRight->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, PageControlRight);
+    const int periphTabs = PageControlPeriph->minimumSizeHint().width() + 2 * 2 + 2 * frame;  // page margins
+    PageControlRight->setMinimumWidth(std::max(330, periphTabs));
 
     Timer1 = new ui::widgets::Timer(this);
     Timer1->SetInterval(400);

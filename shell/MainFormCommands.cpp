@@ -41,7 +41,12 @@ QFileDialog* MakeFileDialog(QWidget* parent, bool save) {
     d->setNameFilter("*.tvr");
     d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (save) d->setDefaultSuffix("tvr");
+    if (save) {
+        d->setDefaultSuffix("tvr");
+        // The dialog would ask about the name typed; the file written may be another one
+        // ("pa.txt" writes "pa.tvr"): the program asks about that one itself.
+        d->setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
     return d;
 }
 
@@ -199,11 +204,25 @@ void TMainForm::FileSave() {
 }
 
 void TMainForm::FileSaveAs() {
-    std::optional<std::string> chosen = ChosenName(SaveDialog, "Не могу сохранить информацию."_cp, "Сохранение"_cp);
-    if (!chosen) return;
+    if (!SaveDialog) return;
+    // The dialog starts from the project's own name, not from what was typed into it last;
+    // after a No to the replace question it comes back at the name just chosen.
+    std::string start = Project.fileName;
+    std::string target;
+    for (;;) {
+        SaveDialog->selectFile(ui::widgets::ToQString(start));
+        std::optional<std::string> chosen =
+            ChosenName(SaveDialog, "Не могу сохранить информацию."_cp, "Сохранение"_cp);
+        if (!chosen) return;
+        target = filepath::WithTvrExtension(*chosen);
+        const int answer = CDocument::AskReplace(target);
+        if (answer == ui::IDYES) break;
+        if (answer != ui::IDNO) return;  // the box closed without an answer
+        start = *chosen;
+    }
     BindProject();
     std::string error;
-    if (!Project.SaveAs(*chosen, error)) ui::MessageBox(error, "Сохранение"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL);
+    if (!Project.SaveAs(target, error)) ui::MessageBox(error, "Сохранение"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL);
 }
 
 // ---------------------------------------------------------------- print, help, modules

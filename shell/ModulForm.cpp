@@ -87,10 +87,9 @@ TModulForm::TModulForm(QWidget* parent) : QDialog(parent) {
                           "entity lcd_controller is ", "Port ("})
         ev->addWidget(Frame(t, entity));
     grid_entityView = new ui::widgets::GridView(&grid_entity, entity);
-    grid_entityView->SetColWidth(0, 107);
-    grid_entityView->SetColWidth(1, 75);
-    grid_entityView->SetColWidth(2, 34);
-    grid_entityView->SetColWidth(3, 83);
+    // A caption wider than its column in the font at hand ("Разрядность") widens the column.
+    const int widths[MP::kCols] = {107, 75, 34, 83};
+    for (int c = 0; c < MP::kCols; ++c) grid_entityView->SetColWidthFitCaption(c, widths[c]);
     grid_entityView->SetDefaultRowHeight(18);
     BitBtn1 = Tool(entity, "Добавить"_cp, QStyle::SP_FileDialogNewFolder);
     BitBtn2 = Tool(entity, "Удалить"_cp, QStyle::SP_TrashIcon);
@@ -146,8 +145,10 @@ bool TModulForm::Execute(CTextOfGrid& table) {
     ok_ = false;
     table.ToGrid(StringGridModul, true);
     work_ = Moduls;
-    if (StringGridModul.Row() != 0) ShowModul(StringGridModul.Row() - 1);
-    if (QWidget* p = parentWidget()) move(p->geometry().center() - rect().center());
+    // The port grid and the texts show the selected module, or nothing: never what an
+    // earlier opening (or the project before New or Open) left in them.
+    ShowModul(StringGridModul.Row() - 1);
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     if (ok_) {
         table = CTextOfGrid(table.GetName(), StringGridModul, true);
@@ -208,12 +209,21 @@ void TModulForm::StringGridModulSetEditText(int, int row, const std::string&) {
 
 void TModulForm::ButAddClick() {
     ui::Grid& g = StringGridModul;
+    // What the port grid and the texts show is the selected module's: it stays with that
+    // module, which moves one row down, and the new module starts empty.
+    const int shown = g.Row();
+    if (shown > 0 && shown - 1 < work_.Count()) StoreModul(shown - 1);
     g.SetRowCount(g.RowCount() + 1);
     g.SetFixedRows(1);
     const int sel = g.Row();
     for (int r = g.RowCount() - 1; r > sel; --r) g.SetCell(M::kName, r, g.Cell(M::kName, r - 1));
     g.SetCell(M::kName, sel, "");
-    work_.Insert(g.RowCount() == 2 ? 0 : sel - 1, SModul());
+    const int index = g.RowCount() == 2 ? 0 : sel - 1;
+    work_.Insert(index, SModul());
+    ShowModul(index);
+    // The selected row names the new module, as after a click on it (the first one moves the
+    // selection off the header without one): its name can be typed at once.
+    g.SetEditing(true);
 }
 
 void TModulForm::ButSubClick() {
@@ -226,8 +236,9 @@ void TModulForm::ButSubClick() {
     removing_ = false;
     work_.Delete(sel - 1);
     // The selected row now names the module that followed (or the one before, when the last
-    // row went): show it, so that nothing of the removed module is stored into it.
-    if (work_.Count() > 0 && g.Row() != 0) ShowModul(g.Row() - 1);
+    // row went): show it, so that nothing of the removed module is stored into it; with none
+    // left, show nothing, so that nothing of it goes into the next module added.
+    ShowModul(work_.Count() > 0 ? g.Row() - 1 : -1);
 }
 
 std::string TModulForm::grid_entityGetEditMask(int col, int) { return col == MP::kWidth ? "00" : ""; }

@@ -29,7 +29,8 @@ public:
     // Returns whether OK was pressed.
     bool Execute(CTextOfGrid& table);
 
-    // Module i belongs to row i + 1 of StringGridModul.
+    // Module i belongs to row i + 1 of StringGridModul. An index outside the list shows an
+    // empty module.
     void ShowModul(int index);
     void StoreModul(int index);
 

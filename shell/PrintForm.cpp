@@ -48,7 +48,7 @@ void TPrintForm::SetPages(std::vector<CEdit> pages, ui::Grid* ramGrid) {
 }
 
 void TPrintForm::Execute() {
-    if (QWidget* p = parentWidget()) move(p->geometry().center() - rect().center());
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
 }
 

@@ -1,10 +1,9 @@
 #include "shell/RunForm.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "ui/Cp1251.h"
+#include "ui/widgets/Application.h"
 #include "ui/widgets/Text.h"
 
 TRunForm* RunForm = nullptr;
@@ -18,10 +17,7 @@ TRunForm::TRunForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TRunForm::ShowRunning() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    ui::widgets::CentreOnScreen(*this);
     show();
     // The command that follows runs without the event loop: let the form appear first.
     // User input stays queued, so no command starts inside another.

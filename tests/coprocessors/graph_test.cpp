@@ -246,12 +246,24 @@ TEST_F(GraphTest, FrequencyLabels) {
     auto texts = Ops(Kind::Text);
     ASSERT_EQ(texts.size(), 12u);
     const char* want[4] = {"1000,00", "2000,00", "3000,00", "4000,00"};
-    const int xs[4] = {118, 236, 364, 482};
+    // The last label does not fit in the 30 pixels left at x = 482: it ends at the right edge.
+    const int xs[4] = {118, 236, 364, 512 - texts[11].rect.Width()};
+    ASSERT_GT(texts[11].rect.Width(), 30);
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(texts[8 + k].text, want[k]);
         EXPECT_EQ(texts[8 + k].from, (ui::Point{xs[k], 325}));
         EXPECT_EQ(texts[8 + k].font.size, 8);
     }
+    // One that fits stays where it is.
+    Rec().fd = 8;
+    image.Recording().Clear();
+    CDiv::SetDecimalSeparator(',');
+    list.DrawSpectrum(0, image, 0);
+    CDiv::SetDecimalSeparator(0);
+    texts = Ops(Kind::Text);
+    ASSERT_EQ(texts.size(), 12u);
+    EXPECT_EQ(texts[11].text, "4,00");
+    EXPECT_EQ(texts[11].from, (ui::Point{482, 325}));
 
     struct Case {
         double v;

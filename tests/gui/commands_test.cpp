@@ -2,8 +2,13 @@
 // New, Open, Save, Save as with the save question, and the RAM form's radix button.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -12,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,7 @@
 #include "peripherals/PeripheryForm.h"
 #include "peripherals/PortsForm.h"
 #include "shell/Cmoduls.h"
+#include "shell/Cproject.h"
 #include "shell/MainForm.h"
 #include "shell/ModulForm.h"
 #include "shell/RamForm.h"
@@ -62,12 +69,14 @@ struct FileAnswer {
     int shown = 0;
     QString filter;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QStringList started;  // the file selected when the dialog came up, at each showing
     bool operator()(QDialog& d) {
         auto* f = qobject_cast<QFileDialog*>(&d);
         if (!f) return false;
         ++shown;
         filter = f->nameFilters().join('|');
         mode = f->acceptMode();
+        started << f->selectedFiles().value(0);
         if (path.empty()) return false;
         f->selectFile(QString::fromStdString(path));
         return true;
@@ -341,6 +350,153 @@ TEST_F(Commands, SaveAsChangesTheExtensionToTvr) {
     EXPECT_TRUE(fs::exists(Path("proj.tvr")));
     EXPECT_FALSE(fs::exists(Path("proj.txt")));
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - proj"));
+}
+
+TEST_F(Commands, SaveAsAsksBeforeReplacingTheFileReallyWritten) {
+    { std::ofstream(Path("pa.tvr"), std::ios::binary) << "old"; }
+    EXPECT_TRUE(form->SaveDialog->testOption(QFileDialog::DontConfirmOverwrite));  // it would ask about pa.txt
+    FileAnswer save{Path("pa.txt")};
+    ModalScript script(std::ref(save));
+    {
+        // No: the dialog comes back at the name chosen; cancelling it writes nothing.
+        ui::ScriptedMessageBoxes boxes({ui::IDNO});
+        save.path = Path("pa.txt");
+        int calls = 0;
+        ModalScript again([&](QDialog& d) {
+            const bool chosen = save(d);
+            return ++calls == 1 && chosen;
+        });
+        form->FileSaveAs();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(U8(boxes.Shown()[0].text), "Файл \"pa.tvr\" уже существует.\nЗаменить его?");
+        EXPECT_EQ(U8(boxes.Shown()[0].caption), "Сохранение");
+        EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_YESNO | ui::MB_ICONWARNING);
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(save.started.value(1).toStdString(), Path("pa.txt"));
+        EXPECT_TRUE(form->Project.IsUntitled());
+    }
+    std::ifstream old(Path("pa.tvr"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+    {
+        ui::ScriptedMessageBoxes boxes({ui::IDYES});
+        form->FileSaveAs();
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+    }
+    EXPECT_GT(fs::file_size(Path("pa.tvr")), 3u);
+    EXPECT_FALSE(fs::exists(Path("pa.txt")));
+    EXPECT_EQ(U8(form->Project.fileName), Path("pa.tvr"));
+}
+
+TEST_F(Commands, SaveAsStartsFromTheProjectsName) {
+    QStringList started;
+    ModalScript script([&](QDialog& d) {
+        auto& f = static_cast<QFileDialog&>(d);
+        started << f.selectedFiles().value(0);
+        f.selectFile(QString::fromStdString(Path("typed.tvr")));  // typed, then cancelled
+        return false;
+    });
+    form->FileSaveAs();
+    form->FileSaveAs();
+    form->Project.fileName = cp1251::FromUtf8Lossy(Path("mine.tvr"));
+    form->FileSaveAs();
+    ASSERT_EQ(started.size(), 3);
+    // Untitled: the new project's name, in the folder last used, also after a name was typed.
+    for (int i : {0, 1}) EXPECT_TRUE(started[i].endsWith(QString::fromUtf8("/Без имени.tvr"))) << started[i].toStdString();
+    EXPECT_EQ(started[2].toStdString(), Path("mine.tvr"));
+}
+
+TEST_F(Commands, AFailedSaveAsKeepsTheNameTheFileWasSavedUnder) {
+    form->Project.fileName = cp1251::FromUtf8Lossy(Path("mine.tvr"));
+    form->UpdateCaption();
+    form->SetSaved(false);
+    {
+        FileAnswer save{Path("no-such-dir/other")};
+        ModalScript script(std::ref(save));
+        ui::ScriptedMessageBoxes boxes;
+        form->FileSaveAs();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(U8(boxes.Shown()[0].caption), "Сохранение");
+    }
+    EXPECT_EQ(U8(form->Project.fileName), Path("mine.tvr"));
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - mine"));
+    EXPECT_FALSE(form->IsSaved());
+    // Yes to the save question now saves under that name.
+    ui::ScriptedMessageBoxes boxes({ui::IDYES});
+    bool canClose = false;
+    form->FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(fs::exists(Path("mine.tvr")));
+    EXPECT_TRUE(form->IsSaved());
+}
+
+TEST_F(Commands, AProjectOpenedAsUpperCaseTvrIsSavedBackIntoIt) {
+    tvrtest::ProjectBuilder b;
+    b.Page("p", "1 DROP");
+    ASSERT_TRUE(b.Write(Path("PB.TVR")));
+    FileAnswer open{Path("PB.TVR")};
+    {
+        ModalScript script(std::ref(open));
+        form->FileOpen();
+    }
+    EXPECT_EQ(U8(form->Project.fileName), Path("PB.TVR"));
+    SetPage(0, "2 DROP");
+    form->SetSaved(false);
+    form->FileSave();
+    EXPECT_TRUE(form->IsSaved());
+    EXPECT_FALSE(fs::exists(Path("PB.tvr")));
+    CProject back;
+    std::string error;
+    ASSERT_TRUE(LoadProject(Path("PB.TVR"), back, error));
+    EXPECT_EQ(back.pages.at(0).GetText().substr(0, 6), "2 DROP");
+}
+
+TEST_F(Commands, QtsOwnDialogsSpeakRussian) {
+    form->SaveDialog->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->SaveDialog->windowTitle(), QString::fromUtf8("Сохранить как"));
+    QStringList texts;
+    for (auto* l : form->SaveDialog->findChildren<QLabel*>()) texts << l->text();
+    for (auto* b : form->SaveDialog->findChildren<QPushButton*>()) texts << b->text();
+    for (const char* t : {"Перейти к:", "&Имя файла:", "Типы файлов:", "&Сохранить", "Отмена"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join('|').toStdString();
+    form->SaveDialog->hide();
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"), QString::fromUtf8("Печать в файл (PDF)"));
+}
+
+TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
+    tvrtest::ProjectBuilder b;
+    b.Page("p", "7 DROP");
+    ASSERT_TRUE(b.Write(Path("proj.tvr")));
+    ASSERT_TRUE(b.Write(Path("proj2.tvr")));
+    QWidget* popup = nullptr;
+    ModalScript script([&](QDialog& d) {
+        auto& f = static_cast<QFileDialog&>(d);
+        f.setDirectory(QString::fromStdString(dir.string()));
+        f.show();
+        auto* name = f.findChild<QLineEdit*>("fileNameEdit");
+        auto* files = f.findChild<QFileSystemModel*>();
+        if (!name || !files) return false;
+        // The folder is read in the background: wait for it, and for the completer's list,
+        // not for a time.
+        const QModelIndex folder = files->index(QString::fromStdString(dir.string()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(folder) == 2; }, 10000));
+        QTest::keyClicks(name, "pro");
+        const bool shown = QTest::qWaitFor([&] { return name->completer() && name->completer()->popup()->isVisible(); }, 10000);
+        EXPECT_TRUE(shown);
+        if (!shown) return false;
+        popup = name->completer()->popup();
+        QTest::keyClicks(popup, "j.tvr");
+        QTest::keyClick(popup, Qt::Key_Return);
+        return f.result() == QDialog::Accepted;
+    });
+    form->FileOpen();
+    EXPECT_EQ(U8(form->Project.fileName), Path("proj.tvr"));
+    EXPECT_EQ(PageLine(0, 0), "7 DROP");
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(popup->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w != form) << w->metaObject()->className();
 }
 
 TEST_F(Commands, OpenedProjectFillsTheDialogsAndCompiles) {

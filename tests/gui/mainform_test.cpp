@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -70,6 +72,24 @@ TEST_F(MainFormFixture, FreshStart) {
     EXPECT_EQ(form->PageControlLeft->tabPosition(), QTabWidget::East);
     EXPECT_EQ(form->ButRun->toolTip(), QString::fromUtf8("Компиляция / линковка (F9)"));
     EXPECT_EQ(form->ButAddRAM->toolTip(), QString::fromUtf8("Добавить"));
+}
+
+TEST_F(MainFormFixture, EveryPeripheryTabReadableAtTheRightPanesNarrowest) {
+    form->resize(1200, 800);
+    form->show();
+    form->PageControlRight->setCurrentWidget(form->TabPeriph);
+    static_cast<QSplitter*>(form->centralWidget())->setSizes({100000, 1});
+    QApplication::processEvents();
+    EXPECT_EQ(form->PageControlRight->width(), form->PageControlRight->minimumWidth());
+    EXPECT_GE(form->PageControlRight->minimumWidth(), 330);
+    QTabBar* bar = form->PageControlPeriph->tabBar();
+    ASSERT_EQ(bar->count(), 5);
+    EXPECT_EQ(bar->tabText(4), QString::fromUtf8("Таймеры"));
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        EXPECT_LE(tab.right(), bar->width() - 1) << i;  // none behind the scroll arrows
+        EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << i;
+    }
 }
 
 TEST_F(MainFormFixture, MenusWithAcceleratorsShortCutsAndHints) {

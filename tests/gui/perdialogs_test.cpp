@@ -2,6 +2,7 @@
 // their grid events and through a modal runner that acts on the dialog instead of exec().
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -21,6 +22,7 @@
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
 
 using ui::widgets::Q;
@@ -402,6 +404,16 @@ struct DivFixture : ::testing::Test {
     bool OkEnabled() const { return f.ButOk->isEnabledTo(&f); }
 };
 }  // namespace
+
+TEST_F(DivFixture, ColumnsKeepTheirWidthsUnlessTheCaptionIsWider) {
+    const int widths[] = {97, 67, 61, 114, 111};
+    const QFontMetrics metrics = f.StringGridDivView->fontMetrics();
+    for (int c = 0; c < 5; ++c) {
+        const int text = metrics.horizontalAdvance(ui::widgets::Q(f.StringGridDiv.Cell(c, 0))) + 4;
+        EXPECT_EQ(f.StringGridDivView->ColWidth(c), std::max(widths[c], text)) << c;
+    }
+    EXPECT_EQ(f.StringGridDivView->ColWidth(0), 97);  // "Имя" fits
+}
 
 TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
     ui::ScriptedMessageBoxes boxes;

@@ -2,24 +2,38 @@
 // modules dialog, driven through their handlers and a modal runner instead of exec().
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "peripherals/DivForm.h"
 #include "shell/AboutBox.h"
 #include "shell/Cmoduls.h"
 #include "shell/MainForm.h"
 #include "shell/ModulForm.h"
 #include "shell/PrintForm.h"
 #include "shell/RunForm.h"
+#include "shell/Tables.h"
 #include "support/ProjectBuilder.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
+#include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
 
 // The module record's "signals" field shares its name with a Qt keyword macro.
@@ -70,6 +84,49 @@ TEST(SmallForms, AboutBoxesAndRunFormAsLaidOut) {
     EXPECT_EQ(run.size(), QSize(148, 2));
     EXPECT_FALSE(run.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(run.isModal());
+}
+
+TEST(SmallForms, DialogsOpenCentredOnTheScreenTheFirstTime) {
+    TMainForm form;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    CTextOfGrid modules(tables::Moduls::kSpec);
+    struct Case {
+        const char* name;
+        QDialog* dialog;
+        std::function<void()> open;
+    };
+    auto* about = new TAboutBox(&form);
+    auto* about1 = new TAboutBox1(&form);
+    auto* print = new TPrintForm(&form);
+    auto* moduls = new TModulForm(&form);
+    const Case cases[] = {
+        {"about", about, [&] { about->Execute(); }},
+        {"about, larger", about1, [&] { about1->Execute(); }},
+        {"print", print, [&] { print->Execute(); }},
+        {"modules", moduls, [&] { moduls->Execute(modules); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int time = 0; time < 2; ++time) {
+            QSize before, after;
+            QRect frame;
+            ModalScript script([&](QDialog& d) {
+                before = d.size();
+                d.show();
+                QApplication::processEvents();
+                after = d.size();
+                frame = d.frameGeometry();
+                d.hide();
+                return false;
+            });
+            c.open();
+            // Placed at the size it is shown at; the frame, unknown before the first showing,
+            // may add its border.
+            EXPECT_EQ(after, before) << time;
+            EXPECT_LE((frame.center() - screen.center()).manhattanLength(), 4) << time;
+        }
+    }
+    form.SetSaved(true);
 }
 
 TEST(SmallForms, HelpMenuOpensTheAboutBoxesAndSaysThereIsNoHelpFile) {
@@ -193,20 +250,35 @@ TEST_F(Moduls3, SelectingStoresTheOldModuleAndShowsTheNew) {
     EXPECT_EQ(table.GetRowCount(), 3);
 }
 
-TEST_F(Moduls3, AddingInsertsBeforeTheSelectedRow) {
+TEST_F(Moduls3, AddingInsertsAnEmptyModuleAndTheShownOneKeepsItsEdits) {
     Run([&] {
         Click(2);
+        dialog.grid_entity.SetCell(0, 1, "b edited");
+        dialog.memo_signals.SetText("signal b2 : std_logic;");
         dialog.ButAddClick();
         EXPECT_EQ(Column(dialog.StringGridModul, 0), (Strings{"Имя"_cp, "a", "", "b", "c"}));
-        EXPECT_EQ(dialog.Working().Count(), 4);
-        EXPECT_EQ(dialog.Working().Get(1).name.ToAnsiString(), "");
-        EXPECT_EQ(dialog.Working().Get(2).name.ToAnsiString(), "b");
-        EXPECT_EQ(Ports(), "p_b");  // not refreshed: stored into the new module at OK
+        EXPECT_EQ(dialog.StringGridModul.Row(), 2);
+        EXPECT_TRUE(dialog.StringGridModul.Editing());  // the new module's name can be typed
+        // The new module is shown, empty; b took its edits along to row 3.
+        EXPECT_EQ(dialog.grid_entity.RowCount(), 1);
+        EXPECT_EQ(Signals(), "");
+        dialog.StringGridModul.SetCell(0, 2, "new");
+        dialog.grid_entity.SetRowCount(2);
+        dialog.grid_entity.SetCell(0, 1, "p_new");
+        Click(3);
+        EXPECT_EQ(Ports(), "b edited");
+        EXPECT_EQ(Signals(), "signal b2 : std_logic;\r\n");  // as a memo gives its text
+        Click(2);
+        EXPECT_EQ(Ports(), "p_new");
         dialog.OKBtnClick();
     });
-    EXPECT_EQ(Moduls.Count(), 4);
-    EXPECT_EQ(Moduls.Get(1).ports.GetCell(0, 0), "p_b");
-    EXPECT_EQ(Moduls.Get(2).ports.GetCell(0, 0), "p_b");
+    ASSERT_EQ(Moduls.Count(), 4);
+    const Strings names = {"a", "new", "b", "c"}, ports = {"p_a", "p_new", "b edited", "p_c"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Moduls.Get(i).name.ToAnsiString(), names[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(Moduls.Get(i).ports.GetCell(0, 0), ports[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(Moduls.Get(1).signals.ToAnsiString(), "");
 }
 
 TEST_F(Moduls3, RemovingShowsTheModuleThatTakesTheRow) {
@@ -265,11 +337,13 @@ TEST(ModulForm, AnEmptyListGrowsFromTheHeaderRow) {
         EXPECT_EQ(dialog.StringGridModul.RowCount(), 2);
         EXPECT_EQ(dialog.StringGridModul.FixedRows(), 1);
         EXPECT_EQ(dialog.StringGridModul.Row(), 1);
+        EXPECT_TRUE(dialog.StringGridModul.Editing());
         dialog.StringGridModul.SetCell(0, 1, "m");
         dialog.memo_signals.SetText("signal q : std_logic;");
         dialog.ButSubClick();  // the only module: an empty list, only the header row
         EXPECT_EQ(dialog.StringGridModul.RowCount(), 1);
         EXPECT_EQ(dialog.Working().Count(), 0);
+        EXPECT_EQ(dialog.memo_signals.Text(), "");  // nothing of it goes into the next one
         dialog.OKBtnClick();  // row 0 selected: nothing stored
         return true;
     });
@@ -283,6 +357,11 @@ TEST(ModulForm, PortGridCellsAndRows) {
     ui::Grid& g = dialog.grid_entity;
     EXPECT_EQ(Column(g, 0).at(0), "Имя"_cp);
     EXPECT_EQ(g.Cell(3, 0), "external/internal");
+    // "Разрядность" and "external/internal" are wider than their columns were drawn.
+    for (int c = 0; c < tables::ModulPorts::kCols; ++c)
+        EXPECT_GE(dialog.grid_entityView->ColWidth(c),
+                  dialog.grid_entityView->fontMetrics().horizontalAdvance(ui::widgets::Q(g.Cell(c, 0))) + 4)
+            << c;
     dialog.BitBtn1Click();
     EXPECT_EQ(g.RowCount(), 2);
     EXPECT_EQ(g.Cell(1, 1), "1");
@@ -310,4 +389,127 @@ TEST(ModulForm, PortGridCellsAndRows) {
     EXPECT_EQ(g.RowCount(), 1);
     dialog.BitBtn2Click();  // only the header row: nothing
     EXPECT_EQ(g.RowCount(), 1);
+}
+
+TEST(ModulForm, TheFirstModuleOfAnEmptyListTakesTheNameTypedAtOnce) {
+    Moduls.Clear();
+    TModulForm dialog;
+    CTextOfGrid table(tables::Moduls::kSpec);
+    ModalScript script([&](QDialog& d) {
+        d.show();
+        dialog.StringGridModulView->setFocus();
+        QApplication::processEvents();
+        dialog.ButAddClick();
+        QTest::keyClicks(QApplication::focusWidget(), "lcd");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());  // Enter ends the name, not the dialog
+        QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+        return d.result() == QDialog::Accepted;
+    });
+    EXPECT_TRUE(dialog.Execute(table));
+    ASSERT_EQ(Moduls.Count(), 1);
+    EXPECT_EQ(Moduls.Get(0).name.ToAnsiString(), "lcd");
+    EXPECT_EQ(table.GetCell(0, 0), "lcd");
+    Moduls.Clear();
+}
+
+TEST(ModulForm, ANewProjectsDialogStartsEmpty) {
+    TMainForm form;
+    ModulForm = new TModulForm(&form);
+    EXPECT_FALSE(form.ModulsItem->isEnabled());  // the menu item stays off; the command works
+    Moduls.Clear();
+    Moduls.Insert(0, Module("old", "p_old"));
+    form.Project.modulsTable.AddRow({"old"});
+    ModalScript look([&](QDialog&) {
+        ModulForm->StringGridModul.Select(0, 1);  // shows the module's ports and signals
+        return false;
+    });
+    form.ModulsItemClick();
+    ASSERT_EQ(ModulForm->grid_entity.Cell(0, 1), "p_old");
+
+    form.FileNew();
+    ModalScript add([&](QDialog&) {
+        EXPECT_EQ(ModulForm->StringGridModul.RowCount(), 1);
+        EXPECT_EQ(ModulForm->grid_entity.RowCount(), 1);
+        EXPECT_EQ(ModulForm->memo_signals.Text(), "");
+        ModulForm->ButAddClick();
+        ModulForm->OKBtnClick();
+        return true;
+    });
+    form.ModulsItemClick();
+    ASSERT_EQ(Moduls.Count(), 1);
+    EXPECT_EQ(Moduls.Get(0).ports.GetRowCount(), 0);
+    EXPECT_EQ(Moduls.Get(0).signals.ToAnsiString(), "");
+    EXPECT_FALSE(form.IsSaved());
+    form.SetSaved(true);
+    Moduls.Clear();
+    ModulForm = nullptr;  // went with the window
+}
+
+// Pictures of the dialogs for a look by eye: the Russian file dialog, the About boxes, the print
+// form and the modules dialog. Written only when TVR_SHOTS names a directory (on a real display
+// server: xvfb-run with QT_QPA_PLATFORM=xcb).
+TEST(SmallForms, Screenshots) {
+    const char* shots = std::getenv("TVR_SHOTS");
+    if (!shots || !*shots) GTEST_SKIP() << "TVR_SHOTS not set";
+    std::filesystem::create_directories(shots);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tvr-shots-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"blink.tvr", "uart echo.tvr", "Проект.tvr"}) std::ofstream(folder / name) << "x";
+    auto save = [&](QWidget& w, const char* name) {
+        w.show();
+        w.raise();
+        QApplication::processEvents();
+        w.grab().save(QString(shots) + "/" + name);
+        w.hide();
+    };
+
+    TMainForm form;
+    form.resize(1200, 800);
+    form.show();
+    form.SaveDialog->setDirectory(QString::fromStdString(folder.string()));
+    form.SaveDialog->selectFile(QString::fromUtf8("Без имени.tvr"));
+    form.SaveDialog->show();
+    auto* files = form.SaveDialog->findChild<QFileSystemModel*>();
+    ASSERT_TRUE(files);
+    const QModelIndex listed = files->index(QString::fromStdString(folder.string()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(listed) == 3; }, 10000));
+    save(*form.SaveDialog, "file-dialog-save-as.png");
+
+    TAboutBox about(&form);
+    ui::widgets::CentreOnScreen(about);
+    save(about, "about.png");
+    TAboutBox1 about1(&form);
+    save(about1, "about-short.png");
+    TPrintForm print(&form);
+    save(print, "print.png");
+
+    TDivForm div(&form);
+    save(div, "dividers.png");
+    form.PageControlRight->setCurrentWidget(form.TabPeriph);
+    static_cast<QSplitter*>(form.centralWidget())->setSizes({100000, 1});
+    QApplication::processEvents();
+    form.PageControlRight->grab().save(QString(shots) + "/main-right-pane-narrowest.png");
+
+    Moduls.Clear();
+    SModul m = Module("lcd", "data");
+    m.ports.AddRow({"rs", "1", "in", "external"});
+    m.architecture = CString("data <= (others => '0');");
+    Moduls.Insert(0, m);
+    Moduls.Insert(1, Module("uart_rx", "rx"));
+    CTextOfGrid table(tables::Moduls::kSpec);
+    table.AddRow({"lcd"});
+    table.AddRow({"uart_rx"});
+    TModulForm moduls(&form);
+    {
+        ModalScript script([&](QDialog&) {
+            moduls.StringGridModul.Select(0, 1);
+            save(moduls, "modules.png");
+            return false;
+        });
+        moduls.Execute(table);
+    }
+    Moduls.Clear();
+    form.SetSaved(true);
+    std::filesystem::remove_all(folder);
 }

@@ -2,8 +2,12 @@
 
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTranslator>
 #include <stdexcept>
 
 #include "ui/Clipboard.h"
@@ -41,6 +45,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     ExceptionText = DefaultExceptionText;
     title = "Товрейн"_cp;
     installEventFilter(this);
+    // Qt's own dialogs (files, printer) speak the program's language whatever the system's.
+    auto* qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), "qtbase", "_",
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexts);
     InstallMessageBoxHandler();
     InstallClipboardHandler();
 }
@@ -114,8 +123,24 @@ bool Application::eventFilter(QObject* o, QEvent* ev) {
 }
 
 bool Execute(QDialog& dialog) {
-    int r = Runner() ? Runner()(dialog) : dialog.exec();
+    const int r = Runner() ? Runner()(dialog) : dialog.exec();
+    // A pop-up of the dialog may outlive it: a file name typed and Enter pressed while the
+    // completer's list shows ends the dialog and leaves the list on screen, where it takes
+    // the next click. Nothing pops up over the window once its modal dialog is gone.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Popup) w->hide();
     return r == QDialog::Accepted;
+}
+
+void CentreOnScreen(QWidget& w) {
+    // Before its first showing a window has a default size, not its own: centring by it puts
+    // the window off centre the first time.
+    if (!w.testAttribute(Qt::WA_Resized)) w.adjustSize();
+    QScreen* screen = w.parentWidget() ? w.parentWidget()->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    w.move(area.center() - QPoint(w.width() / 2, w.height() / 2));
 }
 
 ModalRunner SetModalRunner(ModalRunner r) {

@@ -65,6 +65,10 @@ bool Execute(QDialog& dialog);
 using ModalRunner = std::function<int(QDialog&)>;
 ModalRunner SetModalRunner(ModalRunner r);  // returns the previous one; empty = exec()
 
+// Places a window centred on the screen of its parent (the primary screen without one), at the
+// size it is shown at: a window not yet laid out takes that size first.
+void CentreOnScreen(QWidget& w);
+
 // The system message box behind ui::MessageBox (installed by Application).
 void InstallMessageBoxHandler();
 // The system clipboard behind ui::clipboard (installed by Application).

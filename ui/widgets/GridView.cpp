@@ -51,6 +51,12 @@ void GridView::SetColWidth(int col, int px) {
     GridChanged();
 }
 
+void GridView::SetColWidthFitCaption(int col, int px) {
+    // The cell's text stands 2 pixels in from either side (see the painting).
+    const int text = fontMetrics().horizontalAdvance(ToQString(grid_->Cell(col, 0))) + 4;
+    SetColWidth(col, std::max(px, text));
+}
+
 int GridView::ColWidth(int col) const {
     auto it = colWidths_.find(col);
     return it == colWidths_.end() ? defaultColWidth_ : it->second;

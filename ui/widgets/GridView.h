@@ -22,6 +22,8 @@ public:
 
     void SetDefaultColWidth(int px);
     void SetColWidth(int col, int px);
+    // The width, or more where the text now in row 0 (the caption) would be cut at it.
+    void SetColWidthFitCaption(int col, int px);
     int ColWidth(int col) const;
     void SetDefaultRowHeight(int px);
     int RowHeight() const { return rowHeight_; }
