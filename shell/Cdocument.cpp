@@ -16,17 +16,7 @@
 
 const char* const CDocument::kUntitled = "Без имени.tvr"_cp;
 
-CDocument::CDocument()
-    : divTable(tables::Div::kSpec),
-      portsTable(tables::Ports::kSpec),
-      ramTable(tables::Ram::kSpec),
-      uartsTable(tables::Uarts::kSpec),
-      timersTable(tables::Timers::kSpec),
-      filtersTable(tables::Filters::kSpec),
-      delitsTable(tables::Delits::kSpec),
-      modulsTable(tables::Moduls::kSpec),
-      pageNames(tables::PageNames::kSpec),
-      fileName(kUntitled) {
+CDocument::CDocument() : fileName(kUntitled) {
     pages.emplace_back(nullptr, nullptr, nullptr);
 }
 
@@ -42,22 +32,14 @@ std::string CDocument::Caption() const { return "Товрейн - "_cp + filepat
 void CDocument::Gather(CProject& p) {
     p.options = Options;
     p.clock = views.getClock ? views.getClock() : std::string();
-    p.divTable = divTable;
-    p.portsTable = portsTable;
-    p.uartsTable = uartsTable;
-    p.timersTable = timersTable;
     if (views.ramGrid) ramTable = CTextOfGrid(tables::Ram::kSpec, *views.ramGrid, true);
-    p.ramTable = ramTable;
     if (views.pageList) pageNames = CTextOfGrid(tables::PageNames::kSpec, *views.pageList, false);
-    p.pageNames = pageNames;
+    static_cast<SProjectTables&>(p) = *this;
     // The pages are lent to the file image, not copied; GiveBack returns them.
     p.pages = std::move(pages);
     pages.clear();
     p.spare = spare;
-    p.filtersTable = filtersTable;
-    p.delitsTable = delitsTable;
     p.filters = Filters;
-    p.modulsTable = modulsTable;
     p.moduls = Moduls;
 }
 
@@ -69,21 +51,13 @@ void CDocument::GiveBack(CProject& p) {
 void CDocument::Take(CProject& p, bool withClock) {
     Options = p.options;
     if (withClock && views.setClock) views.setClock(p.clock);
-    divTable = p.divTable;
-    portsTable = p.portsTable;
-    uartsTable = p.uartsTable;
-    timersTable = p.timersTable;
-    ramTable = p.ramTable;
-    pageNames = p.pageNames;
+    static_cast<SProjectTables&>(*this) = p;
     pages = std::move(p.pages);
     p.pages.clear();
     if (pages.empty()) pages.emplace_back(nullptr, nullptr, nullptr);
     for (CEdit& page : pages) page.Attach(views.box, views.barX, views.barY);
     spare = p.spare;
-    filtersTable = p.filtersTable;
-    delitsTable = p.delitsTable;
     Filters = p.filters;
-    modulsTable = p.modulsTable;
     Moduls = p.moduls;
 
     if (views.ramGrid) ramTable.ToGrid(*views.ramGrid, true);

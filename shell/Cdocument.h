@@ -17,8 +17,8 @@
 
 #include "shell/Cedit.h"
 #include "shell/Coptions.h"
+#include "shell/Cproject.h"
 
-struct CProject;
 namespace ui {
 class Grid;
 class PaintBox;
@@ -44,7 +44,7 @@ struct SDocumentViews {
     std::function<void(const std::string&)> setClock;
 };
 
-class CDocument {
+class CDocument : public SProjectTables {
 public:
     static const char* const kUntitled;  // "Без имени.tvr": the file name of a new project
 
@@ -52,16 +52,9 @@ public:
 
     SDocumentViews views;
 
+    // The nine tables: ramTable and pageNames are rebuilt from views.ramGrid and
+    // views.pageList when saving.
     std::vector<CEdit> pages;  // on views.box and its scroll bars
-    CTextOfGrid divTable;
-    CTextOfGrid portsTable;
-    CTextOfGrid ramTable;      // rebuilt from views.ramGrid when saving
-    CTextOfGrid uartsTable;
-    CTextOfGrid timersTable;
-    CTextOfGrid filtersTable;
-    CTextOfGrid delitsTable;
-    CTextOfGrid modulsTable;
-    CTextOfGrid pageNames;     // rebuilt from views.pageList when saving
     std::string fileName;      // CP1251, full path with extension, or kUntitled
     std::uint8_t spare = 0;    // kept in the project file, nothing else; New keeps it
 

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kPageBlockMin = 4;  // a page block is at least its line count
 }
 
-CProject::CProject()
+SProjectTables::SProjectTables()
     : divTable(tables::Div::kSpec),
       portsTable(tables::Ports::kSpec),
       uartsTable(tables::Uarts::kSpec),
@@ -21,7 +21,9 @@ CProject::CProject()
       pageNames(tables::PageNames::kSpec),
       filtersTable(tables::Filters::kSpec),
       delitsTable(tables::Delits::kSpec),
-      modulsTable(tables::Moduls::kSpec) {
+      modulsTable(tables::Moduls::kSpec) {}
+
+CProject::CProject() {
     // A new project has one empty page, and the page list one row with an empty name.
     pageNames.AddRow(std::vector<std::string>{""});
     pages.emplace_back(nullptr, nullptr, nullptr);

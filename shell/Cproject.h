@@ -28,23 +28,29 @@
 class CInFile;
 class COutFile;
 
-struct CProject {
-    CProject();  // a new project: default options, empty tables, one empty page
-
-    COptions options;
-    std::string clock;  // the processor-clock text (CP1251)
+// The nine tables of a project, empty, with their names and column counts (shell/Tables.h).
+// The project file's image and the project in memory (CDocument) both hold them.
+struct SProjectTables {
+    SProjectTables();
     CTextOfGrid divTable;
     CTextOfGrid portsTable;
     CTextOfGrid uartsTable;
     CTextOfGrid timersTable;
     CTextOfGrid ramTable;
     CTextOfGrid pageNames;  // row i names page i
-    std::vector<CEdit> pages;  // on no paint box; the owner attaches its own
-    std::uint8_t spare = 0;
     CTextOfGrid filtersTable;
     CTextOfGrid delitsTable;
-    CFilters filters;
     CTextOfGrid modulsTable;
+};
+
+struct CProject : SProjectTables {
+    CProject();  // a new project: default options, empty tables, one empty page
+
+    COptions options;
+    std::string clock;  // the processor-clock text (CP1251)
+    std::vector<CEdit> pages;  // on no paint box; the owner attaches its own
+    std::uint8_t spare = 0;
+    CFilters filters;
     CModuls moduls;
 
     // Reads blocks 1 to 16 into this project, which should be fresh. Short reads behave as
