@@ -57,8 +57,8 @@ void CDocument::Take(CProject& p, bool withClock) {
     if (pages.empty()) pages.emplace_back(nullptr, nullptr, nullptr);
     for (CEdit& page : pages) page.Attach(views.box, views.barX, views.barY);
     spare = p.spare;
-    Filters = p.filters;
-    Moduls = p.moduls;
+    Filters = std::move(p.filters);
+    Moduls = std::move(p.moduls);
 
     if (views.ramGrid) ramTable.ToGrid(*views.ramGrid, true);
     const std::pair<const CTextOfGrid*, ui::Grid*> shown[] = {
