@@ -13,17 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccompiler.h"
 #include "compiler/Clinker.h"
 #include "coprocessors/Cfilter.h"
-#include "core/Cvhdl.h"
 #include "core/VhdlNames.h"
-#include "peripherals/Cdiv.h"
 #include "shell/Coptions.h"
-#include "support/PageText.h"
+#include "support/BatchRoad.h"
+#include "support/ProjectBuilder.h"
 #include "ui/Cp1251.h"
-#include "ui/Grid.h"
-#include "ui/Lines.h"
 #include "ui/MessageBox.h"
 #include "vhdl/ghdl_runner.h"
 #include "vhdl/vhdl_identifiers.h"
@@ -31,7 +27,7 @@
 namespace tvr_vhdl {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using tvrtest::Rows;
 
 struct SFilterRow {
     std::string name, freq;
@@ -187,11 +183,11 @@ std::string SProject::Describe() const {
     return s;
 }
 
-void Fill(ui::Grid& g, const Rows& rows) {
-    g.SetRowCount(static_cast<int>(rows.size()) + 1);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            g.SetCell(static_cast<int>(c), static_cast<int>(r) + 1, cp1251::FromUtf8Lossy(rows[r][c]));
+Rows Cp(const Rows& rows) {
+    Rows out = rows;
+    for (auto& r : out)
+        for (auto& c : r) c = cp1251::FromUtf8Lossy(c);
+    return out;
 }
 
 std::unique_ptr<SFilter> FilterRecord(const SFilterRow& f) {
@@ -216,37 +212,28 @@ struct SBuilt {
 };
 
 // Builds as the compile command does: the divider check, the compile, the link, the VHDL.
-SBuilt Build(const SProject& p, const std::string& clockText = "50000000") {
+SBuilt Build(const SProject& p, const std::string& clock = "50000000") {
+    tvrtest::ProjectBuilder project;
+    project.Options(COptions(p.chip, p.sign ? 1 : 0, p.width, p.dataDepth, p.returnDepth))
+        .Clock(clock)
+        .Dividers(Cp(p.dividers))
+        .Ram(Cp(p.ram))
+        .Ports(Cp(p.ports))
+        .Uarts(Cp(p.uarts))
+        .Timers(Cp(p.timers))
+        .Delits(Cp(p.delits));
+    std::string page;
+    for (const std::string& l : p.lines) page += cp1251::FromUtf8Lossy(l) + "\n";
+    project.Page("p", page);
+    for (const SFilterRow& f : p.filters) project.Filter(*FilterRecord(f));
+    ui::ScriptedMessageBoxes boxes;  // the divider check's row messages
+    tvrtest::BatchRoad road;
     SBuilt out;
-    Options = COptions(p.chip, p.sign ? 1 : 0, p.width, p.dataDepth, p.returnDepth);
-    ui::Grid ram(5, 1), ports(7, 1), uarts(9, 1), timers(5, 1), delits(2, 1), dividers(5, 1);
-    Fill(ram, p.ram);
-    Fill(ports, p.ports);
-    Fill(uarts, p.uarts);
-    Fill(timers, p.timers);
-    Fill(delits, p.delits);
-    Fill(dividers, p.dividers);
-    std::string clock = clockText;
-    ui::ScriptedMessageBoxes boxes;
-    Div.CheckGrid(dividers, clock, nullptr);
-    Filters.Clear();
-    for (const SFilterRow& f : p.filters) Filters.Insert(Filters.GetCount(), *FilterRecord(f));
-    ui::Lines messages, memo;
-    CCompiler compiler;
-    compiler.SetErrorOutput(&messages);
-    compiler.SetRamGrid(&ram);
-    compiler.SetPortsGrid(&ports);
-    compiler.SetUartGrid(&uarts);
-    compiler.SetTimersGrid(&timers);
-    compiler.SetDelitGrid(&delits);
-    Linker.SetErrorOutput(&messages);
-    out.linked = compiler.Compile({tvrtest::PageTextUtf8(p.lines)}) && Linker.Link(Options);
+    out.linked = road.Run(project.Project(), "tvr_cpu") == EBuildResult::Linked;
     Linker.SetErrorOutput(nullptr);
-    for (const std::string& l : messages.All()) out.messages += cp1251::ToUtf8(l) + "\n";
-    if (!out.linked) return out;
-    CVhdl().Generate("tvr_cpu", memo);
-    for (const std::string& l : memo.All()) out.text += l + "\n";
-    out.names = compiler.GetVhdlNames();
+    for (const std::string& l : road.pane.All()) out.messages += cp1251::ToUtf8(l) + "\n";
+    for (const std::string& l : road.vhdl.All()) out.text += l + "\n";
+    out.names = road.compiler.GetVhdlNames();
     return out;
 }
 
