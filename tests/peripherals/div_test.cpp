@@ -133,6 +133,13 @@ TEST_F(DivTest, AddRefusesATakenNameAndAddQuarterAddsOnce) {
     EXPECT_EQ(Div.GetName(1), "x4");
     EXPECT_EQ(Div.GetDivisor(1), 20);
     EXPECT_FALSE(Div.GetOutput(1));
+    EXPECT_EQ(Div.GetRow(0), 1);
+    EXPECT_EQ(Div.GetRow(1), 0);  // a quarter clock has no row of the grid
+    // A divider of the grid that bears the quarter's name is not taken for it.
+    EXPECT_TRUE(Div.Add("z", 3, false, 7));
+    EXPECT_TRUE(Div.Add("z4", 5, false, 8));
+    EXPECT_FALSE(Div.AddQuarter("z"));
+    EXPECT_EQ(Div.GetDivisor(Div.IndexOf("z4")), 5);
 }
 
 TEST_F(DivTest, ChainsSortByDivisorAndLinkToTheNearestDividingOne) {
