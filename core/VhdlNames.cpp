@@ -212,7 +212,8 @@ std::string CNames::Check(const std::string& where, std::int32_t row, const std:
         for (const std::string& id : o.ids) {
             if (!IsBasicIdentifier(id) || IsReservedWord(id))
                 return "Имя "_cp + Q(o.name) + " не годится для VHDL (в VHDL это "_cp + Q(id) + ")" + RuleText();
-            // The "tv_" identifiers of a row are of its names' own forms, none of which the core uses.
+            // No name may begin with "tv_", so a row's "tv_" identifiers are its objects' own forms
+            // (tv_<n>_out, tv_<n>_new, tv_clk_<n>, tv_st_<n>), which the core never writes.
             if (!HasCorePrefix(id) && IsCoreName(id))
                 return "Имя "_cp + Q(o.name) + " совпадёт в VHDL с именем самого процессора "_cp + Q(id);
             const std::string key = FoldCase(id);
