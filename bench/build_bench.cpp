@@ -1,18 +1,20 @@
 // The compile-and-link command end to end on big projects, as the headless driver runs it:
 // open the project file, compile, link, write the VHDL and the ROM listing.
-//  - Road/<lines>: the whole road for a project of that many source lines; its time per
-//    line should stay flat from 1,000 to 40,000 lines (items_per_second: lines a second); each
-//    timed road frees what the one before it left, as F9 pressed again does. Counters, from
-//    one road run first thing in a fresh child process (this program with --road-peak):
-//    peak_MB, the most heap bytes live at once above what was live before the road (a
-//    counting allocator replaces operator new in this program, so every allocation is
-//    counted, the project file's bytes and the loaded project too), allocs, its heap
-//    allocations, and maxrss_MB, the child's peak resident size (program and libraries in).
+//  - Road/size/shape: the whole road for a project of that shape and size. Time: each timed
+//    road frees what the one before it left, as F9 pressed again does; items_per_second is
+//    size units (lines, pages, levels, rows) a second, which stays flat where the time grows
+//    linearly. Counters, from one road run first thing in a fresh child process (this program
+//    with --road-peak): peak_MB, the most heap bytes live at once above what was live before
+//    the road (a counting allocator replaces operator new in this program, so every
+//    allocation is counted, the project file's bytes and the loaded project too);
+//    peak_per_file, that peak over the file's size; maxrss_MB, the child's peak resident size
+//    (program and libraries in); allocs, the road's heap allocations.
 //  - CompileAfterLink / CompileAfterCompile: the compile step alone (F9 pressed again), after
 //    a whole road and after a compile; what the last command left behind must not make the
-//    next compile slower.
-// Shapes: "chain" (every line defines a word that calls the one before it, the last line
-// calls the last word) and "flat" (every line defines a word and calls it at top level).
+//    next compile much slower.
+// Shapes (see Generate): chain and flat programs of one word a line, lines filled to all 200
+// columns, one word a page, deep nesting, many RAM rows, and lines of unknown words (a flood
+// of errors, of which the compile lists the first thousand).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -77,33 +79,91 @@ namespace {
 
 constexpr int kLinesPerPage = 500;
 
-enum EShape { kChain = 0, kFlat = 1 };
+enum EShape { kChain, kFlat, kLongLines, kPages, kNesting, kRamRows, kErrors };
 
-std::string SourceLine(int i, int lines, EShape shape) {
-    const std::string w = "W" + std::to_string(i);
-    if (shape == kFlat) return ": " + w + " " + std::to_string(i % 97) + " + ; " + w;
-    if (i == lines - 1) return "0 W" + std::to_string(i - 1) + " DROP";
-    return ": " + w + (i > 0 ? " W" + std::to_string(i - 1) : std::string()) + " 1+ ;";
-}
+std::string W(int i) { return "W" + std::to_string(i); }
 
-// The project file of the shape and size, written once per process into the temp folder.
-std::string ProjectFile(int lines, EShape shape) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tvr_build_bench_" + std::to_string(getpid()) + "_" + std::to_string(shape) + "_" +
-                               std::to_string(lines) + ".tvr"))
-                                 .string();
-    if (std::filesystem::exists(path)) return path;
-    tvrtest::ProjectBuilder b;
-    b.Options(COptions(1, 0, 16, 8, 8)).Clock("50000000");
+// The project of a shape and size, in pages of at most kLinesPerPage lines.
+void Generate(EShape shape, int n, tvrtest::ProjectBuilder& b) {
+    std::vector<std::string> lines;
+    switch (shape) {
+        case kChain:  // n lines: n - 1 words each calling the one before, the last line calls
+            for (int i = 0; i + 1 < n; ++i) lines.push_back(": " + W(i) + (i > 0 ? " " + W(i - 1) : "") + " 1+ ;");
+            lines.push_back("0 " + W(n - 2) + " DROP");
+            break;
+        case kFlat:  // n lines, each defining a word and calling it at top level
+            for (int i = 0; i < n; ++i) lines.push_back(": " + W(i) + " " + std::to_string(i % 97) + " + ; " + W(i));
+            break;
+        case kLongLines:  // n lines of all 200 columns: a chained word whose body fills its line
+            for (int i = 0; i < n; ++i) {
+                std::string l = ": " + W(i) + (i > 0 ? " " + W(i - 1) : "");
+                while (l.size() + 11 <= 200) l += " DUP DROP";
+                l += " ;";
+                l.resize(200, ' ');
+                lines.push_back(l);
+            }
+            lines.push_back("0 " + W(n - 1) + " DROP");
+            break;
+        case kPages:  // n pages of one line, chained across the pages
+            for (int i = 0; i < n; ++i) {
+                std::string l = ": " + W(i) + (i > 0 ? " " + W(i - 1) : "") + " 1+ ;";
+                if (i == n - 1) l += " 0 " + W(i) + " DROP";
+                b.Page("p" + std::to_string(i + 1), l);
+            }
+            return;
+        case kNesting: {  // one word with n nested IF ... THEN, about thirty to a line
+            std::string l = ": deep";
+            for (int i = 0; i < 2 * n; ++i) {
+                l += i < n ? " DUP IF" : " THEN";
+                if (l.size() > 180) lines.push_back(std::move(l)), l.clear();
+            }
+            lines.push_back(l + " ;");
+            lines.push_back("1 deep DROP");
+            break;
+        }
+        case kRamRows: {  // n RAM rows of one cell each, every one read, ten to a line
+            tvrtest::Rows rows;
+            std::string l;
+            for (int i = 0; i < n; ++i) {
+                const std::string c = "c" + std::to_string(i);
+                rows.push_back({std::to_string(i + 1), c, "1", "variable", std::to_string(i)});
+                l += c + " @ DROP ";
+                if (i % 10 == 9 || i == n - 1) lines.push_back(std::move(l)), l.clear();
+            }
+            b.Ram(rows);
+            break;
+        }
+        case kErrors:  // n lines of 99 unknown words each
+            for (int i = 0; i < n; ++i) {
+                std::string l;
+                for (int k = 0; k < 99; ++k) l += "x ";
+                lines.push_back(l);
+            }
+            break;
+    }
     std::string page;
-    for (int i = 0; i < lines; ++i) {
-        page += SourceLine(i, lines, shape);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        page += lines[i];
         page += '\n';
-        if ((i + 1) % kLinesPerPage == 0 || i == lines - 1) {
+        if ((i + 1) % kLinesPerPage == 0 || i + 1 == lines.size()) {
             b.Page("p" + std::to_string(i / kLinesPerPage + 1), page);
             page.clear();
         }
     }
+}
+
+EBuildResult Expected(EShape shape) { return shape == kErrors ? EBuildResult::CompileErrors : EBuildResult::Linked; }
+
+// The project file of the shape and size, written once per process into the temp folder.
+std::string ProjectFile(EShape shape, int n) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tvr_build_bench_" + std::to_string(getpid()) + "_" + std::to_string(shape) + "_" +
+                               std::to_string(n) + ".tvr"))
+                                 .string();
+    if (std::filesystem::exists(path)) return path;
+    tvrtest::ProjectBuilder b;
+    b.Options(COptions(1, 0, 16, 8, 8)).Clock("50000000");
+    Generate(shape, n, b);
     if (!b.Write(path)) return std::string();
     return path;
 }
@@ -119,69 +179,92 @@ struct RemoveFiles {
     }
 } removeFiles;
 
-// One road: open, compile, link, VHDL, listing.
-bool Road(const std::string& path, tvrtest::BatchRoad& road) {
+// One road: open, compile, link, VHDL, listing. NoClock when the file does not open.
+EBuildResult Road(const std::string& path, tvrtest::BatchRoad& road) {
     CProject project;
     std::string error;
-    if (!LoadProject(path, project, error)) return false;
-    return road.Run(project, "bench") == EBuildResult::Linked;
+    if (!LoadProject(path, project, error)) return EBuildResult::NoClock;
+    return road.Run(project, "bench");
 }
 
 // One road in a fresh process (this program run with --road-peak PATH), so that nothing a
-// road before it left or kept room for counts or helps: prints the peak of live heap bytes
-// above what was live before the road, its allocations and the process's peak resident size.
+// road before it left or kept room for counts or helps: prints how the road ended, the peak
+// of live heap bytes above what was live before it, its allocations and the process's peak
+// resident size.
 int MeasureInThisProcess(const std::string& path) {
     tvrtest::BatchRoad road;
     const long long base = gLive.load();
     ResetPeak();
     const long long before = gCount.load();
-    if (!Road(path, road)) return 1;
+    const EBuildResult result = Road(path, road);
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("%lld %lld %ld\n", gPeak.load() - base, gCount.load() - before, ru.ru_maxrss);
+    std::printf("%d %lld %lld %ld\n", static_cast<int>(result), gPeak.load() - base, gCount.load() - before,
+                ru.ru_maxrss);
     return 0;
 }
 
-bool MeasureInChild(const std::string& path, double& peakMb, double& allocs, double& rssMb) {
+struct SMeasure {
+    int result = -1;
+    double peakMb = 0, allocs = 0, rssMb = 0;
+};
+
+bool MeasureInChild(const std::string& path, SMeasure& m) {
     const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --road-peak '" + path + "'";
     FILE* f = popen(command.c_str(), "r");
     if (!f) return false;
     long long peak = 0, count = 0;
     long rss = 0;
-    const bool read = std::fscanf(f, "%lld %lld %ld", &peak, &count, &rss) == 3;
+    const bool read = std::fscanf(f, "%d %lld %lld %ld", &m.result, &peak, &count, &rss) == 4;
     if (pclose(f) != 0 || !read) return false;
-    peakMb = static_cast<double>(peak) / (1024.0 * 1024.0);
-    allocs = static_cast<double>(count);
-    rssMb = static_cast<double>(rss) / 1024.0;
+    m.peakMb = static_cast<double>(peak) / (1024.0 * 1024.0);
+    m.allocs = static_cast<double>(count);
+    m.rssMb = static_cast<double>(rss) / 1024.0;
     return true;
 }
 
+// Arguments: the size, the shape.
 void BM_Road(benchmark::State& state) {
     const auto shape = static_cast<EShape>(state.range(1));
-    const std::string path = ProjectFile(static_cast<int>(state.range(0)), shape);
-    double peakMb = 0, allocs = 0, rssMb = 0;
-    if (path.empty() || !MeasureInChild(path, peakMb, allocs, rssMb)) {
-        state.SkipWithError("the project did not build");
+    const std::string path = ProjectFile(shape, static_cast<int>(state.range(0)));
+    SMeasure m;
+    if (path.empty() || !MeasureInChild(path, m) || m.result != static_cast<int>(Expected(shape))) {
+        state.SkipWithError("the project did not end as expected");
         return;
     }
-    state.counters["peak_MB"] = peakMb;
-    state.counters["allocs"] = allocs;
-    state.counters["maxrss_MB"] = rssMb;
+    const double fileMb = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
+    state.counters["file_MB"] = fileMb;
+    state.counters["peak_MB"] = m.peakMb;
+    state.counters["peak_per_file"] = m.peakMb / fileMb;
+    state.counters["maxrss_MB"] = m.rssMb;
+    state.counters["allocs"] = m.allocs;
     // Time: F9 again and again, each road freeing what the one before left.
     tvrtest::BatchRoad road;
     for (auto _ : state)
-        if (!Road(path, road)) state.SkipWithError("the road did not link");
-    state.SetItemsProcessed(state.iterations() * state.range(0));  // lines a second
+        if (Road(path, road) != Expected(shape)) state.SkipWithError("the road did not end as expected");
+    state.SetItemsProcessed(state.iterations() * state.range(0));  // units of size a second
 }
+// A 20,000-line project and its growth from 1,000 to 40,000 lines.
 BENCHMARK(BM_Road)
     ->ArgsProduct({{1000, 5000, 10000, 20000, 40000}, {kChain, kFlat}})
-    ->ArgNames({"lines", "shape"})
+    ->ArgNames({"size", "shape"})
+    ->Unit(benchmark::kMillisecond);
+// The limits, each at three sizes: lines of all 200 columns, chained words up to 200,000,
+// pages, nesting depth up to the largest allowed, RAM rows, lines of unknown words.
+BENCHMARK(BM_Road)
+    ->ArgNames({"size", "shape"})
+    ->Args({5000, kLongLines})->Args({10000, kLongLines})->Args({20000, kLongLines})
+    ->Args({50000, kChain})->Args({100000, kChain})->Args({200000, kChain})
+    ->Args({2500, kPages})->Args({5000, kPages})->Args({10000, kPages})
+    ->Args({250, kNesting})->Args({500, kNesting})->Args({1000, kNesting})
+    ->Args({2500, kRamRows})->Args({5000, kRamRows})->Args({10000, kRamRows})
+    ->Args({1000, kErrors})->Args({2000, kErrors})->Args({4000, kErrors})
     ->Unit(benchmark::kMillisecond);
 
 // The compile step after a whole road (link, VHDL and listing left behind) or after a compile.
 void Compile(benchmark::State& state, bool afterLink) {
     const auto shape = static_cast<EShape>(state.range(1));
-    const std::string path = ProjectFile(static_cast<int>(state.range(0)), shape);
+    const std::string path = ProjectFile(shape, static_cast<int>(state.range(0)));
     CProject project;
     std::string error;
     tvrtest::BatchRoad road;
@@ -201,11 +284,11 @@ void BM_CompileAfterLink(benchmark::State& state) { Compile(state, true); }
 void BM_CompileAfterCompile(benchmark::State& state) { Compile(state, false); }
 BENCHMARK(BM_CompileAfterLink)
     ->ArgsProduct({{20000}, {kChain, kFlat}})
-    ->ArgNames({"lines", "shape"})
+    ->ArgNames({"size", "shape"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileAfterCompile)
     ->ArgsProduct({{20000}, {kChain, kFlat}})
-    ->ArgNames({"lines", "shape"})
+    ->ArgNames({"size", "shape"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,6 +30,10 @@ constexpr std::int32_t kMaxCells = 10000;
 constexpr std::size_t kMaxValuesText = 99999;
 constexpr std::int64_t kMaxTotalCells = 65536;
 constexpr int kLineLength = 201;  // 200 characters and a line feed
+// Errors listed in the message pane by one compile; the others are counted in one closing
+// line. A page of unknown words would otherwise give a message line for every two bytes of
+// the file.
+constexpr std::int32_t kMaxListedErrors = 1000;
 
 // The frequency dividers' table, as the messages name it.
 const std::string kDividerTable = "Делитель частоты"_cp;
@@ -101,6 +105,9 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     Linker.SetMainTokens(mainTokens_);
     mainTokens_.clear();
     mainTokens_.shrink_to_fit();
+    if (errors_ && errorCount_ > kMaxListedErrors)
+        errors_->Add("Показаны первые "_cp + Dec(kMaxListedErrors) + " ошибок, ещё "_cp +
+                     Dec(errorCount_ - kMaxListedErrors) + " не показаны"_cp);
     return noError_;
 }
 
@@ -113,11 +120,13 @@ bool CCompiler::CompileAndReport(const std::vector<std::string>& pages) {
 void CCompiler::Reset() {
     Dictionary.FillStandardWords();
     noError_ = true;
+    errorCount_ = 0;
 }
 
 void CCompiler::ReportError(const std::string& where, std::int32_t line, const std::string& message) {
-    if (errors_) errors_->Add("Обшибка в "_cp + where + ", строка "_cp + Dec(line) + " : " + message);
     noError_ = false;
+    if (++errorCount_ <= kMaxListedErrors && errors_)
+        errors_->Add("Обшибка в "_cp + where + ", строка "_cp + Dec(line) + " : " + message);
 }
 
 bool CCompiler::IsSeparator(char c) {

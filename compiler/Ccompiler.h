@@ -106,6 +106,7 @@ private:
     std::string_view text_;
     int depth_ = 0;  // nesting of IF, BEGIN and DO
     bool noError_ = true;
+    std::int32_t errorCount_ = 0;  // reported by this compile
     std::string where_;
     std::int32_t page_ = 0;
     Tokens mainTokens_;

@@ -214,6 +214,23 @@ TEST_F(ScannerTest, DeepNestingIsRefusedNotOverflowed) {
     EXPECT_NE(Messages()[0].find("Слишком глубокая вложенность"), std::string::npos) << Messages()[0];
 }
 
+TEST_F(ScannerTest, AFloodOfErrorsListsTheFirstThousandAndCountsTheRest) {
+    // Five unknown words a line; a bad RAM row counts as well.
+    Row(ram, {"1", "", "1", "variable", ""});
+    for (const int lines : {199, 201}) {
+        EXPECT_FALSE(CompileLines(std::vector<std::string>(static_cast<std::size_t>(lines), "x x x x x")));
+        const std::vector<std::string> m = Messages();
+        if (lines == 199) {
+            ASSERT_EQ(m.size(), 996u);
+            EXPECT_EQ(m.back(), "Обшибка в (на) странице 1, строка 199 : Слово 'x' отсутствует в словаре");
+        } else {
+            ASSERT_EQ(m.size(), 1001u);
+            EXPECT_EQ(m[999], "Обшибка в (на) странице 1, строка 200 : Слово 'x' отсутствует в словаре");
+            EXPECT_EQ(m.back(), "Показаны первые 1000 ошибок, ещё 6 не показаны");
+        }
+    }
+}
+
 TEST_F(ScannerTest, CompileAndReportAppendsTheVerdict) {
     out.Clear();
     EXPECT_FALSE(compiler.CompileAndReport({tvr_test::Page({"DUPP"})}));
