@@ -13,7 +13,7 @@
 //    a whole road and after a compile; what the last command left behind must not make the
 //    next compile much slower.
 // Shapes (see Generate): chain and flat programs of one word a line, lines filled to all 200
-// columns, one word a page, deep nesting, many RAM rows, and lines of unknown words (a flood
+// columns, chained words nine to a line, one word a page, deep nesting, many RAM rows, and lines of unknown words (a flood
 // of errors, of which the compile lists the first thousand).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -79,7 +79,7 @@ namespace {
 
 constexpr int kLinesPerPage = 500;
 
-enum EShape { kChain, kFlat, kLongLines, kPages, kNesting, kRamRows, kErrors };
+enum EShape { kChain, kFlat, kLongLines, kWords, kPages, kNesting, kRamRows, kErrors };
 
 std::string W(int i) { return "W" + std::to_string(i); }
 
@@ -104,6 +104,16 @@ void Generate(EShape shape, int n, tvrtest::ProjectBuilder& b) {
             }
             lines.push_back("0 " + W(n - 1) + " DROP");
             break;
+        case kWords: {  // n chained words, nine definitions a line, the last line calls the last
+            std::string l;
+            for (int i = 0; i < n; ++i) {
+                l += ": " + W(i) + (i > 0 ? " " + W(i - 1) : "") + " ; ";
+                if (i % 9 == 8) lines.push_back(std::move(l)), l.clear();
+            }
+            lines.push_back(l);
+            lines.push_back("0 " + W(n - 1) + " DROP");
+            break;
+        }
         case kPages:  // n pages of one line, chained across the pages
             for (int i = 0; i < n; ++i) {
                 std::string l = ": " + W(i) + (i > 0 ? " " + W(i - 1) : "") + " 1+ ;";
@@ -254,7 +264,7 @@ BENCHMARK(BM_Road)
 BENCHMARK(BM_Road)
     ->ArgNames({"size", "shape"})
     ->Args({5000, kLongLines})->Args({10000, kLongLines})->Args({20000, kLongLines})
-    ->Args({50000, kChain})->Args({100000, kChain})->Args({200000, kChain})
+    ->Args({50000, kWords})->Args({100000, kWords})->Args({200000, kWords})
     ->Args({2500, kPages})->Args({5000, kPages})->Args({10000, kPages})
     ->Args({250, kNesting})->Args({500, kNesting})->Args({1000, kNesting})
     ->Args({2500, kRamRows})->Args({5000, kRamRows})->Args({10000, kRamRows})
