@@ -16,62 +16,17 @@
 // columns, chained words nine to a line, one word a page, deep nesting, many RAM rows, and lines of unknown words (a flood
 // of errors, of which the compile lists the first thousand).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "shell/Cproject.h"
 #include "tests/support/BatchRoad.h"
+#include "tests/support/HeapCounter.h"
 #include "tests/support/ProjectBuilder.h"
-
-// ---- counting allocator ------------------------------------------------------------------
-
-namespace {
-std::atomic<long long> gLive{0}, gPeak{0}, gCount{0};
-
-void* Allocate(std::size_t n) {
-    void* p = std::malloc(n == 0 ? 1 : n);
-    if (!p) throw std::bad_alloc();
-    const long long live = gLive.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
-                           static_cast<long long>(malloc_usable_size(p));
-    long long peak = gPeak.load();
-    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
-    }
-    gCount.fetch_add(1);
-    return p;
-}
-
-void Free(void* p) {
-    if (!p) return;
-    gLive.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
-    std::free(p);
-}
-
-// The peak from here on starts at what is live now.
-void ResetPeak() { gPeak.store(gLive.load()); }
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
 
 // ---- projects ----------------------------------------------------------------------------
 
@@ -203,14 +158,14 @@ EBuildResult Road(const std::string& path, tvrtest::BatchRoad& road) {
 // resident size.
 int MeasureInThisProcess(const std::string& path) {
     tvrtest::BatchRoad road;
-    const long long base = gLive.load();
-    ResetPeak();
-    const long long before = gCount.load();
+    const std::size_t base = tvrtest::heap::InUse();
+    tvrtest::heap::ResetPeak();
+    const std::size_t before = tvrtest::heap::Allocations();
     const EBuildResult result = Road(path, road);
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("%d %lld %lld %ld\n", static_cast<int>(result), gPeak.load() - base, gCount.load() - before,
-                ru.ru_maxrss);
+    std::printf("%d %zu %zu %ld\n", static_cast<int>(result), tvrtest::heap::Peak() - base,
+                tvrtest::heap::Allocations() - before, ru.ru_maxrss);
     return 0;
 }
 
@@ -223,9 +178,9 @@ bool MeasureInChild(const std::string& path, SMeasure& m) {
     const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --road-peak '" + path + "'";
     FILE* f = popen(command.c_str(), "r");
     if (!f) return false;
-    long long peak = 0, count = 0;
+    std::size_t peak = 0, count = 0;
     long rss = 0;
-    const bool read = std::fscanf(f, "%d %lld %lld %ld", &m.result, &peak, &count, &rss) == 4;
+    const bool read = std::fscanf(f, "%d %zu %zu %ld", &m.result, &peak, &count, &rss) == 4;
     if (pclose(f) != 0 || !read) return false;
     m.peakMb = static_cast<double>(peak) / (1024.0 * 1024.0);
     m.allocs = static_cast<double>(count);

@@ -1,54 +1,16 @@
 // Memory taken by opening a project file, against the file's size. The test program's
-// operator new counts the bytes in use and their peak (malloc_usable_size: what the heap
-// really hands out), so a bound holds for the real allocations, not for an estimate.
+// operator new counts the bytes in use and their peak (support/HeapCounter.h).
 #include <gtest/gtest.h>
-#include <malloc.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "shell/Cfile.h"
 #include "shell/Cproject.h"
+#include "support/HeapCounter.h"
 #include "ui/Cp1251.h"
-
-namespace {
-std::atomic<std::size_t> g_inUse{0};
-std::atomic<std::size_t> g_peak{0};
-
-void* Counted(std::size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    std::size_t now = g_inUse += malloc_usable_size(p);
-    for (std::size_t peak = g_peak; now > peak && !g_peak.compare_exchange_weak(peak, now);) {
-    }
-    return p;
-}
-void Uncounted(void* p) {
-    if (!p) return;
-    g_inUse -= malloc_usable_size(p);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Counted(n); }
-void* operator new[](std::size_t n) { return Counted(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Counted(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { Uncounted(p); }
-void operator delete[](void* p) noexcept { Uncounted(p); }
-void operator delete(void* p, std::size_t) noexcept { Uncounted(p); }
-void operator delete[](void* p, std::size_t) noexcept { Uncounted(p); }
 
 namespace {
 
@@ -134,11 +96,11 @@ TEST(LoadMemory, PeakIsBoundedByTheFileSize) {
         const std::size_t size = std::filesystem::file_size(path);
         CProject project;
         std::string error;
-        const std::size_t base = g_inUse;
-        g_peak = base;
+        const std::size_t base = tvrtest::heap::InUse();
+        tvrtest::heap::ResetPeak();
         ASSERT_TRUE(LoadProject(path, project, error)) << s.what << ": " << error;
-        const std::size_t peak = g_peak - base;
-        const std::size_t kept = g_inUse - base;  // named in the message only
+        const std::size_t peak = tvrtest::heap::Peak() - base;
+        const std::size_t kept = tvrtest::heap::InUse() - base;  // named in the message only
         EXPECT_LE(peak, kFactor * size + kFixed)
             << s.what << ": file " << size << ", peak " << peak << ", kept " << kept;
     }
