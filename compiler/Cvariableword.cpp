@@ -13,7 +13,7 @@ CVariableWord::CVariableWord(std::string name, std::uint8_t kind, bool declared,
 
 void CVariableWord::Generate(std::int32_t opcode, std::int32_t operand) {
     ramAddress_ = operand;
-    code_ = CCommandForth(name_, opcode, operand, kind_ == kConstant ? "CONSTANT" : "ADDRESS");
+    code_ = std::make_unique<CCommandForth>(name_, opcode, operand, kind_ == kConstant ? "CONSTANT" : "ADDRESS");
 }
 
 std::int32_t CVariableWord::PlaceAt(std::int32_t address) {

@@ -3,6 +3,7 @@
 // value in the dictionary's lists and copied freely (the ALU and the control unit get copies
 // of the primitives after the link).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "compiler/Ccommandforth.h"
@@ -28,15 +29,16 @@ public:
 
 protected:
     CWord(std::string name, std::uint8_t kind) : kind_(kind), name_(std::move(name)) {}
-    CWord(const CWord&) = default;
-    CWord& operator=(const CWord&) = default;
+    CWord(const CWord& other);
+    CWord& operator=(const CWord& other);
     CWord(CWord&&) noexcept = default;
     CWord& operator=(CWord&&) noexcept = default;
 
     std::uint8_t kind_;
     std::int32_t useCount_ = 0;
     std::string name_;
-    CCommandForth code_;
+    // Null until the word is numbered: a user word never is, and a big program has many.
+    std::unique_ptr<CCommandForth> code_;
 };
 
 // A processor primitive. Hidden ones (ADDRESS, CONSTANT, JMP, JZ, CALL, RETURN, NOP) are
@@ -49,7 +51,7 @@ public:
     void Generate(std::int32_t opcode, std::int32_t operand) override;
     bool MatchesVisible(const std::string& name, bool force) const;
     // The first command of the reference code has the opcode; no command never matches.
-    bool HasOpcode(std::int32_t opcode) const { return code_.HasOpcode(opcode); }
+    bool HasOpcode(std::int32_t opcode) const { return code_ && code_->HasOpcode(opcode); }
 
     std::int32_t GetSize() const { return size_; }
     bool IsVisible() const { return visible_ != 0; }
