@@ -70,9 +70,12 @@ bool ParseArgs(int argc, char** argv, Args& a) {
     return !a.project.empty();
 }
 
-bool WriteUtf8(const std::string& path, const std::vector<std::string>& linesCp) {
+// Writes count lines, line(i) giving line i in CP1251, one at a time (a big listing is not
+// copied whole).
+template <class Line>
+bool WriteUtf8(const std::string& path, int count, Line line) {
     std::ofstream f(path, std::ios::binary);
-    for (const std::string& l : linesCp) f << cp1251::ToUtf8(l) << '\n';
+    for (int i = 0; i < count; ++i) f << cp1251::ToUtf8(line(i)) << '\n';
     f.close();
     if (!f) std::cerr << "tvr-batch: cannot write " << path << '\n';
     return static_cast<bool>(f);
@@ -120,14 +123,13 @@ int main(int argc, char** argv) {
     PrintPane(road.pane);
     if (result != EBuildResult::Linked) return 1;
 
-    if (!args.vhdl.empty()) WriteUtf8(args.vhdl, road.vhdl.All());
+    if (!args.vhdl.empty()) WriteUtf8(args.vhdl, road.vhdl.Count(), [&](int i) { return road.vhdl[i]; });
     if (!args.listing.empty()) {
-        std::vector<std::string> rows;
-        const ui::Grid& listing = road.listing;
-        for (int r = 1; r < listing.RowCount(); ++r)
-            rows.push_back(listing.Cell(1, r) + '\t' + listing.Cell(2, r) + '\t' + listing.Cell(3, r) + '\t' +
-                           listing.Cell(4, r));
-        WriteUtf8(args.listing, rows);
+        const ui::Grid& g = road.listing;
+        WriteUtf8(args.listing, g.RowCount() - 1, [&](int i) {
+            const int r = i + 1;
+            return g.Cell(1, r) + '\t' + g.Cell(2, r) + '\t' + g.Cell(3, r) + '\t' + g.Cell(4, r);
+        });
     }
     if (args.trace >= 0) Trace(args.trace);
     return 0;
