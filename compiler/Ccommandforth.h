@@ -28,7 +28,6 @@ public:
     CCommandForth AppendCommands(const CCommandForth& other);
     // The same without the copy, for building long occurrences.
     void Append(const CCommandForth& other);
-    void AppendCommand(CCommand command) { commands_.push_back(std::move(command)); }
     // Lays the commands out from the address; returns the address after the last one.
     std::int32_t PlaceAt(std::int32_t address);
     std::int32_t GetAddress() const;
@@ -48,7 +47,6 @@ public:
     std::int32_t GetUseLine() const { return useLine_; }
     // Page and line of the source token; the use-site line is set to the same line.
     void SetSource(std::int32_t page, std::int32_t line) { page_ = page; line_ = line; useLine_ = line; }
-    void SetUseLine(std::int32_t line) { useLine_ = line; }
     const CCommandList& GetCommands() const { return commands_; }
     CCommandList& Commands() { return commands_; }
 

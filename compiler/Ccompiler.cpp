@@ -111,12 +111,6 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     return noError_;
 }
 
-bool CCompiler::CompileAndReport(const std::vector<std::string>& pages) {
-    const bool ok = Compile(pages);
-    if (errors_) errors_->Add(ok ? "\nКомпиляция выполнить ok\n"_cpv : "\nАшыбки успешно найдены!"_cpv);
-    return ok;
-}
-
 void CCompiler::Reset() {
     Dictionary.FillStandardWords();
     noError_ = true;
@@ -167,14 +161,6 @@ void CCompiler::PageError(std::size_t pos, const std::string& message) {
 
 CCommandString CCompiler::Token(std::string word, std::size_t lastChar) const {
     return CCommandString(std::move(word), page_, LineOfPosition(lastChar));
-}
-
-void CCompiler::AppendTokens(Tokens& target, Tokens&& tokens) {
-    if (target.empty()) {
-        target = std::move(tokens);
-        return;
-    }
-    target.insert(target.end(), std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
 }
 
 // Handles the characters that are no word: blanks and the like, comments, a stray ")".
@@ -339,24 +325,6 @@ void CCompiler::ParseDefinition(std::size_t& pos) {
         PageError(start, "Из-за вышеуказаных ошибок слово "_cp + Q(name) + " не оределено"_cp);
     else
         PageError(start, "Нет конца определения слова "_cp + Q(name));
-}
-
-CCompiler::Tokens CCompiler::ParseIf(std::size_t& pos) {
-    Tokens t;
-    ParseStructure(pos, kIf, t);
-    return t;
-}
-
-CCompiler::Tokens CCompiler::ParseBegin(std::size_t& pos) {
-    Tokens t;
-    ParseStructure(pos, kBegin, t);
-    return t;
-}
-
-CCompiler::Tokens CCompiler::ParseDo(std::size_t& pos) {
-    Tokens t;
-    ParseStructure(pos, kDo, t);
-    return t;
 }
 
 // One IF, BEGIN or DO structure; pos is on the opening word's last character. Its tokens are

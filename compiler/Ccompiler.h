@@ -33,9 +33,6 @@ public:
     // The compile step. Each page is the editor's text of a page: every line's 200 characters
     // followed by a line feed. True when no error was reported.
     bool Compile(const std::vector<std::string>& pages);
-    // The compile as the compile command runs it: Compile, then "\nАшыбки успешно найдены!"
-    // on errors or "\nКомпиляция выполнить ok\n" on success appended to the message pane.
-    bool CompileAndReport(const std::vector<std::string>& pages);
 
     void Reset();
     bool ScanPage(std::string_view text);
@@ -53,7 +50,6 @@ public:
     static std::int32_t LineOfPosition(std::size_t position);
     void ReportError(const std::string& where, std::int32_t line, const std::string& message);
 
-    bool GetNoError() const { return noError_; }
     const std::vector<CCommandString>& GetMainTokens() const { return mainTokens_; }
     // The VHDL identifiers the last compile declared.
     const vhdl::CNames& GetVhdlNames() const { return vhdlNames_; }
@@ -64,11 +60,7 @@ private:
 
     std::string ReadWord(std::size_t& pos, bool& accepted, Mode mode);
     void ParseDefinition(std::size_t& pos);
-    Tokens ParseIf(std::size_t& pos);
-    Tokens ParseBegin(std::size_t& pos);
-    Tokens ParseDo(std::size_t& pos);
     void ParseStructure(std::size_t& pos, int kind, Tokens& out);
-    static void AppendTokens(Tokens& target, Tokens&& tokens);
     std::string GetText(std::size_t from, std::size_t to) const;
     std::size_t WordEnd(std::size_t pos) const;
     bool SkipComment(std::size_t& pos);

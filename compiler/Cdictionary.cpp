@@ -213,22 +213,6 @@ void CDictionary::FillStandardWords() {
     }
 }
 
-void CDictionary::ClearUserWords() {
-    userWords_.clear();
-    for (auto it = names_.begin(); it != names_.end();) {
-        it->second.user = -1;
-        it = it->second.standard < 0 && it->second.variable < 0 ? names_.erase(it) : std::next(it);
-    }
-}
-
-void CDictionary::ClearVariables() {
-    variables_.clear();
-    for (auto it = names_.begin(); it != names_.end();) {
-        it->second.variable = -1;
-        it = it->second.standard < 0 && it->second.user < 0 ? names_.erase(it) : std::next(it);
-    }
-}
-
 bool CDictionary::AddUserWord(const std::string& name, const std::vector<CCommandString>& tokens) {
     return AddUserWord(name, std::vector<CCommandString>(tokens));
 }

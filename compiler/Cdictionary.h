@@ -46,8 +46,6 @@ public:
     std::int32_t GetUseCount(const std::string& name) const;  // of a primitive; 0 if none
     std::vector<CStandartWord> GetStandardWords() const { return standard_; }
     const std::vector<CStandartWord>& StandardWords() const { return standard_; }
-    std::vector<CMyWord> GetUserWords() const { return {userWords_.begin(), userWords_.end()}; }
-    std::vector<CVariableWord> GetVariables() const { return variables_; }
     // The same lists in place, for the link.
     const std::deque<CMyWord>& UserWords() const { return userWords_; }
     std::deque<CMyWord>& UserWords() { return userWords_; }
@@ -63,8 +61,6 @@ public:
 
     // Changes.
     void FillStandardWords();  // the 44 primitives; user words and cells emptied
-    void ClearUserWords();
-    void ClearVariables();
     bool AddUserWord(const std::string& name, const std::vector<CCommandString>& tokens);
     bool AddUserWord(const std::string& name, std::vector<CCommandString>&& tokens);
     bool AddVariable(const std::string& name, std::uint8_t kind, bool declared, std::int32_t count,

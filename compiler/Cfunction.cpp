@@ -67,19 +67,9 @@ std::string CFunction::GetWordText(std::int32_t index) const {
     return w ? w->GetText() : std::string();
 }
 
-std::int32_t CFunction::GetWordPage(std::int32_t index) const {
-    const CCommandForth* w = At(index);
-    return w ? w->GetPage() : 0;
-}
-
 std::int32_t CFunction::GetWordLine(std::int32_t index) const {
     const CCommandForth* w = At(index);
     return w ? w->GetLine() : 0;
-}
-
-std::int32_t CFunction::GetWordUseLine(std::int32_t index) const {
-    const CCommandForth* w = At(index);
-    return w ? w->GetUseLine() : 0;
 }
 
 std::string CFunction::GetWordListing(std::int32_t index, int digits) const {

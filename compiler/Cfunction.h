@@ -29,9 +29,7 @@ public:
     void ResolveJumps();
 
     std::string GetWordText(std::int32_t index) const;
-    std::int32_t GetWordPage(std::int32_t index) const;
     std::int32_t GetWordLine(std::int32_t index) const;
-    std::int32_t GetWordUseLine(std::int32_t index) const;
     std::string GetWordListing(std::int32_t index, int digits) const;
     // The command that starts at the address; size 0 and false when none does.
     bool FindAddress(std::int32_t address, std::int32_t& opcode, std::int32_t& operand,

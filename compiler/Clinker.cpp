@@ -58,8 +58,6 @@ void CLinker::SetMainTokens(const std::vector<CCommandString>& tokens) { mainTok
 
 const std::vector<CCommandString>& CLinker::GetMainTokens() const { return mainTokens_; }
 
-const std::vector<CMyWord*>& CLinker::GetRomWords() const { return romWords_; }
-
 bool CLinker::Link(const COptions& options) {
     // Marking only; the "main" that goes into ROM is made by PlaceWords.
     CMyWord main("main", mainTokens_);

@@ -24,7 +24,6 @@ public:
     CLinker& operator=(const CLinker&) = delete;
 
     void SetErrorOutput(ui::Lines* output) { output_ = output; }
-    ui::Lines* GetErrorOutput() const { return output_; }
 
     // Empties the linker's lists and the models the link fills (ALU words, ROM, RAM, both
     // stacks, the port list). The widths stay.
@@ -38,9 +37,6 @@ public:
     std::uint32_t GetDataAddressBits() const { return dataAddressBits_; }
     std::uint32_t GetOpcodeWidth() const { return opcodeBits_; }
     std::uint32_t GetOperandWidth() const { return operandBits_; }
-    // "main" first, then the kept user words, which stay in the dictionary's list; once the
-    // ROM is built their bodies are the ROM functions'.
-    const std::vector<CMyWord*>& GetRomWords() const;
 
     // The width rule: the least j from 1 to 32 with 2^j >= n; 0 for n = 0.
     static std::uint32_t Bits(std::uint64_t n);

@@ -23,7 +23,6 @@ public:
     void AddDelit(const std::string& name) { delits_.push_back(SDelit{name}); }
     std::int32_t Count() const { return static_cast<std::int32_t>(delits_.size()); }
     const SDelit& Get(std::int32_t i) const { return delits_[static_cast<std::size_t>(i)]; }
-    const std::vector<SDelit>& GetDelits() const { return delits_; }
 
     void WriteVhdlDeclarations(ui::Lines& memo) const;
     void WriteVhdlBody(ui::Lines& memo) const;

@@ -81,7 +81,6 @@ bool CALU::IsAluWord(std::string_view name) {
     return false;
 }
 
-const std::vector<std::string>& CALU::AluWordNames() { return kAluNames; }
 
 std::string CALU::Hex(std::uint32_t value, std::int32_t digits) {
     static const char kDigits[] = "0123456789ABCDEF";

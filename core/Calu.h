@@ -70,9 +70,8 @@ public:
     // keeps its bits and one written with it gives its magnitude.
     std::uint32_t FromInteger(std::int64_t value) const;
 
-    // The 27 names the ALU knows, in its order ("NOP" last).
+    // Whether the name is one of the 27 the ALU knows.
     static bool IsAluWord(std::string_view name);
-    static const std::vector<std::string>& AluWordNames();
     // All ones in the low `bits` bits; 0 for 0 bits, all 32 for 32 or more.
     static constexpr std::uint32_t LowBits(std::int64_t bits) {
         return bits <= 0 ? 0u : bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u);

@@ -26,8 +26,6 @@ void CRAM::AddVariable(CVariableWord cell) {
     cells_.push_back(std::move(cell));
 }
 
-const std::vector<CVariableWord>& CRAM::GetCells() const { return cells_; }
-
 void CRAM::BuildImage() {
     // Built anew rather than appended to: a second call must not leave words beyond the cell
     // count, where the ports' addresses begin.

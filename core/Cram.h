@@ -30,7 +30,6 @@ public:
     void SetDataWidth(std::uint32_t width) { width_ = width; }
     std::uint32_t GetDataWidth() const { return width_; }
     std::uint32_t GetAddressBits() const;
-    const std::vector<CVariableWord>& GetCells() const;
     const std::vector<std::uint32_t>& GetImage() const { return current_; }
     const std::vector<std::uint32_t>& GetInitialImage() const { return initial_; }
 

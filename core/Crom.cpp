@@ -131,11 +131,6 @@ const std::vector<std::uint32_t>& CROM::GetImage() {
     return image_;
 }
 
-std::uint32_t CROM::GetImageWord(std::uint32_t address) {
-    if (dirty_) BuildIndex();
-    return address < image_.size() ? image_[address] : 0u;
-}
-
 void CROM::ShowInGrid(ui::Grid* grid) {
     grid_ = grid;
     if (!grid_) return;

@@ -75,11 +75,9 @@ public:
     std::uint32_t GetOpcodeWidth() const { return format_.k1; }
     std::uint32_t GetOperandWidth() const { return format_.k2; }
     std::int32_t GetWordWidth() const { return static_cast<std::int32_t>(format_.h); }
-    const SCommandFormat& GetFormat() const { return format_; }
 
     // The program image: one h-bit word per ROM address (what the block RAMs hold).
     const std::vector<std::uint32_t>& GetImage();
-    std::uint32_t GetImageWord(std::uint32_t address);
 
     // Listing: one row per word occurrence below the caption row.
     void ShowInGrid(ui::Grid* grid);

@@ -49,13 +49,10 @@ public:
 
     // What the last decode found.
     EOp GetEffectiveOp() const { return effective_; }
-    EOp GetDecodedOp() const { return decoded_; }
     const std::string& GetEffectiveMnemonic() const { return OpName(effective_); }
     const std::string& GetDecodedMnemonic() const { return OpName(decoded_); }
     std::int32_t GetOpcode() const { return opcode_; }
     std::int32_t GetOperand() const { return operand_; }
-    std::uint32_t GetBusValue() const { return bus_; }
-    std::uint32_t GetAluResult() const { return aluResult_; }
     std::int32_t GetAcceptedInterrupt() const { return accepted_; }
     // Whether the last Step entered an interrupt handler instead of running its command. Unlike
     // the accepted interrupt, a look-ahead decode leaves it alone.

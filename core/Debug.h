@@ -91,13 +91,7 @@ public:
     SPosition GetPresent() const { return present_; }
     std::int32_t GetCurrentLine() const { return current_.line; }
     std::int32_t GetCurrentPage() const { return current_.page; }
-    std::int32_t GetMarkedLine() const { return marked_.line; }
-    std::int32_t GetMarkedPage() const { return marked_.page; }
-    std::int32_t GetLastStopLine() const { return lastStop_.line; }
-    std::int32_t GetLastStopPage() const { return lastStop_.page; }
     std::int32_t GetCallDepth() const { return callDepth_; }
-    const std::vector<CEdit>& GetPages() const { return pages_; }
-    ui::Grid* GetPageList() const { return pageList_; }
 
 private:
     struct SShared;

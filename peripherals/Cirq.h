@@ -42,7 +42,6 @@ public:
 
     std::int32_t IndexOf(const std::string& name) const;
     const std::string& GetName(std::int32_t i) const { return names_[static_cast<std::size_t>(i)]; }
-    std::int32_t GetPriority(std::int32_t i) const { return priorities_[static_cast<std::size_t>(i)]; }
     std::uint32_t GetVector(std::int32_t i) const { return vectors_[static_cast<std::size_t>(i)]; }
     bool IsPending(std::int32_t i) const { return pending_[static_cast<std::size_t>(i)] != 0; }
     bool IsRunning(std::int32_t i) const { return running_[static_cast<std::size_t>(i)] != 0; }

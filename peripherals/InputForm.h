@@ -36,10 +36,6 @@ public:
     // wrapping. Reads the address column.
     static std::uint32_t ParseHexText(std::string_view text);
 
-    // The working copies (valid while the dialog is open).
-    CPorts& WorkPorts() { return ports_; }
-    CIRQ& WorkIrq() { return irq_; }
-
     // ---- controls ----
     QGroupBox* GroupBox1;
     ui::Grid grid_ports{3, 1, 1, 0};

@@ -135,7 +135,6 @@ public:
     bool CaretShown() const { return caretShown_; }
     int FirstColumn() const { return firstCol_; }
     int FirstLine() const { return firstLine_; }
-    bool ButtonHeld() const { return buttonHeld_; }
     ui::PaintBox* Box() const { return box_; }
 
 private:

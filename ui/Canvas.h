@@ -34,7 +34,6 @@ struct Font {
     // The character height in pixels: height when set, else size at 96 dpi (10 points -> 13).
     int PixelHeight() const { return height > 0 ? height : (size * 96 + 36) / 72; }
     void SetSize(int points) { size = points; height = 0; }
-    void SetHeight(int pixels) { height = pixels; }
     bool operator==(const Font&) const = default;
 };
 

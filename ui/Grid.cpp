@@ -96,11 +96,6 @@ void Grid::SetCell(int col, int row, std::string text) {
     Changed();
 }
 
-void Grid::ClearCells() {
-    for (auto& c : cells_) c.clear();
-    Changed();
-}
-
 bool Grid::Select(int col, int row) {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return false;
     bool can = true;

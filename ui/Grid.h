@@ -34,7 +34,6 @@ public:
 
     const std::string& Cell(int col, int row) const;
     void SetCell(int col, int row, std::string text);
-    void ClearCells();
 
     int Row() const { return row_; }
     int Col() const { return col_; }

@@ -231,20 +231,6 @@ TEST_F(ScannerTest, AFloodOfErrorsListsTheFirstThousandAndCountsTheRest) {
     }
 }
 
-TEST_F(ScannerTest, CompileAndReportAppendsTheVerdict) {
-    out.Clear();
-    EXPECT_FALSE(compiler.CompileAndReport({tvr_test::Page({"DUPP"})}));
-    EXPECT_EQ(Messages(), (std::vector<std::string>{
-                              "Обшибка в (на) странице 1, строка 1 : Слово 'DUPP' отсутствует в словаре",
-                              "",
-                              "Ашыбки успешно найдены!",
-                          }));
-    out.Clear();
-    EXPECT_TRUE(compiler.CompileAndReport({tvr_test::Page({"DUP"})}));
-    ASSERT_GE(out.Count(), 2);
-    EXPECT_EQ(Messages()[1], "Компиляция выполнить ok");
-}
-
 TEST_F(ScannerTest, AnyTextIsScannedSafely) {
     // Random mixtures of words, structure words, separators and odd bytes: every message is
     // one error line and nothing is read outside the page.

@@ -225,7 +225,6 @@ Timer::Timer(QObject* parent) : QObject(parent) {
 void Timer::SetInterval(int ms) { timer_.setInterval(ms); }
 
 void Timer::SetEnabled(bool on) {
-    enabled_ = on;
     if (on)
         timer_.start();
     else

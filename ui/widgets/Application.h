@@ -78,15 +78,12 @@ class Timer : public QObject {
     Q_OBJECT
 public:
     explicit Timer(QObject* parent = nullptr);
-    int Interval() const { return timer_.interval(); }
     void SetInterval(int ms);
-    bool Enabled() const { return enabled_; }
     void SetEnabled(bool on);
     std::function<void()> OnTimer;
 
 private:
     QTimer timer_;
-    bool enabled_ = false;
 };
 
 }  // namespace ui::widgets

@@ -19,7 +19,6 @@ public:
     void SetValue(int v) { setValue(v); }
     int MinValue() const { return minimum(); }
     int MaxValue() const { return maximum(); }
-    void SetRange(int min, int max) { setRange(min, max); }
 };
 
 // A panel that takes the keyboard focus and tells when it gets and loses it.

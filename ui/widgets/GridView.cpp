@@ -41,11 +41,6 @@ GridView::~GridView() {
     if (grid_->Observer() == this) grid_->SetObserver(nullptr);
 }
 
-void GridView::SetDefaultColWidth(int px) {
-    defaultColWidth_ = std::max(1, px);
-    GridChanged();
-}
-
 void GridView::SetColWidth(int col, int px) {
     colWidths_[col] = std::max(1, px);
     GridChanged();

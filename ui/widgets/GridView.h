@@ -20,13 +20,11 @@ public:
     ~GridView() override;
     ui::Grid* Grid() const { return grid_; }
 
-    void SetDefaultColWidth(int px);
     void SetColWidth(int col, int px);
     // The width, or more where the text now in row 0 (the caption) would be cut at it.
     void SetColWidthFitCaption(int col, int px);
     int ColWidth(int col) const;
     void SetDefaultRowHeight(int px);
-    int RowHeight() const { return rowHeight_; }
     void SetRowSelect(bool on);      // the whole row shows selected
     void SetResizableCols(bool on);  // drag a column's right edge in a fixed row
 

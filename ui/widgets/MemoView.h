@@ -14,7 +14,6 @@ class MemoView : public QPlainTextEdit, public ui::LinesObserver {
 public:
     explicit MemoView(ui::Lines* lines, QWidget* parent = nullptr);
     ~MemoView() override;
-    ui::Lines* LinesModel() const { return lines_; }
     // Brings the widget up to date with the Lines now.
     void Flush();
 

@@ -12,7 +12,6 @@ class ScrollBarView : public QScrollBar, public ui::ScrollBarObserver {
 public:
     explicit ScrollBarView(ui::ScrollBar* bar, QWidget* parent = nullptr);
     ~ScrollBarView() override;
-    ui::ScrollBar* Bar() const { return bar_; }
     void ScrollBarChanged() override;
 
 private:

@@ -17,7 +17,6 @@ public:
     void SetPosition(int p) { setValue(p); }  // clamped to Min..Max
     int Min() const { return minimum(); }
     int Max() const { return maximum(); }
-    void SetRange(int min, int max) { setRange(min, max); }
     // A tick mark every n steps (n >= 1).
     void SetFrequency(int n);
 
