@@ -17,14 +17,26 @@ void Append(Identifiers& to, Identifiers&& more) {
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The names the core and the VHDL frame write on their own, besides the "tv_" ones and the
-// interrupt-enable ports' (lower case).
+// The names the core writes on its own, besides the "tv_" ones and the interrupt-enable
+// ports' (lower case).
 constexpr std::string_view kCoreNames[] = {
     "clk",          "rst",        "clk_not",   "arch",       "p_commands",     "p_commands_next", "p_rst",
     "p_stack_data", "p_stack_return", "p_port", "p_irq_run", "loop_ds",        "loop_ds_ce",      "loop_rs",
-    "loop_rs_ce",   "ieee",       "std_logic_1164", "std_logic_arith", "std_logic_unsigned", "unisim",
-    "vcomponents",  "std",        "work",      "std_logic",  "std_logic_vector", "bit_vector",    "string",
-    "integer",      "boolean",    "true",      "false",      "ramb16bwer"};
+    "loop_rs_ce"};
+
+// Names the text takes from outside its architecture: libraries, packages, types, literals
+// and the primitives' components. A design unit of such a name hides them where the text needs
+// them, which GHDL refuses; a core name only hides the entity's own name, which is harmless.
+constexpr std::string_view kOuterNames[] = {
+    "ieee",    "std_logic_1164", "std_logic_arith", "std_logic_unsigned", "unisim",     "vcomponents",
+    "std",     "work",           "std_logic",       "std_logic_vector",   "bit_vector", "string",
+    "integer", "boolean",        "true",            "false",              "ramb16bwer"};
+
+bool IsBlockComponent(std::string_view l);
+
+bool IsOuterName(std::string_view l) {
+    return IsBlockComponent(l) || std::find(std::begin(kOuterNames), std::end(kOuterNames), l) != std::end(kOuterNames);
+}
 
 // The interrupt-enable ports are system ports of the port list that the compile adds itself.
 bool IsEnablePortName(std::string_view l) {
@@ -182,8 +194,43 @@ bool HasCorePrefix(std::string_view s) { return FoldCase(s.substr(0, 3)) == "tv_
 
 bool IsCoreName(std::string_view s) {
     const std::string l = FoldCase(s);
-    if (HasCorePrefix(l) || IsBlockComponent(l) || IsEnablePortName(l)) return true;
+    if (HasCorePrefix(l) || IsOuterName(l) || IsEnablePortName(l)) return true;
     return std::find(std::begin(kCoreNames), std::end(kCoreNames), l) != std::end(kCoreNames);
+}
+
+// --- the entity
+
+namespace {
+
+// Latin spellings of the Russian letters а..я in CP1251 order (0xE0..0xFF); the capitals
+// 0xC0..0xDF take the same with their first letter raised.
+constexpr std::string_view kLatin[32] = {"a", "b", "v", "g", "d",  "e",    "zh", "z", "i", "y", "k",
+                                         "l", "m", "n", "o", "p",  "r",    "s",  "t", "u", "f", "kh",
+                                         "ts", "ch", "sh", "shch", "", "y", "", "e", "yu", "ya"};
+
+std::string Spelt(unsigned char c) {
+    if (c == 0xA8 || c == 0xB8) return c == 0xA8 ? "Yo" : "yo";  // Ё ё
+    if (c < 0xC0) return "_";
+    std::string s(kLatin[(c - 0xC0) % 32]);
+    if (c < 0xE0 && !s.empty()) s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    return s;
+}
+
+}  // namespace
+
+std::string EntityName(std::string_view stem) {
+    if (IsBasicIdentifier(stem) && !IsReservedWord(stem) && !IsOuterName(FoldCase(stem))) return std::string(stem);
+    std::string name;
+    for (const char ch : stem) {
+        const std::string part = IsAsciiLetter(ch) || IsDigit(ch) ? std::string(1, ch) : Spelt(static_cast<unsigned char>(ch));
+        for (const char c : part)
+            if (c != '_' || (!name.empty() && name.back() != '_')) name += c;
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    if (name.empty()) return "project";
+    if (IsDigit(name[0])) name = "top_" + name;
+    if (IsReservedWord(name) || IsOuterName(FoldCase(name))) name += "_top";
+    return name;
 }
 
 // --- the check

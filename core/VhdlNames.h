@@ -44,6 +44,13 @@ bool IsCoreName(std::string_view s);
 bool HasCorePrefix(std::string_view s);  // "tv_", any case
 std::string FoldCase(std::string_view s);
 
+// The entity's name for a project file's name without directory and extension (CP1251). A
+// name VHDL takes as it stands is kept; any other is made into one: Russian letters spelt in
+// Latin ones, every other character an underscore, runs of them one, none at either end; a
+// name that would begin with a digit gets "top_" before it, a reserved or library word "_top"
+// after it, and nothing left gives "project". "Без имени" becomes "Bez_imeni".
+std::string EntityName(std::string_view fileStem);
+
 // The kinds of declared name, by how the name stands in the identifiers.
 enum class EName {
     Stem,       // at the front of every identifier (a port, a UART, a timer, a coprocessor, a filter)

@@ -4,6 +4,7 @@
 #include "compiler/Clinker.h"
 #include "core/Crom.h"
 #include "core/Cvhdl.h"
+#include "core/VhdlNames.h"
 #include "core/Cyy.h"
 #include "shell/Coptions.h"
 #include "ui/Cp1251.h"
@@ -45,7 +46,11 @@ EBuildResult RunBuild(const SBuild& b, std::vector<std::string> pages, const std
         Yy.Reset();
         Rom.LocateAddress(0);
     }
-    b.vhdl->Generate(entityName, *b.memo);
+    // A file name VHDL cannot take as it stands would make a design no tool analyses.
+    const std::string entity = vhdl::EntityName(entityName);
+    b.vhdl->Generate(entity, *b.memo);
+    if (entity != entityName)
+        pane.Add("\nИмя проекта '"_cp + entityName + "' не годится для VHDL: сущность названа '"_cp + entity + "'");
     pane.Add("\nОтладка ждёт умелого руководства..."_cpv);
     if (b.listing) Rom.ShowInGrid(b.listing);
     return EBuildResult::Linked;

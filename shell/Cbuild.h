@@ -46,6 +46,7 @@ struct SBuild {
 
 // Runs the road. pages: the editor's text of each page, in page order, given up to the road,
 // which lets them go once compiled (a big project's text is not kept through link, VHDL and
-// listing). entityName: the VHDL entity's name (CP1251): the project file's name without
-// directory and extension (filepath::WithoutExtension), "Без имени" for the untitled project.
+// listing). entityName: the project file's name without directory and extension (CP1251,
+// filepath::WithoutExtension), "Без имени" for the untitled project; the entity takes
+// vhdl::EntityName of it, and the pane says so when the two differ.
 EBuildResult RunBuild(const SBuild& build, std::vector<std::string> pages, const std::string& entityName);

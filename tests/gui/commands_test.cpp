@@ -181,7 +181,7 @@ TEST_F(Commands, CompileAndLinkTheUntitledProject) {
     const Strings fixed = {"Компиляция выполнить ok", "Линковка свершиться ok", "Отладка ждёт умелого руководства..."};
     for (const auto& m : fixed) EXPECT_TRUE(PaneHas(form->EditError, m)) << m;
     EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
-    EXPECT_TRUE(PaneHas(form->MemoVhdl, "entity Без имени is"));
+    EXPECT_TRUE(PaneHas(form->MemoVhdl, "entity Bez_imeni is"));
     EXPECT_FALSE(PaneHas(form->MemoVhdl, "from before"));
     EXPECT_EQ(form->grid_debug_Text2.RowCount(), Rom.CountWords() + 1);
     EXPECT_EQ(form->grid_debug_Text2.Cell(2, 1), "main");

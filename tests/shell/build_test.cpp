@@ -123,7 +123,9 @@ TEST_F(BuildRoad, LinkedRoadOrdersItsMessagesAndFillsVhdlAndListing) {
     }
     EXPECT_EQ(fixed, (std::vector<std::string>{"Компиляция выполнить ok", "Линковка свершиться ok",
                                                "Отладка ждёт умелого руководства..."}));
-    EXPECT_TRUE(Has(memo, "entity Без имени is"_cp));  // the blank stays
+    // VHDL takes no blank or Russian letter in a name: the entity is named in Latin letters.
+    EXPECT_TRUE(Has(memo, "entity Bez_imeni is"));
+    EXPECT_TRUE(Has(pane, "Имя проекта 'Без имени' не годится для VHDL: сущность названа 'Bez_imeni'"_cp));
     EXPECT_GT(listing.RowCount(), 1);
     EXPECT_EQ(listing.Cell(2, 1), "main");
 }

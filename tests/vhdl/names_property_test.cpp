@@ -212,7 +212,7 @@ struct SBuilt {
 };
 
 // Builds as the compile command does: the divider check, the compile, the link, the VHDL.
-SBuilt Build(const SProject& p, const std::string& clock = "50000000") {
+SBuilt Build(const SProject& p, const std::string& clock = "50000000", const std::string& fileStem = "tvr_cpu") {
     tvrtest::ProjectBuilder project;
     project.Options(COptions(p.chip, p.sign ? 1 : 0, p.width, p.dataDepth, p.returnDepth))
         .Clock(clock)
@@ -229,7 +229,7 @@ SBuilt Build(const SProject& p, const std::string& clock = "50000000") {
     ui::ScriptedMessageBoxes boxes;  // the divider check's row messages
     tvrtest::BatchRoad road;
     SBuilt out;
-    out.linked = road.Run(project.Project(), "tvr_cpu") == EBuildResult::Linked;
+    out.linked = road.Run(project.Project(), fileStem) == EBuildResult::Linked;
     Linker.SetErrorOutput(nullptr);
     for (const std::string& l : road.pane.All()) out.messages += cp1251::ToUtf8(l) + "\n";
     for (const std::string& l : road.vhdl.All()) out.text += l + "\n";
@@ -260,11 +260,12 @@ bool AnalyseComponents(const std::string& dir) {
 }
 
 // Analysis of the design, elaboration and synthesis; the block RAMs stay unbound.
-SRunResult Synthesize(const std::string& dir, const std::string& components, const std::string& design) {
+SRunResult Synthesize(const std::string& dir, const std::string& components, const std::string& design,
+                      const std::string& top = "tvr_cpu") {
     WriteFile(dir + "/design.vhd", design);
     const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir) + " -P" + Quote(components);
     return RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " design.vhd && ghdl -e" + opts +
-                      " tvr_cpu && ghdl --synth" + opts + " tvr_cpu > synth.vhd");
+                      " " + top + " && ghdl --synth" + opts + " " + top + " > synth.vhd");
 }
 
 // The projects come from one fixed seed; the shards split them so that the test runner can run
@@ -363,6 +364,51 @@ TEST(VhdlNames, EmittersWriteOnlyDeclaredIdentifiers) {
         }
         EXPECT_GT(b.names.Count(), 300u);
     }
+}
+
+// The entity is named after the project file; a file name VHDL cannot take is made into one
+// that it can, and the pane says so.
+TEST(VhdlNames, EntityNamesOfAwkwardFileNamesSynthesize) {
+    if (!GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    const struct {
+        const char* stem;  // UTF-8
+        const char* entity;
+    } cases[] = {
+        {"alu_test", "alu_test"}, {"clk", "clk"},  // a core name only hides the entity's own name
+        {"Без имени", "Bez_imeni"}, {"Щука-Ёж", "Shchuka_Yozh"}, {"my-design", "my_design"},
+        {"my design v2.1", "my_design_v2_1"}, {"2024", "top_2024"}, {"_a__b_", "a_b"}, {"", "project"},
+        {"№ - .", "project"}, {"process", "process_top"}, {"Work", "Work_top"}, {"ieee", "ieee_top"},
+        {"std_logic", "std_logic_top"}, {"RAMB4_S8_S8", "RAMB4_S8_S8_top"}, {"tv_ram", "tv_ram"},
+    };
+    SProject p;
+    p.ports = {{"led", "8", "", "", "", "есть", ""}};
+    p.lines = {"5 led !"};
+    TempDir components;
+    ASSERT_TRUE(AnalyseComponents(components.Path()));
+    struct SCase {
+        std::string entity;
+        SBuilt built;
+        SRunResult result;
+        std::unique_ptr<TempDir> dir;
+    };
+    std::vector<SCase> runs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const std::string stem = cp1251::FromUtf8Lossy(c.stem);
+        EXPECT_EQ(vhdl::EntityName(stem), c.entity);
+        SBuilt b = Build(p, "50000000", stem);
+        ASSERT_TRUE(b.linked) << b.messages;
+        EXPECT_NE(b.text.find("entity " + std::string(c.entity) + " is"), std::string::npos);
+        const bool renamed = b.messages.find("Имя проекта '" + std::string(c.stem) +
+                                             "' не годится для VHDL: сущность названа '" + c.entity + "'") !=
+                             std::string::npos;
+        EXPECT_EQ(renamed, stem != c.entity) << b.messages;
+        runs.push_back({c.entity, std::move(b), {}, std::make_unique<TempDir>()});
+    }
+    RunParallel(runs.size(), [&](std::size_t i) {
+        runs[i].result = Synthesize(runs[i].dir->Path(), components.Path(), runs[i].built.text, runs[i].entity);
+    });
+    for (const SCase& c : runs) EXPECT_EQ(c.result.status, 0) << c.entity << "\n" << FailureText(c.result);
 }
 
 }  // namespace
