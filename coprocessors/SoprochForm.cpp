@@ -108,8 +108,8 @@ TSoprochForm::TSoprochForm(QWidget* parent) : QDialog(parent) {
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setGeometry(730, 602, 81, 27);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::widgets::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::widgets::Guard([this] { CancelBtnClick(); }));
 
     StringGridDelit.SetCell(Dl::kName, 0, "Имя"_cp);
     StringGridDelit.SetCell(Dl::kExample, 0, "Пример применения: делим 4 на 2"_cp);
@@ -268,13 +268,13 @@ void TSoprochForm::BuildFilterPage() {
     ButAdd->OnClick = [this] { ButAddClick(); };
     ButSub->OnClick = [this] { ButSubClick(); };
     StringGridFilter.OnSelectCell = [this](int c, int r, bool& can) { StringGridFilterSelectCell(c, r, can); };
-    connect(ButRunFilter, &QPushButton::clicked, this, [this] { ButRunFilterClick(); });
+    connect(ButRunFilter, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButRunFilterClick(); }));
     TrackBar1->OnChange = [this] { TrackBar1Change(); };
     TrackBar2->OnChange = [this] { TrackBar2Change(); };
     ScrollBar1.OnChange = [this] { ScrollBar1Change(); };
-    connect(ButIn, &QPushButton::clicked, this, [this] { ButInClick(); });
-    connect(ButMidle, &QPushButton::clicked, this, [this] { ButMidleClick(); });
-    connect(ButOut, &QPushButton::clicked, this, [this] { ButOutClick(); });
+    connect(ButIn, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButInClick(); }));
+    connect(ButMidle, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButMidleClick(); }));
+    connect(ButOut, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButOutClick(); }));
     // The views drop their pictures when they are first laid out: draw them again then.
     image.OnPaint = [this] { PaintSignal(); };
     imagefft.OnPaint = [this] { PaintSpectrum(); };

@@ -91,12 +91,12 @@ TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChar
     StringGridDiv.OnGetEditMask = [this](int c, int r) { return StringGridDivGetEditMask(c, r); };
     ButAdd->OnClick = [this] { ButAddClick(); };
     ButSubPort->OnClick = [this] { ButSubPortClick(); };
-    connect(ButRun, &QPushButton::clicked, this, [this] { ButRunClick(); });
-    connect(EditInputClk, &QLineEdit::textChanged, this, [this] { EditInputClkChange(); });
-    connect(ButOk, &QPushButton::clicked, this, [this] {
+    connect(ButRun, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButRunClick(); }));
+    connect(EditInputClk, &QLineEdit::textChanged, this, ui::widgets::Guard([this] { EditInputClkChange(); }));
+    connect(ButOk, &QPushButton::clicked, this, ui::widgets::Guard([this] {
         ButOkClick();
         accept();
-    });
+    }));
     connect(ButCancel, &QPushButton::clicked, this, &QDialog::reject);
     ButOk->setEnabled(false);
 }

@@ -66,7 +66,7 @@ TInputForm::TInputForm(QWidget* parent) : QDialog(parent) {
     grid_irq.SetEditing(false);
     grid_ports.OnSelectCell = [this](int c, int r, bool& can) { grid_portsSelectCell(c, r, can); };
     grid_irq.OnSelectCell = [this](int c, int r, bool& can) { grid_irqSelectCell(c, r, can); };
-    connect(ButOk, &QPushButton::clicked, this, [this] { ButOkClick(); });
+    connect(ButOk, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButOkClick(); }));
     connect(ButCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -115,10 +115,10 @@ TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
     ButSubUart->OnClick = [this] { ButSubUartClick(); };
     ButAddTimer->OnClick = [this] { ButAddTimerClick(); };
     BuSubTimer->OnClick = [this] { BuSubTimerClick(); };
-    connect(ButOk, &QPushButton::clicked, this, [this] {
+    connect(ButOk, &QPushButton::clicked, this, ui::widgets::Guard([this] {
         ButOkClick();
         accept();
-    });
+    }));
     connect(ButCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -59,10 +59,10 @@ TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
     };
     ButAdd->OnClick = [this] { ButAddClick(); };
     ButSubPort->OnClick = [this] { ButSubPortClick(); };
-    connect(ButtonOk, &QPushButton::clicked, this, [this] {
+    connect(ButtonOk, &QPushButton::clicked, this, ui::widgets::Guard([this] {
         ButtonOkClick();
         accept();
-    });
+    }));
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -52,7 +52,7 @@ QAction* AddItem(QMenu* menu, std::string_view caption, std::string_view hint, Q
 }
 
 void Connect(QAction* a, TMainForm* f, void (TMainForm::*handler)()) {
-    QObject::connect(a, &QAction::triggered, f, [f, handler] { (f->*handler)(); });
+    QObject::connect(a, &QAction::triggered, f, ui::widgets::Guard([f, handler] { (f->*handler)(); }));
 }
 
 BitButton* Tool(QWidget* parent, std::string_view hint, QStyle::StandardPixmap icon) {

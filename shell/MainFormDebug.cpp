@@ -26,6 +26,7 @@
 #include "peripherals/InputForm.h"
 #include "shell/MainForm.h"
 #include "ui/Cp1251.h"
+#include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
@@ -80,8 +81,8 @@ void TMainForm::WireDebugger() {
     ButStopPoint1->OnClick = [this] { ButStopPoint1Click(); };
     ButDebugTo1->OnClick = [this] { ButDebugTo1Click(); };
     ButInput1->OnClick = [this] { ButInput2Click(); };
-    connect(ButRAMSS, &QPushButton::clicked, this, [this] { ButRAMSSClick(); });
-    connect(ButStackDataSS, &QPushButton::clicked, this, [this] { ButStackDataSSClick(); });
+    connect(ButRAMSS, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButRAMSSClick(); }));
+    connect(ButStackDataSS, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButStackDataSSClick(); }));
     NameRadix(ButRAMSS, Ram.GetRadix());  // "hex" at start: the views start in radix 16
     NameRadix(ButStackDataSS, StackData.GetRadix());
     grid_debug_Text2View->SetColWidth(0, 52);  // room for the marker

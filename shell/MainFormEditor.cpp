@@ -65,8 +65,8 @@ void TMainForm::WireEditor() {
     StringGridEdits.SetEditing(false);
     ScrollBarX.OnChange = [this] { ScrollBarXChange(); };
     ScrollBarY.OnChange = [this] { ScrollBarYChange(); };
-    QObject::connect(ButAddPage, &QPushButton::clicked, this, [this] { ButAddPageClick(); });
-    QObject::connect(BuSubPage, &QPushButton::clicked, this, [this] { BuSubPageClick(); });
+    QObject::connect(ButAddPage, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButAddPageClick(); }));
+    QObject::connect(BuSubPage, &QPushButton::clicked, this, ui::widgets::Guard([this] { BuSubPageClick(); }));
     Panel13->OnEnter = [this] { Panel13Enter(); };
     Panel13->OnExit = [this] { Panel13Exit(); };
     Timer1->OnTimer = [this] { Timer1Timer(); };

@@ -62,7 +62,7 @@ TOptionsProcForm::TOptionsProcForm(QWidget* parent) : QDialog(parent) {
     ButtonOk = new QPushButton("OK", this);
     ButtonOk->setDefault(true);
     ButtonCancel = new QPushButton(Q("Отмена"_cp), this);
-    connect(ButtonOk, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
+    connect(ButtonOk, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButtonOkClick(); }));
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;

@@ -23,8 +23,8 @@ TPrintForm::TPrintForm(QWidget* parent) : QDialog(parent) {
     ButPrint1 = new QPushButton(Q("Печать страницы"_cp), this);
     Button3 = new QPushButton(Q("ОЗУ"_cp), this);
     CancelBtn = new QPushButton(Q("Отмена"_cp), this);
-    connect(ButSetup, &QPushButton::clicked, this, [this] { ButSetupClick(); });
-    connect(ButPrint1, &QPushButton::clicked, this, [this] { ButPrint1Click(); });
+    connect(ButSetup, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButSetupClick(); }));
+    connect(ButPrint1, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButPrint1Click(); }));
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 
 #include "core/Cram.h"
 #include "ui/Cp1251.h"
+#include "ui/widgets/Application.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
 
@@ -39,7 +40,7 @@ TRamForm::TRamForm(QWidget* parent) : QDialog(parent) {
     grid_debug_RAMView->SetDefaultRowHeight(18);
     layout->addWidget(grid_debug_RAMView, 1);
 
-    connect(ButRAMSS, &QPushButton::clicked, this, [this] { ButRAMSSClick(); });
+    connect(ButRAMSS, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButRAMSSClick(); }));
 }
 
 TRamForm::~TRamForm() {

@@ -286,12 +286,14 @@ TEST(MemoView, AppendsInOneBatchRebuildsOnChangeAndTakesUserEdits) {
 }
 
 TEST(Application, ExceptionInAHandlerIsShownAndTheLoopGoesOn) {
+    // The program's slots and its widgets' event functions end an exception at their own
+    // boundary (a leak check sees nothing of the mouse event Qt was delivering).
     ui::ScriptedMessageBoxes boxes;
     QPushButton button("b");
     int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] {
+    QObject::connect(&button, &QPushButton::clicked, Guard([&] {
         if (++clicks == 1) throw std::runtime_error("broken handler");
-    });
+    }));
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     QTest::mouseClick(&button, Qt::LeftButton);
@@ -300,6 +302,21 @@ TEST(Application, ExceptionInAHandlerIsShownAndTheLoopGoesOn) {
     EXPECT_EQ(boxes.Shown()[0].flags & 0xF0, unsigned(ui::MB_ICONERROR));
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 2);
+
+    ui::PaintBox box;
+    int downs = 0;
+    box.OnMouseDown = [&](ui::MouseButton, unsigned, int, int) {
+        if (++downs == 1) throw std::runtime_error("broken mouse handler");
+    };
+    PaintBoxView view(&box);
+    view.resize(50, 50);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseClick(&view, Qt::LeftButton);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].text, "broken mouse handler");
+    QTest::mouseClick(&view, Qt::LeftButton);
+    EXPECT_EQ(downs, 2);
 
     // Inside the running loop: the loop survives the throw and runs the next event.
     QEventLoop loop;
@@ -312,7 +329,7 @@ TEST(Application, ExceptionInAHandlerIsShownAndTheLoopGoesOn) {
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_TRUE(after);
-    ASSERT_EQ(boxes.Shown().size(), 2u);
+    ASSERT_EQ(boxes.Shown().size(), 3u);
 }
 
 TEST(Application, ShortCutPreFilterSeesKeysBeforeTheFocusedControl) {

@@ -80,6 +80,14 @@ void Application::ShowException(std::exception_ptr e) {
     }
 }
 
+void ShowEscapedException(std::exception_ptr e) noexcept {
+    try {
+        if (Application* app = Application::Instance()) app->ShowException(e);
+    } catch (...) {
+        // the text of the exception could not be made: the loop goes on all the same
+    }
+}
+
 bool Application::IsKeyTarget(QObject* o) const {
     QWidget* focus = focusWidget();
     if (focus) return o == focus;
@@ -217,9 +225,9 @@ void InstallClipboardHandler() {
 }
 
 Timer::Timer(QObject* parent) : QObject(parent) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
+    connect(&timer_, &QTimer::timeout, this, Guard([this] {
         if (OnTimer) OnTimer();
-    });
+    }));
 }
 
 void Timer::SetInterval(int ms) { timer_.setInterval(ms); }

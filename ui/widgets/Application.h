@@ -7,9 +7,11 @@
 #include <QDialog>
 #include <QObject>
 #include <QTimer>
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 
 class QKeyEvent;
 
@@ -58,6 +60,29 @@ private:
         bool valid = false;
     } pending_;
 };
+
+// The boundary of the program's own handlers. An exception a handler throws is shown as the
+// loop shows one and goes no further: Qt's delivery of a mouse event copies the event for the
+// widget it reaches and does not free the copy when an exception passes through it, so every
+// handler reached from Qt (the widgets' event functions, the forms' slots) runs inside one.
+// Application::notify stays the net for anything else.
+void ShowEscapedException(std::exception_ptr e) noexcept;
+template <class F>
+void Guarded(F&& handler) noexcept {
+    try {
+        std::forward<F>(handler)();
+    } catch (...) {
+        ShowEscapedException(std::current_exception());
+    }
+}
+// A slot for QObject::connect that runs the handler guarded. It takes as many of the signal's
+// arguments as the handler does (none, or the first ones), as the handler alone would.
+template <class F>
+auto Guard(F handler) {
+    return [handler = std::move(handler)](auto&&... args) -> void
+               requires std::invocable<const F&, decltype(args)...>
+    { Guarded([&] { handler(std::forward<decltype(args)>(args)...); }); };
+}
 
 // Shows a dialog modally; true when it was closed with OK (accepted). Tests replace the
 // runner (SetModalRunner) to act on the dialog instead of blocking in exec().

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 
+#include "ui/widgets/Application.h"
 #include "ui/widgets/Text.h"
 
 namespace ui::widgets {
@@ -14,6 +15,12 @@ SpinEdit::SpinEdit(int min, int max, int value, QWidget* parent) : QSpinBox(pare
 }
 
 Panel::Panel(QWidget* parent) : QFrame(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+bool Panel::event(QEvent* e) {
+    bool handled = true;
+    Guarded([&] { handled = QFrame::event(e); });
+    return handled;
+}
 
 void Panel::focusInEvent(QFocusEvent* e) {
     QFrame::focusInEvent(e);
@@ -33,9 +40,9 @@ void Panel::mousePressEvent(QMouseEvent* e) {
 BitButton::BitButton(std::string_view hint, QWidget* parent) : QToolButton(parent) {
     SetHint(hint);
     setAutoRaise(true);
-    connect(this, &QToolButton::clicked, this, [this] {
+    connect(this, &QToolButton::clicked, this, Guard([this] {
         if (OnClick) OnClick();
-    });
+    }));
 }
 
 void BitButton::SetHint(std::string_view hint) {

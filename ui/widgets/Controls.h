@@ -30,6 +30,7 @@ public:
     std::function<void()> OnExit;
 
 protected:
+    bool event(QEvent* e) override;  // guarded: OnEnter, OnExit
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

@@ -8,6 +8,7 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "ui/widgets/Application.h"
 #include "ui/widgets/Text.h"
 
 namespace ui::widgets {
@@ -394,7 +395,7 @@ bool GridView::ShowEditor() {
         editor_->setFrame(false);
         editor_->setValidator(new Cp1251Validator(editor_));
         editor_->installEventFilter(this);
-        connect(editor_, &QLineEdit::textEdited, this, &GridView::EditorTextEdited);
+        connect(editor_, &QLineEdit::textEdited, this, Guard([this](const QString& t) { EditorTextEdited(t); }));
     }
     editCol_ = col;
     editRow_ = row;
@@ -425,6 +426,18 @@ void GridView::EditorTextEdited(const QString& text) {
     if (!cp) return;  // the validator keeps such text out
     grid_->EditText(editCol_, editRow_, *cp);
     viewport()->update();
+}
+
+bool GridView::event(QEvent* e) {
+    bool handled = true;
+    Guarded([&] { handled = QAbstractScrollArea::event(e); });
+    return handled;
+}
+
+bool GridView::viewportEvent(QEvent* e) {
+    bool handled = true;
+    Guarded([&] { handled = QAbstractScrollArea::viewportEvent(e); });
+    return handled;
 }
 
 bool GridView::eventFilter(QObject* o, QEvent* e) {

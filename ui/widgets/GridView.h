@@ -44,6 +44,10 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // Guarded: the grid's events reach the forms' handlers. Mouse and paint events come in
+    // through the viewport, keys and focus through the view.
+    bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "ui/widgets/Application.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/Text.h"
 
@@ -24,7 +25,8 @@ MemoView::MemoView(ui::Lines* lines, QWidget* parent) : QPlainTextEdit(parent), 
     f.SetSize(10);
     setFont(MakeQFont(f));
     lines_->SetObserver(this);
-    connect(document(), &QTextDocument::contentsChange, this, &MemoView::ContentsChange);
+    connect(document(), &QTextDocument::contentsChange, this,
+            Guard([this](int from, int removed, int added) { ContentsChange(from, removed, added); }));
     rebuild_ = true;
     Flush();
 }
@@ -73,6 +75,18 @@ void MemoView::Flush() {
     rebuild_ = false;
     oldBlocks_ = document()->blockCount();
     applying_ = false;
+}
+
+bool MemoView::event(QEvent* e) {
+    bool handled = true;
+    Guarded([&] { handled = QPlainTextEdit::event(e); });
+    return handled;
+}
+
+bool MemoView::viewportEvent(QEvent* e) {
+    bool handled = true;
+    Guarded([&] { handled = QPlainTextEdit::viewportEvent(e); });
+    return handled;
 }
 
 void MemoView::paintEvent(QPaintEvent* e) { QPlainTextEdit::paintEvent(e); }

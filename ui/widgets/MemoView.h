@@ -21,6 +21,8 @@ public:
     void LineAdded(int index) override;
 
 protected:
+    bool event(QEvent* e) override;          // guarded: the memo's key and change handlers
+    bool viewportEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;

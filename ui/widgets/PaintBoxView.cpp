@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/Keys.h"
+#include "ui/widgets/Application.h"
 #include "ui/widgets/KeyMap.h"
 
 namespace ui::widgets {
@@ -33,6 +34,12 @@ void PaintBoxView::OnDrawn(void* self) {
 void PaintBoxView::PaintBoxInvalidated() {
     needPaint_ = true;
     update();
+}
+
+bool PaintBoxView::event(QEvent* e) {
+    bool handled = true;
+    Guarded([&] { handled = QWidget::event(e); });
+    return handled;
 }
 
 void PaintBoxView::resizeEvent(QResizeEvent*) {

@@ -22,6 +22,7 @@ public:
     void PaintBoxInvalidated() override;
 
 protected:
+    bool event(QEvent* e) override;  // guarded: the paint box's events
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;

@@ -1,14 +1,16 @@
 #include "ui/widgets/ScrollBarView.h"
 
+#include "ui/widgets/Application.h"
+
 namespace ui::widgets {
 
 ScrollBarView::ScrollBarView(ui::ScrollBar* bar, QWidget* parent)
     : QScrollBar(bar->Kind() == ui::ScrollKind::Horizontal ? Qt::Horizontal : Qt::Vertical, parent), bar_(bar) {
     Sync();
     bar_->SetObserver(this);
-    connect(this, &QScrollBar::valueChanged, this, [this](int v) {
+    connect(this, &QScrollBar::valueChanged, this, Guard([this](int v) {
         if (!syncing_) bar_->SetPosition(v);
-    });
+    }));
 }
 
 ScrollBarView::~ScrollBarView() { bar_->SetObserver(nullptr); }

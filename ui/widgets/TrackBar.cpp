@@ -1,5 +1,7 @@
 #include "ui/widgets/TrackBar.h"
 
+#include "ui/widgets/Application.h"
+
 namespace ui::widgets {
 
 TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
@@ -7,9 +9,9 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setTickInterval(1);
     setSingleStep(1);
     setPageStep(1);
-    connect(this, &QSlider::valueChanged, this, [this](int) {
+    connect(this, &QSlider::valueChanged, this, Guard([this] {
         if (OnChange) OnChange();
-    });
+    }));
 }
 
 TrackBar::TrackBar(int min, int max, int position, QWidget* parent) : TrackBar(parent) {
