@@ -244,7 +244,8 @@ bool CFilters::Load(CInFile& f) {
     std::int32_t count = 0;
     if (!ReadI32(f, count)) return false;
     // Records are taken one at a time, each only after its whole image was read, so a damaged
-    // count costs no more memory than the file holds.
+    // count costs no more memory than the file holds; no list, no image buffer.
+    if (count <= 0) return true;
     std::vector<std::uint8_t> image(SFilter::kRecordBytes);
     for (std::int32_t i = 0; i < count; ++i) {
         if (f.Read(image.data(), image.size()) != image.size()) return false;
@@ -256,6 +257,7 @@ bool CFilters::Load(CInFile& f) {
 
 bool CFilters::Save(COutFile& f) const {
     if (!WriteI32(f, GetCount())) return false;
+    if (filters_.empty()) return true;
     std::vector<std::uint8_t> image(SFilter::kRecordBytes);
     for (const auto& r : filters_) {
         r.WriteImage(image.data());

@@ -1,0 +1,4 @@
+: SQ DUP * ;
+: CUBE DUP SQ * ;
+5 SQ CUBE DROP
+x @ 1+ x !

@@ -1,0 +1,6 @@
+: R RECURSE ;
+: W1 W2 ;
+: W2 1 ;
+: SAME 1 ;
+: SAME 2 ;
+x IF ELSE ELSE THEN

@@ -1,0 +1,5 @@
+: A 1 ;
+: B A A + ;
+: C B B * ;
+C DROP
+

@@ -1,0 +1,2 @@
+1 2 3 ROT SWAP OVER DUP >R R@ R> + - * AND OR XOR NOT 1+ 1- 2+ 2- 2* 2/ ABS NEGATE
+MIN MAX = <> < > >= <= 0= 0< 0> DROP DROP QUIT

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ with Clang (libFuzzer, AddressSanitizer, UndefinedBehavior-
+# Sanitizer) and runs each for a fixed time:
+#
+#   scripts/fuzz.sh                 each target 15 seconds (the test command's run)
+#   scripts/fuzz.sh 3600 [TARGET]   an hour each (or one of: open build compile filter)
+#
+# Each run starts from the seeds in the tree (tests/corpus, fuzz/seeds) and from what earlier
+# runs found (build-fuzz/corpus, kept between runs), and first replays the reproducers of
+# fixed findings (fuzz/regress). It fails on a crash, a leak, a sanitizer report, an input
+# that takes more than a second or memory above 1 GiB; the input is left in build-fuzz/findings.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${TVR_FUZZ_BUILD:-$here/build-fuzz}
+seconds=${1:-15}
+only=${2:-}
+
+if ! command -v clang++ > /dev/null; then
+  echo "fuzz: clang++ not found, fuzz targets skipped"
+  exit 0
+fi
+launcher=()
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTVR_BUILD_GUI=OFF -DTVR_BUILD_TESTS=OFF -DTVR_BUILD_BENCH=OFF -DTVR_BUILD_FUZZ=ON -DTVR_WERROR=ON \
+      "${launcher[@]}" \
+      "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" > /dev/null
+targets=(open build compile filter)
+[ -n "$only" ] && targets=("$only")
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+declare -A seeds=([open]=tests/corpus [build]=tests/corpus [compile]=fuzz/seeds/compile [filter]=fuzz/seeds/filter)
+# The reader fuzzes faster on files without whole filter records (fuzz_filter reads those);
+# F9 takes the samples whole.
+declare -A maxlen=([open]=65536 [build]=1048576 [compile]=65536 [filter]=8192)
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+mkdir -p "$build/findings"
+status=0
+for t in "${targets[@]}"; do
+  corpus=$build/corpus/$t
+  mkdir -p "$corpus"
+  regress=()
+  [ -d "$here/fuzz/regress/$t" ] && regress=("$here/fuzz/regress/$t")
+  echo "fuzz_$t: ${seconds}s"
+  if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=1024 -max_len="${maxlen[$t]}" \
+       -dict="$here/fuzz/tvr.dict" -artifact_prefix="$build/findings/$t-" -print_final_stats=1 \
+       "$corpus" "$here/${seeds[$t]}" "${regress[@]}" > "$build/fuzz_$t.log" 2>&1; then
+    status=1
+    tail -n 60 "$build/fuzz_$t.log"
+    echo "fuzz_$t: FAILED, see $build/fuzz_$t.log and $build/findings"
+  fi
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/fuzz_$t.log" | sed "s/^/fuzz_$t: /" || true
+done
+exit $status
