@@ -1,12 +1,20 @@
-// Fuzz target: a project file opened as the main window opens it, then F9 on it: compile,
-// link, the debugger's preparation, the VHDL and the ROM listing.
+// Fuzz target: a project file read as Open reads it, then F9 on it as the headless driver
+// runs it: compile, link, the debugger's preparation, the VHDL and the ROM listing.
 #include <cstdint>
+#include <string>
+#include <vector>
 
-#include "fuzz/Desk.h"
+#include "fuzz/FuzzSupport.h"
+#include "shell/Cfile.h"
+#include "shell/Cproject.h"
+#include "support/BatchRoad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz::Desk desk;
-    if (!desk.Open(data, size)) return 0;
-    if (desk.Build() == EBuildResult::Linked && desk.vhdl.Count() == 0) fuzz::Fail("linked without VHDL");
+    static tvrtest::BatchRoad road;
+    CProject project;
+    std::string error;
+    CInFile in(std::vector<std::uint8_t>(data, data + size));
+    if (!LoadProject(in, project, error)) return 0;
+    if (road.Run(project, "fuzz") == EBuildResult::Linked && road.vhdl.Count() == 0) fuzz::Fail("linked without VHDL");
     return 0;
 }

@@ -1,20 +1,20 @@
 // Fuzz target: F9 on arbitrary Forth text in a fixed project that declares something of
 // every kind (RAM cells, ports with interrupts, dividers, a UART both ways, a timer, a
 // coprocessor divider). The input is the pages' text: a form feed starts the next page, each
-// line is cut or padded to the page's 200 columns, as the editor holds them.
+// line is cut or padded to the page's 200 columns, as a page block holds them.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "fuzz/Desk.h"
-#include "support/PageText.h"
+#include "fuzz/FuzzSupport.h"
+#include "support/BatchRoad.h"
 #include "support/ProjectBuilder.h"
 
 namespace {
 
-std::vector<std::uint8_t> FixedProject() {
-    tvrtest::ProjectBuilder b;
+CProject& FixedProject() {
+    static tvrtest::ProjectBuilder b;
     b.Options(COptions(1, 1, 16, 16, 16))
         .Clock("50000000")
         .Dividers({{"f1", "1000", "", "", ""}, {"fu", "38400", "", "", ""}})
@@ -27,38 +27,23 @@ std::vector<std::uint8_t> FixedProject() {
               {"2", "buf", "8", "variable", "1 2 3"},
               {"3", "k", "1", "const", "-7"},
               {"4", "tbl", "4", "const", "0x10 0x20"}})
-        .Delits({{"dv", "dv1 ! dv2 ! dv @"}})
-        .Page("", ": main ;");
-    return b.Bytes();
-}
-
-fuzz::Desk& Fixed() {
-    static fuzz::Desk* desk = [] {
-        auto* d = new fuzz::Desk;
-        const std::vector<std::uint8_t> bytes = FixedProject();
-        if (!d->Open(bytes.data(), bytes.size())) fuzz::Fail("the fixed project does not open");
-        return d;
-    }();
-    return *desk;
+        .Delits({{"dv", "dv1 ! dv2 ! dv @"}});
+    return b.Project();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::Desk& desk = Fixed();
+    static tvrtest::BatchRoad road;
+    static CProject& project = FixedProject();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> pages;
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != '\n' && text[i] != '\f') continue;
-        lines.emplace_back(text.substr(start, std::min<std::size_t>(i - start, 200)));
-        if (i == text.size() || text[i] == '\f') {
-            pages.push_back(tvrtest::PageText(lines));
-            lines.clear();
-        }
-        start = i + 1;
+    project.pages.clear();
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(text.find('\f', start), text.size());
+        project.pages.push_back(tvrtest::MakePage(text.substr(start, end - start)));
+        if (end == text.size()) break;
+        start = end + 1;
     }
-    desk.Build(pages);
+    road.Run(project, "fuzz");
     return 0;
 }

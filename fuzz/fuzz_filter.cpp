@@ -12,7 +12,7 @@
 
 #include "coprocessors/Cdatafilter.h"
 #include "coprocessors/Cfilter.h"
-#include "fuzz/Desk.h"
+#include "fuzz/FuzzSupport.h"
 #include "shell/Coptions.h"
 #include "ui/Lines.h"
 

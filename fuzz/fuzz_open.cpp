@@ -3,8 +3,9 @@
 // written and read back, it writes the same bytes again.
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "fuzz/Desk.h"
+#include "fuzz/FuzzSupport.h"
 #include "shell/Cfile.h"
 #include "shell/Cproject.h"
 
@@ -19,8 +20,8 @@ std::vector<std::uint8_t> Written(const CProject& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz::Desk desk;
-    if (!desk.Open(data, size)) return 0;
+    static fuzz::Window window;
+    if (!window.Open(data, size)) return 0;
 
     CProject first;
     std::string error;

@@ -33,7 +33,8 @@ declare -A seeds=([open]=tests/corpus [build]=tests/corpus [compile]=fuzz/seeds/
 # The reader fuzzes faster on files without whole filter records (fuzz_filter reads those);
 # F9 takes the samples whole.
 declare -A maxlen=([open]=65536 [build]=1048576 [compile]=65536 [filter]=8192)
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+# A smaller quarantine keeps its recycling, which stops the world, far below the timeout.
+export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64 UBSAN_OPTIONS=print_stacktrace=1
 mkdir -p "$build/findings"
 status=0
 for t in "${targets[@]}"; do

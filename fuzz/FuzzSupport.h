@@ -1,0 +1,92 @@
+#pragma once
+// What the fuzz targets share: how a finding ends the run, a file in memory that the project
+// reader opens by its path as any other file, and the main window's document with the grids
+// it shows its tables in. Each target keeps one instance of what it uses for the whole run:
+// every input replaces the project as Open does, and every compile rebuilds the models it
+// reads, so nothing is made anew per input.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "shell/Cdocument.h"
+#include "shell/Tables.h"
+#include "ui/Grid.h"
+
+namespace fuzz {
+
+// Ends the run as a finding: libFuzzer keeps the input that led here.
+[[noreturn]] inline void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz finding: %s\n", what);
+    std::abort();
+}
+
+class MemFile {
+public:
+    MemFile() : fd_(::memfd_create("tvr-fuzz", MFD_CLOEXEC)) {
+        if (fd_ < 0) Fail("memfd_create");
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+    ~MemFile() { ::close(fd_); }
+    MemFile(const MemFile&) = delete;
+    MemFile& operator=(const MemFile&) = delete;
+
+    // The file's whole content becomes these bytes; returns its path.
+    const std::string& Hold(const std::uint8_t* data, std::size_t size) {
+        if (::ftruncate(fd_, 0) != 0) Fail("ftruncate");
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+            if (n <= 0) Fail("pwrite");
+            done += static_cast<std::size_t>(n);
+        }
+        return path_;
+    }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+// The main window's project: the document, the grids of the RAM table, the page list and the
+// dialogs, and the processor-clock field.
+class Window {
+public:
+    Window() {
+        auto& v = doc.views;
+        v.ramGrid = &ram;
+        v.pageList = &pageList;
+        v.divGrid = &dividers;
+        v.portsGrid = &ports;
+        v.uartGrid = &uarts;
+        v.timerGrid = &timers;
+        v.filterGrid = &filters;
+        v.delitGrid = &delits;
+        v.modulGrid = &moduls;
+        v.getClock = [this] { return clock; };
+        v.setClock = [this](const std::string& c) { clock = c; };
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Open on these bytes; a refusal must say why.
+    bool Open(const std::uint8_t* data, std::size_t size) {
+        std::string error;
+        const bool ok = doc.Open(file_.Hold(data, size), error);
+        if (!ok && error.empty()) Fail("a file refused without a message");
+        return ok;
+    }
+
+    CDocument doc;
+    std::string clock;
+    ui::Grid ram{tables::Ram::kCols, 1}, pageList{tables::PageNames::kCols, 1}, dividers{tables::Div::kCols, 1},
+        ports{tables::Ports::kCols, 1}, uarts{tables::Uarts::kCols, 1}, timers{tables::Timers::kCols, 1},
+        filters{tables::Filters::kCols, 1}, delits{tables::Delits::kCols, 1}, moduls{tables::Moduls::kCols, 1};
+
+private:
+    MemFile file_;
+};
+
+}  // namespace fuzz
