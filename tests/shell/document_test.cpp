@@ -13,6 +13,7 @@
 #include "shell/Cmoduls.h"
 #include "shell/Tables.h"
 #include "support/ProjectBuilder.h"
+#include "support/TempDir.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/MessageBox.h"
@@ -66,11 +67,7 @@ struct Document : ::testing::Test {
         doc.OnSavedChanged = [this](bool s) { savedEvents.push_back(s); };
         doc.OnReplacing = [this] { ++replacing; };
         doc.OnFileNameChanged = [this] { ++renamed; };
-        dir = fs::temp_directory_path() /
-              ("tvr-document-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = tvrtest::FreshTempDir("tvr-document");
     }
     void TearDown() override {
         Options = COptions();

@@ -10,6 +10,7 @@
 #include "shell/Cfile.h"
 #include "shell/Cproject.h"
 #include "support/HeapCounter.h"
+#include "support/TempDir.h"
 #include "ui/Cp1251.h"
 
 namespace {
@@ -84,8 +85,7 @@ TEST(LoadMemory, PeakIsBoundedByTheFileSize) {
         {"200,000 empty RAM rows", 0, 0, 0, 0, 200000},
         {"100,000 empty modules", 0, 0, 0, 0, 0, 100000},
     };
-    const auto dir = std::filesystem::temp_directory_path() / "tvr_load_memory_test";
-    std::filesystem::create_directories(dir);
+    const auto dir = tvrtest::FreshTempDir("tvr-load-memory");
     for (const Shape& s : shapes) {
         const std::string path = (dir / "p.tvr").string();
         {

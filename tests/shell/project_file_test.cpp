@@ -12,6 +12,7 @@
 #include "shell/Cfile.h"
 #include "shell/Cproject.h"
 #include "support/ProjectBuilder.h"
+#include "support/TempDir.h"
 #include "ui/Cp1251.h"
 
 namespace {
@@ -43,14 +44,7 @@ std::size_t FindLast(const Bytes& hay, std::string_view text) {
 }
 std::size_t After(const Bytes& hay, std::string_view text) { return FindLast(hay, text) + Str(text).size(); }
 
-std::string TempDir() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tvr_project_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
+std::string TempDir() { return tvrtest::FreshTempDir("tvr-project").string(); }
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
