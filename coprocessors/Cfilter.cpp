@@ -246,6 +246,7 @@ bool CFilters::Load(CInFile& f) {
     // Records are taken one at a time, each only after its whole image was read, so a damaged
     // count costs no more memory than the file holds; no list, no image buffer.
     if (count <= 0) return true;
+    if (f.Remaining() < SFilter::kRecordBytes) return false;  // cut short: no buffer for it
     std::vector<std::uint8_t> image(SFilter::kRecordBytes);
     for (std::int32_t i = 0; i < count; ++i) {
         if (f.Read(image.data(), image.size()) != image.size()) return false;
