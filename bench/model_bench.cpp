@@ -1,84 +1,257 @@
-// Clocks per second of the processor model, without views: a tight loop, and a loop that
-// keeps a timer and a UART busy on a frequency divider.
+// Clocks per second of the processor model, without views:
+//  - TightLoop: a loop of RAM, ALU and stack words with no peripheral.
+//  - TimerAndUart: the same loop while a timer and a transmitting UART on one divider tick and
+//    interrupt; their handlers count the interrupts taken in RAM, and the benchmark reports them.
+//  - Peripherals/N: the loop with N/2 timers and N/2 transmitting UARTs at the rates they run
+//    at on a 50 MHz processor clock (standard baud rates, timers at 1 kHz to 100 kHz).
+// Each reports its rate beside that of the reference model (the plain form of the same clock,
+// tests/support/ReferenceModel.h), measured in the same run on the same program.
+//  - ModelVersusGhdl/chip: the tight loop in the model and in GHDL's simulation of its VHDL, per
+//    chip family; GHDL's rate is the difference of a long and a short run, which leaves out its
+//    analysis and elaboration.
+// Rates are by CPU time (the model's thread, GHDL's processes), which the load of a shared
+// machine disturbs less than the wall clock.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <sys/resource.h>
+
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "compiler/Ccompiler.h"
-#include "compiler/Clinker.h"
 #include "core/Cram.h"
+#include "core/Cvhdl.h"
 #include "core/Cyy.h"
-#include "peripherals/Cdiv.h"
-#include "shell/Coptions.h"
-#include "ui/Grid.h"
-#include "ui/Lines.h"
-#include "support/PageText.h"
+#include "peripherals/Cirq.h"
+#include "support/ReferenceModel.h"
+#include "ui/MessageBox.h"
+#include "vhdl/ghdl_runner.h"
+#include "vhdl/vhdl_fixture.h"
 
 namespace {
 
+using tvr_vhdl::SProgram;
+
 constexpr int kBatch = 100000;
 
-std::string Page(const std::vector<std::string>& lines) { return tvrtest::PageText(lines); }
+const char* const kLoop = "BEGIN x @ 1+ DUP + x ! 0 UNTIL";
 
-void Row(ui::Grid& g, const std::vector<std::string>& cells) {
-    const int r = g.RowCount();
-    g.SetRowCount(r + 1);
-    for (std::size_t c = 0; c < cells.size(); ++c) g.SetCell(static_cast<int>(c), r, cells[c]);
+// The thread's CPU time: on a loaded machine the wall clock also counts the time slices that
+// other processes took.
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Compiles and links the program; the model then stands at address 0.
-void Build(const std::vector<std::string>& lines, bool peripherals) {
-    static ui::Lines out;
-    static ui::Grid ram{tables::Ram::kCols, 1}, ports{tables::Ports::kCols, 1}, uarts{tables::Uarts::kCols, 1},
-        timers{tables::Timers::kCols, 1}, delits{tables::Delits::kCols, 1};
-    static CCompiler compiler;
-    for (ui::Grid* g : {&ram, &ports, &uarts, &timers, &delits}) g->SetRowCount(1);
-    out.Clear();
-    Options = COptions(0, 0, 16, 8, 8);
-    Div.Clear();
-    Row(ram, {"", "x", "1", "variable", "0"});
-    if (peripherals) {
-        Div.Add("f", 10, false);
-        Row(timers, {"t", "8", "f", "IRQ_t", "1"});
-        Row(uarts, {"u", "8", "f", "", "", "", "+", "", ""});
+double Seconds(const std::function<void()>& f) {
+    const double t0 = CpuSeconds();
+    f();
+    return CpuSeconds() - t0;
+}
+
+// The CPU time of the child processes that f waits for (GHDL).
+double ChildSeconds(const std::function<void()>& f) {
+    auto total = [] {
+        rusage u{};
+        getrusage(RUSAGE_CHILDREN, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    };
+    const double t0 = total();
+    f();
+    return total() - t0;
+}
+
+// The loop, and with n > 0 n/2 timers and n/2 transmitting UARTs, each on a divider of its own
+// at a rate such peripherals run at on a 50 MHz processor clock: the UARTs at standard baud
+// rates (their divider at four times the baud rate, the transmitter stepping once a bit on the
+// quarter clock), the timers ticking at 1 kHz to 100 kHz. Each has a handler that counts in
+// RAM (TC for the timers, UC for the UARTs); a UART's handler also sends its next byte.
+SProgram Loop(int n, std::int32_t chip = 0) {
+    SProgram p;
+    p.chip = chip;
+    p.width = 16;
+    p.cells = {{"x", "1", "variable", "0"}, {"TC", "1", "variable", "0"}, {"UC", "1", "variable", "0"}};
+    // 115200, 9600, 57600, 19200, 230400, 38400, 115200, 115200 baud; 10, 1, 100, 2, 50, 5,
+    // 100, 20 kHz.
+    static const int kUartDivisors[] = {108, 1302, 217, 651, 54, 326, 108, 108};
+    static const int kTimerDivisors[] = {5000, 50000, 500, 25000, 1000, 10000, 500, 2500};
+    std::string start;
+    for (int i = 0; i < n / 2; ++i) {
+        const std::string k = std::to_string(i + 1);
+        p.dividers.push_back({"b" + k, std::to_string(kUartDivisors[i % 8])});
+        p.dividers.push_back({"f" + k, std::to_string(kTimerDivisors[i % 8])});
+        p.timers.push_back({"t" + k, "8", "f" + k, "IRQ_t" + k, std::to_string(1 + i)});
+        p.uarts.push_back({"u" + k, "8", "b" + k, "", "", "", "1", "IRQ_u" + k + "_out", std::to_string(11 + i)});
+        p.lines.push_back(": IRQ_t" + k + " TC @ 1+ TC ! ;");
+        p.lines.push_back(": IRQ_u" + k + "_out UC @ 1+ UC ! 85 u" + k + " ! ;");
+        start += std::to_string(20 + 10 * i) + " t" + k + " ! 85 u" + k + " ! ";
     }
-    compiler.SetErrorOutput(&out);
-    compiler.SetRamGrid(&ram);
-    compiler.SetPortsGrid(&ports);
-    compiler.SetUartGrid(&uarts);
-    compiler.SetTimersGrid(&timers);
-    compiler.SetDelitGrid(&delits);
-    Linker.SetErrorOutput(&out);
-    if (!compiler.Compile({Page(lines)}) || !Linker.Link(Options)) {
-        for (const auto& l : out.All()) std::fprintf(stderr, "%s\n", l.c_str());
-        std::abort();
+    p.lines.push_back(start + kLoop);
+    return p;
+}
+
+// Builds the program and prepares the model as the debugger does.
+bool Build(benchmark::State& state, const SProgram& p) {
+    static tvr_vhdl::Builder builder;
+    if (!builder.Build(p)) {
+        std::fprintf(stderr, "%s", builder.Messages().c_str());
+        state.SkipWithError("the program did not build");
+        return false;
     }
     Yy.Reset();
     Ram.Reset(false);
+    Irq.Reset();
+    return true;
 }
 
-void Run(benchmark::State& state) {
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i)
-            if (!Yy.Step()) state.SkipWithError("no command");
+std::uint32_t CellAddress(const std::string& name) {
+    for (const CVariableWord& c : Ram.GetCells())
+        if (c.GetName() == name) return static_cast<std::uint32_t>(c.GetRamAddress());
+    return 0;
+}
+
+// Rates are of batches of kBatch clocks, each timed by itself: the best batch is the model's
+// speed, the mean what the machine's load left of it.
+struct SRates {
+    double best = 0;
+    double sum = 0;
+    int batches = 0;
+    void Add(double seconds) {
+        best = std::max(best, kBatch / seconds);
+        sum += seconds;
+        ++batches;
     }
-    state.counters["clocks/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBatch, benchmark::Counter::kIsRate);
+    double Mean() const { return batches * static_cast<double>(kBatch) / sum; }
+};
+
+// The reference model's rates on the program as built, from address 0.
+SRates ReferenceRates() {
+    Yy.Reset();
+    Ram.Reset(false);
+    Irq.Reset();
+    tvrtest::CReferenceModel reference;
+    SRates r;
+    for (const double until = CpuSeconds() + 0.3; CpuSeconds() < until;)
+        r.Add(Seconds([&] {
+            for (int i = 0; i < kBatch; ++i) reference.Step();
+        }));
+    return r;
 }
 
-void BM_TightLoop(benchmark::State& state) {
-    Build({"BEGIN x @ 1+ DUP + x ! 0 UNTIL"}, false);
-    Run(state);
+double g_tightLoopRate = 0;  // the best of BM_TightLoop in this run, for the others' ratio
+
+// Runs the built program for the benchmark's batches, counting the interrupts taken.
+SRates Run(benchmark::State& state, bool counting) {
+    const std::uint32_t tc = CellAddress("TC"), uc = CellAddress("UC");
+    double timerIrqs = 0, uartIrqs = 0;
+    SRates r;
+    for (auto _ : state) {
+        r.Add(Seconds([&] {
+            for (int i = 0; i < kBatch; ++i)
+                if (!Yy.Step()) state.SkipWithError("no command");
+        }));
+        if (counting) {
+            timerIrqs += Ram.ReadCell(tc);
+            uartIrqs += Ram.ReadCell(uc);
+            Ram.WriteCell(tc, 0, false);
+            Ram.WriteCell(uc, 0, false);
+        }
+    }
+    if (counting) {
+        const double clocks = static_cast<double>(state.iterations()) * kBatch;
+        if (timerIrqs == 0 || uartIrqs == 0) state.SkipWithError("an interrupt was never taken");
+        state.counters["timer irqs/Mclk"] = timerIrqs * 1e6 / clocks;
+        state.counters["uart irqs/Mclk"] = uartIrqs * 1e6 / clocks;
+    }
+    return r;
 }
+
+void Measure(benchmark::State& state, const SProgram& p, bool counting, bool tightLoop = false) {
+    ui::ScriptedMessageBoxes boxes;
+    if (!Build(state, p)) return;
+    const SRates rate = Run(state, counting);
+    const SRates old = ReferenceRates();
+    state.counters["clocks/s"] = rate.best;
+    state.counters["mean clocks/s"] = rate.Mean();
+    state.counters["old clocks/s"] = old.best;
+    state.counters["x old"] = rate.best / old.best;
+    if (tightLoop) g_tightLoopRate = rate.best;
+    else if (g_tightLoopRate > 0) state.counters["of tight loop"] = rate.best / g_tightLoopRate;
+}
+
+void BM_TightLoop(benchmark::State& state) { Measure(state, Loop(0), false, true); }
 BENCHMARK(BM_TightLoop);
 
 void BM_TimerAndUart(benchmark::State& state) {
-    Build({": IRQ_t x @ 2+ x ! ;", "BEGIN 50 t ! 65 u ! x @ 1+ x ! 0 UNTIL"}, true);
-    Run(state);
+    SProgram p = Loop(0);
+    p.dividers = {{"f", "10"}};
+    p.timers = {{"t", "8", "f", "IRQ_t", "1"}};
+    p.uarts = {{"u", "8", "f", "", "", "", "1", "IRQ_u_out", "2"}};
+    p.lines = {": IRQ_t TC @ 1+ TC ! ;", ": IRQ_u_out UC @ 1+ UC ! 65 u ! ;", std::string("50 t ! 65 u ! ") + kLoop};
+    Measure(state, p, true);
 }
 BENCHMARK(BM_TimerAndUart);
+
+void BM_Peripherals(benchmark::State& state) { Measure(state, Loop(static_cast<int>(state.range(0))), true); }
+BENCHMARK(BM_Peripherals)->Arg(4)->Arg(16);
+
+// The tight loop in the model and in GHDL, per chip family. GHDL runs the design without a
+// monitor; each run is timed whole, and the difference of a long and a short run is the
+// simulation alone.
+void BM_ModelVersusGhdl(benchmark::State& state) {
+    if (!tvr_vhdl::GhdlAvailable()) {
+        state.SkipWithError("ghdl not installed");
+        return;
+    }
+    ui::ScriptedMessageBoxes boxes;
+    if (!Build(state, Loop(0, static_cast<std::int32_t>(state.range(0))))) return;
+    tvr_vhdl::Builder generator;
+    const std::string text = [&] {
+        CVhdl vhdl;
+        ui::Lines memo;
+        vhdl.Generate("tvr_cpu", memo);
+        std::string t;
+        for (const std::string& l : memo.All()) t += l + "\n";
+        return t;
+    }();
+    const long shortRun = 20000, longRun = 520000;
+    double modelRate = 0, ghdlRate = 0;
+    for (auto _ : state) {
+        Yy.Reset();
+        SRates model;
+        for (int batch = 0; batch < 200; ++batch)
+            model.Add(Seconds([&] {
+                for (int i = 0; i < kBatch; ++i) Yy.Step();
+            }));
+        modelRate = model.best;
+        tvr_vhdl::TempDir dir;
+        double t[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const int clocks = static_cast<int>(k == 0 ? shortRun : longRun);
+            const tvr_vhdl::SRunResult r = tvr_vhdl::AnalyseAndRun(
+                dir.Path(), text, tvr_vhdl::MakeTestbench("tvr_cpu", tvr_vhdl::EntityPins(text), clocks));
+            if (r.status != 0) {
+                state.SkipWithError("ghdl failed");
+                return;
+            }
+            const std::string run = "cd " + tvr_vhdl::Quote(dir.Path()) +
+                                    " && ghdl --elab-run --std=08 -fsynopsys --workdir=. -P. tvr_tb "
+                                    "--ieee-asserts=disable-at-0 > /dev/null";
+            t[k] = 1e9;
+            for (int pass = 0; pass < 2; ++pass) t[k] = std::min(t[k], ChildSeconds([&] { tvr_vhdl::RunCommand(run); }));
+        }
+        ghdlRate = static_cast<double>(longRun - shortRun) / (t[1] - t[0]);
+    }
+    state.counters["model clocks/s"] = modelRate;
+    state.counters["ghdl clocks/s"] = ghdlRate;
+    state.counters["model/ghdl"] = modelRate / ghdlRate;
+}
+BENCHMARK(BM_ModelVersusGhdl)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

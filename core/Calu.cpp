@@ -24,19 +24,6 @@ const std::vector<std::string> kAluNames = {
     "0<", "0>", "MIN", "MAX", "2*", "2/", "ABS", "NEGATE", "1+", "1-", "2+", "2-", "NOP",
 };
 
-// Wrapping 32-bit two's-complement arithmetic, without signed overflow.
-std::int32_t Wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
-std::int32_t Add(std::int32_t a, std::int32_t b) {
-    return Wrap(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-std::int32_t Sub(std::int32_t a, std::int32_t b) {
-    return Wrap(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-std::int32_t Mul(std::int32_t a, std::int32_t b) {
-    return Wrap(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-std::int32_t Neg(std::int32_t a) { return Wrap(0u - static_cast<std::uint32_t>(a)); }
-
 }  // namespace
 
 EOp OpFromName(std::string_view name) {
@@ -98,7 +85,7 @@ std::string CALU::Hex(std::uint32_t value, std::int32_t digits) {
 
 std::int64_t CALU::ToInteger(std::uint32_t value) const {
     if (width_ < 1 || width_ >= 32)
-        return sign_ ? static_cast<std::int64_t>(Wrap(value)) : static_cast<std::int64_t>(value);
+        return sign_ ? static_cast<std::int64_t>(static_cast<std::int32_t>(value)) : static_cast<std::int64_t>(value);
     std::uint32_t x = value & mask_;
     if (sign_ && (x >> (width_ - 1)) != 0)
         return static_cast<std::int64_t>(x) - (static_cast<std::int64_t>(1) << width_);
@@ -125,88 +112,50 @@ std::uint32_t CALU::Compare(const std::string& name, std::uint32_t t, std::uint3
     return Compare(OpFromName(name), t, n);
 }
 
-std::uint32_t CALU::Compare(EOp op, std::uint32_t t, std::uint32_t n) const {
+std::uint32_t CALU::ExecuteSigned(EOp op, std::uint32_t t, std::uint32_t n) const {
+    // Wrapping 32-bit two's-complement arithmetic, without signed overflow.
+    auto add = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+    };
+    auto sub = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+    };
+    auto mul = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+    };
     t &= mask_;
     n &= mask_;
-    bool r = false;
-    if (!sign_) {
-        switch (op) {
-        case EOp::Eq: r = t == n; break;
-        case EOp::Ne: r = t != n; break;
-        case EOp::Lt: r = n < t; break;
-        case EOp::Gt: r = n > t; break;
-        case EOp::Le: r = n <= t; break;
-        case EOp::Ge: r = n >= t; break;
-        case EOp::ZeroEq: r = t == 0; break;
-        case EOp::ZeroLt: r = false; break;
-        case EOp::ZeroGt: r = t != 0; break;
-        default: return 0;
-        }
-    } else {
-        std::int64_t ti = ToInteger(t), ni = ToInteger(n);
-        switch (op) {
-        case EOp::Eq: r = ti == ni; break;
-        case EOp::Ne: r = ti != ni; break;
-        case EOp::Lt: r = ni < ti; break;
-        case EOp::Gt: r = ni > ti; break;
-        case EOp::Le: r = ni <= ti; break;
-        case EOp::Ge: r = ni >= ti; break;
-        case EOp::ZeroEq: r = ti == 0; break;
-        case EOp::ZeroLt: r = ti < 0; break;
-        case EOp::ZeroGt: r = ti > 0; break;
-        default: return 0;
-        }
-    }
-    return r ? mask_ : 0u;
-}
-
-std::uint32_t CALU::Execute(EOp op, std::uint32_t t, std::uint32_t n) const {
-    t &= mask_;
-    n &= mask_;
+    auto flag = [&](bool r) { return r ? mask_ : 0u; };
+    // ToInteger of a masked word fits 32 bits for every width.
+    const std::int64_t ti = ToInteger(t), ni = ToInteger(n);
+    const auto t32 = static_cast<std::int32_t>(ti), n32 = static_cast<std::int32_t>(ni);
     switch (op) {
     case EOp::Not: return Mask(~t);
     case EOp::And: return t & n;
     case EOp::Or: return t | n;
     case EOp::Xor: return t ^ n;
-    case EOp::Eq: case EOp::Ne: case EOp::Lt: case EOp::Gt: case EOp::Le: case EOp::Ge:
-    case EOp::ZeroEq: case EOp::ZeroLt: case EOp::ZeroGt:
-        return Compare(op, t, n);
-    default: break;
-    }
-    if (!sign_) {
-        switch (op) {
-        case EOp::Plus: return Mask(n + t);
-        case EOp::Minus: return Mask(n - t);
-        case EOp::Mul: return Mask(n * t);
-        case EOp::Inc1: return Mask(t + 1);
-        case EOp::Dec1: return Mask(t - 1);
-        case EOp::Inc2: return Mask(t + 2);
-        case EOp::Dec2: return Mask(t - 2);
-        case EOp::Shl: return Mask(t * 2);
-        case EOp::Shr: return t >> 1;
-        case EOp::Abs: case EOp::Negate: return t;
-        case EOp::Min: return t < n ? t : n;
-        case EOp::Max: return t > n ? t : n;
-        default: return 0;
-        }
-    }
-    // ToInteger of a masked word fits 32 bits for every width.
-    auto ti = static_cast<std::int32_t>(ToInteger(t));
-    auto ni = static_cast<std::int32_t>(ToInteger(n));
-    switch (op) {
-    case EOp::Plus: return Mask(FromInteger(Add(ni, ti)));
-    case EOp::Minus: return Mask(FromInteger(Sub(ni, ti)));
-    case EOp::Mul: return Mask(FromInteger(Mul(ni, ti)));
-    case EOp::Inc1: return Mask(FromInteger(Add(ti, 1)));
-    case EOp::Dec1: return Mask(FromInteger(Sub(ti, 1)));
-    case EOp::Inc2: return Mask(FromInteger(Add(ti, 2)));
-    case EOp::Dec2: return Mask(FromInteger(Sub(ti, 2)));
-    case EOp::Shl: return Mask(FromInteger(Mul(ti, 2)));
-    case EOp::Shr: return Mask(FromInteger(ti / 2));
-    case EOp::Abs: return FromInteger(ti < 0 ? Neg(ti) : ti);
-    case EOp::Negate: return FromInteger(Neg(ti));
-    case EOp::Min: return ti < ni ? t : n;
-    case EOp::Max: return ti > ni ? t : n;
+    case EOp::Eq: return flag(ti == ni);
+    case EOp::Ne: return flag(ti != ni);
+    case EOp::Lt: return flag(ni < ti);
+    case EOp::Gt: return flag(ni > ti);
+    case EOp::Le: return flag(ni <= ti);
+    case EOp::Ge: return flag(ni >= ti);
+    case EOp::ZeroEq: return flag(ti == 0);
+    case EOp::ZeroLt: return flag(ti < 0);
+    case EOp::ZeroGt: return flag(ti > 0);
+    case EOp::Plus: return Mask(FromInteger(add(n32, t32)));
+    case EOp::Minus: return Mask(FromInteger(sub(n32, t32)));
+    case EOp::Mul: return Mask(FromInteger(mul(n32, t32)));
+    case EOp::Inc1: return Mask(FromInteger(add(t32, 1)));
+    case EOp::Dec1: return Mask(FromInteger(sub(t32, 1)));
+    case EOp::Inc2: return Mask(FromInteger(add(t32, 2)));
+    case EOp::Dec2: return Mask(FromInteger(sub(t32, 2)));
+    case EOp::Shl: return Mask(FromInteger(mul(t32, 2)));
+    case EOp::Shr: return Mask(FromInteger(t32 / 2));
+    case EOp::Abs: return FromInteger(t32 < 0 ? sub(0, t32) : t32);
+    case EOp::Negate: return FromInteger(sub(0, t32));
+    case EOp::Min: return t32 < n32 ? t : n;
+    case EOp::Max: return t32 > n32 ? t : n;
     default: return 0;
     }
 }

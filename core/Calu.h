@@ -56,10 +56,22 @@ public:
 
     // The result of the named word from T and N; 0 for a name that is no ALU operation.
     std::uint32_t Execute(const std::string& name, std::uint32_t t, std::uint32_t n) const;
-    std::uint32_t Execute(EOp op, std::uint32_t t, std::uint32_t n) const;
+    std::uint32_t Execute(EOp op, std::uint32_t t, std::uint32_t n) const {
+        return sign_ ? ExecuteSigned(op, t, n) : ExecuteUnsigned(op, t, n);
+    }
+    // The same for the sign the caller knows: the control unit's clock, which calls them with
+    // the command known, unsigned inline, signed out of line.
+    [[gnu::always_inline]] std::uint32_t ExecuteUnsigned(EOp op, std::uint32_t t, std::uint32_t n) const;
+    std::uint32_t ExecuteSigned(EOp op, std::uint32_t t, std::uint32_t n) const;
+    // The words whose result on the same bits differs between signed and unsigned data.
+    static constexpr bool DependsOnSign(EOp op) {
+        return op != EOp::Not && op != EOp::And && op != EOp::Or && op != EOp::Xor && op != EOp::Eq && op != EOp::Ne;
+    }
     // All ones in W bits for true, 0 for false; 0 for a name that is no comparison.
     std::uint32_t Compare(const std::string& name, std::uint32_t t, std::uint32_t n) const;
-    std::uint32_t Compare(EOp op, std::uint32_t t, std::uint32_t n) const;
+    std::uint32_t Compare(EOp op, std::uint32_t t, std::uint32_t n) const {
+        return op >= EOp::Eq && op <= EOp::ZeroGt ? Execute(op, t, n) : 0u;
+    }
 
     // The low W bits (all 32 when W is 32, or 0 before the first link).
     std::uint32_t Mask(std::uint32_t value) const { return value & mask_; }
@@ -93,3 +105,39 @@ private:
 };
 
 extern CALU Alu;
+
+// ---- Execution ------------------------------------------------------------------------------
+
+inline std::uint32_t CALU::ExecuteUnsigned(EOp op, std::uint32_t t, std::uint32_t n) const {
+    t &= mask_;
+    n &= mask_;
+    auto flag = [&](bool r) { return r ? mask_ : 0u; };  // a comparison: all ones or 0
+    switch (op) {
+    case EOp::Not: return Mask(~t);
+    case EOp::And: return t & n;
+    case EOp::Or: return t | n;
+    case EOp::Xor: return t ^ n;
+    case EOp::Eq: return flag(t == n);
+    case EOp::Ne: return flag(t != n);
+    case EOp::Lt: return flag(n < t);
+    case EOp::Gt: return flag(n > t);
+    case EOp::Le: return flag(n <= t);
+    case EOp::Ge: return flag(n >= t);
+    case EOp::ZeroEq: return flag(t == 0);
+    case EOp::ZeroLt: return 0;  // an unsigned word is never below 0
+    case EOp::ZeroGt: return flag(t != 0);
+    case EOp::Plus: return Mask(n + t);
+    case EOp::Minus: return Mask(n - t);
+    case EOp::Mul: return Mask(n * t);
+    case EOp::Inc1: return Mask(t + 1);
+    case EOp::Dec1: return Mask(t - 1);
+    case EOp::Inc2: return Mask(t + 2);
+    case EOp::Dec2: return Mask(t - 2);
+    case EOp::Shl: return Mask(t * 2);
+    case EOp::Shr: return t >> 1;
+    case EOp::Abs: case EOp::Negate: return t;
+    case EOp::Min: return t < n ? t : n;
+    case EOp::Max: return t > n ? t : n;
+    default: return 0;
+    }
+}

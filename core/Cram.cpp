@@ -16,6 +16,7 @@ void CRAM::Clear() {
     initial_.clear();
     current_.clear();
     owner_.clear();
+    constant_.clear();
     cellCount_ = 0;
     componentKeys_.clear();
 }
@@ -37,6 +38,9 @@ void CRAM::BuildImage() {
             if (a < cellCount_ && owner_[a] < 0) owner_[a] = static_cast<std::int32_t>(i);
         }
     }
+    constant_.assign(cellCount_, 0);
+    for (std::uint32_t a = 0; a < cellCount_; ++a)
+        constant_[a] = owner_[a] >= 0 && cells_[static_cast<std::size_t>(owner_[a])].GetKind() == CWord::kConstant;
     initial_.assign(cellCount_, 0);
     for (std::uint32_t a = 0; a < cellCount_; ++a) {
         std::int64_t x = 0;
@@ -58,17 +62,10 @@ std::int32_t CRAM::OwnerOf(std::uint32_t address) const {
     return address < owner_.size() ? owner_[address] : -1;
 }
 
-void CRAM::WriteCell(std::uint32_t address, std::uint32_t value, bool refresh) {
-    if (address >= current_.size()) return;
-    const std::int32_t owner = OwnerOf(address);
-    if (owner >= 0) {
-        const CVariableWord& cell = cells_[static_cast<std::size_t>(owner)];
-        if (cell.GetKind() == CWord::kConstant)
-            ui::MessageBox(std::string("Изменена константа '"_cp) + cell.GetName() + "'", "ОЗУ"_cp,
-                           ui::MB_TASKMODAL | ui::MB_ICONERROR | ui::MB_OK);
-    }
-    current_[address] = Alu.Mask(value);
-    if (refresh) RefreshGrid(0);
+void CRAM::WarnConstant(std::uint32_t address) const {
+    const CVariableWord& cell = cells_[static_cast<std::size_t>(OwnerOf(address))];
+    ui::MessageBox(std::string("Изменена константа '"_cp) + cell.GetName() + "'", "ОЗУ"_cp,
+                   ui::MB_TASKMODAL | ui::MB_ICONERROR | ui::MB_OK);
 }
 
 void CRAM::Reset(bool refresh) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Calu.h"
+
 class CVariableWord;
 namespace ui {
 class Grid;
@@ -30,6 +32,7 @@ public:
     void SetDataWidth(std::uint32_t width) { width_ = width; }
     std::uint32_t GetDataWidth() const { return width_; }
     std::uint32_t GetAddressBits() const;
+    const std::vector<CVariableWord>& GetCells() const { return cells_; }
     const std::vector<std::uint32_t>& GetImage() const { return current_; }
     const std::vector<std::uint32_t>& GetInitialImage() const { return initial_; }
 
@@ -44,7 +47,15 @@ public:
     }
     // Stores the low W bits; a store into a constant is reported in a box and done all the
     // same. The refresh is asked for only on the main thread (the step passes false).
-    void WriteCell(std::uint32_t address, std::uint32_t value, bool refresh = true);
+    void WriteCell(std::uint32_t address, std::uint32_t value, bool refresh = true) {
+        if (address >= current_.size()) return;
+        if (constant_[address]) WarnConstant(address);
+        current_[address] = Alu.Mask(value);
+        if (refresh) RefreshGrid(0);
+    }
+    // A cell of the image that is no constant's: WritePlainCell(a, v) is WriteCell(a, v, false).
+    bool IsPlainCell(std::uint32_t address) const { return address < current_.size() && !constant_[address]; }
+    void WritePlainCell(std::uint32_t address, std::uint32_t value) { current_[address] = Alu.Mask(value); }
     void Reset(bool refresh = true);  // current image := initial image
     std::string GetCellName(std::uint32_t address) const;
 
@@ -75,11 +86,13 @@ public:
 private:
     // Index of the placed cell that holds the address, -1 for none.
     std::int32_t OwnerOf(std::uint32_t address) const;
+    void WarnConstant(std::uint32_t address) const;
 
     std::vector<CVariableWord> cells_;
     std::vector<std::uint32_t> initial_;
     std::vector<std::uint32_t> current_;
-    std::vector<std::int32_t> owner_;  // by address: index into cells_
+    std::vector<std::int32_t> owner_;     // by address: index into cells_
+    std::vector<std::uint8_t> constant_;  // by address: a constant's cell, whose store is reported
     std::uint32_t cellCount_ = 0;
     std::uint32_t width_ = 0;
     std::int32_t radix_ = 16;

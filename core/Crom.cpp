@@ -57,6 +57,7 @@ void CROM::Clear() {
     size_ = 0;
     addressBits_ = 0;
     dirty_ = true;
+    ++revision_;
 }
 
 void CROM::Reserve(std::size_t functions) { functions_.reserve(functions); }
@@ -79,6 +80,7 @@ void CROM::AddFunction(CFunction function) {
     if (it != callSites_.end())
         for (const auto& [f, occurrence] : it->second) functions_[f].ResolveCallAt(occurrence, name, start);
     dirty_ = true;
+    ++revision_;
 }
 
 std::int32_t CROM::CountCommands() const {
@@ -98,9 +100,14 @@ const std::vector<CFunction>& CROM::GetFunctions() const { return functions_; }
 void CROM::SetCommandWidths(std::uint32_t opcodeBits, std::uint32_t operandBits) {
     format_ = SCommandFormat::Of(opcodeBits, operandBits);
     BuildIndex();
+    ++revision_;
 }
 
 void CROM::BuildIndex() {
+    // The present position keeps its values, whatever the new program holds at its address.
+    currentPage_ = GetCurrentPage();
+    currentLine_ = GetCurrentLine();
+    locatedAt_ = 0xFFFFFFFFu;
     index_.assign(size_, SFetched{});
     positions_.assign(static_cast<std::size_t>(size_) + 1, SPosition{});
     image_.assign(size_, 0);

@@ -85,14 +85,28 @@ public:
     // Remembers the source position of the word occurrence starting at the address (the
     // last one when several start there); keeps the old position when none starts there.
     void LocateAddress(std::int32_t address) {
-        if (dirty_) BuildIndex();
-        const auto a = static_cast<std::uint32_t>(address);
-        if (address < 0 || a >= positions_.size() || !positions_[a].found) return;
-        currentPage_ = positions_[a].page;
-        currentLine_ = positions_[a].line;
+        if (address >= 0 && IsLocated(static_cast<std::uint32_t>(address))) locatedAt_ = static_cast<std::uint32_t>(address);
     }
-    std::int32_t GetCurrentLine() const { return currentLine_; }
-    std::int32_t GetCurrentPage() const { return currentPage_; }
+    // The source position of the word occurrence starting at the address (the last one when
+    // several start there); false, the outputs untouched, when none starts there.
+    bool PositionAt(std::uint32_t address, std::int32_t& page, std::int32_t& line) {
+        if (!IsLocated(address)) return false;
+        page = positions_[address].page;
+        line = positions_[address].line;
+        return true;
+    }
+    bool IsLocated(std::uint32_t address) {
+        if (dirty_) BuildIndex();
+        return address < positions_.size() && positions_[address].found;
+    }
+    // LocateAddress for an address that the caller knows to start a word occurrence of the
+    // program as it stands (the control unit's clock).
+    void SetLocated(std::uint32_t address) { locatedAt_ = address; }
+    std::int32_t GetCurrentLine() const { return locatedAt_ < positions_.size() ? positions_[locatedAt_].line : currentLine_; }
+    std::int32_t GetCurrentPage() const { return locatedAt_ < positions_.size() ? positions_[locatedAt_].page : currentPage_; }
+    // Changes with every change of the program or the widths: a model built from the ROM
+    // (the control unit's pre-decoded commands) knows when to build itself again.
+    std::uint64_t GetRevision() const { return revision_; }
 
     // The command starting at the address, decoded from its command word. False (after the
     // box "ПЗУ" when asked) where no command starts, the second word of a two-word one too.
@@ -137,11 +151,15 @@ private:
     std::uint32_t addressBits_ = 0;
     SCommandFormat format_;
     ui::Grid* grid_ = nullptr;
+    // The present source position: that of the occurrence at locatedAt_ while it indexes the
+    // positions, else (before the first locate, and after the index was built anew) these.
+    std::uint32_t locatedAt_ = 0xFFFFFFFFu;
     std::int32_t currentPage_ = 0;
     std::int32_t currentLine_ = 0;
 
     // By address, rebuilt after every change of the program or the widths.
     bool dirty_ = true;
+    std::uint64_t revision_ = 0;
     std::vector<SFetched> index_;
     std::vector<SPosition> positions_;
     std::vector<std::uint32_t> image_;

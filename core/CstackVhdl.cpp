@@ -32,21 +32,21 @@ std::string Choices(std::initializer_list<const char*> names, const char* before
 }  // namespace
 
 void CStackData::WriteVhdlDeclarations(ui::Lines& memo) {
-    memo.Add("   type tv_type_sd is array" + Downto(depth_ + 1, 0) + " of std_logic_vector" +
+    memo.Add("   type tv_type_sd is array" + Downto(GetDepth() + 1, 0) + " of std_logic_vector" +
              Downto(width_ - 1, 0) + ";");
     memo.Add("   signal tv_stack_data : tv_type_sd;");
-    memo.Add("   signal tv_sd_ce : std_logic_vector" + Downto(depth_ - 1, 0) + ";");
+    memo.Add("   signal tv_sd_ce : std_logic_vector" + Downto(GetDepth() - 1, 0) + ";");
 }
 
 void CStackReturn::WriteVhdlDeclarations(ui::Lines& memo) {
-    memo.Add("   type tv_type_sr is array" + Downto(depth_, 0) + " of std_logic_vector" +
+    memo.Add("   type tv_type_sr is array" + Downto(GetDepth(), 0) + " of std_logic_vector" +
              Downto(width_ - 1, 0) + ";");
     memo.Add("   signal tv_stack_return : tv_type_sr;");
     memo.Add("   signal tv_sr_ce : std_logic;");
 }
 
 void CStackData::WriteVhdlBody(ui::Lines& memo) {
-    const std::int32_t D = depth_;
+    const std::int32_t D = GetDepth();
     const std::int32_t w = width_;
     const std::int32_t W = Alu.GetWidth();
     const std::int32_t k2 = static_cast<std::int32_t>(Rom.GetOperandWidth());
@@ -134,7 +134,7 @@ void CStackData::WriteVhdlBody(ui::Lines& memo) {
 }
 
 void CStackReturn::WriteVhdlBody(ui::Lines& memo) {
-    const std::int32_t RD = depth_;
+    const std::int32_t RD = GetDepth();
     const std::int32_t rw = width_;
     const std::int32_t w = StackData.GetWidth();
     memo.Add("--стек возвратов"_cp);

@@ -12,9 +12,73 @@ class Grid;
 class Lines;
 }  // namespace ui
 
+// The cells of a stack of `depth` cells, cell 0 the top, in a ring of 128 slots in which the
+// top moves instead of the cells: a push writes the slot above the top, a pop clears the slot
+// below the bottom, which becomes the new bottom. That is the hardware's shift register: a
+// push loses the bottom cell (its slot leaves the view), a pop fills the bottom with 0.
+class CStackCells {
+public:
+    enum { kCells = 100, kMinDepth = 4, kSlots = 128 };  // more slots than cells, a power of two
+
+    std::uint32_t Get(std::int32_t i) const { return slots_[Slot(top_ + static_cast<std::uint32_t>(i))]; }
+    void Set(std::int32_t i, std::uint32_t v) { slots_[Slot(top_ + static_cast<std::uint32_t>(i))] = v; }
+    std::uint32_t GetTop() const { return slots_[top_]; }
+    void SetTop(std::uint32_t v) { slots_[top_] = v; }
+    void Push(std::uint32_t v) {
+        top_ = Slot(top_ - 1);
+        slots_[top_] = v;
+    }
+    void Pop() {
+        slots_[Slot(top_ + depth_)] = 0;
+        top_ = Slot(top_ + 1);
+    }
+    void Fill0() { slots_.fill(0); }
+    std::int32_t GetDepth() const { return static_cast<std::int32_t>(depth_); }
+    // Kept within 4 to 100; the cells above the new depth are gone, the others stay.
+    void SetDepth(std::int32_t depth);
+
+private:
+    static std::size_t Slot(std::uint32_t i) { return i & (kSlots - 1); }
+
+    // Only the slots of the cells in view are read; the one below the bottom is 0.
+    std::array<std::uint32_t, kSlots> slots_{};
+    std::uint32_t top_ = 0;  // 0 .. kSlots - 1
+    std::uint32_t depth_ = 8;
+};
+
+// What a command does to the data stack. The hardware's enable chain decides it per cell
+// position: pop one or two, push one value, replace the top, exchange the top cells.
+enum class EStackEffect : std::uint8_t {
+    Keep, Pop, PopToAlu, Pop2, PushTop, PushSecond, PushOperand, PushBus, PushReturn, Swap, Rot, TopBus, TopAlu
+};
+
+constexpr EStackEffect StackEffectOf(EOp op) {
+    switch (op) {
+    case EOp::Plus: case EOp::Minus: case EOp::Mul: case EOp::And: case EOp::Or: case EOp::Xor:
+    case EOp::Eq: case EOp::Ne: case EOp::Lt: case EOp::Gt: case EOp::Le: case EOp::Ge:
+    case EOp::Min: case EOp::Max:
+        return EStackEffect::PopToAlu;
+    case EOp::Drop: case EOp::Jz: case EOp::ToR: return EStackEffect::Pop;
+    case EOp::Store: return EStackEffect::Pop2;
+    case EOp::Dup: return EStackEffect::PushTop;
+    case EOp::Over: return EStackEffect::PushSecond;
+    case EOp::Address: return EStackEffect::PushOperand;
+    case EOp::Constant: return EStackEffect::PushBus;
+    case EOp::RFrom: return EStackEffect::PushReturn;
+    case EOp::Swap: return EStackEffect::Swap;
+    case EOp::Rot: return EStackEffect::Rot;
+    case EOp::Fetch: return EStackEffect::TopBus;
+    case EOp::Not: case EOp::Shl: case EOp::Shr: case EOp::Inc1: case EOp::Dec1: case EOp::Inc2:
+    case EOp::Dec2: case EOp::ZeroEq: case EOp::ZeroLt: case EOp::ZeroGt: case EOp::Abs:
+    case EOp::Negate:
+        return EStackEffect::TopAlu;
+    default: return EStackEffect::Keep;  // QUIT, NOP, CALL, RETURN, JMP, R@ and unknown opcodes
+    }
+}
+
 class CStackData {
 public:
-    enum { kCells = 100, kMinDepth = 4 };
+    enum { kCells = CStackCells::kCells, kMinDepth = CStackCells::kMinDepth };
 
     void Clear();                     // all cells 0; the view is left alone
     void Reset(bool refresh = true);  // all cells 0, then the view is redrawn when asked
@@ -24,16 +88,57 @@ public:
               std::uint32_t returnTop, std::uint32_t bus, bool refresh);
     void Step(EOp op, std::uint32_t aluResult, std::uint32_t operand, std::uint32_t returnTop,
               std::uint32_t bus, bool refresh);
+    // The same without the view; the control unit calls it with the effect known, so that
+    // only that effect's code is left.
+    [[gnu::always_inline]] void Apply(EStackEffect e, std::uint32_t aluResult, std::uint32_t operand,
+                                      std::uint32_t returnTop, std::uint32_t bus) {
+        const std::uint32_t t = cells_.GetTop(), n = cells_.Get(1);
+        savedTop_ = t;
+        savedSecond_ = n;
+        switch (e) {
+        case EStackEffect::Keep: break;
+        case EStackEffect::Pop: cells_.Pop(); break;
+        case EStackEffect::PopToAlu:
+            cells_.Pop();
+            cells_.SetTop(Mask(aluResult));
+            break;
+        case EStackEffect::Pop2:
+            cells_.Pop();
+            cells_.Pop();
+            break;
+        case EStackEffect::PushTop: cells_.Push(t); break;
+        case EStackEffect::PushSecond: cells_.Push(n); break;
+        case EStackEffect::PushOperand: cells_.Push(Mask(operand)); break;
+        case EStackEffect::PushBus: cells_.Push(Mask(bus)); break;
+        case EStackEffect::PushReturn: cells_.Push(Mask(returnTop)); break;
+        case EStackEffect::Swap:
+            cells_.SetTop(n);
+            cells_.Set(1, t);
+            break;
+        case EStackEffect::Rot:
+            cells_.SetTop(cells_.Get(2));
+            cells_.Set(1, t);
+            cells_.Set(2, n);
+            break;
+        case EStackEffect::TopBus: cells_.SetTop(Mask(bus)); break;
+        case EStackEffect::TopAlu: cells_.SetTop(Mask(aluResult)); break;
+        }
+    }
 
-    std::uint32_t GetTop() const { return cells_[0]; }
-    std::uint32_t GetSecond() const { return cells_[1]; }
+    std::uint32_t GetTop() const { return cells_.GetTop(); }
+    std::uint32_t GetSecond() const { return cells_.Get(1); }
     std::uint32_t GetSavedTop() const { return savedTop_; }
     std::uint32_t GetSavedSecond() const { return savedSecond_; }
-    std::uint32_t GetCell(std::int32_t index) const;  // 0 outside 0 .. 99
+    // The control unit's interrupt entry leaves the cells alone, as a CALL does.
+    void SaveTop() {
+        savedTop_ = cells_.Get(0);
+        savedSecond_ = cells_.Get(1);
+    }
+    std::uint32_t GetCell(std::int32_t index) const;  // 0 outside 0 .. depth-1
 
     // Depth is kept within 4 to 100, the range the options allow.
     void SetDepth(std::int32_t depth);
-    std::int32_t GetDepth() const { return depth_; }
+    std::int32_t GetDepth() const { return cells_.GetDepth(); }
     void SetWidth(std::int32_t width);
     std::int32_t GetWidth() const { return width_; }
     std::uint32_t Mask(std::uint32_t value) const { return value & mask_; }
@@ -52,35 +157,46 @@ public:
     void WriteVhdlBody(ui::Lines& memo);
 
 private:
-    std::array<std::uint32_t, kCells> cells_{};
+    CStackCells cells_;
+    // (Not side by side: two plain stores at every clock are cheaper than the packing the
+    // compiler makes of adjacent ones.)
     std::uint32_t savedTop_ = 0;
-    std::uint32_t savedSecond_ = 0;
-    std::int32_t depth_ = 8;
-    std::int32_t width_ = 0;
     std::uint32_t mask_ = 0xFFFFFFFFu;
+    std::uint32_t savedSecond_ = 0;
+    std::int32_t width_ = 0;
     std::int32_t radix_ = 16;
     ui::Grid* grid_ = nullptr;
 };
 
 class CStackReturn {
 public:
-    enum { kCells = 100, kMinDepth = 4 };
+    enum { kCells = CStackCells::kCells, kMinDepth = CStackCells::kMinDepth };
 
     void Clear();
     void Reset(bool refresh = true);
 
     // Pushes Mask(address + tag * 2^(width - tag bits)); the old bottom entry is lost.
-    void Push(std::uint32_t address, std::uint32_t tag, bool refresh = false);
+    void Push(std::uint32_t address, std::uint32_t tag, bool refresh = false) {
+        savedTop_ = cells_.Get(0);
+        cells_.Push(Mask(address + ((tag << tagShift_) & tagMask_)));
+        if (refresh) RefreshGrid();
+    }
     // Removes the top entry into the saved top; the bottom fills with 0.
-    void Pop(bool refresh = false);
+    void Pop(bool refresh = false) {
+        savedTop_ = cells_.Get(0);
+        cells_.Pop();
+        if (refresh) RefreshGrid();
+    }
     std::uint32_t GetSavedTop() const { return savedTop_; }
-    std::uint32_t GetPoppedAddress() const;  // low width - s bits of the saved top
-    std::uint32_t GetPoppedTag() const;      // top s bits of the saved top
-    std::uint32_t GetTop() const { return cells_[0]; }
+    // Low width - s bits of the saved top.
+    std::uint32_t GetPoppedAddress() const { return savedTop_ & addressMask_; }
+    // Top s bits of the saved top.
+    std::uint32_t GetPoppedTag() const { return (savedTop_ >> tagShift_) & (tagMask_ >> tagShift_); }
+    std::uint32_t GetTop() const { return cells_.Get(0); }
     std::uint32_t GetCell(std::int32_t index) const;
 
     void SetDepth(std::int32_t depth);
-    std::int32_t GetDepth() const { return depth_; }
+    std::int32_t GetDepth() const { return cells_.GetDepth(); }
     void SetWidth(std::int32_t width);
     std::int32_t GetWidth() const { return width_; }
     void SetTagBits(std::int32_t bits);
@@ -96,13 +212,18 @@ public:
 
 private:
     std::int32_t EffectiveWidth() const { return width_ <= 0 || width_ > 32 ? 32 : width_; }
+    void SetFields();  // the shift and masks below, from the width and the tag bits
 
-    std::array<std::uint32_t, kCells> cells_{};
+    CStackCells cells_;
     std::uint32_t savedTop_ = 0;
-    std::int32_t depth_ = 8;
     std::int32_t width_ = 0;
     std::int32_t tagBits_ = 0;
     std::uint32_t mask_ = 0xFFFFFFFFu;
+    // The tag stands in the bits from tagShift_ up that tagMask_ holds (none without tag bits);
+    // the address below them.
+    std::uint32_t tagShift_ = 0;
+    std::uint32_t tagMask_ = 0;
+    std::uint32_t addressMask_ = 0xFFFFFFFFu;
     ui::Grid* grid_ = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "core/Cyy.h"
 
-#include <array>
+#include <algorithm>
 
 #include "compiler/Cword.h"
 #include "core/Cram.h"
@@ -16,39 +16,30 @@ CYY Yy;
 
 namespace {
 
-// Where a command goes next and what it does to the return stack, looked up rather than
-// switched on, so that a clock takes few hard-to-predict jumps.
-enum : std::uint8_t { kNextOne, kNextTwo, kNextOperand, kNextReturn, kNextQuit };
-enum : std::uint8_t { kReturnNone, kReturnCall, kReturnPushTop, kReturnPop };
+// Where a command goes next and what it does to the return stack.
+enum class ENext : std::uint8_t { One, Two, Operand, Return, Quit };
+enum class EReturn : std::uint8_t { None, Call, PushTop, Pop };
 struct SFlow {
-    std::uint8_t next = kNextOne;
-    std::uint8_t ret = kReturnNone;
+    ENext next = ENext::One;
+    EReturn ret = EReturn::None;
 };
 
 constexpr SFlow FlowOf(EOp op) {
     switch (op) {
-    case EOp::Address: case EOp::Constant: case EOp::Jz: return {kNextTwo, kReturnNone};  // JZ not taken
-    case EOp::Call: return {kNextOperand, kReturnCall};
-    case EOp::Jmp: return {kNextOperand, kReturnNone};
-    case EOp::Return: return {kNextReturn, kReturnPop};
-    case EOp::Quit: return {kNextQuit, kReturnNone};
-    case EOp::ToR: return {kNextOne, kReturnPushTop};
+    case EOp::Address: case EOp::Constant: case EOp::Jz: return {ENext::Two, EReturn::None};  // JZ not taken
+    case EOp::Call: return {ENext::Operand, EReturn::Call};
+    case EOp::Jmp: return {ENext::Operand, EReturn::None};
+    case EOp::Return: return {ENext::Return, EReturn::Pop};
+    case EOp::Quit: return {ENext::Quit, EReturn::None};
+    case EOp::ToR: return {ENext::One, EReturn::PushTop};
     case EOp::RFrom:
-    case EOp::RFetch: return {kNextOne, kReturnPop};  // R@ drops the top of the return stack
+    case EOp::RFetch: return {ENext::One, EReturn::Pop};  // R@ drops the top of the return stack
     default: return {};
     }
 }
 
-constexpr auto kFlows = [] {
-    std::array<SFlow, kOpCount + 1> a{};
-    for (int i = 0; i <= kOpCount; ++i) a[static_cast<std::size_t>(i)] = FlowOf(static_cast<EOp>(i));
-    return a;
-}();
-
-const SFlow& Flow(EOp op) {
-    const auto i = static_cast<std::size_t>(op);
-    return kFlows[i <= static_cast<std::size_t>(kOpCount) ? i : static_cast<std::size_t>(kOpCount)];
-}
+// The commands that read the data bus: a fetch at T, CONSTANT at its operand.
+constexpr bool IsFetching(EOp op) { return op == EOp::Fetch || op == EOp::Constant; }
 
 }  // namespace
 
@@ -60,8 +51,8 @@ void CYY::SetCommands(std::vector<CStandartWord> words) {
     for (auto& w : words)
         if (w.GetUseCount() != 0) words_.push_back(std::move(w));
 
-    // The opcode -> command table the step switches on, built once: the first used word that
-    // holds an opcode names it, as MnemonicOf does.
+    // The opcode -> command table the decode uses, built once: the first used word that holds
+    // an opcode names it, as MnemonicOf does.
     opOfOpcode_.clear();
     std::vector<bool> named;
     for (const auto& w : words_) {
@@ -79,6 +70,7 @@ void CYY::SetCommands(std::vector<CStandartWord> words) {
             opOfOpcode_[i] = OpFromName(w.GetName());
         }
     }
+    builtFor_ = fastFor_ = kStale;  // the decoded ROM names the commands anew at the next step
 }
 
 std::int32_t CYY::GetCommandCount() const { return static_cast<std::int32_t>(words_.size()); }
@@ -92,6 +84,9 @@ std::string CYY::MnemonicOf(std::int32_t opcode) const {
 }
 
 void CYY::Reset() {
+    // The debugger is prepared through here: the decoded ROM is built now rather than at the
+    // first clock.
+    if (builtFor_ != Rom.GetRevision()) Build();
     address_ = 0;
     StackReturn.Reset();
     StackData.Reset();
@@ -100,111 +95,270 @@ void CYY::Reset() {
     Timers.Reset();
 }
 
-EOp CYY::DecodeFetched(const CROM::SFetched* fetched, bool commit) {
-    std::uint32_t vector = 0;
-    accepted_ = Irq.GetSourceCount() != 0 ? Irq.Accept(vector, commit) : 0;
-    if (!fetched) return EOp::None;
-    opcode_ = fetched->opcode;
-    operand_ = accepted_ != 0 ? static_cast<std::int32_t>(vector) : fetched->operand;
-    EOp m = accepted_ != 0 ? EOp::Call : OpOf(opcode_);
-    decoded_ = m;
-    if (m == EOp::Jz && StackData.GetTop() == 0) m = EOp::Jmp;
-    return m;
+// ---- Decode fields ---------------------------------------------------------------------------
+
+EOp CYY::GetEffectiveOp() const {
+    if (stepAt_ >= codeSize_) return frozenEffective_;
+    if (stepIrq_ != 0) return EOp::Call;
+    const EOp op = code_[stepAt_].op;
+    return op == EOp::Jz && jzTaken_ ? EOp::Jmp : op;
 }
 
+EOp CYY::DecodedOp() const {
+    const std::uint32_t at = lookNewer_ ? lookAt_ : stepAt_;
+    if (at >= codeSize_) return frozenDecoded_;
+    return (lookNewer_ ? lookIrq_ : stepIrq_) != 0 ? EOp::Call : code_[at].op;
+}
+
+std::int32_t CYY::GetOpcode() const {
+    const std::uint32_t at = lookNewer_ ? lookAt_ : stepAt_;
+    return at < codeSize_ ? code_[at].opcode : frozenOpcode_;
+}
+
+std::int32_t CYY::GetOperand() const {
+    const std::uint32_t at = lookNewer_ ? lookAt_ : stepAt_;
+    if (at >= codeSize_) return frozenOperand_;
+    if ((lookNewer_ ? lookIrq_ : stepIrq_) != 0) return static_cast<std::int32_t>(lookNewer_ ? lookVector_ : stepVector_);
+    return static_cast<std::int32_t>(code_[at].operand);
+}
+
+std::uint32_t CYY::GetBusValue() const { return IsFetching(GetEffectiveOp()) ? bus_ : 0u; }
+
+std::uint32_t CYY::GetAluResult() const { return IsAluOp(GetEffectiveOp()) ? aluResult_ : 0u; }
+
+void CYY::Freeze() {
+    frozenEffective_ = GetEffectiveOp();
+    frozenDecoded_ = DecodedOp();
+    frozenOpcode_ = GetOpcode();
+    frozenOperand_ = GetOperand();
+    stepAt_ = lookAt_ = kNoDecode;
+}
+
+// ---- The decoded ROM -------------------------------------------------------------------------
+
+void CYY::Build() {
+    Freeze();
+    const std::uint32_t bits = Rom.GetAddressBits();
+    addressMask_ = bits != 0 ? CALU::LowBits(bits) : 0xFFFFFFFFu;
+    // Every address a successor within the address width can take, and the one after the last
+    // command, where a word occurrence without commands may start.
+    std::size_t n = static_cast<std::size_t>(Rom.GetSize()) + 1;
+    if (bits != 0 && bits < 32) n = std::max(n, std::size_t{1} << bits);
+    SCode none;
+    none.handler = &NoCommandHere;
+    code_.assign(n, none);
+    codeSize_ = static_cast<std::uint32_t>(n);
+    for (std::uint32_t a = 0; a < n; ++a) {
+        SCode& c = code_[a];
+        c.located = Rom.IsLocated(a);
+        const CROM::SFetched* f = Rom.CommandAt(a);
+        if (!f) continue;
+        c.op = OpOf(f->opcode);
+        c.handler = HandlerOf(c.op);
+        c.opcode = f->opcode;
+        c.operand = static_cast<std::uint32_t>(f->operand);
+        c.next = (a + (FlowOf(c.op).next == ENext::Two ? 2u : 1u)) & addressMask_;
+        c.target = c.operand & addressMask_;
+    }
+    for (SCode& c : code_) {
+        c.nextLocated = c.next < n && code_[c.next].located;
+        c.targetLocated = c.target < n && code_[c.target].located;
+    }
+    builtFor_ = Rom.GetRevision();
+}
+
+// ---- The clock -------------------------------------------------------------------------------
+
 std::string CYY::Decode(bool commit) {
-    const CROM::SFetched* fetched = Rom.CommandAt(address_);
-    if (!fetched) {
-        std::uint32_t vector = 0;
-        accepted_ = Irq.Accept(vector, commit);
+    if (builtFor_ != Rom.GetRevision()) Build();
+    std::uint32_t vector = 0;
+    const std::int32_t accepted = Irq.Accept(vector, commit);
+    lookAccepted_ = accepted;
+    acceptedNewer_ = true;
+    fastFor_ = kStale;  // the next step puts the step's own decode back
+    const SCode* c = CodeAt(address_);
+    if (!c) {
         std::int32_t opcode = 0, operand = 0;
         Rom.FetchCommand(static_cast<std::int32_t>(address_), opcode, operand, commit);
         return {};
     }
-    return OpName(DecodeFetched(fetched, commit));
+    lookNewer_ = true;
+    lookAt_ = address_;
+    lookIrq_ = accepted;
+    lookVector_ = vector;
+    EOp m = accepted != 0 ? EOp::Call : c->op;
+    if (m == EOp::Jz && StackData.GetTop() == 0) m = EOp::Jmp;
+    return OpName(m);
 }
 
-bool CYY::Step() {
-    entered_ = false;
-    Div.Tick();
-    const CROM::SFetched* fetched = Rom.CommandAt(address_);
-    if (!fetched) {
-        std::int32_t opcode = 0, operand = 0;
-        Rom.FetchCommand(static_cast<std::int32_t>(address_), opcode, operand, true);
-        return false;
+bool CYY::NoCommand() {
+    failed_ = true;
+    fastFor_ = kStale;  // the next step that runs clears the mark
+    std::int32_t opcode = 0, operand = 0;
+    Rom.FetchCommand(static_cast<std::int32_t>(address_), opcode, operand, true);
+    return false;
+}
+
+bool CYY::NoCommandHere(CYY& yy, const SCode&, std::uint32_t) { return yy.NoCommand(); }
+
+// One command, with what it is known at compile time: each kind keeps only its own code.
+template <EOp op, bool full>
+bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
+    if constexpr (!full && IsAluOp(op) && CALU::DependsOnSign(op)) {
+        if (Alu.GetSign()) return ExecuteFull<op>(yy, c, a);
     }
-    effective_ = DecodeFetched(fetched, true);
-    entered_ = accepted_ != 0;
-    // Only a fetch and CONSTANT take the bus value, only ALU words a result: the others
-    // would read or compute nothing that any model keeps.
-    if (effective_ == EOp::Fetch || effective_ == EOp::Constant)
-        ReadBus();
-    else
-        bus_ = 0;
-    aluResult_ = IsAluOp(effective_) ? Alu.Execute(effective_, StackData.GetTop(), StackData.GetSecond()) : 0;
-    UpdateReturnStack();
-    UpdateDataStack();
-    NextAddress();
-    Store();
-    Rom.LocateAddress(static_cast<std::int32_t>(address_));
-    return true;
-}
-
-void CYY::ReadBus() {
-    const std::uint32_t address =
-        effective_ == EOp::Constant ? static_cast<std::uint32_t>(operand_) : StackData.GetTop();
-    bus_ = Ports.Read(address) | Ram.ReadCell(address);
-}
-
-void CYY::UpdateReturnStack() {
-    if (accepted_ != 0) {
-        // The interrupted command runs again when the handler returns.
-        StackReturn.Push(address_, static_cast<std::uint32_t>(accepted_));
-        return;
+    if constexpr (!full && op == EOp::Store) {
+        const std::uint32_t at = StackData.GetTop();
+        if (!Ram.IsPlainCell(at) || Ports.Holds(at)) return ExecuteFull<op>(yy, c, a);
     }
-    const std::uint8_t ret = Flow(effective_).ret;
-    if (ret == kReturnNone) return;
-    if (ret == kReturnPop)
+    constexpr SFlow flow = FlowOf(op);
+    const std::uint32_t t = StackData.GetTop();
+    const std::uint32_t n = StackData.GetSecond();
+    std::uint32_t bus = 0, alu = 0;
+    if constexpr (IsFetching(op)) {
+        const std::uint32_t at = op == EOp::Constant ? c.operand : t;
+        bus = Ports.Read(at) | Ram.ReadCell(at);  // RAM cells lie below the ports
+    }
+    if constexpr (IsAluOp(op)) {
+        alu = full ? Alu.Execute(op, t, n) : Alu.ExecuteUnsigned(op, t, n);
+    }
+    if constexpr (flow.ret == EReturn::Call) {
+        StackReturn.Push(a + 2, 0);
+    } else if constexpr (flow.ret == EReturn::PushTop) {
+        StackReturn.Push(t, 0);
+    } else if constexpr (flow.ret == EReturn::Pop) {
         StackReturn.Pop();  // RETURN, R> and R@ (which leaves the data stack as it is)
-    else if (ret == kReturnCall)
-        StackReturn.Push(address_ + 2, 0);
-    else
-        StackReturn.Push(StackData.GetTop(), 0);  // >R
-}
-
-void CYY::UpdateDataStack() {
-    StackData.Step(decoded_, aluResult_, static_cast<std::uint32_t>(operand_), StackReturn.GetSavedTop(),
-                   bus_, false);
-}
-
-void CYY::NextAddress() {
-    const std::uint8_t next = Flow(effective_).next;  // CALL also on interrupt entry
-    if (next == kNextOne) {
-        address_ += 1;
-    } else if (next == kNextTwo) {
-        address_ += 2;
-    } else if (next == kNextOperand) {
-        address_ = static_cast<std::uint32_t>(operand_);  // CALL, JMP and a taken JZ
-    } else if (next == kNextReturn) {
-        address_ = StackReturn.GetPoppedAddress();
+    }
+    StackData.Apply(StackEffectOf(op), alu, c.operand, StackReturn.GetSavedTop(), bus);
+    std::uint32_t next = c.next;
+    bool located = c.nextLocated;
+    if constexpr (op == EOp::Jz) {
+        // The data stack saw JZ: it pops the flag whether or not the command jumps.
+        if (t == 0) {
+            next = c.target;
+            located = c.targetLocated;
+        }
+    } else if constexpr (flow.next == ENext::Operand) {
+        next = c.target;
+        located = c.targetLocated;
+    } else if constexpr (flow.next == ENext::Return) {
+        next = StackReturn.GetPoppedAddress() & yy.addressMask_;
+        located = next < yy.codeSize_ && yy.code_[next].located;
         Irq.EndInterrupt(static_cast<std::int32_t>(StackReturn.GetPoppedTag()));
-    } else {
-        // QUIT: a restart with fresh RAM, empty stacks, no interrupt and cleared ports.
-        address_ = 0;
+    } else if constexpr (flow.next == ENext::Quit) {
+        // A restart with fresh RAM, empty stacks, no interrupt and cleared ports.
+        next = 0;
+        located = yy.code_[0].located;
         Ram.Reset(false);
         StackData.Reset(false);
         StackReturn.Reset(false);
         Irq.Reset();
         Ports.Reset();
     }
-    const std::uint32_t bits = Rom.GetAddressBits();
-    if (bits != 0) address_ &= CALU::LowBits(bits);
+    if (located) Rom.SetLocated(next);
+    if constexpr (op == EOp::Store) {
+        // N to the address in T, as they were before the step; each model ignores an address
+        // that is not its own.
+        if constexpr (full) {
+            Ports.Write(t, n);
+            Ram.WriteCell(t, n, false);
+        } else {
+            Ram.WritePlainCell(t, n);
+        }
+    }
+    // The control unit's own fields last: what the stores above wrote need not be read again.
+    yy.address_ = next;
+    yy.stepAt_ = a;
+    if constexpr (op == EOp::Jz) yy.jzTaken_ = t == 0;
+    if constexpr (IsFetching(op)) yy.bus_ = bus;
+    if constexpr (IsAluOp(op)) yy.aluResult_ = alu;
+    return true;
 }
 
-void CYY::Store() {
-    if (effective_ != EOp::Store) return;
-    const std::uint32_t address = StackData.GetSavedTop();
-    const std::uint32_t value = StackData.GetSavedSecond();
-    Ports.Write(address, value);
-    Ram.WriteCell(address, value, false);
+// The handlers by command, in the order of EOp.
+CYY::FHandler CYY::HandlerOf(EOp op) {
+    static constexpr FHandler kHandlers[] = {
+        &Execute<EOp::Plus>,
+        &Execute<EOp::Minus>,
+        &Execute<EOp::Mul>,
+        &Execute<EOp::Inc1>,
+        &Execute<EOp::Dec1>,
+        &Execute<EOp::Inc2>,
+        &Execute<EOp::Dec2>,
+        &Execute<EOp::Not>,
+        &Execute<EOp::Or>,
+        &Execute<EOp::And>,
+        &Execute<EOp::Xor>,
+        &Execute<EOp::Swap>,
+        &Execute<EOp::Dup>,
+        &Execute<EOp::Over>,
+        &Execute<EOp::Rot>,
+        &Execute<EOp::Drop>,
+        &Execute<EOp::Eq>,
+        &Execute<EOp::Ne>,
+        &Execute<EOp::Lt>,
+        &Execute<EOp::Gt>,
+        &Execute<EOp::Ge>,
+        &Execute<EOp::Le>,
+        &Execute<EOp::ZeroEq>,
+        &Execute<EOp::ZeroLt>,
+        &Execute<EOp::ZeroGt>,
+        &Execute<EOp::Min>,
+        &Execute<EOp::Max>,
+        &Execute<EOp::Shl>,
+        &Execute<EOp::Shr>,
+        &Execute<EOp::Abs>,
+        &Execute<EOp::Negate>,
+        &Execute<EOp::Store>,
+        &Execute<EOp::Fetch>,
+        &Execute<EOp::ToR>,
+        &Execute<EOp::RFrom>,
+        &Execute<EOp::RFetch>,
+        &Execute<EOp::Quit>,
+        &Execute<EOp::Address>,
+        &Execute<EOp::Constant>,
+        &Execute<EOp::Jmp>,
+        &Execute<EOp::Jz>,
+        &Execute<EOp::Call>,
+        &Execute<EOp::Return>,
+        &Execute<EOp::Nop>,
+        &Execute<EOp::None>,
+    };
+    const auto i = static_cast<std::size_t>(op);
+    return kHandlers[i <= static_cast<std::size_t>(kOpCount) ? i : static_cast<std::size_t>(kOpCount)];
 }
+
+bool CYY::StepSlowly(bool due) {
+    if (due) {
+        Div.Service();
+        if (fastFor_ == Rom.GetRevision() && !Irq.HasPending()) return code_[address_].handler(*this, code_[address_], address_);
+    }
+    if (builtFor_ != Rom.GetRevision()) Build();
+    const std::uint32_t a = address_;
+    const SCode* c = CodeAt(a);
+    if (!c) return NoCommand();
+    // The step runs: what a look-ahead, the last interrupt entry or a step without a command
+    // left goes.
+    stepIrq_ = 0;
+    lookNewer_ = acceptedNewer_ = failed_ = false;
+    fastFor_ = builtFor_;
+    if (Irq.HasPending()) {
+        std::uint32_t vector = 0;
+        const std::int32_t n = Irq.Accept(vector, true);
+        if (n != 0) {
+            // The interrupt replaces the command by a CALL of its handler; the interrupted
+            // command runs again when the handler returns. The data stack stays as it is.
+            StackData.SaveTop();
+            StackReturn.Push(a, static_cast<std::uint32_t>(n));
+            address_ = vector & addressMask_;
+            stepAt_ = a;
+            stepIrq_ = n;
+            stepVector_ = vector;
+            fastFor_ = kStale;  // the next step clears the entry
+            Locate(address_);
+            return true;
+        }
+    }
+    return c->handler(*this, *c, a);
+}
+

@@ -2,12 +2,20 @@
 // The control unit: one Step is one clock of the modelled processor and runs one whole
 // command: divider tick, fetch, decode (an accepted interrupt becomes a CALL of its handler,
 // a taken JZ becomes JMP), bus read, ALU, return stack, data stack, next address, store.
+//
+// The step runs from the ROM decoded once: per address the command's kind, operand and
+// successor, and the source position of a word occurrence that starts there. The table is
+// built again at the first step after the ROM or the command table changed. The decode
+// fields that the step used to write at every clock are kept as the address they came from
+// and read from the table when asked.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/Calu.h"
 #include "core/Crom.h"
+#include "peripherals/Cdiv.h"
+#include "peripherals/Cirq.h"
 
 class CStandartWord;
 namespace ui {
@@ -29,34 +37,40 @@ public:
     std::string MnemonicOf(std::int32_t opcode) const;
 
     std::uint32_t GetAddress() const { return address_; }
-    void SetAddress(std::uint32_t address) { address_ = address; }  // tests and tools
+    void SetAddress(std::uint32_t address) {  // tests and tools
+        address_ = address;
+        fastFor_ = kStale;  // the next step sees whether a command starts there
+    }
     // Address 0; return and data stack, ports, UARTs and timers reset (RAM and interrupts not).
+    // Builds the decoded ROM when the ROM changed.
     void Reset();
 
     // One clock; false when no command starts at the command address (only the divider
-    // tick has happened then).
-    bool Step();
+    // tick has happened then). (Inline: the short road is a few loads before the handler.)
+    bool Step() {
+        if (Div.CountDown()) [[unlikely]] return StepSlowly(true);
+        if (fastFor_ != Rom.GetRevision() || Irq.HasPending()) [[unlikely]] return StepSlowly(false);
+        const SCode& c = code_[address_];
+        return c.handler(*this, c, address_);
+    }
     // The effective mnemonic of the command at the command address ("" when none starts
     // there). With commit off nothing but the decode fields changes (the run thread's look).
     std::string Decode(bool commit);
 
-    // The step's parts, in the order Step runs them.
-    void ReadBus();
-    void UpdateReturnStack();
-    void UpdateDataStack();
-    void NextAddress();
-    void Store();
-
-    // What the last decode found.
-    EOp GetEffectiveOp() const { return effective_; }
-    const std::string& GetEffectiveMnemonic() const { return OpName(effective_); }
-    const std::string& GetDecodedMnemonic() const { return OpName(decoded_); }
-    std::int32_t GetOpcode() const { return opcode_; }
-    std::int32_t GetOperand() const { return operand_; }
-    std::int32_t GetAcceptedInterrupt() const { return accepted_; }
+    // What the last decode (a step's or a look-ahead's) found; the effective command, the bus
+    // value and the ALU result are the last step's.
+    EOp GetEffectiveOp() const;
+    const std::string& GetEffectiveMnemonic() const { return OpName(GetEffectiveOp()); }
+    const std::string& GetDecodedMnemonic() const { return OpName(DecodedOp()); }
+    std::int32_t GetOpcode() const;
+    std::int32_t GetOperand() const;
+    std::uint32_t GetBusValue() const;   // 0 unless the step was a fetch or CONSTANT
+    std::uint32_t GetAluResult() const;  // 0 unless the step was an ALU word
+    std::int32_t GetAcceptedInterrupt() const { return acceptedNewer_ ? lookAccepted_ : stepIrq_; }
     // Whether the last Step entered an interrupt handler instead of running its command. Unlike
-    // the accepted interrupt, a look-ahead decode leaves it alone.
-    bool InterruptEntered() const { return entered_; }
+    // the accepted interrupt, a look-ahead decode leaves it alone; a step at an address where no
+    // command starts clears it.
+    bool InterruptEntered() const { return stepIrq_ != 0 && !failed_; }
 
     // ---- VHDL emitters and text helper (written in CyyVhdl.cpp) ----------------------------
     // The opcode of the named primitive as a quoted binary literal of the opcode width.
@@ -65,25 +79,88 @@ public:
     void WriteVhdlBody(ui::Lines& memo);
 
 private:
-    // Decode from an already fetched command (fetched == nullptr: none starts there).
-    EOp DecodeFetched(const CROM::SFetched* fetched, bool commit);
+    struct SCode;
+    // Runs the command decoded at the address; one per kind of command, so that a clock
+    // dispatches by one indirect jump to code that knows its command at compile time.
+    using FHandler = bool (*)(CYY& yy, const SCode& c, std::uint32_t a);
+    // One ROM address, decoded.
+    struct SCode {
+        FHandler handler = nullptr;  // NoCommandHere where no command starts
+        std::uint32_t operand = 0;   // cut to the operand width; 0 for a one-word command
+        std::uint32_t next = 0;      // the address after the command, within the ROM
+        std::uint32_t target = 0;    // the operand as an address within the ROM (CALL, JMP, JZ)
+        EOp op = EOp::None;          // what the opcode names; None also where no command starts
+        bool located = false;        // a word occurrence starts here
+        bool nextLocated = false;    // ... at next
+        bool targetLocated = false;  // ... at target
+        std::int32_t opcode = 0;     // cut to the opcode width
+    };
+    enum : std::uint32_t { kNoDecode = 0xFFFFFFFFu };
+    static constexpr std::uint64_t kStale = ~std::uint64_t{0};
+    // (The table covers every address of the ROM address width, so that on the short road
+    // every successor has its entry.)
+
     EOp OpOf(std::int32_t opcode) const {
         return opcode >= 0 && static_cast<std::size_t>(opcode) < opOfOpcode_.size()
                    ? opOfOpcode_[static_cast<std::size_t>(opcode)]
                    : EOp::None;
     }
+    const SCode* CodeAt(std::uint32_t address) const {
+        return address < codeSize_ && code_[address].handler != &NoCommandHere ? &code_[address] : nullptr;
+    }
+    EOp DecodedOp() const;
+    void Build();          // the decoded ROM, when the ROM or the command table changed
+    void Freeze();         // the decode fields as values, before the table goes
+    bool NoCommand();      // the fetch's failure, with its box
+    static bool NoCommandHere(CYY& yy, const SCode& c, std::uint32_t a);
+    bool StepSlowly(bool due);  // a clock with more to do than the command (due: a divider is)
+    // The handler's short form runs the usual case; the full form (out of line, so that the
+    // short one hands over by a jump before it has done anything) also an ALU word on signed
+    // data, and a store that reaches a port or a constant.
+    template <EOp op, bool full = false>
+    static bool Execute(CYY& yy, const SCode& c, std::uint32_t a);
+    template <EOp op>
+    [[gnu::noinline]] static bool ExecuteFull(CYY& yy, const SCode& c, std::uint32_t a) {
+        return Execute<op, true>(yy, c, a);
+    }
+    static FHandler HandlerOf(EOp op);
+    // The source position the ROM model keeps follows the command address.
+    void Locate(std::uint32_t address) const {
+        if (address < codeSize_ && code_[address].located) Rom.SetLocated(address);
+    }
 
     std::vector<CStandartWord> words_;
     std::vector<EOp> opOfOpcode_;  // by opcode: what MnemonicOf names, as an EOp
+    std::vector<SCode> code_;      // by ROM address
+    std::uint32_t codeSize_ = 0;
+    std::uint64_t builtFor_ = kStale;  // the ROM revision code_ was built from
+    // The ROM revision for which a clock may take the short road: stale while a look-ahead or
+    // an interrupt entry has left decode fields that the next step clears, and while the
+    // address may lie outside the table.
+    std::uint64_t fastFor_ = kStale;
+    std::uint32_t addressMask_ = 0xFFFFFFFFu;  // the ROM address width's bits
+
     std::uint32_t address_ = 0;
-    EOp effective_ = EOp::None;
-    EOp decoded_ = EOp::None;
-    std::int32_t opcode_ = 0;
-    std::int32_t operand_ = 0;
-    std::uint32_t bus_ = 0;
+    std::uint32_t bus_ = 0;  // between address_ and stepAt_: see CStackData's saved values
+    // The decode fields. The last step's: the address it ran, the interrupt it entered (0 for
+    // none) with its handler's address, whether its JZ jumped. The last look-ahead's, which
+    // stand when it came after the last step. A decode at kNoDecode reads the frozen values.
+    std::uint32_t stepAt_ = kNoDecode;
+    bool jzTaken_ = false;
+    std::int32_t stepIrq_ = 0;
+    std::uint32_t stepVector_ = 0;
+    bool lookNewer_ = false;      // the look-ahead's decode stands
+    bool acceptedNewer_ = false;  // the look-ahead's accepted interrupt stands
+    std::uint32_t lookAt_ = kNoDecode;
+    std::int32_t lookIrq_ = 0;
+    std::uint32_t lookVector_ = 0;
+    std::int32_t lookAccepted_ = 0;
     std::uint32_t aluResult_ = 0;
-    std::int32_t accepted_ = 0;
-    bool entered_ = false;
+    bool failed_ = false;  // the last step found no command
+    EOp frozenEffective_ = EOp::None;
+    EOp frozenDecoded_ = EOp::None;
+    std::int32_t frozenOpcode_ = 0;
+    std::int32_t frozenOperand_ = 0;
 };
 
 extern CYY Yy;

@@ -1,5 +1,6 @@
 #include "peripherals/Cdiv.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -29,8 +30,7 @@ void CDiv::Clear() {
     parents_.clear();
     outputs_.clear();
     rows_.clear();
-    stepCount_ = 0;
-    Touch();
+    ServiceAt(1);  // step count 0
 }
 
 std::int32_t CDiv::IndexOf(const std::string& name) const {
@@ -84,42 +84,53 @@ void CDiv::BuildChains() {
                 divisors_[i] /= divisors_[j];
                 break;
             }
-    stepCount_ = 0;
-    Touch();
+    ServiceAt(1);  // step count 0
 }
 
-// The per-clock path: a divider that drives nothing is skipped, the others count down to their
-// next tick instead of dividing the step count, and call their UARTs and timers by index.
-void CDiv::RebuildSinks() {
+// The per-clock path: a divider that drives nothing is left out, the others wait for the step
+// count of their next tick instead of dividing the count at every step.
+void CDiv::RebuildSinks(std::int64_t stepCount) {
+    dues_.clear();
     sinks_.clear();
+    actions_.clear();
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        SSink s;
-        s.fullDivisor = fullDivisors_[i];
-        s.remaining = static_cast<std::int32_t>(s.fullDivisor - stepCount_ % s.fullDivisor);
+        const std::string& d = names_[i];
+        const auto first = static_cast<std::int32_t>(actions_.size());
         for (std::int32_t u = 0; u < Uarts.GetCount(); ++u) {
             const std::string& f = Uarts.At(u).freq;
-            const std::string& d = names_[i];
-            if (d.size() == f.size() + 1 && d.back() == '4' && d.compare(0, f.size(), f) == 0) s.uarts.push_back(u);
+            if (d.size() == f.size() + 1 && d.back() == '4' && d.compare(0, f.size(), f) == 0) actions_.push_back({true, u});
         }
         for (std::int32_t t = 0; t < Timers.GetCount(); ++t)
-            if (Timers.At(t).frequency == names_[i]) s.timers.push_back(t);
-        if (!s.uarts.empty() || !s.timers.empty()) sinks_.push_back(std::move(s));
+            if (Timers.At(t).frequency == d) actions_.push_back({false, t});
+        const auto count = static_cast<std::int32_t>(actions_.size()) - first;
+        if (count == 0) continue;
+        const std::int64_t full = fullDivisors_[i];
+        // The next multiple of the divisor from this step on.
+        dues_.push_back({(stepCount + full - 1) / full * full, static_cast<std::int32_t>(sinks_.size())});
+        sinks_.push_back({full, first, count});
     }
-    uartsRevision_ = Uarts.GetRevision();
-    timersRevision_ = Timers.GetRevision();
+    std::sort(dues_.begin(), dues_.end());
     cacheValid_ = true;
 }
 
-void CDiv::Tick() {
-    if (!cacheValid_ || uartsRevision_ != Uarts.GetRevision() || timersRevision_ != Timers.GetRevision())
-        RebuildSinks();
-    ++stepCount_;
-    for (auto& s : sinks_) {
-        if (--s.remaining != 0) continue;
-        s.remaining = s.fullDivisor;
-        for (auto u : s.uarts) Uarts.TickUart(u);
-        for (auto t : s.timers) Timers.TickTimer(t);
+void CDiv::Service() {
+    const std::int64_t now = dueAt_ - left_;
+    if (!cacheValid_) RebuildSinks(now);
+    while (!dues_.empty() && dues_.front().step == now) {
+        SDue due = dues_.front();
+        const SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
+        for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
+            const SAction& a = actions_[static_cast<std::size_t>(k)];
+            if (a.uart) Uarts.TickUart(a.index);
+            else Timers.TickTimer(a.index);
+        }
+        due.step += s.fullDivisor;
+        std::size_t i = 1;
+        for (; i < dues_.size() && dues_[i] < due; ++i) dues_[i - 1] = dues_[i];
+        dues_[i - 1] = due;
     }
+    dueAt_ = dues_.empty() ? std::numeric_limits<std::int64_t>::max() : dues_.front().step;
+    left_ = dueAt_ - now;
 }
 
 // --- the divider check

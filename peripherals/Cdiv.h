@@ -28,7 +28,17 @@ public:
     bool AddQuarter(const std::string& name);
     bool Has(const std::string& name) const;
     void BuildChains();
-    void Tick();  // one simulated clock (debugger's run thread)
+    // One simulated clock (debugger's run thread). Only a clock at which a divider that drives a
+    // UART or a timer is due costs more than the count.
+    void Tick() {
+        if (CountDown()) Service();
+    }
+    // The same in two halves, for a caller that takes the clock's short road when it can: the
+    // count, true when a divider is due at this clock, and then the ticks of those due.
+    bool CountDown() { return --left_ == 0; }
+    void Service();
+    // The UARTs or the timers changed: which dividers drive which is looked at again.
+    void Invalidate() { ServiceAt(GetStepCount() + 1); }
 
     // The divider check: rebuilds the dividers from the grid (rows from 1) and the processor
     // clock text, writes names, frequencies, real frequencies and errors back into the grid and
@@ -58,22 +68,42 @@ public:
     bool GetOutput(std::int32_t i) const { return outputs_[static_cast<std::size_t>(i)] != 0; }
     // The grid row a divider came from; 0 for a quarter clock.
     std::int32_t GetRow(std::int32_t i) const { return rows_[static_cast<std::size_t>(i)]; }
-    std::int64_t GetStepCount() const { return stepCount_; }
+    std::int64_t GetStepCount() const { return dueAt_ - left_; }
     std::int32_t IndexOf(const std::string& name) const;
 
 private:
-    // Per divider that drives anything: its countdown to the next tick and the UARTs and
-    // timers it drives, rebuilt whenever the dividers, UARTs or timers change.
+    // Per divider that drives anything, in list order: its divisor and the UARTs and timers it
+    // drives (actions_[first .. first + count - 1]); and the step counts of their next ticks in
+    // the order they come (in list order at the same step), so that a service looks only at the
+    // dividers due: one that has ticked goes back to its place, which for the fast ones, that
+    // tick most, is near the front. Rebuilt whenever the dividers, UARTs or timers change.
     struct SSink {
-        std::int32_t fullDivisor;
-        std::int32_t remaining;
-        std::vector<std::int32_t> uarts;
-        std::vector<std::int32_t> timers;
+        std::int64_t fullDivisor;
+        std::int32_t first;
+        std::int32_t count;
     };
-    void Touch() { cacheValid_ = false; }
-    void RebuildSinks();
+    struct SAction {
+        bool uart;  // else a timer
+        std::int32_t index;
+    };
+    struct SDue {
+        std::int64_t step;
+        std::int32_t sink;
+        bool operator<(const SDue& o) const { return step != o.step ? step < o.step : sink < o.sink; }
+    };
+    void Touch() { Invalidate(); }
+    void RebuildSinks(std::int64_t stepCount);
+    // The next Service at that step count, with the sinks looked at again.
+    void ServiceAt(std::int64_t stepCount) {
+        cacheValid_ = false;
+        left_ = 1;
+        dueAt_ = stepCount;
+    }
 
-    std::int64_t stepCount_ = 0;
+    // The step count is dueAt_ - left_: the count of the next Service, and the steps left until
+    // then.
+    std::int64_t dueAt_ = 1;
+    std::int64_t left_ = 1;
     std::vector<std::string> names_;
     std::vector<std::int32_t> divisors_;
     std::vector<std::int32_t> fullDivisors_;
@@ -81,10 +111,10 @@ private:
     std::vector<std::uint8_t> outputs_;
     std::vector<std::int32_t> rows_;
 
+    std::vector<SDue> dues_;
     std::vector<SSink> sinks_;
+    std::vector<SAction> actions_;
     bool cacheValid_ = false;
-    std::uint64_t uartsRevision_ = 0;
-    std::uint64_t timersRevision_ = 0;
 };
 
 extern CDiv Div;

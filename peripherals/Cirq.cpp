@@ -23,6 +23,7 @@ void CIRQ::ClearSources() {
     running_.clear();
     vectors_.clear();
     priorities_.clear();
+    pendingCount_ = 0;
 }
 
 void CIRQ::Add(const std::string& name, std::int32_t priority) {
@@ -70,11 +71,7 @@ void CIRQ::ResolveVectors() {
             vectors_[i] = address;
             ++i;
         } else {
-            names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
-            pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-            running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
-            vectors_.erase(vectors_.begin() + static_cast<std::ptrdiff_t>(i));
-            priorities_.erase(priorities_.begin() + static_cast<std::ptrdiff_t>(i));
+            Erase(i);
         }
     }
 }
@@ -86,17 +83,29 @@ void CIRQ::SetVector(const std::string& name, std::uint32_t address) {
 
 void CIRQ::Remove(const std::string& name) {
     std::int32_t i = IndexOf(name);
-    if (i < 0) return;
-    names_.erase(names_.begin() + i);
-    pending_.erase(pending_.begin() + i);
-    running_.erase(running_.begin() + i);
-    vectors_.erase(vectors_.begin() + i);
-    priorities_.erase(priorities_.begin() + i);
+    if (i >= 0) Erase(static_cast<std::size_t>(i));
+}
+
+void CIRQ::Erase(std::size_t i) {
+    SetPendingFlag(i, false);
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    names_.erase(names_.begin() + at);
+    pending_.erase(pending_.begin() + at);
+    running_.erase(running_.begin() + at);
+    vectors_.erase(vectors_.begin() + at);
+    priorities_.erase(priorities_.begin() + at);
+}
+
+void CIRQ::SetPendingFlag(std::size_t i, bool state) {
+    if ((pending_[i] != 0) == state) return;
+    pending_[i] = state ? 1 : 0;
+    pendingCount_ += state ? 1 : -1;
 }
 
 // --- simulation
 
 std::int32_t CIRQ::Accept(std::uint32_t& vector, bool commit) {
+    if (pendingCount_ == 0) return 0;
     std::size_t n = names_.size();
     std::size_t best = n;
     std::int32_t bestPriority = kNoneRunning;
@@ -109,7 +118,7 @@ std::int32_t CIRQ::Accept(std::uint32_t& vector, bool commit) {
     if (!(bestPriority < LowestRunningPriority())) return 0;
     if (commit) {
         running_[best] = 1;
-        pending_[best] = 0;
+        SetPendingFlag(best, false);
     }
     vector = vectors_[best];
     return static_cast<std::int32_t>(best) + 1;
@@ -122,25 +131,22 @@ std::int32_t CIRQ::LowestRunningPriority() const {
     return low;
 }
 
-void CIRQ::EndInterrupt(std::int32_t tag) {
-    if (tag >= 1 && tag <= GetSourceCount()) running_[static_cast<std::size_t>(tag - 1)] = 0;
-}
-
 void CIRQ::Reset() {
     for (auto& p : pending_) p = 0;
     for (auto& r : running_) r = 0;
+    pendingCount_ = 0;
 }
 
 void CIRQ::Raise(const std::string& name, bool state) {
     for (std::size_t i = 0; i < names_.size(); ++i)
         if (names_[i] == name && !running_[i]) {
-            pending_[i] = state ? 1 : 0;
+            SetPendingFlag(i, state);
             return;
         }
 }
 
 void CIRQ::SetPending(std::int32_t index, bool state) {
-    if (index >= 0 && index < GetSourceCount()) pending_[static_cast<std::size_t>(index)] = state ? 1 : 0;
+    if (index >= 0 && index < GetSourceCount()) SetPendingFlag(static_cast<std::size_t>(index), state);
 }
 
 // --- views

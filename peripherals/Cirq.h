@@ -42,16 +42,21 @@ public:
 
     std::int32_t IndexOf(const std::string& name) const;
     const std::string& GetName(std::int32_t i) const { return names_[static_cast<std::size_t>(i)]; }
+    std::int32_t GetPriority(std::int32_t i) const { return priorities_[static_cast<std::size_t>(i)]; }
     std::uint32_t GetVector(std::int32_t i) const { return vectors_[static_cast<std::size_t>(i)]; }
     bool IsPending(std::int32_t i) const { return pending_[static_cast<std::size_t>(i)] != 0; }
     bool IsRunning(std::int32_t i) const { return running_[static_cast<std::size_t>(i)] != 0; }
 
     // --- simulation (debugger's run thread)
+    // True while a request waits: only then is there anything to arbitrate.
+    bool HasPending() const { return pendingCount_ != 0; }
     // The number of the source that starts now (its vector into the out parameter), or 0.
     // Without commit nothing changes: the run thread's look-ahead.
     std::int32_t Accept(std::uint32_t& vector, bool commit);
     std::int32_t LowestRunningPriority() const;
-    void EndInterrupt(std::int32_t tag);
+    void EndInterrupt(std::int32_t tag) {
+        if (tag >= 1 && tag <= GetSourceCount()) running_[static_cast<std::size_t>(tag - 1)] = 0;
+    }
     void Reset();
     void Raise(const std::string& name, bool state);
     void SetPending(std::int32_t index, bool state);  // inputs dialog, main thread
@@ -67,12 +72,15 @@ public:
 
 private:
     const char* StateText(std::size_t i) const;
+    void SetPendingFlag(std::size_t i, bool state);
+    void Erase(std::size_t i);
 
     std::vector<std::string> names_;
     std::vector<std::uint8_t> pending_;
     std::vector<std::uint8_t> running_;
     std::vector<std::uint32_t> vectors_;
     std::vector<std::int32_t> priorities_;
+    std::int32_t pendingCount_ = 0;  // pending flags that are set
     ui::Grid* view_ = nullptr;
 };
 

@@ -94,18 +94,8 @@ CCommandForth CPorts::GetCode(const std::string& name) const {
 
 // --- simulation
 
-std::uint32_t CPorts::Read(std::uint32_t address) const {
-    if (address < base_) return 0;
-    std::uint32_t i = address - base_;
-    std::uint32_t v = i < ports_.size() ? ports_[i].GetValue() : 0;
-    return Alu.Mask(v);
-}
-
-void CPorts::Write(std::uint32_t address, std::uint32_t value) {
-    if (address < base_) return;
-    std::uint32_t i = address - base_;
-    if (i >= ports_.size()) return;
-    CPort& p = ports_[i];
+void CPorts::WriteAt(std::uint32_t index, std::uint32_t value) {
+    CPort& p = ports_[index];
     p.SetOutput(value);
     Uarts.OnPortWrite(p.GetName());
     Timers.OnPortWrite(p.GetName(), p.GetOutput());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Calu.h"
 #include "peripherals/Cport.h"
 
 class CCommandForth;
@@ -45,8 +46,15 @@ public:
     std::uint64_t GetRevision() const { return revision_; }
 
     // --- simulation (debugger's run thread)
-    std::uint32_t Read(std::uint32_t address) const;
-    void Write(std::uint32_t address, std::uint32_t value);
+    std::uint32_t Read(std::uint32_t address) const {
+        if (address < base_) return 0;
+        const std::uint32_t i = address - base_;
+        return Alu.Mask(i < ports_.size() ? ports_[i].GetValue() : 0u);
+    }
+    void Write(std::uint32_t address, std::uint32_t value) {
+        if (Holds(address)) WriteAt(address - base_, value);
+    }
+    bool Holds(std::uint32_t address) const { return address >= base_ && address - base_ < ports_.size(); }
     void Reset();
     bool GetValue(const std::string& name, std::uint32_t& value) const;
     bool GetOutput(const std::string& name, std::uint32_t& value) const;
@@ -68,6 +76,7 @@ public:
     std::string AddressLiteral(const std::string& name) const;
 
 private:
+    void WriteAt(std::uint32_t index, std::uint32_t value);
     std::uint32_t AddressDigits() const;
     void Touch();
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
 #include "ui/Cp1251.h"
@@ -13,18 +14,18 @@ CTimers Timers;
 CTimers::STimer::STimer(std::string name_, std::string frequency_, std::int32_t width_, std::string irqName_)
     : name(std::move(name_)), frequency(std::move(frequency_)), width(width_), irqName(std::move(irqName_)) {}
 
-CTimers::~CTimers() { Clear(); }
+CTimers::~CTimers() { timers_.clear(); }  // not Clear: the dividers may be gone already
 
 void CTimers::Clear() {
     timers_.clear();
-    ++revision_;
+    Div.Invalidate();
     portsRevision_ = ~std::uint64_t{0};
 }
 
 void CTimers::AddTimer(const std::string& name, const std::string& frequency, std::int32_t width,
                        const std::string& irqName) {
     timers_.emplace_back(name, frequency, width, irqName);
-    ++revision_;
+    Div.Invalidate();
     portsRevision_ = ~std::uint64_t{0};
 }
 
@@ -32,14 +33,10 @@ void CTimers::Reset() {
     for (auto& t : timers_) t.running = false;
 }
 
-// The port of a timer, found by name once per change of the port list rather than at every tick.
-std::int32_t CTimers::PortIndex(std::size_t timer) {
-    if (portsRevision_ != Ports.GetRevision()) {
-        portIndex_.resize(timers_.size());
-        for (std::size_t i = 0; i < timers_.size(); ++i) portIndex_[i] = Ports.IndexOf(timers_[i].name);
-        portsRevision_ = Ports.GetRevision();
-    }
-    return portIndex_[timer];
+void CTimers::FindPorts() {
+    portIndex_.resize(timers_.size());
+    for (std::size_t i = 0; i < timers_.size(); ++i) portIndex_[i] = Ports.IndexOf(timers_[i].name);
+    portsRevision_ = Ports.GetRevision();
 }
 
 void CTimers::TickTimer(std::int32_t index) {

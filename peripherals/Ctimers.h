@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "peripherals/Cports.h"
+
 namespace ui {
 class Grid;
 class Lines;
@@ -24,6 +26,7 @@ public:
     CTimers() = default;
     ~CTimers();
 
+    // Both tell the dividers, which drive the timers by index.
     void Clear();
     void AddTimer(const std::string& name, const std::string& frequency, std::int32_t width,
                   const std::string& irqName);
@@ -45,15 +48,18 @@ public:
 
     std::int32_t GetCount() const { return static_cast<std::int32_t>(timers_.size()); }
     const STimer& At(std::int32_t i) const { return timers_[static_cast<std::size_t>(i)]; }
-    // Changes whenever the list changes.
-    std::uint64_t GetRevision() const { return revision_; }
 
 private:
-    std::int32_t PortIndex(std::size_t timer);
+    // The port of a timer, found by name once per change of the port list rather than at
+    // every tick.
+    std::int32_t PortIndex(std::size_t timer) {
+        if (portsRevision_ != Ports.GetRevision()) FindPorts();
+        return portIndex_[timer];
+    }
+    void FindPorts();
 
     std::vector<STimer> timers_;
     ui::Grid* view_ = nullptr;
-    std::uint64_t revision_ = 0;
     // The port of each timer, valid while the port list has portsRevision_.
     std::vector<std::int32_t> portIndex_;
     std::uint64_t portsRevision_ = ~std::uint64_t{0};

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -17,17 +18,17 @@ CUarts::SUart::SUart(std::string name_, std::string freq_, std::int32_t width_, 
       irqIn(std::move(irqIn_)),
       irqOut(std::move(irqOut_)) {}
 
-CUarts::~CUarts() { Clear(); }
+CUarts::~CUarts() { uarts_.clear(); }  // not Clear: the dividers may be gone already
 
 void CUarts::Clear() {
     uarts_.clear();
-    ++revision_;
+    Div.Invalidate();
 }
 
 void CUarts::AddUart(const std::string& name, const std::string& freq, std::int32_t width,
                      const std::string& irqIn, const std::string& irqOut) {
     uarts_.emplace_back(name, freq, width, irqIn, irqOut);
-    ++revision_;
+    Div.Invalidate();
 }
 
 void CUarts::Reset() {

@@ -29,6 +29,7 @@ public:
     CUarts() = default;
     ~CUarts();
 
+    // Both tell the dividers, which drive the UARTs by index.
     void Clear();
     void AddUart(const std::string& name, const std::string& freq, std::int32_t width,
                  const std::string& irqIn, const std::string& irqOut);
@@ -54,15 +55,12 @@ public:
     const SUart& At(std::int32_t i) const { return uarts_[static_cast<std::size_t>(i)]; }
     bool HasReceiverPins() const { return hasReceiver_; }
     bool HasTransmitterPins() const { return hasTransmitter_; }
-    // Changes whenever the list changes.
-    std::uint64_t GetRevision() const { return revision_; }
 
 private:
     std::vector<SUart> uarts_;
     bool hasReceiver_ = false;
     bool hasTransmitter_ = false;
     ui::Grid* grid_ = nullptr;
-    std::uint64_t revision_ = 0;
 };
 
 extern CUarts Uarts;

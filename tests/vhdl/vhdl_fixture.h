@@ -26,6 +26,8 @@ struct SProgram {
     std::vector<std::vector<std::string>> cells;    // RAM rows: name, count, type, values
     std::vector<std::vector<std::string>> ports;    // port rows, the 7 columns of the ports table
     std::vector<std::vector<std::string>> dividers; // frequency dividers: name, divisor, output pin
+    std::vector<std::vector<std::string>> uarts;    // UART rows, the 9 columns of the UART table
+    std::vector<std::vector<std::string>> timers;   // timer rows, the 5 columns of the timer table
     std::int32_t chip = 1;
     bool sign = false;
     std::int32_t width = 8;
@@ -43,6 +45,8 @@ public:
         Filters.Clear();
         SetRows(ram_, p.cells, 1);
         SetRows(ports_, p.ports, 0);
+        SetRows(uarts_, p.uarts, 0);
+        SetRows(timers_, p.timers, 0);
         compiler_.SetErrorOutput(&messages);
         compiler_.SetRamGrid(&ram_);
         compiler_.SetPortsGrid(&ports_);
