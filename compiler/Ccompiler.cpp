@@ -19,6 +19,7 @@
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
+#include "ui/NumberText.h"
 
 namespace {
 
@@ -411,19 +412,6 @@ void CCompiler::ParseStructure(std::size_t& pos, int kind, Tokens& out) {
 
 namespace {
 
-// A width or priority column: its digits, blanks ignored, empty = 0. False for any other
-// character. Large values saturate, so they are refused by the range checks.
-bool ReadDigits(const std::string& text, std::int32_t& value) {
-    std::int64_t v = 0;
-    for (char c : text) {
-        if (c == ' ') continue;
-        if (c < '0' || c > '9') return false;
-        if (v < 1000000000) v = v * 10 + (c - '0');
-    }
-    value = static_cast<std::int32_t>(std::min<std::int64_t>(v, 1000000000));
-    return true;
-}
-
 const std::string& Cell(const ui::Grid& g, int col, int row) { return g.Cell(col, row); }
 
 std::string FilterText(const char* text) {
@@ -434,7 +422,7 @@ std::string FilterText(const char* text) {
 
 bool CCompiler::ReadCount(const std::string& where, std::int32_t row, const std::string& text,
                           const std::string& name, std::int32_t& value) {
-    if (ReadDigits(text, value)) return true;
+    if (number_text::ReadDigitsOrBlanks(text, value)) return true;
     ReportError(where, row, Q(text) + " - непонятное число в строке "_cp + Q(name));
     value = 0;
     return false;
@@ -554,7 +542,7 @@ bool CCompiler::CheckInterrupt(const std::string& where, std::int32_t row, const
                                std::int32_t& priority) {
     priority = 0;
     if (irq.empty()) {
-        ReadDigits(priorityText, priority);
+        number_text::ReadDigitsOrBlanks(priorityText, priority);
         return true;
     }
     if (!CheckVhdlName(where, row, vhdl::EName::Interrupt, irq)) return false;

@@ -8,13 +8,13 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <algorithm>
-#include <cfloat>
-#include <charconv>
-#include <limits>
 #include <memory>
 
 #include "coprocessors/Cgraph.h"
 #include "ui/Cp1251.h"
+#include "ui/GridRows.h"
+#include "ui/NumberText.h"
+#include "ui/ScopedFlag.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Edit.h"
@@ -40,13 +40,6 @@ TSoprochForm* SoprochForm = nullptr;
 namespace {
 
 constexpr int kGraphWidth = 512;
-// Sets a flag for as long as it lives.
-struct Guard {
-    bool& flag;
-    bool old;
-    explicit Guard(bool& f) : flag(f), old(f) { flag = true; }
-    ~Guard() { flag = old; }
-};
 
 constexpr int kGraphHeight = 337;
 
@@ -286,7 +279,7 @@ bool TSoprochForm::Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable) 
     ok_ = false;
     {
         // Rows going away move the selection; the working list is reloaded below anyway.
-        Guard quiet(loading_);
+        ui::ScopedFlag quiet(loading_);
         filterTable.ToGrid(StringGridFilter, true);
         dividerTable.ToGrid(StringGridDelit, true);
     }
@@ -333,86 +326,17 @@ void TSoprochForm::StoreFilter(std::int32_t i) {
     r->size = CSpinEditKol->Value();
     r->SetName(StringGridFilter.Cell(F::kName, i + 1));
     r->SetFreq(StringGridFilter.Cell(F::kFrequency, i + 1));
-    r->fd = ParsePositiveInt(EditFd->Text());
-    r->fr1 = ParsePositiveInt(EditFr1->Text());
-    r->amp1 = ParsePositiveInt(EditA1->Text());
-    r->offset = ParsePositiveInt(EditSm->Text());
-    r->fr2 = ParsePositiveInt(EditFr2->Text());
-    r->amp2 = ParsePositiveInt(EditA2->Text());
-    r->fr3 = ParsePositiveInt(EditFr3->Text());
-    r->amp3 = ParsePositiveInt(EditA3->Text());
-    ParseCoefficients(EditB->Text(), r->size, r->b);
-    ParseCoefficients(EditA->Text(), r->size, r->a);
+    r->fd = number_text::ParsePositiveInt(EditFd->Text());
+    r->fr1 = number_text::ParsePositiveInt(EditFr1->Text());
+    r->amp1 = number_text::ParsePositiveInt(EditA1->Text());
+    r->offset = number_text::ParsePositiveInt(EditSm->Text());
+    r->fr2 = number_text::ParsePositiveInt(EditFr2->Text());
+    r->amp2 = number_text::ParsePositiveInt(EditA2->Text());
+    r->fr3 = number_text::ParsePositiveInt(EditFr3->Text());
+    r->amp3 = number_text::ParsePositiveInt(EditA3->Text());
+    number_text::ParseCoefficients(EditB->Text(), r->size, r->b);
+    number_text::ParseCoefficients(EditA->Text(), r->size, r->a);
     working_.Replace(i, *r);
-}
-
-std::int32_t TSoprochForm::ParsePositiveInt(std::string_view text) {
-    std::int64_t v = 0;
-    bool any = false;
-    for (char c : text) {
-        if (c < '0' || c > '9') continue;
-        any = true;
-        v = v * 10 + (c - '0');
-        if (v > std::numeric_limits<std::int32_t>::max()) return -1;
-    }
-    return any ? static_cast<std::int32_t>(v) : -1;
-}
-
-namespace {
-// The longest leading part of the piece that forms a decimal number (optional sign, digits
-// with an optional point, an optional exponent); 0 when there is none. Independent of the
-// locale: the caller has turned commas into points.
-double LeadingNumber(std::string_view s) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    const std::size_t begin = i;
-    std::size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return 0;
-    std::size_t end = i;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        std::size_t k = j;
-        while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
-        if (k > j) end = k;
-    }
-    double v = 0;
-    auto res = std::from_chars(s.data() + begin, s.data() + end, v, std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range) {
-        // Too large stays the largest finite value, so that no infinity reaches the test run;
-        // too small is 0.
-        const std::string_view body = s.substr(begin, end - begin);
-        const std::size_t e = body.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-';
-        v = tiny ? 0.0 : DBL_MAX;
-    }
-    return negative ? -v : v;
-}
-}  // namespace
-
-void TSoprochForm::ParseCoefficients(std::string_view text, std::int32_t n, double* array) {
-    std::string t(text);
-    t += ' ';
-    std::int32_t count = 0;
-    std::size_t pos = 0;
-    while (pos < t.size() && count < SFilter::kCoefficients) {
-        std::size_t next = t.find(' ', pos);
-        if (next == std::string::npos) next = t.size();
-        if (next > pos) {
-            std::string piece = t.substr(pos, next - pos);
-            std::replace(piece.begin(), piece.end(), ',', '.');
-            array[count++] = LeadingNumber(piece);
-        }
-        pos = next + 1;
-    }
-    n = std::min<std::int32_t>(n, SFilter::kCoefficients);
-    for (std::int32_t k = count; k < n; ++k) array[k] = 1.0;
 }
 
 void TSoprochForm::DrawGraphs(std::int32_t i, std::int32_t t) {
@@ -453,24 +377,8 @@ void TSoprochForm::CancelBtnClick() {
     reject();
 }
 
-void TSoprochForm::InsertRowAtCurrent(ui::Grid& grid) {
-    grid.SetRowCount(grid.RowCount() + 1);
-    grid.SetFixedRows(1);
-    const int y = grid.Row();
-    for (int r = grid.RowCount() - 1; r > y; --r)
-        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, r, grid.Cell(c, r - 1));
-    for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, y, std::string());
-}
-
-void TSoprochForm::RemoveCurrentRow(ui::Grid& grid) {
-    const int y = grid.Row();
-    for (int r = y; r < grid.RowCount() - 1; ++r)
-        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, r, grid.Cell(c, r + 1));
-    grid.SetRowCount(grid.RowCount() - 1);
-}
-
 void TSoprochForm::ButAddClick() {
-    InsertRowAtCurrent(StringGridFilter);
+    grid_rows::Insert(StringGridFilter);
     auto fresh = std::make_unique<SFilter>();
     if (StringGridFilter.RowCount() == 2)
         working_.Insert(0, *fresh);
@@ -486,12 +394,9 @@ void TSoprochForm::ButSubClick() {
     {
         // Moving the selection off a vanished last row must not store the deleted filter's
         // controls anywhere; the filter now current is shown below.
-        Guard quiet(loading_);
-        for (int r = y; r < StringGridFilter.RowCount() - 1; ++r)
-            for (int c = 0; c < StringGridFilter.ColCount(); ++c)
-                StringGridFilter.SetCell(c, r, StringGridFilter.Cell(c, r + 1));
+        ui::ScopedFlag quiet(loading_);
         working_.Delete(y - 1);
-        StringGridFilter.SetRowCount(StringGridFilter.RowCount() - 1);
+        grid_rows::Remove(StringGridFilter);
     }
     // The controls still showed the deleted filter; show the one that took its row, so that
     // its next store does not take the deleted one's values.
@@ -546,10 +451,10 @@ void TSoprochForm::ButOutClick() {
     if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 3);
 }
 
-void TSoprochForm::ButAddDelitClick() { InsertRowAtCurrent(StringGridDelit); }
+void TSoprochForm::ButAddDelitClick() { grid_rows::Insert(StringGridDelit); }
 
 void TSoprochForm::ButSubDelitClick() {
-    if (StringGridDelit.Row() != 0) RemoveCurrentRow(StringGridDelit);
+    grid_rows::Remove(StringGridDelit);
 }
 
 void TSoprochForm::StringGridDelitSelectCell(int col, int row, bool& canSelect) {

@@ -56,12 +56,6 @@ public:
     void ShowFilter(std::int32_t i);
     // The controls and row i+1 of the filter grid into record i (nothing outside the list).
     void StoreFilter(std::int32_t i);
-    // The number made of the text's decimal digits; -1 when there are none or it does not fit
-    // a signed 32-bit integer.
-    static std::int32_t ParsePositiveInt(std::string_view text);
-    // Numbers separated by blanks (a comma reads as a point) into array[0..], at most
-    // SFilter::kCoefficients of them; entries from the count read up to n-1 become 1.0.
-    static void ParseCoefficients(std::string_view text, std::int32_t n, double* array);
     // The graph controls into record i, then both graphs; t 1..3 selects a trace, 0 keeps it.
     void DrawGraphs(std::int32_t i, std::int32_t t);
 
@@ -147,10 +141,6 @@ private:
     // Redraw one graph of the current filter when its view has dropped its picture.
     void PaintSignal();
     void PaintSpectrum();
-    // Row r of a grid takes the cells of row r - 1 from the current row down, and the current
-    // row is cleared (a new row at the bottom first).
-    static void InsertRowAtCurrent(ui::Grid& grid);
-    static void RemoveCurrentRow(ui::Grid& grid);
     std::int32_t CurrentFilter() const { return StringGridFilter.Row() - 1; }
 
     CFilters working_;

@@ -16,6 +16,7 @@
 #include "ui/Grid.h"
 #include "ui/Lines.h"
 #include "ui/MessageBox.h"
+#include "ui/NumberText.h"
 
 using D = tables::Div;
 
@@ -139,18 +140,6 @@ namespace {
 
 char g_separator = 0;  // 0: ask the locale
 
-// The decimal number of the digits in the text; blanks (and anything else that is no digit)
-// are passed over. Saturates instead of overflowing on a text longer than the field allows.
-std::int32_t ReadDigits(const std::string& text) {
-    std::int64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') continue;
-        v = v * 10 + (c - '0');
-        if (v > std::numeric_limits<std::int32_t>::max()) v = std::numeric_limits<std::int32_t>::max();
-    }
-    return static_cast<std::int32_t>(v);
-}
-
 std::string WithoutBlanks(const std::string& text) {
     std::string s;
     for (char c : text)
@@ -203,7 +192,7 @@ std::string CDiv::FormatFixed(double value, int significant, int decimals, char 
 
 bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clockHz) {
     Clear();
-    std::int32_t F = ReadDigits(clockText);
+    std::int32_t F = number_text::ReadFrequency(clockText);
     if (clockHz) *clockHz = F;
     if (F == 0) {
         ui::MessageBox("Нет входной частоты?"_cp, "Частота процессора"_cp, kErrorBox);
@@ -214,7 +203,7 @@ bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clock
     for (int row = 1; row < grid.RowCount(); ++row) {
         std::string name = WithoutBlanks(grid.Cell(D::kName, row));
         grid.SetCell(D::kName, row, name);
-        std::int32_t f = ReadDigits(grid.Cell(D::kFrequency, row));
+        std::int32_t f = number_text::ReadFrequency(grid.Cell(D::kFrequency, row));
         std::string caption = "Частота '"_cp + name + "'";
         if (f == 0) {
             if (!name.empty()) ui::MessageBox("Должна быть больше 0!"_cp, caption, kErrorBox);

@@ -6,7 +6,8 @@
 #include <QPushButton>
 
 #include "peripherals/Cdiv.h"
-#include "peripherals/GridRows.h"
+#include "ui/GridRows.h"
+#include "ui/ScopedFlag.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Fonts.h"
@@ -106,9 +107,10 @@ TDivForm::~TDivForm() { delete StringGridDivView; }
 
 bool TDivForm::Execute(CTextOfGrid& table) {
     StringGridDivView->HideEditor();
-    rowsChanging_ = true;
-    table.ToGrid(StringGridDiv, true);
-    rowsChanging_ = false;
+    {
+        ui::ScopedFlag changing(rowsChanging_);
+        table.ToGrid(StringGridDiv, true);
+    }
     EditInputClk->setText(ToField(keptClockText_));
     ButOk->setEnabled(false);
     accepted_ = false;
@@ -158,14 +160,8 @@ void TDivForm::ButAddClick() {
 
 void TDivForm::ButSubPortClick() {
     StringGridDivView->HideEditor();
-    rowsChanging_ = true;
-    try {
-        grid_rows::Remove(StringGridDiv);
-    } catch (...) {
-        rowsChanging_ = false;
-        throw;
-    }
-    rowsChanging_ = false;
+    ui::ScopedFlag changing(rowsChanging_);
+    grid_rows::Remove(StringGridDiv);
 }
 
 std::string TDivForm::StringGridDivGetEditMask(int col, int) const { return col == D::kFrequency ? "00000000" : ""; }

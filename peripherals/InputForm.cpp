@@ -9,6 +9,7 @@
 #include "compiler/Cdictionary.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
+#include "ui/NumberText.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/GridView.h"
@@ -114,19 +115,6 @@ void TInputForm::grid_irqSelectCell(int col, int row, bool&) {
     grid_irq.SetCell(1, row, grid_irq.Cell(1, row) == kActive ? "" : kActive);
 }
 
-std::uint32_t TInputForm::ParseHexText(std::string_view text) {
-    std::uint32_t v = 0;
-    for (char c : text) {
-        std::uint32_t d;
-        if (c >= '0' && c <= '9') d = static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F') d = static_cast<std::uint32_t>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f') d = static_cast<std::uint32_t>(c - 'a' + 10);
-        else continue;
-        v = v * 16u + d;
-    }
-    return v;
-}
-
 void TInputForm::ButOkClick() {
     grid_portsView->HideEditor();
     for (int r = 1; r < grid_ports.RowCount(); ++r) {
@@ -137,7 +125,7 @@ void TInputForm::ButOkClick() {
         std::string_view token = std::string_view(text).substr(start, end == std::string::npos ? end : end - start);
         std::int32_t value = 0;
         if (CDictionary::ParseHex(token, value)) {
-            ports_.SetInput(ParseHexText(grid_ports.Cell(0, r)), static_cast<std::uint32_t>(value));
+            ports_.SetInput(number_text::ParseHexText(grid_ports.Cell(0, r)), static_cast<std::uint32_t>(value));
         } else {
             ui::MessageBox("Непонятное значение в строке."_cp + std::to_string(r), "Попытка ввода"_cp,
                            ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);

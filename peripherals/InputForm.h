@@ -32,10 +32,6 @@ public:
     void ButOkClick();
     bool OkFlag() const { return ok_; }
 
-    // The value of the hexadecimal digits of the text, every other character skipped; 32 bits,
-    // wrapping. Reads the address column.
-    static std::uint32_t ParseHexText(std::string_view text);
-
     // ---- controls ----
     QGroupBox* GroupBox1;
     ui::Grid grid_ports{3, 1, 1, 0};

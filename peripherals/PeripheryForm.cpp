@@ -5,7 +5,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "peripherals/GridRows.h"
+#include "ui/GridRows.h"
+#include "ui/ScopedFlag.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Fonts.h"
@@ -131,10 +132,11 @@ TPeripheryForm::~TPeripheryForm() {
 bool TPeripheryForm::Execute(CTextOfGrid& uarts, CTextOfGrid& timers) {
     StringGridUartView->HideEditor();
     StringGridTimerView->HideEditor();
-    rowsChanging_ = true;
-    uarts.ToGrid(StringGridUart, true);
-    timers.ToGrid(StringGridTimer, true);
-    rowsChanging_ = false;
+    {
+        ui::ScopedFlag changing(rowsChanging_);
+        uarts.ToGrid(StringGridUart, true);
+        timers.ToGrid(StringGridTimer, true);
+    }
     accepted_ = false;
     ui::widgets::Execute(*this);
     StringGridUartView->HideEditor();
@@ -210,14 +212,8 @@ void TPeripheryForm::ButAddTimerClick() {
 
 void TPeripheryForm::ButSubUartClick() {
     StringGridUartView->HideEditor();
-    rowsChanging_ = true;
-    try {
-        grid_rows::Remove(StringGridUart);
-    } catch (...) {
-        rowsChanging_ = false;
-        throw;
-    }
-    rowsChanging_ = false;
+    ui::ScopedFlag changing(rowsChanging_);
+    grid_rows::Remove(StringGridUart);
 }
 
 void TPeripheryForm::BuSubTimerClick() {

@@ -2,7 +2,8 @@
 
 #include <QPushButton>
 
-#include "peripherals/GridRows.h"
+#include "ui/GridRows.h"
+#include "ui/ScopedFlag.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Fonts.h"
@@ -71,9 +72,10 @@ TPortsForm::~TPortsForm() { delete StringGridPortsView; }
 
 bool TPortsForm::Execute(CTextOfGrid& table) {
     StringGridPortsView->HideEditor();
-    rowsChanging_ = true;
-    table.ToGrid(StringGridPorts, true);
-    rowsChanging_ = false;
+    {
+        ui::ScopedFlag changing(rowsChanging_);
+        table.ToGrid(StringGridPorts, true);
+    }
     accepted_ = false;
     ui::widgets::Execute(*this);
     StringGridPortsView->HideEditor();
@@ -121,12 +123,6 @@ void TPortsForm::ButAddClick() {
 
 void TPortsForm::ButSubPortClick() {
     StringGridPortsView->HideEditor();
-    rowsChanging_ = true;
-    try {
-        grid_rows::Remove(StringGridPorts);
-    } catch (...) {
-        rowsChanging_ = false;
-        throw;
-    }
-    rowsChanging_ = false;
+    ui::ScopedFlag changing(rowsChanging_);
+    grid_rows::Remove(StringGridPorts);
 }

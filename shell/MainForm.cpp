@@ -22,7 +22,9 @@
 #include "peripherals/PortsForm.h"
 #include "shell/OptionsProcForm.h"
 #include "ui/Cp1251.h"
+#include "ui/GridRows.h"
 #include "ui/MessageBox.h"
+#include "ui/ScopedFlag.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
@@ -427,12 +429,8 @@ void TMainForm::RenumberRAM() {
 
 void TMainForm::ButAddRAMClick() {
     ui::Grid& g = string_grid_RAM;
-    g.SetRowCount(g.RowCount() + 1);
-    g.SetFixedRows(1);
+    grid_rows::Insert(g);
     const int sel = g.Row();
-    const int last = g.RowCount() - 1;
-    for (int r = last - 1; r >= sel; --r)
-        for (int c = R::kName; c < R::kCols; ++c) g.SetCell(c, r + 1, g.Cell(c, r));
     g.SetCell(R::kName, sel, "переменная"_cp);
     g.SetCell(R::kCount, sel, "1");
     g.SetCell(R::kType, sel, R::kVariable);
@@ -442,19 +440,10 @@ void TMainForm::ButAddRAMClick() {
 }
 
 void TMainForm::ButSubRAMClick() {
-    ui::Grid& g = string_grid_RAM;
-    const int sel = g.Row();
-    if (sel == 0) return;
-    for (int r = sel; r < g.RowCount() - 1; ++r)
-        for (int c = R::kName; c < R::kCols; ++c) g.SetCell(c, r, g.Cell(c, r + 1));
-    removingRAM_ = true;
-    try {
-        g.SetRowCount(g.RowCount() - 1);
-    } catch (...) {
-        removingRAM_ = false;
-        throw;
+    {
+        ui::ScopedFlag removing(removingRAM_);
+        if (!grid_rows::Remove(string_grid_RAM)) return;
     }
-    removingRAM_ = false;
     SetSaved(false);
     RenumberRAM();
 }

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "ui/Cp1251.h"
+#include "ui/GridRows.h"
+#include "ui/ScopedFlag.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
@@ -213,11 +215,8 @@ void TModulForm::ButAddClick() {
     // module, which moves one row down, and the new module starts empty.
     const int shown = g.Row();
     if (shown > 0 && shown - 1 < work_.Count()) StoreModul(shown - 1);
-    g.SetRowCount(g.RowCount() + 1);
-    g.SetFixedRows(1);
+    grid_rows::Insert(g);
     const int sel = g.Row();
-    for (int r = g.RowCount() - 1; r > sel; --r) g.SetCell(M::kName, r, g.Cell(M::kName, r - 1));
-    g.SetCell(M::kName, sel, "");
     const int index = g.RowCount() == 2 ? 0 : sel - 1;
     work_.Insert(index, SModul());
     ShowModul(index);
@@ -229,11 +228,10 @@ void TModulForm::ButAddClick() {
 void TModulForm::ButSubClick() {
     ui::Grid& g = StringGridModul;
     const int sel = g.Row();
-    if (sel == 0) return;
-    for (int r = sel; r < g.RowCount() - 1; ++r) g.SetCell(M::kName, r, g.Cell(M::kName, r + 1));
-    removing_ = true;
-    g.SetRowCount(g.RowCount() - 1);
-    removing_ = false;
+    {
+        ui::ScopedFlag removing(removing_);
+        if (!grid_rows::Remove(g)) return;
+    }
     work_.Delete(sel - 1);
     // The selected row now names the module that followed (or the one before, when the last
     // row went): show it, so that nothing of the removed module is stored into it; with none
@@ -273,22 +271,13 @@ void TModulForm::grid_entitySetEditText(int, int row, const std::string&) {
 
 void TModulForm::BitBtn1Click() {
     ui::Grid& g = grid_entity;
-    g.SetRowCount(g.RowCount() + 1);
-    g.SetFixedRows(1);
+    grid_rows::Insert(g);
     const int sel = g.Row();
-    for (int r = g.RowCount() - 1; r > sel; --r)
-        for (int c = 0; c < MP::kCols; ++c) g.SetCell(c, r, g.Cell(c, r - 1));
-    g.SetCell(MP::kName, sel, "");
     g.SetCell(MP::kWidth, sel, "1");
     g.SetCell(MP::kDirection, sel, "in");
     g.SetCell(MP::kPlace, sel, "external");
 }
 
 void TModulForm::BitBtn2Click() {
-    ui::Grid& g = grid_entity;
-    const int sel = g.Row();
-    if (sel <= 0) return;
-    for (int r = sel; r < g.RowCount() - 1; ++r)
-        for (int c = 0; c < MP::kCols; ++c) g.SetCell(c, r, g.Cell(c, r + 1));
-    g.SetRowCount(g.RowCount() - 1);
+    grid_rows::Remove(grid_entity);
 }

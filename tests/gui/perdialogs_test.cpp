@@ -381,13 +381,6 @@ TEST_F(InputFixture, OnlyTheValueColumnIsEditableAndEmptyModelsShowHeadersOnly) 
     EXPECT_EQ(Ports.GetCount(), 0);
 }
 
-TEST(InputDialog, ParseHexTextSkipsOtherCharacters) {
-    EXPECT_EQ(TInputForm::ParseHexText("1F"), 0x1Fu);
-    EXPECT_EQ(TInputForm::ParseHexText(" 0a-B "), 0xABu);  // '0' 'a' 'B'
-    EXPECT_EQ(TInputForm::ParseHexText(""), 0u);
-    EXPECT_EQ(TInputForm::ParseHexText("123456789"), 0x23456789u);  // 32 bits, wrapping
-}
-
 // ---------------------------------------------------------------- frequency dividers dialog
 
 namespace {

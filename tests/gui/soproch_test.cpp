@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <cfloat>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -259,41 +258,6 @@ TEST_F(SoprochFixture, CheckParsesTheFieldsAsStored) {
         EXPECT_EQ(Working(0).b[2], 1.0);
     }, true);
     EXPECT_EQ(Filters.Get(0).fd, 8000);
-}
-
-TEST_F(SoprochFixture, NumberTexts) {
-    struct IntCase {
-        const char* text;
-        std::int32_t value;
-    } ints[] = {{"25", 25}, {"-25", 25}, {"1.5", 15}, {"12 000", 12000}, {"", -1}, {"abc", -1},
-                {"0", 0}, {"2147483647", 2147483647}, {"2147483648", -1}, {"000000000000000000007", 7}};
-    for (const auto& c : ints) EXPECT_EQ(TSoprochForm::ParsePositiveInt(c.text), c.value) << c.text;
-
-    struct CoefCase {
-        const char* text;
-        int n;
-        std::vector<double> want;
-    } coefs[] = {
-        {"0,5 0,25", 2, {0.5, 0.25}},
-        {"0.5", 3, {0.5, 1, 1}},
-        {"", 2, {1, 1}},
-        {"abc 2x -.5e1q 1e 3.e-1", 5, {0, 2, -5, 1, 0.3}},
-        {"1e999 -1e999 1e-999", 3, {DBL_MAX, -DBL_MAX, 0}},
-        {"+4 inf nan 0x10", 4, {4, 0, 0, 0}},
-    };
-    for (const auto& c : coefs) {
-        double a[SFilter::kCoefficients] = {};
-        TSoprochForm::ParseCoefficients(c.text, c.n, a);
-        for (std::size_t k = 0; k < c.want.size(); ++k) EXPECT_EQ(a[k], c.want[k]) << c.text << " [" << k << "]";
-    }
-    // More numbers than the record holds: the rest is dropped, nothing written past the array.
-    std::string many;
-    for (int k = 0; k < 150; ++k) many += std::to_string(k) + " ";
-    double a[SFilter::kCoefficients + 1];
-    a[SFilter::kCoefficients] = -7;
-    TSoprochForm::ParseCoefficients(many, 32, a);
-    EXPECT_EQ(a[SFilter::kCoefficients - 1], 99);
-    EXPECT_EQ(a[SFilter::kCoefficients], -7);
 }
 
 TEST_F(SoprochFixture, AddingAndDeletingFilters) {

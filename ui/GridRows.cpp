@@ -1,4 +1,4 @@
-#include "peripherals/GridRows.h"
+#include "ui/GridRows.h"
 
 #include "ui/Grid.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// Row insertion and deletion as the declaration dialogs do them (ports, dividers, UARTs,
-// timers): an empty row goes in at the cursor row, the cursor row goes out.
+// Row insertion and deletion as the forms' grids do them (declaration dialogs, RAM cells,
+// modules, coprocessors): an empty row goes in at the cursor row, the cursor row goes out.
+// A form that fills the new row or keeps a list beside the grid does that after the call.
 namespace ui { class Grid; }
 
 namespace grid_rows {

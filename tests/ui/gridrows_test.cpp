@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "peripherals/GridRows.h"
+#include "ui/GridRows.h"
 #include "ui/Grid.h"
+#include "ui/ScopedFlag.h"
 
 namespace {
 // A two-column grid: header "h", then rows a, b, c, ... in column 0 and their upper case in 1.
@@ -68,4 +69,18 @@ TEST(GridRows, HeaderOnlyGrid) {
     EXPECT_EQ(g.Row(), 1);
     EXPECT_EQ(g.Cell(0, 0), "h");
     EXPECT_EQ(g.Cell(0, 1), "");
+}
+
+TEST(ScopedFlag, RestoresTheOldValueHoweverTheScopeIsLeft) {
+    bool flag = false;
+    try {
+        ui::ScopedFlag outer(flag);
+        {
+            ui::ScopedFlag inner(flag);  // nested: leaving it keeps the outer one's true
+        }
+        EXPECT_TRUE(flag);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_FALSE(flag);
 }

@@ -1,0 +1,85 @@
+#include "ui/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+namespace tvrtest {
+namespace {
+
+using namespace number_text;
+
+// One text through every integer reader: the columns show which differences are meant.
+TEST(NumberText, IntegerReadersSideBySide) {
+    constexpr std::int32_t kNo = -2;  // ReadDigitsOrBlanks refused the text
+    struct Case {
+        const char* text;
+        std::int32_t positive;   // ParsePositiveInt
+        std::int32_t frequency;  // ReadFrequency
+        std::int32_t blanks;     // ReadDigitsOrBlanks
+        std::uint32_t hex;       // ParseHexText
+    } cases[] = {
+        {"25", 25, 25, 25, 0x25},
+        {"", -1, 0, 0, 0},                      // nothing: -1, 0, 0, 0
+        {"   ", -1, 0, 0, 0},
+        {"abc", -1, 0, kNo, 0xABC},             // letters: skipped, refused, or hex digits
+        {"-25", 25, 25, kNo, 0x25},             // no reader takes a sign
+        {"1.5", 15, 15, kNo, 0x15},
+        {"12 000", 12000, 12000, 12000, 0x12000},
+        {"0", 0, 0, 0, 0},
+        {"000000000000000000007", 7, 7, 7, 7},
+        {"2147483647", 2147483647, 2147483647, 1000000000, 0x47483647u},
+        {"2147483648", -1, 2147483647, 1000000000, 0x47483648u},  // too large: -1, clamp, cap, wrap
+        {"99999999999999999999", -1, 2147483647, 1000000000, 0x99999999u},
+        {"99", 99, 99, 99, 0x99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParsePositiveInt(c.text), c.positive);
+        EXPECT_EQ(ReadFrequency(c.text), c.frequency);
+        std::int32_t v = kNo;
+        const bool ok = ReadDigitsOrBlanks(c.text, v);
+        EXPECT_EQ(ok ? v : kNo, c.blanks);
+        EXPECT_EQ(ParseHexText(c.text), c.hex);
+    }
+    EXPECT_EQ(ParseHexText(" 0a-B "), 0xABu);
+    EXPECT_EQ(ParseHexText("1F"), 0x1Fu);
+}
+
+TEST(NumberText, Coefficients) {
+    struct Case {
+        const char* text;
+        int n;
+        std::vector<double> want;
+    } cases[] = {
+        {"0,5 0,25", 2, {0.5, 0.25}},
+        {"0.5", 3, {0.5, 1, 1}},  // fewer than n: the rest up to n - 1 is 1.0
+        {"", 2, {1, 1}},
+        {"  7   8 ", 2, {7, 8}},      // runs of blanks give no pieces
+        {"abc 2x -.5e1q 1e 3.e-1", 5, {0, 2, -5, 1, 0.3}},  // the longest leading number of each piece
+        {"1e999 -1e999 1e-999", 3, {DBL_MAX, -DBL_MAX, 0}},  // no infinity
+        {"+4 inf nan 0x10", 4, {4, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        double a[8] = {-9, -9, -9, -9, -9, -9, -9, -9};
+        ParseCoefficients(c.text, c.n, a);
+        for (std::size_t k = 0; k < c.want.size(); ++k) EXPECT_EQ(a[k], c.want[k]) << c.text << " [" << k << "]";
+        EXPECT_EQ(a[c.want.size()], -9) << c.text;  // nothing written past what was read or n
+    }
+    // More numbers than the array holds: the rest is dropped, nothing written past its end.
+    std::string many;
+    for (int k = 0; k < 150; ++k) many += std::to_string(k) + " ";
+    double a[101];
+    a[100] = -7;
+    ParseCoefficients(many, 32, std::span<double>(a, 100));
+    EXPECT_EQ(a[99], 99);
+    EXPECT_EQ(a[100], -7);
+    ParseCoefficients("", 500, std::span<double>(a, 100));  // n beyond the array: up to its end
+    EXPECT_EQ(a[99], 1.0);
+    EXPECT_EQ(a[100], -7);
+}
+
+}  // namespace
+}  // namespace tvrtest
