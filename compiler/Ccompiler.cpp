@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "compiler/Cdictionary.h"
@@ -106,6 +107,7 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     Linker.SetMainTokens(mainTokens_);
     mainTokens_.clear();
     mainTokens_.shrink_to_fit();
+    body_ = Tokens();
     if (errors_ && errorCount_ > kMaxListedErrors)
         errors_->Add("Показаны первые "_cp + Dec(kMaxListedErrors) + " ошибок, ещё "_cp +
                      Dec(errorCount_ - kMaxListedErrors) + " не показаны"_cp);
@@ -284,7 +286,8 @@ void CCompiler::ParseDefinition(std::size_t& pos) {
     std::size_t start = pos;
     std::string name;
     bool failed = false;
-    Tokens body;
+    Tokens& body = body_;
+    body.clear();
     for (++pos; At(pos) != '\0'; ++pos) {
         if (SkipComment(pos)) continue;
         const char c = At(pos);
@@ -297,7 +300,8 @@ void CCompiler::ParseDefinition(std::size_t& pos) {
             if (failed) {
                 PageError(start, "Из-за вышеуказаных ошибок слово "_cp + Q(name) +
                                      " не занесено в ловарь. Не понимаюююю"_cp);
-            } else if (!Dictionary.AddUserWord(name, std::move(body))) {
+            } else if (!Dictionary.AddUserWord(name, Tokens(std::make_move_iterator(body.begin()),
+                                                            std::make_move_iterator(body.end())))) {
                 PageError(pos - 1, "Слово с именем "_cp + Q(name) + " Словарь НЕ принимает"_cp);
             }
             return;

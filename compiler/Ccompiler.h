@@ -102,6 +102,9 @@ private:
     std::string where_;
     std::int32_t page_ = 0;
     Tokens mainTokens_;
+    // The body of the definition being read: one buffer for all of them, so that a word's
+    // tokens are gathered without regrowing and kept in a vector of exactly their size.
+    Tokens body_;
     // The VHDL identifiers of the declared objects.
     vhdl::CNames vhdlNames_;
 };
