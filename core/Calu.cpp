@@ -112,23 +112,20 @@ std::uint32_t CALU::Compare(const std::string& name, std::uint32_t t, std::uint3
     return Compare(OpFromName(name), t, n);
 }
 
+// Signed data: what the generated hardware computes, bit for bit, so that a run in the
+// debugger shows what the chip will do. Sums and differences wrap at W bits; 2/ repeats the
+// sign bit; 2* keeps it and shifts the bits below; * multiplies the bits below the sign and
+// takes the exclusive or of the signs (0 when an operand is 0); NEGATE gives 0 for 0 and
+// otherwise the inverted sign with the complement of the low bits minus one.
 std::uint32_t CALU::ExecuteSigned(EOp op, std::uint32_t t, std::uint32_t n) const {
-    // Wrapping 32-bit two's-complement arithmetic, without signed overflow.
-    auto add = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-    };
-    auto sub = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-    };
-    auto mul = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-    };
     t &= mask_;
     n &= mask_;
     auto flag = [&](bool r) { return r ? mask_ : 0u; };
     // ToInteger of a masked word fits 32 bits for every width.
     const std::int64_t ti = ToInteger(t), ni = ToInteger(n);
-    const auto t32 = static_cast<std::int32_t>(ti), n32 = static_cast<std::int32_t>(ni);
+    const std::uint32_t sign = width_ >= 1 && width_ < 32 ? 1u << (width_ - 1) : 0x80000000u;
+    const std::uint32_t low = sign - 1;
+    auto negate = [&](std::uint32_t x) { return x == 0 ? 0u : (~x & sign) | (~((x & low) - 1) & low); };
     switch (op) {
     case EOp::Not: return Mask(~t);
     case EOp::And: return t & n;
@@ -143,19 +140,22 @@ std::uint32_t CALU::ExecuteSigned(EOp op, std::uint32_t t, std::uint32_t n) cons
     case EOp::ZeroEq: return flag(ti == 0);
     case EOp::ZeroLt: return flag(ti < 0);
     case EOp::ZeroGt: return flag(ti > 0);
-    case EOp::Plus: return Mask(FromInteger(add(n32, t32)));
-    case EOp::Minus: return Mask(FromInteger(sub(n32, t32)));
-    case EOp::Mul: return Mask(FromInteger(mul(n32, t32)));
-    case EOp::Inc1: return Mask(FromInteger(add(t32, 1)));
-    case EOp::Dec1: return Mask(FromInteger(sub(t32, 1)));
-    case EOp::Inc2: return Mask(FromInteger(add(t32, 2)));
-    case EOp::Dec2: return Mask(FromInteger(sub(t32, 2)));
-    case EOp::Shl: return Mask(FromInteger(mul(t32, 2)));
-    case EOp::Shr: return Mask(FromInteger(t32 / 2));
-    case EOp::Abs: return FromInteger(t32 < 0 ? sub(0, t32) : t32);
-    case EOp::Negate: return FromInteger(sub(0, t32));
-    case EOp::Min: return t32 < n32 ? t : n;
-    case EOp::Max: return t32 > n32 ? t : n;
+    case EOp::Plus: return Mask(n + t);
+    case EOp::Minus: return Mask(n - t);
+    case EOp::Mul: {
+        const std::uint32_t top = t == 0 || n == 0 ? 0u : (t ^ n) & sign;
+        return top | static_cast<std::uint32_t>(static_cast<std::uint64_t>(t & low) * (n & low) & low);
+    }
+    case EOp::Inc1: return Mask(t + 1);
+    case EOp::Dec1: return Mask(t - 1);
+    case EOp::Inc2: return Mask(t + 2);
+    case EOp::Dec2: return Mask(t - 2);
+    case EOp::Shl: return (t & sign) | ((t << 1) & low);
+    case EOp::Shr: return (t >> 1) | (t & sign);
+    case EOp::Abs: return (t & sign) == 0 ? t : negate(t);
+    case EOp::Negate: return negate(t);
+    case EOp::Min: return ti < ni ? t : n;
+    case EOp::Max: return ti > ni ? t : n;
     default: return 0;
     }
 }

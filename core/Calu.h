@@ -65,7 +65,12 @@ public:
     std::uint32_t ExecuteSigned(EOp op, std::uint32_t t, std::uint32_t n) const;
     // The words whose result on the same bits differs between signed and unsigned data.
     static constexpr bool DependsOnSign(EOp op) {
-        return op != EOp::Not && op != EOp::And && op != EOp::Or && op != EOp::Xor && op != EOp::Eq && op != EOp::Ne;
+        switch (op) {
+        case EOp::Not: case EOp::And: case EOp::Or: case EOp::Xor: case EOp::Eq: case EOp::Ne:
+        case EOp::Plus: case EOp::Minus: case EOp::Inc1: case EOp::Dec1: case EOp::Inc2: case EOp::Dec2:
+            return false;
+        default: return true;
+        }
     }
     // All ones in W bits for true, 0 for false; 0 for a name that is no comparison.
     std::uint32_t Compare(const std::string& name, std::uint32_t t, std::uint32_t n) const;

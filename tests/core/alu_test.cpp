@@ -48,20 +48,23 @@ INSTANTIATE_TEST_SUITE_P(
         AluCase{false, 8, "MIN", 9, 9, 9},
         // Operands wider than W are cut first.
         AluCase{false, 8, "+", 0x1FF, 0x101, 0},
-        // 8-bit signed: the result keeps the sign of the exact value and its low 7 bits.
-        AluCase{true, 8, "+", 100, 100, 72}, AluCase{true, 8, "1+", 0, 127, 0},
-        AluCase{true, 8, "2/", 0, 0xFD, 0xFF}, AluCase{true, 8, "2/", 0, 0xFF, 0},
+        // 8-bit signed, as the hardware computes: sums wrap at 8 bits, 2/ repeats the sign
+        // (-3 gives -2, -1 stays -1), * takes the signs' exclusive or and the low bits' product.
+        AluCase{true, 8, "+", 100, 100, 200}, AluCase{true, 8, "1+", 0, 127, 0x80},
+        AluCase{true, 8, "2/", 0, 0xFD, 0xFE}, AluCase{true, 8, "2/", 0, 0xFF, 0xFF},
+        AluCase{true, 8, "*", 0xFE, 3, 0xFA}, AluCase{true, 8, "*", 0, 0xFB, 0},
+        AluCase{true, 8, "*", 0x40, 4, 0}, AluCase{true, 8, "2*", 0, 0x40, 0},
         AluCase{true, 8, "2*", 0, 0xFF, 0xFE}, AluCase{true, 8, "<", 0xFF, 1, 255},
         AluCase{true, 8, ">", 0xFF, 1, 0}, AluCase{true, 8, "0<", 0, 0x80, 255},
         AluCase{true, 8, "0>", 0, 0x80, 0}, AluCase{true, 8, "NEGATE", 0, 0x80, 0},
         AluCase{true, 8, "ABS", 0, 0x80, 0}, AluCase{true, 8, "ABS", 0, 0xFB, 5},
         AluCase{true, 8, "NEGATE", 0, 5, 0xFB}, AluCase{true, 8, "MIN", 0xFF, 1, 0xFF},
-        AluCase{true, 8, "MAX", 0xFF, 1, 1}, AluCase{true, 8, "-", 0x80, 1, 0xFF},
-        // 32 bits: all bits kept; the most negative number negates to itself (32-bit wrap).
+        AluCase{true, 8, "MAX", 0xFF, 1, 1}, AluCase{true, 8, "-", 0x80, 1, 0x7F},
+        // 32 bits: all bits kept; the most negative number negates to 0, as at every width.
         AluCase{false, 32, "+", 0xFFFFFFFF, 1, 0}, AluCase{false, 32, "MAX", 0xFFFFFFFF, 1, 0xFFFFFFFF},
         AluCase{false, 32, "<", 1, 0xFFFFFFFF, 0xFFFFFFFF}, AluCase{false, 32, "2/", 0, 0xFFFFFFFF, 0x7FFFFFFF},
-        AluCase{true, 32, "NEGATE", 0, 0x80000000, 0x80000000},
-        AluCase{true, 32, "ABS", 0, 0x80000000, 0x80000000},
+        AluCase{true, 32, "NEGATE", 0, 0x80000000, 0}, AluCase{true, 32, "ABS", 0, 0x80000000, 0},
+        AluCase{true, 32, "*", 0x10001, 0x8000, 0x00008000}, AluCase{true, 32, "2*", 0, 0xFFFFFFFD, 0xFFFFFFFA},
         AluCase{true, 32, "1+", 0, 0x7FFFFFFF, 0x80000000}, AluCase{true, 32, "<", 0xFFFFFFFF, 0, 0xFFFFFFFF},
         AluCase{true, 32, "*", 0x10000, 0x10000, 0}, AluCase{true, 32, "2/", 0, 0x80000000, 0xC0000000},
         // 1 bit: the sign bit is the whole word.

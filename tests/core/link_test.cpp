@@ -239,7 +239,7 @@ TEST_F(RunTest, SignedArithmeticAndComparisons) {
     ASSERT_TRUE(Build({"-3 2/ r ! 100 100 + r 1+ ! -1 1 < r 2+ ! -128 NEGATE r 3 + ! QUIT"}));
     RunToQuit(100);
     EXPECT_EQ((std::vector<std::uint32_t>(Ram.GetImage().begin(), Ram.GetImage().begin() + 4)),
-              (std::vector<std::uint32_t>{0xFF, 72, 0xFF, 0}));
+              (std::vector<std::uint32_t>{0xFE, 200, 0xFF, 0}));  // -2, -56, true, 0: as the hardware
 }
 
 // A one-bit signed word holds 0 or -1: a literal keeps its sign and drops the magnitude bits

@@ -4,6 +4,9 @@
 // both stacks, port outputs) are compared. The differences that the design intends are named
 // by the caller, each with its reason; any other difference is reported.
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,7 +16,9 @@
 #include "core/Cyy.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "core/VhdlText.h"
 #include "vhdl/ghdl_runner.h"
+#include "vhdl/vhdl_fixture.h"
 
 namespace tvr_vhdl {
 
@@ -196,6 +201,84 @@ inline std::string CompareTraces(const std::vector<SState>& model, const std::ve
             report << "known difference did not occur: " << known[k].command << " #" << known[k].occurrence << " "
                    << known[k].field << " (" << known[k].reason << ")\n";
     return report.str();
+}
+
+// A program to run both ways, with what to trace and feed.
+struct SCosimCase {
+    std::string name;
+    SProgram program;
+    int clocks;
+    std::vector<std::string> outs;  // output ports traced
+    std::vector<SInput> inputs;
+    std::vector<SKnownDifference> known;
+};
+
+// What one case gave: "" in `problem` when the two traces agree up to the known differences.
+struct SCosimResult {
+    std::string problem;
+    std::size_t raised = 0, entered = 0;  // interrupts raised by the inputs, and entered by the model
+};
+
+// Builds every case, runs the model, and runs GHDL's simulations in parallel.
+inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) {
+    struct SRun {
+        std::string design, bench;
+        std::vector<SState> model;
+        std::vector<std::string> executed;
+        SRunResult result;
+        std::unique_ptr<TempDir> dir;
+    };
+    std::vector<SRun> runs(cases.size());
+    std::vector<SCosimResult> out(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const SCosimCase& k = cases[i];
+        Builder b;
+        if (!b.Build(k.program)) {
+            out[i].problem = "no link:\n" + b.Messages();
+            continue;
+        }
+        const std::string text = b.Generate();
+        std::vector<std::string> pins;
+        for (const std::string& o : k.outs) pins.push_back(o + "_out");
+        std::vector<SStimulus> stimuli;
+        for (const SInput& in : k.inputs) {
+            if (!in.irq) {
+                std::string lit;
+                for (const SPin& p : EntityPins(text))
+                    if (p.name == in.port + "_in")
+                        lit = p.type == "std_logic" ? vhdl::FormatBinary(in.value, 1)
+                                                    : vhdl::FormatBinary(in.value, std::stoi(p.type.substr(p.type.find('(') + 1)) + 1);
+                stimuli.push_back({in.step - 1, in.port + "_in", lit});
+                continue;
+            }
+            // The pin's edge is latched at once and becomes the pending request at the next
+            // clock edge; the model's pending flag, which its inputs dialog sets, stands for
+            // that request. So the pin rises one clock before the model's flag is set.
+            stimuli.push_back({in.step - 2, in.port + "_irq", "'1'"});
+            stimuli.push_back({in.step, in.port + "_irq", "'0'"});
+        }
+        runs[i].design = InsertMonitor(text, pins);
+        runs[i].bench = MakeTestbench("tvr_cpu", EntityPins(text), k.clocks + 4, stimuli);
+        runs[i].model = ModelTrace(k.clocks, k.outs, k.inputs, runs[i].executed);
+        runs[i].dir = std::make_unique<TempDir>();
+    }
+    RunParallel(runs.size(), [&](std::size_t i) {
+        if (runs[i].dir) runs[i].result = AnalyseAndRun(runs[i].dir->Path(), runs[i].design, runs[i].bench);
+    });
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const SCosimCase& k = cases[i];
+        if (!runs[i].dir) continue;
+        if (runs[i].result.status != 0) {
+            out[i].problem = FailureText(runs[i].result);
+            continue;
+        }
+        if (std::getenv("TVR_KEEP_GHDL")) std::cout << k.name << ": " << runs[i].dir->Path() << "\n";
+        const std::vector<SState> hw = ParseHardwareTrace(runs[i].result.output);
+        out[i].problem = CompareTraces(runs[i].model, runs[i].executed, hw, k.outs, k.known);
+        for (const SInput& in : k.inputs) out[i].raised += in.irq;
+        for (const SState& s : runs[i].model) out[i].entered += s.accepted != 0;
+    }
+    return out;
 }
 
 }  // namespace tvr_vhdl

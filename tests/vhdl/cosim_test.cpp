@@ -2,32 +2,18 @@
 // VHDL; the per-clock traces must agree but for the differences listed with each program.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/VhdlText.h"
 #include "ui/MessageBox.h"
 #include "vhdl/cosim.h"
-#include "vhdl/vhdl_fixture.h"
 
 namespace tvr_vhdl {
 namespace {
 
-struct SCase {
-    std::string name;
-    SProgram program;
-    int clocks;
-    std::vector<std::string> outs;  // output ports traced
-    std::vector<SInput> inputs;
-    std::vector<SKnownDifference> known;
-};
+using SCase = SCosimCase;
 
 // Differences the design intends, with their reasons.
-const std::string kSignedSum =
-    "signed +, - and * in hardware keep the low W bits of the two's-complement result, the model "
-    "keeps the sign of the exact result and its low W-1 bits";
-const std::string kSignedHalf = "signed 2/ in hardware shifts the sign in (rounds down), the model truncates toward zero";
 const std::string kRamAfterQuit = "QUIT resets the model's RAM to its initial values; the block RAMs keep what was stored";
 
 SProgram Prog(std::vector<std::string> lines, std::vector<std::vector<std::string>> cells = {},
@@ -67,7 +53,7 @@ std::vector<SCase> Cases() {
                  140,
                  {},
                  {},
-                 {{"+", 2, "T", 72, 200, kSignedSum}, {"2/", 2, "T", 255, 254, kSignedHalf}}});
+                 {}});
     c.push_back({"stack_words",
                  Prog({"1 2 3 SWAP ROT OVER DUP DROP DROP DROP DROP DROP", "9 8 >R >R R> R> DROP DROP",
                        "4 >R 5 >R R@ R> DROP 6 7 ! DROP"},
@@ -139,60 +125,11 @@ TEST(CoSimulation, ModelAndHardwareAgree) {
     if (!GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
     ui::ScriptedMessageBoxes boxes;
     const std::vector<SCase> cases = Cases();
-    struct SRun {
-        std::string design, bench;
-        std::vector<SState> model;
-        std::vector<std::string> executed;
-        SRunResult result;
-        std::unique_ptr<TempDir> dir;
-    };
-    std::vector<SRun> runs(cases.size());
+    const std::vector<SCosimResult> results = RunCosim(cases);
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const SCase& k = cases[i];
-        Builder b;
-        ASSERT_TRUE(b.Build(k.program)) << k.name << "\n" << b.Messages();
-        const std::string text = b.Generate();
-        std::vector<std::string> pins;
-        for (const std::string& o : k.outs) pins.push_back(o + "_out");
-        std::vector<SStimulus> stimuli;
-        for (const SInput& in : k.inputs) {
-            std::string lit = in.irq ? (in.value ? "'1'" : "'0'") : "";
-            if (!in.irq) {
-                for (const SPin& p : EntityPins(text))
-                    if (p.name == in.port + "_in")
-                        lit = p.type == "std_logic" ? vhdl::FormatBinary(in.value, 1)
-                                                    : vhdl::FormatBinary(in.value, std::stoi(p.type.substr(p.type.find('(') + 1)) + 1);
-            }
-            if (!in.irq) {
-                stimuli.push_back({in.step - 1, in.port + "_in", lit});
-                continue;
-            }
-            // The pin's edge is latched at once and becomes the pending request at the next
-            // clock edge; the model's pending flag, which its inputs dialog sets, stands for
-            // that request. So the pin rises one clock before the model's flag is set.
-            stimuli.push_back({in.step - 2, in.port + "_irq", "'1'"});
-            stimuli.push_back({in.step, in.port + "_irq", "'0'"});
-        }
-        runs[i].design = InsertMonitor(text, pins);
-        runs[i].bench = MakeTestbench("tvr_cpu", EntityPins(text), k.clocks + 4, stimuli);
-        runs[i].model = ModelTrace(k.clocks, k.outs, k.inputs, runs[i].executed);
-        runs[i].dir = std::make_unique<TempDir>();
-    }
-    RunParallel(runs.size(), [&](std::size_t i) {
-        runs[i].result = AnalyseAndRun(runs[i].dir->Path(), runs[i].design, runs[i].bench);
-    });
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const SCase& k = cases[i];
-        SCOPED_TRACE(k.name);
-        ASSERT_EQ(runs[i].result.status, 0) << FailureText(runs[i].result);
-        if (std::getenv("TVR_KEEP_GHDL")) std::cout << k.name << ": " << runs[i].dir->Path() << "\n";
-        const std::vector<SState> hw = ParseHardwareTrace(runs[i].result.output);
-        EXPECT_EQ(CompareTraces(runs[i].model, runs[i].executed, hw, k.outs, k.known), "");
-        // Every interrupt raised was entered.
-        std::size_t raised = 0, entered = 0;
-        for (const SInput& in : k.inputs) raised += in.irq;
-        for (const SState& s : runs[i].model) entered += s.accepted != 0;
-        EXPECT_EQ(entered, raised);
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(results[i].problem, "");
+        EXPECT_EQ(results[i].entered, results[i].raised);  // every interrupt raised was entered
     }
 }
 
