@@ -92,6 +92,8 @@ public:
     std::int32_t GetCurrentLine() const { return current_.line; }
     std::int32_t GetCurrentPage() const { return current_.page; }
     std::int32_t GetCallDepth() const { return callDepth_; }
+    // The pages as compiled at preparation: what the source view shows.
+    const std::vector<CEdit>& GetPages() const { return pages_; }
 
 private:
     struct SShared;

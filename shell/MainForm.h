@@ -178,11 +178,14 @@ public:
     void MarkListingRow(std::uint32_t address);
     int DebugMarkedRow = 0;               // the listing row holding the marker; 0 none
     // The debugger page's source view: StringGridEditsD names the pages and selects the one
-    // that holds the command about to run; imaged shows that page of Project.pages read-only with the
-    // command's line marked. Refreshed at preparation and at every stop, not at every clock.
-    void ShowDebugSource();
+    // that holds the command about to run; imaged shows that page, as the run thread's copy
+    // of the compiled pages holds it, read-only with the command's line marked. Refreshed at
+    // preparation (which names the pages anew) and at every stop, not at every clock.
+    void ShowDebugSource(bool prepared = false);
     void PaintDebugSource();              // imaged's own painting, after the editor's handler
-    int DebugSourcePage = -1;             // index into Project.pages of the page shown; -1 none
+    // New and Open: the debugger closed and its page emptied of the project that was.
+    void ClearDebugger();
+    int DebugSourcePage = -1;             // index into the compiled pages of the page shown; -1 none
     int DebugSourceLine = -1;             // its marked line; -1 none
     CEdit DebugSource{nullptr, nullptr, nullptr};  // the copy that paints imaged
     ui::ScrollBar DebugSourceY{ui::ScrollKind::Vertical};  // its view position; no widget

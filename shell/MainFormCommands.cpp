@@ -155,7 +155,7 @@ void TMainForm::BindProject() {
 }
 
 void TMainForm::ClearBuildViews() {
-    StopDebugging();  // before the ROM model is cleared
+    ClearDebugger();  // before the ROM model is cleared
     EditError.Clear();
     MemoVhdl.Clear();
     Rom.Clear();

@@ -141,7 +141,7 @@ void TMainForm::StartDebugging() {
     DebugThread->SetMode(Debug::kIdle);
     SetClockCount(0);
     DebugThread->RememberPosition();
-    ShowDebugSource();
+    ShowDebugSource(true);
 }
 
 void TMainForm::StopDebugging() {
@@ -261,26 +261,34 @@ void TMainForm::MarkListingRow(std::uint32_t address) {
 
 // ---------------------------------------------------------------- source view
 
-void TMainForm::ShowDebugSource() {
+void TMainForm::ShowDebugSource(bool prepared) {
     ui::Grid& list = StringGridEditsD;
     // Filling and selecting here is no user's choice: the editor keeps its own page.
     auto onSelect = std::move(list.OnSelectCell);
     list.OnSelectCell = nullptr;
-    const int n = static_cast<int>(Project.pages.size());
-    list.SetRowCount(std::max(n, 1));
-    for (int r = 0; r < list.RowCount(); ++r)
-        list.SetCell(PN::kName, r, r < StringGridEdits.RowCount() ? StringGridEdits.Cell(PN::kName, r) : std::string());
-    // The compiled program counts pages from 1; page 0 is no source.
-    const int page = Rom.GetCurrentPage() - 1;
+    // The pages as they were compiled, not as the editor holds them now.
+    const std::vector<CEdit>& pages = DebugThread->GetPages();
+    const int n = static_cast<int>(pages.size());
+    if (prepared) {
+        // Named as the page list named them at the compile.
+        list.SetRowCount(std::max(n, 1));
+        for (int r = 0; r < list.RowCount(); ++r)
+            list.SetCell(PN::kName, r, r < StringGridEdits.RowCount() ? StringGridEdits.Cell(PN::kName, r) : std::string());
+        DebugSourcePage = -1;
+    }
+    // The compiled program counts pages and lines from 1; page 0 is no source.
+    const Debug::SPosition at = DebugThread->GetPresent();
+    const int page = at.page - 1;
     if (page >= 0 && page < n) {
-        const CEdit& shown = Project.pages[static_cast<std::size_t>(page)];
-        DebugSourcePage = page;
-        // Lines count from 1 there too.
-        DebugSourceLine = std::clamp(Rom.GetCurrentLine() - 1, 0, shown.LineCount() - 1);
-        // Lines, colours and view position of the page, caret on the marked line; the
-        // copy's own view scrolls, the editor's page and bars stay as they are.
-        DebugSource = shown;
-        DebugSource.Attach(&imaged, nullptr, &DebugSourceY);
+        if (page != DebugSourcePage) {
+            // A page shown anew starts at its top; the editor's page and bars stay as they are.
+            DebugSource = pages[static_cast<std::size_t>(page)];
+            DebugSource.Attach(&imaged, nullptr, &DebugSourceY);
+            DebugSourceY.SetParams(0, 0, std::max(DebugSource.LineCount() - 1, 0));
+            DebugSource.OnScrollY();
+            DebugSourcePage = page;
+        }
+        DebugSourceLine = std::clamp(at.line - 1, 0, DebugSource.LineCount() - 1);
         DebugSource.SetCaret(0, DebugSourceLine);
         list.Select(0, page);
     } else {
@@ -288,6 +296,16 @@ void TMainForm::ShowDebugSource() {
         DebugSourceLine = -1;
     }
     list.OnSelectCell = std::move(onSelect);
+    PaintDebugSource();
+}
+
+void TMainForm::ClearDebugger() {
+    StopDebugging();
+    StringGridEditsD.SetRowCount(1);
+    StringGridEditsD.SetCell(0, 0, "");
+    DebugSourcePage = -1;
+    DebugSourceLine = -1;
+    DebugSource = CEdit(nullptr, nullptr, nullptr);
     PaintDebugSource();
 }
 
@@ -300,15 +318,18 @@ void TMainForm::PaintDebugSource() {
         cv.FillRect({0, 0, w, h});
         return;
     }
-    // The marked line in view at the box's present size. The caret rule alone counts lines
-    // at a smaller pitch than they are drawn and may leave it below the last drawn line.
-    DebugSource.ScrollToCaret();
-    const int drawn = std::max((h - 2 * editor::kFontSize) / editor::kLineHeight, 0);
-    const int top = std::max(DebugSource.FirstLine(), DebugSourceLine - drawn);
-    if (top != DebugSource.FirstLine()) {
-        DebugSourceY.SetPosition(top);
+    // The marked line in view, the same way at every stop and whatever the box's size was
+    // then: the view stays while the line is drawn whole above the status strip, and
+    // otherwise puts it a third of the way down, so that the lines before it show too. A box
+    // with no room (its page not on screen yet) waits for the paint that follows its resize.
+    const int whole = (h - 2 * editor::kFontSize + 1) / editor::kLineHeight;
+    if (whole <= 0) return;
+    const int first = DebugSource.FirstLine();
+    if (DebugSourceLine < first || DebugSourceLine >= first + whole) {
+        DebugSourceY.SetPosition(std::max(DebugSourceLine - whole / 3, 0));
         DebugSource.OnScrollY();
     }
+    // The caret rule of the paint counts more lines than are drawn whole: it leaves the view.
     DebugSource.Paint();
     const int y = DebugSource.LineToY(DebugSourceLine);
     const int statusTop = h - 2 * editor::kFontSize + 1;

@@ -4,13 +4,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/Ccompiler.h"
@@ -128,6 +133,34 @@ struct DebuggerFixture : ::testing::Test {
         return true;
     }
     std::string Takt() const { return U8(form->ButTakt->text()); }
+
+    // The editor's pages and their names, as the user left them, on the editor's box and bars.
+    void SetPages(const std::vector<std::pair<std::string, std::string>>& namedTexts) {
+        form->Project.pages.clear();
+        for (const auto& [name, text] : namedTexts) form->Project.pages.push_back(tvrtest::MakePage(text));
+        for (CEdit& p : form->Project.pages) p.Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
+        const int n = static_cast<int>(namedTexts.size());
+        form->StringGridEdits.SetRowCount(n);
+        for (int r = 0; r < n; ++r) form->StringGridEdits.SetCell(0, r, namedTexts[static_cast<std::size_t>(r)].first);
+        form->CurrentPage = 0;
+    }
+
+    // The debugger page shows the page and line (from 0) of the command about to run: the page
+    // list selects it and the box draws that line on its band, in view; the lines next to it
+    // keep the background.
+    void ExpectShown(int page, int line) {
+        EXPECT_EQ(form->StringGridEditsD.Row(), page);
+        EXPECT_EQ(form->DebugSourcePage, page);
+        EXPECT_EQ(form->DebugSourceLine, line);
+        ui::Canvas& cv = *form->imaged.GetCanvas();
+        const int w = form->imaged.Width(), h = form->imaged.Height();
+        const int y = form->DebugSource.LineToY(line);
+        ASSERT_GE(y, 0);
+        ASSERT_LE(y, h - 20);  // in view
+        EXPECT_EQ(cv.GetPixel(w - 3, y + 1), TMainForm::kDebugLineColor);
+        const int other = y >= 16 ? y - 15 : y + 17;
+        EXPECT_EQ(cv.GetPixel(w - 3, other), ui::clWhite);
+    }
 
     // Page 1: a word of two lines called from line 3, the store of its result on line 3.
     void BuildCallProgram() {
@@ -336,12 +369,7 @@ TEST_F(DebuggerFixture, SourceViewFollowsTheStops) {
     Variable("x");
     std::string first(60, '\n');  // sq far below the top: the view must scroll to it
     first += ": sq DUP\n  * ;";
-    form->Project.pages = {tvrtest::MakePage(first), tvrtest::MakePage("3 sq x !\nBEGIN 1 UNTIL")};
-    for (CEdit& p : form->Project.pages) p.Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
-    form->StringGridEdits.SetRowCount(2);
-    form->StringGridEdits.SetCell(0, 0, "words");
-    form->StringGridEdits.SetCell(0, 1, "main");
-    form->CurrentPage = 0;
+    SetPages({{"words", first}, {"main", "3 sq x !\nBEGIN 1 UNTIL"}});
     form->Project.pages[0].SetCaret(3, 5);
     form->PageControlLeft->setCurrentWidget(form->TabDebug);
     QApplication::processEvents();
@@ -353,20 +381,7 @@ TEST_F(DebuggerFixture, SourceViewFollowsTheStops) {
     EXPECT_EQ(list.Cell(0, 0), "words");
     EXPECT_EQ(list.Cell(0, 1), "main");
 
-    // The band of the marked line is on the page's image; other lines keep the background.
-    auto expectShown = [&](int page, int line) {
-        EXPECT_EQ(list.Row(), page);
-        EXPECT_EQ(form->DebugSourcePage, page);
-        EXPECT_EQ(form->DebugSourceLine, line);
-        ui::Canvas& cv = *form->imaged.GetCanvas();
-        const int w = form->imaged.Width(), h = form->imaged.Height();
-        const int y = form->DebugSource.LineToY(line);
-        ASSERT_GE(y, 0);
-        ASSERT_LE(y, h - 20);  // in view
-        EXPECT_EQ(cv.GetPixel(w - 3, y + 1), TMainForm::kDebugLineColor);
-        const int other = y >= 16 ? y - 15 : y + 17;
-        EXPECT_EQ(cv.GetPixel(w - 3, other), ui::clWhite);
-    };
+    auto expectShown = [&](int page, int line) { ExpectShown(page, line); };
     ASSERT_GT(form->imaged.Height(), 100);
     expectShown(1, 0);                // "3" on the main page
     Press(form->ButNextWord1);
@@ -400,4 +415,120 @@ TEST_F(DebuggerFixture, SourceViewFollowsTheStops) {
     EXPECT_EQ(form->CurrentPage, 0);
     EXPECT_TRUE(form->StringGridEditsD.Select(0, 1));
     EXPECT_EQ(form->CurrentPage, 1);
+}
+
+// Edits after the compile change neither the pages the debugger shows nor their names: the
+// lines inserted above the word, the renamed page and the page added in front of both are the
+// editor's; the debugger marks the line of the compiled text.
+TEST_F(DebuggerFixture, SourceViewShowsTheCompiledText) {
+    Variable("x");
+    std::string first(60, '\n');
+    first += ": sq DUP\n  * ;";
+    SetPages({{"words", first}, {"main", "3 sq x !\nBEGIN 1 UNTIL"}});
+    form->PageControlLeft->setCurrentWidget(form->TabDebug);
+    QApplication::processEvents();
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+
+    form->Project.pages[0] = tvrtest::MakePage("\n\n\n\\ a note\n" + first);
+    form->Project.pages[0].Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
+    form->StringGridEdits.SetCell(0, 1, "renamed");
+    form->StringGridEdits.Select(0, 0);
+    form->ButAddPageClick();
+    ASSERT_EQ(form->Project.pages.size(), 3u);
+
+    Press(form->ButNextWord1);  // into sq
+    ExpectShown(0, 60);
+    EXPECT_EQ(form->DebugSource.GetLine(60).GetText().substr(0, 8), ": sq DUP");
+    const ui::Grid& list = form->StringGridEditsD;
+    ASSERT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(list.Cell(0, 0), "words");
+    EXPECT_EQ(list.Cell(0, 1), "main");
+    Press(form->ButNextWord1);
+    Press(form->ButNextWord1);
+    ExpectShown(1, 0);  // back at "x !" on the compiled main page
+    EXPECT_EQ(form->DebugSource.GetLine(0).GetText().substr(0, 8), "3 sq x !");
+}
+
+// Wherever the debugger page was when the program stopped, the view puts a line it has to
+// scroll to a third of the way down, so that the lines before it show; a line in view leaves
+// the view where it is. At the preparation below, the page is not on screen yet.
+TEST_F(DebuggerFixture, SourceViewScrollsTheSameWayAtEveryStop) {
+    Variable("x");
+    std::string text = ": sq DUP\n  * ;";
+    text += std::string(49, '\n');
+    text += "3 sq x !\nBEGIN 1 UNTIL";  // line 50
+    SetPages({{"main", text}});
+    form->PageControlLeft->setCurrentWidget(form->TabForth);
+    QApplication::processEvents();
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+    form->PageControlLeft->setCurrentWidget(form->TabDebug);
+    QApplication::processEvents();
+
+    const int whole = (form->imaged.Height() - 19) / 16;
+    ASSERT_GT(whole, 6);
+    ASSERT_LT(whole, 50);
+    ExpectShown(0, 50);
+    EXPECT_EQ(form->DebugSource.FirstLine(), 50 - whole / 3);
+    Press(form->ButNextWord1);  // into sq, at the top of the page
+    ExpectShown(0, 0);
+    EXPECT_EQ(form->DebugSource.FirstLine(), 0);
+    Press(form->ButNextWord1);  // line 1: in view, no scroll
+    ExpectShown(0, 1);
+    EXPECT_EQ(form->DebugSource.FirstLine(), 0);
+    Press(form->ButNextWord1);  // back at line 50, as at the preparation
+    ExpectShown(0, 50);
+    EXPECT_EQ(form->DebugSource.FirstLine(), 50 - whole / 3);
+}
+
+// New and Open empty the debugger page of the project that was, also when the debugger was
+// already closed (the views of a run that ROM ended keep their contents until then).
+TEST_F(DebuggerFixture, NewAndOpenEmptyTheDebuggerPage) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("tvr-debugger-" + std::to_string(::getpid()) + ".tvr")).string();
+    tvrtest::ProjectBuilder b;
+    b.Page("other", "1 DROP");
+    ASSERT_TRUE(b.Write(file));
+    struct Case {
+        const char* what;
+        bool closedFirst;
+        std::function<void()> command;
+    } const cases[] = {
+        {"New", false, [&] { form->FileNew(); }},
+        {"New, the debugger closed", true, [&] { form->FileNew(); }},
+        {"Open, the debugger closed", true, [&] {
+             auto runner = ui::widgets::SetModalRunner([&](QDialog& d) {
+                 auto* f = qobject_cast<QFileDialog*>(&d);
+                 if (!f) return int(QDialog::Rejected);
+                 f->selectFile(QString::fromStdString(file));
+                 return int(QDialog::Accepted);
+             });
+             form->FileOpen();
+             ui::widgets::SetModalRunner(runner);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->string_grid_RAM.SetRowCount(1);
+        Variable("x");
+        SetPages({{"main", ": sq DUP\n  * ;\n3 sq x !\nBEGIN 1 UNTIL"}});
+        form->PageControlLeft->setCurrentWidget(form->TabDebug);
+        QApplication::processEvents();
+        form->CompileLinkerItemClick();
+        ASSERT_TRUE(form->DebugThread);
+        Press(form->ButNextWord1);
+        ExpectShown(0, 0);
+        const int y = form->DebugSource.LineToY(0);
+        if (c.closedFirst) form->StopDebugging();
+        form->SetSaved(true);
+        c.command();
+        EXPECT_FALSE(form->DebugThread);
+        EXPECT_EQ(form->StringGridEditsD.RowCount(), 1);
+        EXPECT_EQ(form->StringGridEditsD.Cell(0, 0), "");
+        EXPECT_EQ(form->DebugSourcePage, -1);
+        EXPECT_EQ(form->imaged.GetCanvas()->GetPixel(form->imaged.Width() - 3, y + 1), ui::clWhite);
+        EXPECT_EQ(form->imaged.GetCanvas()->GetPixel(10, y + 8), ui::clWhite);  // no text either
+    }
+    std::filesystem::remove(file);
 }
