@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "core/Calu.h"
 #include "core/Crom.h"
@@ -18,9 +19,11 @@ struct Debug::SShared {
     bool terminated = false;  // requested by the owner
     bool abandoned = false;   // the report that waits will never be handled
     bool finished = false;    // the thread's body has returned
+    bool serving = false;     // the main thread serves reports back to back: post no call
 
     enum EState : std::uint8_t { kEmpty, kPending, kTaken };
-    EState state = kEmpty;
+    // Changed under the mutex; read without it by a side that looks for the other's answer.
+    std::atomic<EState> state{kEmpty};
     bool isBox = false;
     std::int32_t wParam = 0;
     std::int32_t lParam = 0;
@@ -36,6 +39,30 @@ constexpr std::size_t kMaxInterrupted = 64;
 // The ROM model's record of where the command about to run comes from: the one place the
 // thread reads it.
 Debug::SPosition Located() { return {Rom.GetCurrentLine(), Rom.GetCurrentPage()}; }
+
+// While a run goes on each side answers the other within microseconds, far sooner than a
+// sleeping thread wakes up: each looks for the answer for a while before it sleeps.
+constexpr auto kAnswerSpin = std::chrono::microseconds(200);   // run thread: its report handled
+constexpr auto kReportSpin = std::chrono::microseconds(200);   // main thread: the next report
+constexpr auto kServeSlice = std::chrono::milliseconds(10);    // then the window's own events
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+template <class Done>
+bool SpinFor(std::chrono::microseconds limit, Done done) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (unsigned i = 0;; ++i) {
+        if (done()) return true;
+        if ((i & 63) == 63 && std::chrono::steady_clock::now() >= end) return false;
+        CpuRelax();
+    }
+}
 
 // The answer of a box that is never shown: its first button, as a box closed at once gives.
 int FirstButton(unsigned flags) {
@@ -167,6 +194,32 @@ bool Debug::ServeReport(int timeoutMs) {
     return true;
 }
 
+void Debug::ServeReports() {
+    // A handler may destroy this object: the shared state tells, this object is then left alone.
+    const std::shared_ptr<SShared> keep = shared_;
+    SShared& s = *keep;
+    {
+        std::lock_guard lk(s.m);
+        s.serving = true;
+    }
+    const auto end = std::chrono::steady_clock::now() + kServeSlice;
+    for (;;) {
+        const bool next = SpinFor(kReportSpin, [&] { return s.state.load(std::memory_order_acquire) == SShared::kPending; });
+        if (!next || std::chrono::steady_clock::now() >= end) break;
+        if (!ServeReport()) continue;  // a serve further up took it
+        std::lock_guard lk(s.m);
+        if (s.abandoned) return;
+    }
+    bool pending = false;
+    {
+        std::lock_guard lk(s.m);
+        s.serving = false;
+        pending = s.state == SShared::kPending;
+    }
+    // The run thread posted no call for a report that came in meanwhile.
+    if (pending) ServeReport();
+}
+
 void Debug::SetMode(std::uint8_t mode) {
     if (mode != kIdle && mode != kRun && mode != kNextLine && mode != kIntoWord) return;
     mode_.store(mode);
@@ -185,16 +238,19 @@ void Debug::MarkPosition() {
 
 bool Debug::Send(std::int32_t wParam, std::int32_t lParam) {
     SShared& s = *shared_;
+    bool post = false;
     {
         std::lock_guard lk(s.m);
         if (s.terminated) return false;
-        s.state = SShared::kPending;
         s.isBox = false;
         s.wParam = wParam;
         s.lParam = lParam;
+        s.state = SShared::kPending;
+        post = !s.serving;
     }
     s.cv.notify_all();  // a main thread already waiting in ServeReport or WaitFor
-    if (reports_) reports_->ReportWaiting();
+    if (post && reports_) reports_->ReportWaiting();
+    if (SpinFor(kAnswerSpin, [&] { return s.state.load(std::memory_order_acquire) == SShared::kEmpty; })) return true;
     std::unique_lock lk(s.m);
     s.cv.wait(lk, [&] { return s.state == SShared::kEmpty || s.abandoned; });
     s.state = SShared::kEmpty;

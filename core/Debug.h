@@ -70,6 +70,10 @@ public:
     // Handles the report waiting in the mailbox, if any (waiting up to timeoutMs for one);
     // true when one was handled. Safe when the handler destroys this object.
     bool ServeReport(int timeoutMs = 0);
+    // The owner's answer to ReportWaiting: handles the reports as they come, back to back, for
+    // some milliseconds or until none comes for a moment; meanwhile the thread asks for no
+    // further call. Safe when a handler destroys this object.
+    void ServeReports();
 
     void SetMode(std::uint8_t mode);  // 0, 3, 4 or 5; other values are ignored
     std::uint8_t GetMode() const { return mode_.load(); }

@@ -26,6 +26,7 @@
 #include "ui/PaintBox.h"
 #include "ui/ScrollBar.h"
 #include "ui/widgets/Application.h"
+#include "ui/widgets/Pacer.h"
 
 class CDebugReports;
 class Debug;
@@ -163,12 +164,16 @@ public:
     void ButStackDataSSClick();
     // The caption of ButTakt for a clock count at a processor clock in hertz.
     static std::string ClockCountText(std::int32_t count, std::int32_t clockHz);
+    // ButTakt shows the counter: at once while stopped, at display rate while running.
+    ui::widgets::PacedText ClockCaption{[this] { ShowClockCount(); }};
+    void ShowClockCount();
     Debug* DebugThread = nullptr;         // the run thread; none while the debugger is closed
     CDebugReports* DebugReports = nullptr;  // the thread's road to this window
     std::uint32_t DebugGeneration = 0;    // counts the preparations; a late report 0 of an
                                           // earlier run must not close a newer one
     void WireDebugger();                  // connects the debugger's buttons (constructor)
     void FreeDebugger();                  // stops it and unbinds the views (destructor)
+    void ResumeDebugThread();             // a step button's run starts
     void ServeDebugReports();             // main thread: the reports that wait
     void ServeDebugReportsFor(int timeoutMs);  // the same, waiting a while for one
     void ShowStepButtons(bool show);      // the seven buttons from ButAllCommands1 to ButInput1

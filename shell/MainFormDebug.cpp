@@ -86,6 +86,10 @@ void TMainForm::WireDebugger() {
     NameRadix(ButRAMSS, Ram.GetRadix());  // "hex" at start: the views start in radix 16
     NameRadix(ButStackDataSS, StackData.GetRadix());
     grid_debug_Text2View->SetColWidth(0, 52);  // room for the marker
+    // A new caption then asks no layout of the page above it for another size, and repaints
+    // the button alone, on its own background.
+    ButTakt->setFixedHeight(ButTakt->sizeHint().height());
+    ButTakt->setAutoFillBackground(true);
 }
 
 void TMainForm::FreeDebugger() {
@@ -163,11 +167,17 @@ void TMainForm::StopDebugging() {
         StackData.RefreshGrid(0);
     }
     Yy.Reset();
+    ui::widgets::ReleaseRepaints();
+}
+
+void TMainForm::ResumeDebugThread() {
+    // Every clock updates the views' data; the widgets repaint at display rate until the stop.
+    ui::widgets::HoldRepaints();
+    DebugThread->Resume();
 }
 
 void TMainForm::ServeDebugReports() {
-    while (DebugThread && DebugThread->ServeReport()) {
-    }
+    if (DebugThread) DebugThread->ServeReports();
 }
 
 void TMainForm::ServeDebugReportsFor(int timeoutMs) {
@@ -205,6 +215,7 @@ void TMainForm::DebugMessage(std::int32_t wParam, std::int32_t lParam) {
                 ShowStepButtons(true);
                 RefreshDebugViews();  // a radix chosen during the run
                 ShowDebugSource();
+                ui::widgets::ReleaseRepaints();  // the stop shows its state at once
             }
             break;
         case Debug::kReportClock:
@@ -237,7 +248,11 @@ std::string TMainForm::ClockCountText(std::int32_t count, std::int32_t clockHz) 
 
 void TMainForm::SetClockCount(std::int32_t count) {
     ClockCount = count;
-    ButTakt->setText(Q(ClockCountText(count, DivForm ? DivForm->GetProcessorClock() : 0)));
+    ClockCaption.Changed();
+}
+
+void TMainForm::ShowClockCount() {
+    ButTakt->setText(Q(ClockCountText(ClockCount, DivForm ? DivForm->GetProcessorClock() : 0)));
 }
 
 void TMainForm::MarkListingRow(std::uint32_t address) {
@@ -363,14 +378,14 @@ void TMainForm::ButNextWord1Click() {
     if (!DebugThread || !DebugThread->IsSuspended()) return;
     DebugThread->MarkPosition();
     DebugThread->SetMode(Debug::kNextLine);
-    DebugThread->Resume();
+    ResumeDebugThread();
 }
 
 void TMainForm::ButNextComFort1Click() {
     if (!DebugThread || !DebugThread->IsSuspended()) return;
     DebugThread->MarkPosition();
     DebugThread->SetMode(Debug::kIntoWord);
-    DebugThread->Resume();
+    ResumeDebugThread();
 }
 
 void TMainForm::ButAllCommands2Click() {
@@ -378,7 +393,7 @@ void TMainForm::ButAllCommands2Click() {
     DebugThread->SetMode(Debug::kRun);
     ButDebugStop1->setVisible(true);
     ShowStepButtons(false);
-    DebugThread->Resume();
+    ResumeDebugThread();
 }
 
 void TMainForm::ButDebugStop2Click() {

@@ -92,8 +92,11 @@ const std::string& Grid::Cell(int col, int row) const {
 
 void Grid::SetCell(int col, int row, std::string text) {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return;
-    cells_[Index(col, row)] = std::move(text);
-    Changed();
+    std::string& cell = cells_[Index(col, row)];
+    // The views rewrite every cell after each clock; only a change is worth showing.
+    if (cell == text) return;
+    cell = std::move(text);
+    if (observer_) observer_->GridCellChanged(col, row);
 }
 
 bool Grid::Select(int col, int row) {

@@ -11,6 +11,7 @@ class GridObserver {
 public:
     virtual ~GridObserver() = default;
     virtual void GridChanged() = 0;                 // counts, cells or fixed rows changed
+    virtual void GridCellChanged(int, int) { GridChanged(); }  // one cell's text (col, row)
     virtual void GridSelectionChanged() {}          // the selected cell moved
 };
 

@@ -532,3 +532,29 @@ TEST_F(DebuggerFixture, NewAndOpenEmptyTheDebuggerPage) {
     }
     std::filesystem::remove(file);
 }
+
+// The counter's new caption repaints the button alone: no layout above it is asked for another
+// size, which would repaint the whole window at every caption.
+TEST_F(DebuggerFixture, CounterCaptionAsksNoLayoutOfItsParents) {
+    BuildCallProgram();
+    form->PageControlLeft->setCurrentWidget(form->TabDebug);
+    for (int i = 0; i < 3; ++i) {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+    struct Layouts : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::LayoutRequest) ++count;
+            return false;
+        }
+    } layouts;
+    for (QWidget* w = form->ButTakt->parentWidget(); w; w = w->parentWidget()) w->installEventFilter(&layouts);
+    for (std::int32_t count : {7, 123456789, 2147483647}) {
+        form->SetClockCount(count);
+        EXPECT_EQ(Takt(), cp1251::ToUtf8(TMainForm::ClockCountText(count, 50000000)));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(layouts.count, 0);
+    for (QWidget* w = form->ButTakt->parentWidget(); w; w = w->parentWidget()) w->removeEventFilter(&layouts);
+}

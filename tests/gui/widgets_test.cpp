@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -23,6 +25,7 @@
 #include "ui/widgets/ImageCanvas.h"
 #include "ui/widgets/KeyMap.h"
 #include "ui/widgets/MemoView.h"
+#include "ui/widgets/Pacer.h"
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/ScrollBarView.h"
 #include "ui/widgets/Text.h"
@@ -116,6 +119,59 @@ TEST_F(GridFixture, DoubleClickRaisesTheEventAndRowDropMovesTheView) {
     grid.SetRowCount(2);  // the platform's rule: the selection moves to the new last row
     EXPECT_EQ(selects, (Cells{{0, 1}}));
     EXPECT_EQ(grid.Row(), 1);
+}
+
+// A cell's new text repaints that cell alone; the same text again repaints nothing.
+TEST_F(GridFixture, ACellChangeRepaintsThatCellOnly) {
+    struct Paints : QObject {
+        QRegion painted;
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region(), ++count;
+            return false;
+        }
+    } paints;
+    QApplication::processEvents();
+    view->viewport()->installEventFilter(&paints);
+    grid.SetCell(1, 2, "new");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 2000));
+    EXPECT_EQ(paints.painted, QRegion(view->CellRect(1, 2)));
+    paints.count = 0;
+    grid.SetCell(1, 2, "new");
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+    view->viewport()->removeEventFilter(&paints);
+}
+
+// While repaints are held a change is shown once, at the next tick or at the release, however
+// often it came; otherwise at once.
+TEST(Pacer, HeldChangesShowAtTheTickOrTheRelease) {
+    int shown = 0;
+    PacedText text([&] { ++shown; });
+    text.Changed();
+    EXPECT_EQ(shown, 1);
+    HoldRepaints();
+    EXPECT_TRUE(RepaintsHeld());
+    for (int i = 0; i < 1000; ++i) text.Changed();
+    EXPECT_EQ(shown, 1);
+    ReleaseRepaints();
+    EXPECT_FALSE(RepaintsHeld());
+    EXPECT_EQ(shown, 2);
+    ReleaseRepaints();  // nothing noted: nothing shown
+    EXPECT_EQ(shown, 2);
+
+    HoldRepaints();
+    text.Changed();
+    text.Changed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 3; }, 2000));  // the tick
+    ReleaseRepaints();
+    EXPECT_EQ(shown, 3);
+    {
+        PacedText gone([&] { ADD_FAILURE() << "a destroyed text was shown"; });
+        HoldRepaints();
+        gone.Changed();
+    }
+    ReleaseRepaints();
 }
 
 TEST(ScrollBarView, ChangeEventForProgramAndUserChangesAlike) {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QValidator>
 #include <algorithm>
@@ -181,6 +182,33 @@ void GridView::GridChanged() {
     UpdateScrollBars();
     if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
     viewport()->update();
+}
+
+void GridView::GridCellChanged(int col, int row) {
+    if (!RepaintsHeld()) {
+        viewport()->update(CellRect(col, row));
+        return;
+    }
+    if (!noted_) {
+        noted_ = true;
+        dirtyLeft_ = dirtyRight_ = col;
+        dirtyTop_ = dirtyBottom_ = row;
+        NotePaced(this);
+        return;
+    }
+    dirtyLeft_ = std::min(dirtyLeft_, col);
+    dirtyRight_ = std::max(dirtyRight_, col);
+    dirtyTop_ = std::min(dirtyTop_, row);
+    dirtyBottom_ = std::max(dirtyBottom_, row);
+}
+
+void GridView::FlushPaced() {
+    if (!noted_) return;
+    noted_ = false;
+    QRegion dirty;
+    for (int r = dirtyTop_; r <= dirtyBottom_; ++r)
+        for (int c = dirtyLeft_; c <= dirtyRight_; ++c) dirty += CellRect(c, r);
+    if (!dirty.isEmpty()) viewport()->update(dirty);
 }
 
 void GridView::GridSelectionChanged() {

@@ -10,10 +10,12 @@
 #include <map>
 
 #include "ui/Grid.h"
+#include "ui/widgets/Pacer.h"
 
 namespace ui::widgets {
 
-class GridView : public QAbstractScrollArea, public ui::GridObserver {
+// While repaints are held (ui/widgets/Pacer.h) a changed cell is repainted at the next tick.
+class GridView : public QAbstractScrollArea, public ui::GridObserver, public Paced {
     Q_OBJECT
 public:
     explicit GridView(ui::Grid* grid, QWidget* parent = nullptr);
@@ -40,7 +42,9 @@ public:
     QLineEdit* Editor() const { return editor_; }
 
     void GridChanged() override;
+    void GridCellChanged(int col, int row) override;
     void GridSelectionChanged() override;
+    void FlushPaced() override;
     QSize sizeHint() const override;
 
 protected:
@@ -81,6 +85,9 @@ private:
     bool resizableCols_ = false;
     int resizingCol_ = -1;
     int resizeStartX_ = 0, resizeStartW_ = 0;
+    // The cells changed while repaints are held: the smallest block holding them.
+    bool noted_ = false;
+    int dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = -1, dirtyBottom_ = -1;
 };
 
 }  // namespace ui::widgets
