@@ -6,6 +6,8 @@ build=${TVR_BUILD:-$here/build}
 "$here/scripts/setup.sh"
 # The CP1251 literal helper must build with Clang too.
 "$here/scripts/check-clang.sh"
+# The debugger's tests under the thread checker.
+"$here/scripts/check-tsan.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"

@@ -174,7 +174,8 @@ public:
     void WireDebugger();                  // connects the debugger's buttons (constructor)
     void FreeDebugger();                  // stops it and unbinds the views (destructor)
     void ResumeDebugThread();             // a step button's run starts
-    void ServeDebugReports();             // main thread: the reports that wait
+    Q_INVOKABLE void ServeDebugReports(); // main thread: the reports that wait
+    Q_INVOKABLE void DebugPosted(uint generation, int wParam, int lParam);  // a posted report
     void ServeDebugReportsFor(int timeoutMs);  // the same, waiting a while for one
     void ShowStepButtons(bool show);      // the seven buttons from ButAllCommands1 to ButInput1
     void RefreshDebugViews();             // the seven views that change while the program runs

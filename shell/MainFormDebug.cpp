@@ -37,26 +37,18 @@ using PN = tables::PageNames;
 namespace {
 
 // The run thread's road to the window: queued calls, which the window's own thread carries out.
+// They go by name with their arguments copied by Qt, not as functors the run thread builds:
+// the window then reads nothing the run thread wrote but through the thread's own locks,
+// which a thread checker follows (Qt's event queue it cannot see into).
 class CMainFormReports : public CDebugReports {
 public:
     CMainFormReports(TMainForm* form, std::uint32_t generation) : form_(form), generation_(generation) {}
 
-    void ReportWaiting() override {
-        TMainForm* f = form_;
-        QMetaObject::invokeMethod(f, [f] { f->ServeDebugReports(); }, Qt::QueuedConnection);
-    }
+    void ReportWaiting() override { QMetaObject::invokeMethod(form_, "ServeDebugReports", Qt::QueuedConnection); }
 
     void PostReport(std::int32_t wParam, std::int32_t lParam) override {
-        TMainForm* f = form_;
-        const std::uint32_t g = generation_;
-        QMetaObject::invokeMethod(
-            f,
-            [f, g, wParam, lParam] {
-                // A report of an earlier run arriving after a new one was prepared leaves it alone.
-                if (f->DebugThread && f->DebugGeneration != g) return;
-                f->DebugMessage(wParam, lParam);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(form_, "DebugPosted", Qt::QueuedConnection, Q_ARG(uint, generation_),
+                                  Q_ARG(int, wParam), Q_ARG(int, lParam));
     }
 
     void DebugMessage(std::int32_t wParam, std::int32_t lParam) override { form_->DebugMessage(wParam, lParam); }
@@ -178,6 +170,12 @@ void TMainForm::ResumeDebugThread() {
 
 void TMainForm::ServeDebugReports() {
     if (DebugThread) DebugThread->ServeReports();
+}
+
+void TMainForm::DebugPosted(uint generation, int wParam, int lParam) {
+    // A report of an earlier run arriving after a new one was prepared leaves it alone.
+    if (DebugThread && DebugGeneration != generation) return;
+    DebugMessage(wParam, lParam);
 }
 
 void TMainForm::ServeDebugReportsFor(int timeoutMs) {

@@ -1,40 +1,24 @@
 // Clocks per second of a debugger run in the real main window, offscreen: a project opened
 // from its file, compiled with F9, run with F6 (a loop on page 5, which no line rule stops)
-// with the debugger page and the RAM, peripheral and stack views on screen, and stopped. After
-// each stop the window must show the exact state: the counter's caption and every view as
-// painted on screen equal to a fresh rendering of them.
+// with the debugger page and the RAM, peripheral and stack views on screen
+// (tests/support/DebuggerWindow.h), and stopped. After each stop the window must show the
+// exact state: the counter's caption and every view as painted on screen equal to a fresh
+// rendering of them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
-#include <QFileDialog>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QTabWidget>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "coprocessors/SoprochForm.h"
 #include "core/Debug.h"
 #include "peripherals/DivForm.h"
-#include "peripherals/InputForm.h"
-#include "peripherals/PeripheryForm.h"
-#include "peripherals/PortsForm.h"
-#include "shell/AboutBox.h"
 #include "shell/MainForm.h"
-#include "shell/ModulForm.h"
-#include "shell/OptionsProcForm.h"
-#include "shell/PrintForm.h"
-#include "shell/RamForm.h"
-#include "shell/RunForm.h"
-#include "support/ProjectBuilder.h"
+#include "support/DebuggerWindow.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PaintBoxView.h"
@@ -44,63 +28,8 @@ namespace {
 
 constexpr int kClocks = 20000;  // per run
 
+tvrtest::DebuggerWindow* g_window = nullptr;
 TMainForm* g_form = nullptr;
-
-// The forms in the program's order, the project opened and compiled, the views on screen.
-void MakeWindow() {
-    auto* form = new TMainForm;
-    OptionsProcForm = new TOptionsProcForm(form);
-    PortsForm = new TPortsForm(form);
-    InputForm = new TInputForm(form);
-    DivForm = new TDivForm(form);
-    AboutBox = new TAboutBox(form);
-    RamForm = new TRamForm(form);
-    RunForm = new TRunForm(form);
-    PrintForm = new TPrintForm(form);
-    AboutBox1 = new TAboutBox1(form);
-    SoprochForm = new TSoprochForm(form);
-    PeripheryForm = new TPeripheryForm(form);
-    ModulForm = new TModulForm(form);
-    form->resize(1280, 900);
-    form->show();
-
-    // A folder of its own: the open dialog goes on watching the folder it opened from.
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tvr-debugger-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string file = (dir / "bench.tvr").string();
-    tvrtest::ProjectBuilder b;
-    b.Clock("1000000")
-        .Dividers({{"f", "250000"}})
-        .Ram({{"1", "x", "1", "variable", "0"}, {"2", "n", "1", "variable", "0"}, {"3", "a", "8", "variable", "0"}})
-        .Ports({{"p", "8", "+", "", "", "+", ""}, {"k", "8", "+", "IRQ_k", "5", "", ""}})
-        .Timers({{"t", "8", "f", "IRQ_t", "1"}})
-        .Uarts({{"u", "8", "f", "", "", "", "+", "IRQ_u_out", "2"}});
-    for (const char* name : {"1", "2", "3", "4"}) b.Page(name, "");
-    b.Page("loop", ": IRQ_t n @ 1+ n ! ;\n: IRQ_u_out x @ u ! ;\n: IRQ_k p @ DROP ;\n3 t ! 1 u !\n"
-                   "BEGIN x @ 1+ DUP x ! DUP p ! a ! 0 UNTIL");
-    if (!b.Write(file)) std::abort();
-    const auto runner = ui::widgets::SetModalRunner([&](QDialog& d) {
-        auto* f = qobject_cast<QFileDialog*>(&d);
-        if (!f) return int(QDialog::Rejected);
-        f->selectFile(QString::fromStdString(file));
-        return int(QDialog::Accepted);
-    });
-    form->OpenDialog->setDirectory(QString::fromStdString(dir.string()));
-    form->FileOpen();
-    ui::widgets::SetModalRunner(runner);
-    std::filesystem::remove_all(dir);
-    form->CompileLinkerItemClick();
-    if (!form->DebugThread) {
-        for (const auto& l : form->EditError.All()) std::fprintf(stderr, "%s\n", l.c_str());
-        std::abort();
-    }
-    form->PageControlLeft->setCurrentWidget(form->TabDebug);
-    form->PageControlRight->setCurrentWidget(form->TabPeriph);
-    form->PageControlPeriph->setCurrentIndex(0);  // the RAM view
-    QApplication::processEvents();
-    g_form = form;
-}
 
 // What the screen shows of a widget against a fresh rendering of the window there.
 bool ShownAsRendered(QWidget* w, const QImage& screen, const QImage& fresh) {
@@ -118,7 +47,10 @@ struct Paints : QObject {
 };
 
 void BM_RunWithViewsShown(benchmark::State& state) {
-    if (!g_form) MakeWindow();
+    if (!g_window) {
+        g_window = new tvrtest::DebuggerWindow;
+        g_form = g_window->form;
+    }
     TMainForm& f = *g_form;
     std::int64_t clocks = 0;
     Paints windowPaints, ramPaints;
@@ -169,9 +101,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_form) {
-        g_form->SetSaved(true);
-        delete g_form;
-    }
+    delete g_window;
     return 0;
 }

@@ -21,7 +21,9 @@
 #include "compiler/Ccompiler.h"
 #include "compiler/Clinker.h"
 #include "coprocessors/Cfilter.h"
+#include "core/Cram.h"
 #include "core/Crom.h"
+#include "core/Cstackdata.h"
 #include "core/Cyy.h"
 #include "core/Debug.h"
 #include "peripherals/Cdiv.h"
@@ -56,6 +58,8 @@ struct DebuggerFixture : ::testing::Test {
         Options = COptions(0, 0, 8, 8, 8);
         Div.Clear();
         Filters.Clear();
+        Ram.SetRadix(16);  // as at start: a test before may have chosen decimal
+        StackData.SetRadix(16);
         CDiv::SetDecimalSeparator('.');
         div = new TDivForm;
         DivForm = div;

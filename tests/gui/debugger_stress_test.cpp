@@ -1,0 +1,120 @@
+// The debugger of the real window started, run, stepped and stopped a thousand times in random
+// modes: stopped by its button, closed or compiled anew while it runs, a divider check during a
+// run, ROM ending a run now and then; a timer's and a UART's interrupts arrive all the while.
+// After each cycle the debugger is stopped (or closed, as the cycle asks) and shows the state it
+// is in. The thread checker's build runs it too (scripts/check-tsan.sh).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "core/Crom.h"
+#include "core/Cyy.h"
+#include "core/Debug.h"
+#include "peripherals/DivForm.h"
+#include "shell/MainForm.h"
+#include "support/DebuggerWindow.h"
+#include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
+#include "ui/widgets/Text.h"
+
+namespace {
+
+class DebuggerStress : public ::testing::Test {
+protected:
+    // Serves the window's events until done(); false after 60 s (a hang).
+    static bool ServeUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(DebuggerStress, ThousandRandomCycles) {
+    const char* seedText = std::getenv("TVR_STRESS_SEED");
+    const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 13u;
+    SCOPED_TRACE("TVR_STRESS_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+
+    tvrtest::DebuggerWindow window;
+    TMainForm& f = *window.form;
+    ui::ScriptedMessageBoxes boxes;  // ROM's two boxes when a run ends there
+    auto suspended = [&] { return f.DebugThread && f.DebugThread->IsSuspended(); };
+    auto closed = [&] { return f.DebugThread == nullptr; };
+    // A running mode left to run for some clocks.
+    auto runFor = [&](unsigned clocks) {
+        const int start = f.ClockCount;
+        return ServeUntil([&] { return f.ClockCount >= start + static_cast<int>(clocks) || suspended() || closed(); });
+    };
+    enum { kRunStop, kRunClose, kRunCompile, kRunCheck, kNextLine, kIntoWord, kRomEnds, kStopIdle, kActions };
+    // The compile of a new debugger costs the most: one cycle in five closes it or compiles anew.
+    std::discrete_distribution<int> pick({4, 1, 1, 1, 3, 3, 1, 1});
+    int counts[kActions] = {};
+
+    for (int cycle = 0; cycle < 1000 && !HasFailure(); ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        if (!f.DebugThread) f.CompileLinkerItemClick();  // started anew
+        ASSERT_TRUE(suspended());
+        const int action = pick(random);
+        ++counts[action];
+        bool closes = false;
+        switch (action) {
+            case kRunStop:
+            case kRunClose:
+            case kRunCompile:
+            case kRunCheck:
+                f.ButAllCommands2Click();
+                ASSERT_TRUE(runFor(below(400)));
+                if (action == kRunStop) {
+                    f.ButDebugStop2Click();
+                } else if (action == kRunClose) {
+                    f.StopDebugging();
+                    closes = true;
+                } else if (action == kRunCompile) {
+                    f.CompileLinkerItemClick();  // a new debugger, stopped
+                } else {
+                    ASSERT_TRUE(DivForm->Check());  // stops the run first
+                }
+                break;
+            case kNextLine:
+            case kIntoWord:
+                // F8 at the loop's last line runs round it: a long way with the interrupts.
+                (action == kNextLine ? f.ButNextWord1Click() : f.ButNextComFort1Click());
+                ASSERT_TRUE(runFor(2000));
+                if (!suspended()) f.ButDebugStop2Click();
+                break;
+            case kRomEnds:
+                Yy.SetAddress(1);  // the second word of the first command: no command starts there
+                f.ButNextComFort1Click();
+                closes = true;
+                break;
+            case kStopIdle:
+                f.ButDebugStop2Click();  // nothing runs: only the buttons
+                break;
+        }
+        ASSERT_TRUE(ServeUntil(closes ? std::function<bool()>(closed) : std::function<bool()>(suspended)))
+            << "action " << action;
+        if (closes) continue;
+        // The stop shows its state: the counter and the listing's marker.
+        QApplication::processEvents();
+        EXPECT_EQ(f.ButTakt->text(),
+                  ui::widgets::Q(TMainForm::ClockCountText(f.ClockCount, DivForm->GetProcessorClock())));
+        EXPECT_EQ(f.DebugSourcePage, 4);
+        EXPECT_EQ(f.DebugThread->GetMode(), Debug::kIdle);
+    }
+    // Every action came up; ROM's boxes only where ROM ended a run, two each time.
+    for (int a = 0; a < kActions; ++a) EXPECT_GT(counts[a], 30) << "action " << a;
+    EXPECT_EQ(boxes.Shown().size(), 2u * static_cast<unsigned>(counts[kRomEnds]));
+}

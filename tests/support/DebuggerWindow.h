@@ -1,0 +1,122 @@
+#pragma once
+// The main window with its dialogs as the program makes them, a project opened from its file
+// and compiled with F9, the debugger page and the RAM, peripheral and stack views on screen:
+// a program that keeps a timer, a UART and the views busy in a loop on page 5, which no line
+// rule stops. For the debugger's benchmark and its stress test (offscreen).
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QTabWidget>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "coprocessors/SoprochForm.h"
+#include "peripherals/DivForm.h"
+#include "peripherals/InputForm.h"
+#include "peripherals/PeripheryForm.h"
+#include "peripherals/PortsForm.h"
+#include "shell/AboutBox.h"
+#include "shell/MainForm.h"
+#include "shell/ModulForm.h"
+#include "shell/OptionsProcForm.h"
+#include "shell/PrintForm.h"
+#include "shell/RamForm.h"
+#include "shell/RunForm.h"
+#include "support/ProjectBuilder.h"
+#include "ui/widgets/Application.h"
+
+namespace tvrtest {
+
+class DebuggerWindow {
+public:
+    // Pages 1 to 4 are empty; page 5 holds the handlers, then the loop on lines 5 to 7.
+    static constexpr int kLoopLine = 5;
+
+    DebuggerWindow() {
+        form = new TMainForm;
+        OptionsProcForm = new TOptionsProcForm(form);
+        PortsForm = new TPortsForm(form);
+        InputForm = new TInputForm(form);
+        DivForm = new TDivForm(form);
+        AboutBox = new TAboutBox(form);
+        RamForm = new TRamForm(form);
+        RunForm = new TRunForm(form);
+        PrintForm = new TPrintForm(form);
+        AboutBox1 = new TAboutBox1(form);
+        SoprochForm = new TSoprochForm(form);
+        PeripheryForm = new TPeripheryForm(form);
+        ModulForm = new TModulForm(form);
+        form->resize(1280, 900);
+        form->show();
+
+        // A folder of its own: the open dialog goes on watching the folder it opened from.
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("tvr-debugger-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        const std::string file = (dir / "debugger.tvr").string();
+        ProjectBuilder b;
+        b.Clock("1000000")
+            .Dividers({{"f", "250000"}})
+            .Ram({{"1", "x", "1", "variable", "0"}, {"2", "n", "1", "variable", "0"}, {"3", "a", "8", "variable", "0"}})
+            .Ports({{"p", "8", "+", "", "", "+", ""}, {"k", "8", "+", "IRQ_k", "5", "", ""}})
+            .Timers({{"t", "8", "f", "IRQ_t", "1"}})
+            .Uarts({{"u", "8", "f", "", "", "", "+", "IRQ_u_out", "2"}});
+        for (const char* name : {"1", "2", "3", "4"}) b.Page(name, "");
+        b.Page("loop", ": IRQ_t n @ 1+ n ! ;\n: IRQ_u_out x @ u ! ;\n: IRQ_k p @ DROP ;\n3 t ! 1 u !\n"
+                       "BEGIN x @ 1+ DUP x !\n  DUP p ! a !\n  0 UNTIL");
+        if (!b.Write(file)) Fail("cannot write " + file);
+        const auto runner = ui::widgets::SetModalRunner([&](QDialog& d) {
+            auto* f = qobject_cast<QFileDialog*>(&d);
+            if (!f) return int(QDialog::Rejected);
+            f->selectFile(QString::fromStdString(file));
+            return int(QDialog::Accepted);
+        });
+        form->OpenDialog->setDirectory(QString::fromStdString(dir.string()));
+        form->FileOpen();
+        ui::widgets::SetModalRunner(runner);
+        std::filesystem::remove_all(dir);
+        form->CompileLinkerItemClick();
+        if (!form->DebugThread) {
+            for (const auto& l : form->EditError.All()) std::fprintf(stderr, "%s\n", l.c_str());
+            Fail("the project did not compile");
+        }
+        form->PageControlLeft->setCurrentWidget(form->TabDebug);
+        form->PageControlRight->setCurrentWidget(form->TabPeriph);
+        form->PageControlPeriph->setCurrentIndex(0);  // the RAM view
+        QApplication::processEvents();
+    }
+
+    ~DebuggerWindow() {
+        form->SetSaved(true);
+        delete form;  // and the dialogs it owns
+        OptionsProcForm = nullptr;
+        PortsForm = nullptr;
+        InputForm = nullptr;
+        DivForm = nullptr;
+        AboutBox = nullptr;
+        RamForm = nullptr;
+        RunForm = nullptr;
+        PrintForm = nullptr;
+        AboutBox1 = nullptr;
+        SoprochForm = nullptr;
+        PeripheryForm = nullptr;
+        ModulForm = nullptr;
+    }
+
+    DebuggerWindow(const DebuggerWindow&) = delete;
+    DebuggerWindow& operator=(const DebuggerWindow&) = delete;
+
+    TMainForm* form = nullptr;
+
+private:
+    [[noreturn]] static void Fail(const std::string& what) {
+        std::fprintf(stderr, "debugger window: %s\n", what.c_str());
+        std::abort();
+    }
+};
+
+}  // namespace tvrtest
