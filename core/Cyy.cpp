@@ -246,10 +246,10 @@ bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
         located = next < yy.codeSize_ && yy.code_[next].located;
         Irq.EndInterrupt(static_cast<std::int32_t>(StackReturn.GetPoppedTag()));
     } else if constexpr (flow.next == ENext::Quit) {
-        // A restart with fresh RAM, empty stacks, no interrupt and cleared ports.
+        // A restart with empty stacks, no interrupt and cleared ports. The RAM keeps what was
+        // stored, as the block RAMs do: only loading the chip gives them their initial values.
         next = 0;
         located = yy.code_[0].located;
-        Ram.Reset(false);
         StackData.Reset(false);
         StackReturn.Reset(false);
         Irq.Reset();

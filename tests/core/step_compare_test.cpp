@@ -119,7 +119,7 @@ std::vector<SCase> Cases() {
     c.push_back(Case("timers_and_uarts", per, 6000, {{3000, "IRQ_u3_in", 1, true}}));
     c.push_back(Case("timers_and_uarts_look_ahead", per, 3000, {{1500, "IRQ_u3_in", 1, true}}, true));
 
-    // A store into a constant (a box each time) and QUIT bringing it back.
+    // A store into a constant (a box each time), which QUIT leaves stored.
     SProgram constant = Prog({"5 K ! K @ DROP K 1+ DROP QUIT"});
     constant.cells = {{"K", "1", "constant", "7"}};
     c.push_back(Case("constant_store", constant, 40, {}));

@@ -154,10 +154,10 @@ TEST_F(ControlUnit, MemoryAndPorts) {
     EXPECT_EQ(Ram.GetImage().size(), 2u);  // the port's store leaves the RAM alone
     EXPECT_EQ(Data(1), (std::vector<std::uint32_t>{0x55}));
 
-    // QUIT: address 0, RAM back to its initial values, stacks empty, ports cleared.
+    // QUIT: address 0, stacks empty, ports cleared; the RAM keeps what was stored.
     Steps(1);
     EXPECT_EQ(Yy.GetAddress(), 0u);
-    EXPECT_EQ(Ram.ReadCell(0), 3u);
+    EXPECT_EQ(Ram.ReadCell(0), 42u);
     EXPECT_EQ(Data(3), (std::vector<std::uint32_t>{0, 0, 0}));
     EXPECT_EQ(Ports.Read(2), 0u);
 }

@@ -516,7 +516,6 @@ private:
         }
         case EOp::Quit:
             address_ = 0;
-            ram_ = ramInitial_;
             data_.fill(0);
             ret_.fill(0);
             for (std::size_t i = 0; i < pending_.size(); ++i) pending_[i] = running_[i] = false;

@@ -258,7 +258,8 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
             stimuli.push_back({in.step, in.port + "_irq", "'0'"});
         }
         runs[i].design = InsertMonitor(text, pins);
-        runs[i].bench = MakeTestbench("tvr_cpu", EntityPins(text), k.clocks + 4, stimuli);
+        // Every QUIT costs the hardware one clock more than the model.
+        runs[i].bench = MakeTestbench("tvr_cpu", EntityPins(text), k.clocks + k.clocks / 2 + 4, stimuli);
         runs[i].model = ModelTrace(k.clocks, k.outs, k.inputs, runs[i].executed);
         runs[i].dir = std::make_unique<TempDir>();
     }

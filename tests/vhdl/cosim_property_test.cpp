@@ -39,6 +39,7 @@ public:
             ++words_;
         }
         for (int l = 0; l < 3; ++l) p.lines.push_back(Line("", 0, ""));
+        if (Pick(2) == 0) p.lines.back() += " QUIT";  // a restart that keeps what was stored
         return p;
     }
 

@@ -13,9 +13,6 @@ namespace {
 
 using SCase = SCosimCase;
 
-// Differences the design intends, with their reasons.
-const std::string kRamAfterQuit = "QUIT resets the model's RAM to its initial values; the block RAMs keep what was stored";
-
 SProgram Prog(std::vector<std::string> lines, std::vector<std::vector<std::string>> cells = {},
               std::vector<std::vector<std::string>> ports = {}) {
     SProgram p;
@@ -68,7 +65,7 @@ std::vector<SCase> Cases() {
                  60,
                  {},
                  {},
-                 {{"@", 0, "T", 5, 7, kRamAfterQuit}}});
+                 {}});
     c.push_back({"if_loops",
                  Prog({": pick IF 1 ELSE 2 THEN ;", "3 pick DROP 0 pick DROP",
                        "0 BEGIN 1+ DUP 4 = UNTIL DROP", "0 BEGIN DUP 3 < WHILE 1+ REPEAT DROP",
