@@ -1,28 +1,18 @@
 // Clocks per second of a debugger run in the real main window, offscreen: a project opened
 // from its file, compiled with F9, run with F6 (a loop on page 5, which no line rule stops)
 // with the debugger page and the RAM, peripheral and stack views on screen
-// (tests/support/DebuggerWindow.h), and stopped. After each stop the window must show the
-// exact state: the counter's caption and every view as painted on screen equal to a fresh
-// rendering of them.
+// (tests/support/DebuggerWindow.h), and stopped; for comparison, the same with the views
+// hidden. After each stop the window must show the exact state (DebuggerWindow::NotShown).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QPushButton>
-#include <QScreen>
 
 #include <string>
-#include <utility>
 
 #include "core/Debug.h"
-#include "peripherals/DivForm.h"
 #include "shell/MainForm.h"
 #include "support/DebuggerWindow.h"
 #include "ui/widgets/Application.h"
-#include "ui/widgets/GridView.h"
-#include "ui/widgets/PaintBoxView.h"
-#include "ui/widgets/Text.h"
 
 namespace {
 
@@ -30,12 +20,6 @@ constexpr int kClocks = 20000;  // per run
 
 tvrtest::DebuggerWindow* g_window = nullptr;
 TMainForm* g_form = nullptr;
-
-// What the screen shows of a widget against a fresh rendering of the window there.
-bool ShownAsRendered(QWidget* w, const QImage& screen, const QImage& fresh) {
-    const QRect r(w->mapTo(g_form, QPoint(0, 0)), w->size());
-    return screen.copy(r) == fresh.copy(r);
-}
 
 // Paint events of one widget.
 struct Paints : QObject {
@@ -46,12 +30,17 @@ struct Paints : QObject {
     }
 };
 
-void BM_RunWithViewsShown(benchmark::State& state) {
+void BM_Run(benchmark::State& state) {
     if (!g_window) {
         g_window = new tvrtest::DebuggerWindow;
         g_form = g_window->form;
     }
     TMainForm& f = *g_form;
+    // Argument 0: the editor's page and the project's tables on screen in place of the views.
+    const bool shown = state.range(0) != 0;
+    f.PageControlLeft->setCurrentWidget(shown ? f.TabDebug : f.TabForth);
+    f.PageControlRight->setCurrentWidget(shown ? f.TabPeriph : f.TabInit);
+    QApplication::processEvents();
     std::int64_t clocks = 0;
     Paints windowPaints, ramPaints;
     f.installEventFilter(&windowPaints);
@@ -65,17 +54,7 @@ void BM_RunWithViewsShown(benchmark::State& state) {
         clocks += f.ClockCount - start;
         state.PauseTiming();
         QApplication::processEvents();  // the stop's paints
-        const std::string caption = TMainForm::ClockCountText(f.ClockCount, DivForm->GetProcessorClock());
-        std::string wrong;
-        if (f.ButTakt->text() != ui::widgets::Q(caption)) wrong = "the counter's caption";
-        const QImage screen = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage fresh = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const std::pair<QWidget*, const char*> shown[] = {
-            {f.ButTakt, "the counter"},           {f.grid_debug_RAMView, "the RAM view"},
-            {f.grid_stack_dataView, "the data stack"}, {f.grid_stack_returnView, "the return stack"},
-            {f.imagedView, "the source view"},    {f.StringGridEditsDView, "the page list"}};
-        for (const auto& [w, what] : shown)
-            if (wrong.empty() && !ShownAsRendered(w, screen, fresh)) wrong = what;
+        const std::string wrong = shown ? g_window->NotShown() : "";
         if (!wrong.empty()) {
             state.SkipWithError(("the stop does not show the state it is in: " + wrong).c_str());
             break;
@@ -91,7 +70,7 @@ void BM_RunWithViewsShown(benchmark::State& state) {
     state.counters["window paints/s"] =
         benchmark::Counter(static_cast<double>(windowPaints.count), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RunWithViewsShown)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run)->ArgName("views")->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

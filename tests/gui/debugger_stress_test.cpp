@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 
 #include <chrono>
 #include <cstdlib>
@@ -117,4 +119,31 @@ TEST_F(DebuggerStress, ThousandRandomCycles) {
     // Every action came up; ROM's boxes only where ROM ended a run, two each time.
     for (int a = 0; a < kActions; ++a) EXPECT_GT(counts[a], 30) << "action " << a;
     EXPECT_EQ(boxes.Shown().size(), 2u * static_cast<unsigned>(counts[kRomEnds]));
+}
+
+// A stop after a run shows the exact state at once, though the views repaint at display rate
+// while running: the counter and every view on screen as a fresh rendering of the window.
+// With TVR_SHOTS set, the screen of the last run while running and at its stop goes there.
+TEST_F(DebuggerStress, AStopShowsTheStateItIsIn) {
+    tvrtest::DebuggerWindow window;
+    TMainForm& f = *window.form;
+    const char* shots = std::getenv("TVR_SHOTS");
+    auto shoot = [&](const char* name) {
+        if (shots && *shots) {
+            EXPECT_TRUE(f.screen()->grabWindow(f.winId()).save(QString::fromUtf8(shots) + "/" + name));
+        }
+    };
+    for (int clocks : {1, 997, 20000}) {
+        SCOPED_TRACE(clocks);
+        const int start = f.ClockCount;
+        f.ButAllCommands2Click();
+        ASSERT_TRUE(ServeUntil([&] { return f.ClockCount >= start + clocks / 2; }));
+        shoot("debugger_running.png");
+        ASSERT_TRUE(ServeUntil([&] { return f.ClockCount >= start + clocks; }));
+        f.ButDebugStop2Click();
+        ASSERT_TRUE(ServeUntil([&] { return f.DebugThread->IsSuspended(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(window.NotShown(), "");
+        shoot("debugger_stopped.png");
+    }
 }

@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QImage>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <unistd.h>
 
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "coprocessors/SoprochForm.h"
 #include "peripherals/DivForm.h"
@@ -28,6 +33,9 @@
 #include "shell/RunForm.h"
 #include "support/ProjectBuilder.h"
 #include "ui/widgets/Application.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/PaintBoxView.h"
+#include "ui/widgets/Text.h"
 
 namespace tvrtest {
 
@@ -105,6 +113,26 @@ public:
         SoprochForm = nullptr;
         PeripheryForm = nullptr;
         ModulForm = nullptr;
+    }
+
+    // What of the counter and the debugger's views the screen does not show as they stand now:
+    // the counter's caption against the clock count, then each view's pixels on screen against a
+    // fresh rendering of the window. Empty when the screen shows the exact state.
+    std::string NotShown() const {
+        TMainForm& f = *form;
+        if (f.ButTakt->text() != ui::widgets::Q(TMainForm::ClockCountText(f.ClockCount, DivForm->GetProcessorClock())))
+            return "the counter's caption";
+        const QImage screen = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const std::pair<QWidget*, const char*> views[] = {
+            {f.ButTakt, "the counter"},                {f.grid_debug_RAMView, "the RAM view"},
+            {f.grid_stack_dataView, "the data stack"}, {f.grid_stack_returnView, "the return stack"},
+            {f.imagedView, "the source view"},         {f.StringGridEditsDView, "the page list"}};
+        for (const auto& [w, what] : views) {
+            const QRect r(w->mapTo(&f, QPoint(0, 0)), w->size());
+            if (screen.copy(r) != fresh.copy(r)) return what;
+        }
+        return {};
     }
 
     DebuggerWindow(const DebuggerWindow&) = delete;
