@@ -34,7 +34,7 @@
 
 namespace {
 
-using tvr_vhdl::SProgram;
+using tvrtest::SProgram;
 
 constexpr int kBatch = 100000;
 
@@ -98,7 +98,7 @@ SProgram Loop(int n, std::int32_t chip = 0) {
 
 // Builds the program and prepares the model as the debugger does.
 bool Build(benchmark::State& state, const SProgram& p) {
-    static tvr_vhdl::Builder builder;
+    static tvrtest::Builder builder;
     if (!builder.Build(p)) {
         std::fprintf(stderr, "%s", builder.Messages().c_str());
         state.SkipWithError("the program did not build");
@@ -205,13 +205,13 @@ BENCHMARK(BM_Peripherals)->Arg(4)->Arg(16);
 // monitor; each run is timed whole, and the difference of a long and a short run is the
 // simulation alone.
 void BM_ModelVersusGhdl(benchmark::State& state) {
-    if (!tvr_vhdl::GhdlAvailable()) {
+    if (!tvrtest::GhdlAvailable()) {
         state.SkipWithError("ghdl not installed");
         return;
     }
     ui::ScriptedMessageBoxes boxes;
     if (!Build(state, Loop(0, static_cast<std::int32_t>(state.range(0))))) return;
-    tvr_vhdl::Builder generator;
+    tvrtest::Builder generator;
     const std::string text = [&] {
         CVhdl vhdl;
         ui::Lines memo;
@@ -230,21 +230,21 @@ void BM_ModelVersusGhdl(benchmark::State& state) {
                 for (int i = 0; i < kBatch; ++i) Yy.Step();
             }));
         modelRate = model.best;
-        tvr_vhdl::TempDir dir;
+        tvrtest::TempDir dir;
         double t[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
             const int clocks = static_cast<int>(k == 0 ? shortRun : longRun);
-            const tvr_vhdl::SRunResult r = tvr_vhdl::AnalyseAndRun(
-                dir.Path(), text, tvr_vhdl::MakeTestbench("tvr_cpu", tvr_vhdl::EntityPins(text), clocks));
+            const tvrtest::SRunResult r = tvrtest::AnalyseAndRun(
+                dir.Path(), text, tvrtest::MakeTestbench("tvr_cpu", tvrtest::EntityPins(text), clocks));
             if (r.status != 0) {
                 state.SkipWithError("ghdl failed");
                 return;
             }
-            const std::string run = "cd " + tvr_vhdl::Quote(dir.Path()) +
+            const std::string run = "cd " + tvrtest::Quote(dir.Path()) +
                                     " && ghdl --elab-run --std=08 -fsynopsys --workdir=. -P. tvr_tb "
                                     "--ieee-asserts=disable-at-0 > /dev/null";
             t[k] = 1e9;
-            for (int pass = 0; pass < 2; ++pass) t[k] = std::min(t[k], ChildSeconds([&] { tvr_vhdl::RunCommand(run); }));
+            for (int pass = 0; pass < 2; ++pass) t[k] = std::min(t[k], ChildSeconds([&] { tvrtest::RunCommand(run); }));
         }
         ghdlRate = static_cast<double>(longRun - shortRun) / (t[1] - t[0]);
     }

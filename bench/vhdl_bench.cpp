@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace tvr_vhdl;
+using namespace tvrtest;
 
 // About 20,000 ROM words (267 lines of 25 "1 DROP" pairs, 3 words each) and 5,000 cells.
 SProgram Large(std::int32_t chip) {

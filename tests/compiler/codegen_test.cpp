@@ -2,7 +2,7 @@
 #include "core/Cstackdata.h"
 #include "core/Cyy.h"
 
-using tvr_test::CompilerTest;
+using tvrtest::CompilerTest;
 
 namespace {
 

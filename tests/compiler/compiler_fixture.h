@@ -21,11 +21,10 @@
 #include "ui/Grid.h"
 #include "ui/Lines.h"
 #include "support/PageText.h"
+#include "support/Text.h"
 
-namespace tvr_test {
+namespace tvrtest {
 
-inline std::string Cp(const std::string& utf8) { return cp1251::FromUtf8Lossy(utf8); }
-inline std::string U8(const std::string& cp) { return cp1251::ToUtf8(cp); }
 
 // A page as the editor gives it: every line's 200 characters followed by a line feed.
 inline std::string Page(const std::vector<std::string>& linesUtf8) { return tvrtest::PageTextUtf8(linesUtf8); }
@@ -84,4 +83,4 @@ protected:
     CCompiler compiler;
 };
 
-}  // namespace tvr_test
+}  // namespace tvrtest

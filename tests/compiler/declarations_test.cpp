@@ -4,9 +4,9 @@
 
 #include "compiler_fixture.h"
 
-using tvr_test::CompilerTest;
-using tvr_test::Cp;
-using tvr_test::U8;
+using tvrtest::CompilerTest;
+using tvrtest::Cp;
+using tvrtest::U8;
 
 namespace {
 
@@ -156,10 +156,10 @@ TEST_F(DeclarationsTest, MendedPortChecks) {
     Row(ports, {"LED", "1", "есть"});
     Row(ports, {"лед", "1", "есть"});
     Row(ports, {"a__b", "1", "есть"});
-    Row(ports, {"k", "1", "есть", "IRQ_k", "150"});
+    Row(ports, {"k", "1", "есть", "IRQ_k", "100"});  // priorities run 0 to 99: k4's 99 is taken
     Row(ports, {"k2", "1x", "есть"});
     Row(ports, {"k3", "1", "есть", "begin", "1"});
-    Row(ports, {"k4", "1", "есть", "IRQ_k4", "1"});
+    Row(ports, {"k4", "1", "есть", "IRQ_k4", "99"});
     Row(ports, {"k5", "1", "есть", "IRQ_k4", "1"});
     const std::string vhdl = ": нужны латинские буквы, цифры и '_' (первой - буква, без '__' и без '_' в конце)";
     EXPECT_EQ(Run(), Lines("портах", {
@@ -174,7 +174,7 @@ TEST_F(DeclarationsTest, MendedPortChecks) {
                              "10 : Имя прерывания 'begin' не годится для VHDL" + vhdl + ", и не служебное слово VHDL",
                              "12 : Прерывание 'IRQ_k4' уже существует",
                          }));
-    EXPECT_EQ(PortNames(), "led k4 irq_en");
+    EXPECT_EQ(PortNames(), "led k4 irq_en_low");  // 99 is of the low priorities (10 and more)
 }
 
 TEST_F(DeclarationsTest, UartRows) {

@@ -1,6 +1,6 @@
 #include "compiler_fixture.h"
 
-using tvr_test::CompilerTest;
+using tvrtest::CompilerTest;
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
         EXPECT_EQ(MainTokens(), c.tokens) << where;
     }
     std::string UserWordTokens(const char* name) {
-        CMyWord* w = Dictionary.FindUserWord(tvr_test::Cp(name));
+        CMyWord* w = Dictionary.FindUserWord(tvrtest::Cp(name));
         return w ? Tokens(w->GetTokens()) : std::string("<none>");
     }
 };
@@ -183,9 +183,9 @@ TEST_F(ScannerTest, LinesAndPages) {
 }
 
 TEST_F(ScannerTest, PageTextEndsAtNul) {
-    std::string page = tvr_test::Page({"DUP"});
+    std::string page = tvrtest::Page({"DUP"});
     page[5] = '\0';
-    page += tvr_test::Page({"FOO"});
+    page += tvrtest::Page({"FOO"});
     out.Clear();
     EXPECT_TRUE(compiler.Compile({page}));
     EXPECT_EQ(MainTokens(), "DUP");

@@ -16,7 +16,7 @@ namespace {
 
 using V = std::vector<std::string>;
 
-class DelitTest : public periph::BuildTest {
+class DelitTest : public tvrtest::BuildTest {
 protected:
     void SetUp() override {
         BuildTest::SetUp();
@@ -171,14 +171,14 @@ std::vector<SCase> Cases() {
 }
 
 TEST_F(DelitTest, TheHardwareDivides) {
-    if (!tvr_vhdl::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    if (!tvrtest::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
     ui::ScriptedMessageBoxes boxes;
     const std::vector<SCase> cases = Cases();
     const V outs = {"led_out", "d_in", "d2_out_irq"};
     struct SRun {
         std::string design, bench;
-        tvr_vhdl::SRunResult result;
-        std::unique_ptr<tvr_vhdl::TempDir> dir;
+        tvrtest::SRunResult result;
+        std::unique_ptr<tvrtest::TempDir> dir;
     };
     std::vector<SRun> runs(cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -196,18 +196,18 @@ TEST_F(DelitTest, TheHardwareDivides) {
         vhdl.Generate("tvr_cpu", memo);
         std::string text;
         for (const std::string& l : memo.All()) text += l + "\n";
-        runs[i].design = tvr_vhdl::InsertMonitor(text, outs);
-        runs[i].bench = tvr_vhdl::MakeTestbench("tvr_cpu", tvr_vhdl::EntityPins(text), 200);
-        runs[i].dir = std::make_unique<tvr_vhdl::TempDir>();
+        runs[i].design = tvrtest::InsertMonitor(text, outs);
+        runs[i].bench = tvrtest::MakeTestbench("tvr_cpu", tvrtest::EntityPins(text), 200);
+        runs[i].dir = std::make_unique<tvrtest::TempDir>();
     }
-    tvr_vhdl::RunParallel(runs.size(), [&](std::size_t i) {
-        runs[i].result = tvr_vhdl::AnalyseAndRun(runs[i].dir->Path(), runs[i].design, runs[i].bench);
+    tvrtest::RunParallel(runs.size(), [&](std::size_t i) {
+        runs[i].result = tvrtest::AnalyseAndRun(runs[i].dir->Path(), runs[i].design, runs[i].bench);
     });
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const SCase& c = cases[i];
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(runs[i].result.status, 0) << tvr_vhdl::FailureText(runs[i].result);
-        const std::vector<tvr_vhdl::SState> hw = tvr_vhdl::ParseHardwareTrace(runs[i].result.output);
+        ASSERT_EQ(runs[i].result.status, 0) << tvrtest::FailureText(runs[i].result);
+        const std::vector<tvrtest::SState> hw = tvrtest::ParseHardwareTrace(runs[i].result.output);
         ASSERT_GE(hw.size(), 200u);
         ASSERT_TRUE(hw.back().defined) << hw.back().text;
         EXPECT_EQ(hw.back().outs[0], c.quotient) << hw.back().text;

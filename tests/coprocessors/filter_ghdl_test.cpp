@@ -27,7 +27,7 @@
 
 namespace {
 
-using namespace tvr_vhdl;
+using namespace tvrtest;
 
 std::unique_ptr<SFilter> Record(const std::string& name, const std::string& freq, std::int32_t m, std::int32_t e,
                                 std::vector<double> b, std::vector<double> a) {

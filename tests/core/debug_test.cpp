@@ -21,7 +21,7 @@
 #include "tests/core/link_fixture.h"
 #include "ui/MessageBox.h"
 
-using namespace link_test;
+using namespace tvrtest;
 
 namespace {
 

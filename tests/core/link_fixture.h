@@ -16,11 +16,10 @@
 #include "ui/Grid.h"
 #include "ui/Lines.h"
 #include "support/PageText.h"
+#include "support/Text.h"
 
-namespace link_test {
+namespace tvrtest {
 
-inline std::string Cp(const std::string& utf8) { return cp1251::FromUtf8Lossy(utf8); }
-inline std::string U8(const std::string& cp) { return cp1251::ToUtf8(cp); }
 
 class LinkTest : public ::testing::Test {
 protected:
@@ -86,4 +85,4 @@ protected:
     bool compiled = false;
 };
 
-}  // namespace link_test
+}  // namespace tvrtest

@@ -15,7 +15,7 @@
 #include "peripherals/Cports.h"
 #include "ui/Grid.h"
 
-namespace link_test {
+namespace tvrtest {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -288,4 +288,4 @@ TEST_F(RunTest, BeginUntilCountsDownAtWidthOne) {
 }
 
 }  // namespace
-}  // namespace link_test
+}  // namespace tvrtest

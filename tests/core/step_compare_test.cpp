@@ -13,7 +13,7 @@
 
 namespace {
 
-using tvr_vhdl::SProgram;
+using tvrtest::SProgram;
 using tvrtest::CaptureGlobalState;
 using tvrtest::CReferenceModel;
 
@@ -154,7 +154,7 @@ class StepCompare : public ::testing::TestWithParam<SCase> {};
 TEST_P(StepCompare, SameStateAfterEveryClock) {
     const SCase& k = GetParam();
     ui::ScriptedMessageBoxes boxes;
-    tvr_vhdl::Builder b;
+    tvrtest::Builder b;
     ASSERT_TRUE(b.Build(k.program)) << b.Messages();
     if (!k.unnumbered.empty()) {
         std::vector<CStandartWord> words;

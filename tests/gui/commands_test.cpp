@@ -44,23 +44,17 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
+#include "support/ModalScript.h"
+#include "support/Text.h"
 
 namespace {
+
+using tvrtest::ModalScript;
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-std::string U8(const std::string& cp) { return cp1251::ToUtf8(cp); }
-
-// Runs every modal dialog through `act` instead of exec() while it lives.
-struct ModalScript {
-    explicit ModalScript(std::function<bool(QDialog&)> act) {
-        previous = ui::widgets::SetModalRunner(
-            [act](QDialog& d) { return act(d) ? int(QDialog::Accepted) : int(QDialog::Rejected); });
-    }
-    ~ModalScript() { ui::widgets::SetModalRunner(std::move(previous)); }
-    ui::widgets::ModalRunner previous;
-};
+using tvrtest::U8;
 
 // A file dialog answered with a name (empty: cancelled); records how it was set up.
 struct FileAnswer {

@@ -24,8 +24,10 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
+#include "support/ModalScript.h"
 
 using ui::widgets::Q;
+using tvrtest::ModalScript;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -41,17 +43,6 @@ Strings Row(const ui::Grid& g, int r) {
 void SetRow(ui::Grid& g, int r, const Strings& cells) {
     for (int c = 0; c < static_cast<int>(cells.size()); ++c) g.SetCell(c, r, cells[static_cast<std::size_t>(c)]);
 }
-
-// Runs the next modal dialog through `act` instead of exec(); restores the runner afterwards.
-struct ModalScript {
-    explicit ModalScript(std::function<bool(QDialog&)> act) {
-        previous = ui::widgets::SetModalRunner([act](QDialog& d) {
-            return act(d) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        });
-    }
-    ~ModalScript() { ui::widgets::SetModalRunner(std::move(previous)); }
-    ui::widgets::ModalRunner previous;
-};
 
 CTextOfGrid Table(const tables::Spec& spec, const std::vector<Strings>& rows) {
     CTextOfGrid t(spec);

@@ -35,23 +35,17 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
+#include "support/ModalScript.h"
 
 // The module record's "signals" field shares its name with a Qt keyword macro.
 #undef signals
 
 namespace {
 
+using tvrtest::ModalScript;
+
 using Strings = std::vector<std::string>;
 std::string U8(const QString& s) { return s.toStdString(); }
-
-struct ModalScript {
-    explicit ModalScript(std::function<bool(QDialog&)> act) {
-        previous = ui::widgets::SetModalRunner(
-            [act](QDialog& d) { return act(d) ? int(QDialog::Accepted) : int(QDialog::Rejected); });
-    }
-    ~ModalScript() { ui::widgets::SetModalRunner(std::move(previous)); }
-    ui::widgets::ModalRunner previous;
-};
 
 Strings Column(const ui::Grid& g, int col) {
     Strings out;

@@ -23,23 +23,13 @@
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
 #include "ui/widgets/TrackBar.h"
+#include "support/ModalScript.h"
 
 using ui::widgets::Q;
+using tvrtest::ModalScript;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-// Runs the next modal dialog through `act` instead of exec(); restores the runner afterwards.
-struct ModalScript {
-    explicit ModalScript(std::function<void(QDialog&)> act) {
-        previous = ui::widgets::SetModalRunner([act](QDialog& d) {
-            act(d);
-            return d.result();
-        });
-    }
-    ~ModalScript() { ui::widgets::SetModalRunner(std::move(previous)); }
-    ui::widgets::ModalRunner previous;
-};
 
 CTextOfGrid Table(const tables::Spec& spec, const std::vector<Strings>& rows) {
     CTextOfGrid t(spec);

@@ -8,7 +8,7 @@
 #include "core/VhdlText.h"
 #include "vhdl_build.h"
 
-namespace periph {
+namespace tvrtest {
 namespace {
 
 using V = std::vector<std::string>;
@@ -225,4 +225,4 @@ TEST_F(DivVhdlTest, TheDividersAnalyseInGhdl) {
 }
 
 }  // namespace
-}  // namespace periph
+}  // namespace tvrtest

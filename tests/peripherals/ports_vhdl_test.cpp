@@ -3,7 +3,7 @@
 
 #include "vhdl_build.h"
 
-namespace periph {
+namespace tvrtest {
 namespace {
 
 using V = std::vector<std::string>;
@@ -155,4 +155,4 @@ TEST_F(PortsVhdlTest, TheGeneratedPortsAnalyseInGhdl) {
 }
 
 }  // namespace
-}  // namespace periph
+}  // namespace tvrtest

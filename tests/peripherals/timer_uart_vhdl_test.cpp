@@ -16,7 +16,7 @@
 #include "vhdl_build.h"
 #include "support/PageText.h"
 
-namespace periph {
+namespace tvrtest {
 namespace {
 
 using V = std::vector<std::string>;
@@ -329,13 +329,13 @@ std::vector<SConfig> Configs() {
 }
 
 TEST_F(TimerUartVhdlTest, TheWholeProcessorAnalysesElaboratesAndRuns) {
-    if (!tvr_vhdl::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    if (!tvrtest::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
     ui::ScriptedMessageBoxes boxes;
     const std::vector<SConfig> configs = Configs();
     struct SRun {
         std::string design, bench;
-        tvr_vhdl::SRunResult result;
-        std::unique_ptr<tvr_vhdl::TempDir> dir;
+        tvrtest::SRunResult result;
+        std::unique_ptr<tvrtest::TempDir> dir;
     };
     std::vector<SRun> runs(configs.size());
     for (std::size_t i = 0; i < configs.size(); ++i) {
@@ -355,16 +355,16 @@ TEST_F(TimerUartVhdlTest, TheWholeProcessorAnalysesElaboratesAndRuns) {
         vhdl.Generate("tvr_cpu", memo);
         std::string text;
         for (const std::string& l : memo.All()) text += l + "\n";
-        runs[i].design = tvr_vhdl::InsertMonitor(text, {"led_out"});
-        runs[i].bench = tvr_vhdl::MakeTestbench("tvr_cpu", tvr_vhdl::EntityPins(text), 400);
-        runs[i].dir = std::make_unique<tvr_vhdl::TempDir>();
+        runs[i].design = tvrtest::InsertMonitor(text, {"led_out"});
+        runs[i].bench = tvrtest::MakeTestbench("tvr_cpu", tvrtest::EntityPins(text), 400);
+        runs[i].dir = std::make_unique<tvrtest::TempDir>();
     }
-    tvr_vhdl::RunParallel(runs.size(), [&](std::size_t i) {
-        runs[i].result = tvr_vhdl::AnalyseAndRun(runs[i].dir->Path(), runs[i].design, runs[i].bench);
+    tvrtest::RunParallel(runs.size(), [&](std::size_t i) {
+        runs[i].result = tvrtest::AnalyseAndRun(runs[i].dir->Path(), runs[i].design, runs[i].bench);
     });
     for (std::size_t i = 0; i < configs.size(); ++i) {
         SCOPED_TRACE(configs[i].name);
-        ASSERT_EQ(runs[i].result.status, 0) << tvr_vhdl::FailureText(runs[i].result);
+        ASSERT_EQ(runs[i].result.status, 0) << tvrtest::FailureText(runs[i].result);
         // Every bit the core and the traced port show is driven once the reset is over.
         bool started = false;
         int samples = 0;
@@ -389,7 +389,7 @@ TEST_F(TimerUartVhdlTest, TheWholeProcessorAnalysesElaboratesAndRuns) {
 struct SCoRun {
     std::vector<std::uint32_t> modelPc;      // after each clock, [0] before the first
     std::vector<std::int32_t> modelProbe;    // what the probe read after each clock
-    std::vector<tvr_vhdl::SState> hardware;  // from the first sample out of reset
+    std::vector<tvrtest::SState> hardware;  // from the first sample out of reset
     std::string failure;
 };
 
@@ -398,7 +398,7 @@ protected:
     // Builds, runs `clocks` clocks in the model, and the same in GHDL with the given signals
     // traced; `bench` may adjust the test bench text.
     SCoRun Run(const V& lines, int clocks, const V& traced, const std::function<std::int32_t()>& probe,
-               const std::vector<tvr_vhdl::SStimulus>& stimuli = {},
+               const std::vector<tvrtest::SStimulus>& stimuli = {},
                const std::function<std::string(std::string)>& bench = nullptr) {
         SCoRun r;
         Build(lines);
@@ -415,15 +415,15 @@ protected:
             r.modelPc.push_back(Yy.GetAddress());
             r.modelProbe.push_back(probe());
         }
-        std::string tb = tvr_vhdl::MakeTestbench("tvr_cpu", tvr_vhdl::EntityPins(text), clocks + 4, stimuli);
+        std::string tb = tvrtest::MakeTestbench("tvr_cpu", tvrtest::EntityPins(text), clocks + 4, stimuli);
         if (bench) tb = bench(tb);
-        tvr_vhdl::TempDir dir;
-        tvr_vhdl::SRunResult res = tvr_vhdl::AnalyseAndRun(dir.Path(), tvr_vhdl::InsertMonitor(text, traced), tb);
+        tvrtest::TempDir dir;
+        tvrtest::SRunResult res = tvrtest::AnalyseAndRun(dir.Path(), tvrtest::InsertMonitor(text, traced), tb);
         if (res.status != 0) {
-            r.failure = tvr_vhdl::FailureText(res);
+            r.failure = tvrtest::FailureText(res);
             return r;
         }
-        for (const tvr_vhdl::SState& st : tvr_vhdl::ParseHardwareTrace(res.output))
+        for (const tvrtest::SState& st : tvrtest::ParseHardwareTrace(res.output))
             if (!st.reset || !r.hardware.empty()) r.hardware.push_back(st);
         return r;
     }
@@ -469,7 +469,7 @@ constexpr std::size_t kIrqLatency = 2;
 // end pulse, the model raises it at the 10th (w+2) tick. The model's dividers count clocks
 // from the link, the hardware's from the reset, so their ticks fall on different clocks.
 TEST_F(CoSimTest, AUartSendsAByteAsTheModelTimesIt) {
-    if (!tvr_vhdl::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    if (!tvrtest::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
     Div.Clear();
     Div.Add("f", 2, false);
     Uart("u", "8", "f", "", "IRQ_u_out");
@@ -509,13 +509,13 @@ TEST_F(CoSimTest, AUartSendsAByteAsTheModelTimesIt) {
 // A frame arriving on the receive line ends in the receive interrupt, whose handler reads the
 // byte. Reception is not simulated in the model, so the hardware is checked against the frame.
 TEST_F(CoSimTest, AUartReceivesAFrame) {
-    if (!tvr_vhdl::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    if (!tvrtest::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
     Div.Clear();
     Div.Add("f", 2, false);
     Uart("r", "8", "f", "IRQ_r_in", "");
     Port("led", "8", false, "", "", true, false);
     const std::uint32_t value = 0x5A;
-    std::vector<tvr_vhdl::SStimulus> frame;
+    std::vector<tvrtest::SStimulus> frame;
     const int first = 20, bit = 8;
     frame.push_back({first, "r_rx", "'0'"});
     for (int i = 0; i < 8; ++i) frame.push_back({first + bit * (1 + i), "r_rx", (value >> i) & 1u ? "'1'" : "'0'"});
@@ -542,7 +542,7 @@ TEST_F(CoSimTest, AUartReceivesAFrame) {
 // (an edge in the clock of the store is taken by the restart) and requests on the edge after
 // reaching the period, the model counts from 0.
 TEST_F(CoSimTest, ATimerInterruptsAtThePeriodOfTheModel) {
-    if (!tvr_vhdl::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    if (!tvrtest::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
     Div.Clear();
     Div.Add("f", 2, false);
     Timer("t", "8", "f");
@@ -569,4 +569,4 @@ TEST_F(CoSimTest, ATimerInterruptsAtThePeriodOfTheModel) {
 }
 
 }  // namespace
-}  // namespace periph
+}  // namespace tvrtest

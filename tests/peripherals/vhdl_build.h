@@ -21,10 +21,11 @@
 #include "ui/Grid.h"
 #include "ui/Lines.h"
 #include "support/PageText.h"
+#include "support/Text.h"
+#include "vhdl/ghdl_runner.h"
 
-namespace periph {
+namespace tvrtest {
 
-inline std::string Cp(const std::string& utf8) { return cp1251::FromUtf8Lossy(utf8); }
 
 class BuildTest : public PeripheralsTest {
 protected:
@@ -75,11 +76,6 @@ protected:
     ui::Grid delits{tables::Delits::kCols, 1};
     CCompiler compiler;
 };
-
-inline bool GhdlAvailable() {
-    static const bool found = std::system("ghdl --version > /dev/null 2>&1") == 0;
-    return found;
-}
 
 // What the wrapper declares in place of the core: the signals the peripherals read and drive.
 struct SCore {
@@ -149,4 +145,4 @@ inline std::string GhdlOfLink() {
     return Ghdl(core, pins.All(), decl.All(), body.All());
 }
 
-}  // namespace periph
+}  // namespace tvrtest

@@ -7,8 +7,8 @@
 
 #include "edit_fixture.h"
 
-using edit_test::Block;
-using edit_test::Page;
+using tvrtest::Block;
+using tvrtest::Page;
 
 TEST(CEditFile, BlockIsTheCountAndTheRawLines) {
     Page p({"DUP", "  SWAP \xC0"});  // CP1251 bytes go through unchanged

@@ -16,7 +16,7 @@
 #include "ui/PaintBox.h"
 #include "ui/ScrollBar.h"
 
-namespace edit_test {
+namespace tvrtest {
 
 inline std::string Trim(const std::string& s) {
     std::size_t e = s.find_last_not_of(' ');
@@ -100,4 +100,4 @@ struct ClipboardGuard {
     ui::clipboard::Handler old;
 };
 
-}  // namespace edit_test
+}  // namespace tvrtest

@@ -6,7 +6,7 @@
 
 #include "edit_fixture.h"
 
-using edit_test::Page;
+using tvrtest::Page;
 
 namespace {
 
@@ -22,7 +22,7 @@ struct KeyCase {
 
 void RunCase(const KeyCase& c) {
     SCOPED_TRACE(c.what);
-    edit_test::ClipboardGuard guard;
+    tvrtest::ClipboardGuard guard;
     if (c.clipboard) ui::clipboard::SetText(c.clipboard);
     Page p(c.lines);
     p->SetCaret(c.col, c.line);
@@ -115,7 +115,7 @@ TEST(CEditKeys, SelectionDeleteCutCopy) {
 }
 
 TEST(CEditKeys, CopyOfWholeLinesCarriesAllColumns) {
-    edit_test::ClipboardGuard guard;
+    tvrtest::ClipboardGuard guard;
     ui::clipboard::SetText("");
     Page p({"ab", "cd", "ef"});
     p.Keys("{Shift}{Down}{Down}{/Shift}");
@@ -149,7 +149,7 @@ TEST(CEditKeys, Paste) {
 }
 
 TEST(CEditKeys, PasteReadsAtMost99999Characters) {
-    edit_test::ClipboardGuard guard;
+    tvrtest::ClipboardGuard guard;
     std::string text;
     for (int i = 0; i < 16000; ++i) text += "abcdef\n";  // 112,000 characters
     ui::clipboard::SetText(text);
@@ -183,12 +183,12 @@ TEST(CEditKeys, ACopyOfAPageIsIndependent) {
     CEdit copy = *p;
     copy.Attach(nullptr, nullptr, nullptr);
     copy.KeyPress(ui::CH_CTRL_Z, false);
-    EXPECT_EQ(edit_test::Trim(copy.GetLine(0).GetText()), "abcd");
+    EXPECT_EQ(tvrtest::Trim(copy.GetLine(0).GetText()), "abcd");
     EXPECT_EQ(copy.CaretColumn(), 4);
     EXPECT_EQ(p.Lines(), std::vector<std::string>{"abcde"});
     p.Keys("{^Z}{^Z}");
     EXPECT_EQ(p.Lines(), std::vector<std::string>{"abc"});
-    EXPECT_EQ(edit_test::Trim(copy.GetLine(0).GetText()), "abcd");
+    EXPECT_EQ(tvrtest::Trim(copy.GetLine(0).GetText()), "abcd");
 }
 
 TEST(CEditKeys, NewPagesShareNothingThatAnEditChanges) {

@@ -6,7 +6,7 @@
 
 #include "edit_fixture.h"
 
-using edit_test::Page;
+using tvrtest::Page;
 using Kind = ui::RecordingCanvas::Kind;
 using Op = ui::RecordingCanvas::Op;
 
@@ -174,7 +174,7 @@ TEST(CEditView, ScrollBarsAndWheelMoveTheViewAwayFromTheCaret) {
 TEST(CEditView, EachPageShowsItsOwnViewOnTheSharedBars) {
     Page p(Numbered(10), 500, 500);
     CEdit other(&p.box, &p.sx, &p.sy);
-    CInFile f = edit_test::Block(Numbered(2000));
+    CInFile f = tvrtest::Block(Numbered(2000));
     other.Load(f);
     // The other page is current: its view position is line 1500.
     p.sy.OnChange = [&] { other.OnScrollY(); };

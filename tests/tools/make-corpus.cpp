@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "support/ProjectBuilder.h"
+#include "support/Text.h"
 #include "ui/Cp1251.h"
 
 namespace {
 
 using tvrtest::Rows;
 
-std::string Cp(const std::string& utf8) { return cp1251::FromUtf8Lossy(utf8); }
+using tvrtest::Cp;
 
 Rows Cp(Rows rows, std::size_t columns) {
     for (auto& r : rows) {

@@ -20,7 +20,7 @@
 #include "vhdl/ghdl_runner.h"
 #include "vhdl/vhdl_fixture.h"
 
-namespace tvr_vhdl {
+namespace tvrtest {
 
 // The state after one clock.
 struct SState {
@@ -282,4 +282,4 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
     return out;
 }
 
-}  // namespace tvr_vhdl
+}  // namespace tvrtest

@@ -13,7 +13,7 @@
 #include "ui/MessageBox.h"
 #include "vhdl/cosim.h"
 
-namespace tvr_vhdl {
+namespace tvrtest {
 namespace {
 
 class CProgramMaker {
@@ -148,4 +148,4 @@ TEST_P(CoSimulationProperty, RandomProgramsAgree) {
 INSTANTIATE_TEST_SUITE_P(Shards, CoSimulationProperty, ::testing::Range(0, kShards));
 
 }  // namespace
-}  // namespace tvr_vhdl
+}  // namespace tvrtest

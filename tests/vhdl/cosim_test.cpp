@@ -8,7 +8,7 @@
 #include "ui/MessageBox.h"
 #include "vhdl/cosim.h"
 
-namespace tvr_vhdl {
+namespace tvrtest {
 namespace {
 
 using SCase = SCosimCase;
@@ -131,4 +131,4 @@ TEST(CoSimulation, ModelAndHardwareAgree) {
 }
 
 }  // namespace
-}  // namespace tvr_vhdl
+}  // namespace tvrtest

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace tvr_vhdl {
+namespace tvrtest {
 
 namespace fs = std::filesystem;
 
@@ -231,4 +231,4 @@ inline void RunParallel(std::size_t count, const std::function<void(std::size_t)
     for (std::thread& t : pool) t.join();
 }
 
-}  // namespace tvr_vhdl
+}  // namespace tvrtest

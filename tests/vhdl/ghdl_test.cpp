@@ -12,7 +12,7 @@
 #include "vhdl/cosim.h"
 #include "vhdl/vhdl_fixture.h"
 
-namespace tvr_vhdl {
+namespace tvrtest {
 namespace {
 
 // Every primitive, a RAM cell, a call, the control structures.
@@ -169,4 +169,4 @@ TEST(GhdlConfigurations, AnalyseElaborateAndRun) {
 }
 
 }  // namespace
-}  // namespace tvr_vhdl
+}  // namespace tvrtest

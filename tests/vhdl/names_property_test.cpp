@@ -24,7 +24,7 @@
 #include "vhdl/ghdl_runner.h"
 #include "vhdl/vhdl_identifiers.h"
 
-namespace tvr_vhdl {
+namespace tvrtest {
 namespace {
 
 using tvrtest::Rows;
@@ -412,4 +412,4 @@ TEST(VhdlNames, EntityNamesOfAwkwardFileNamesSynthesize) {
 }
 
 }  // namespace
-}  // namespace tvr_vhdl
+}  // namespace tvrtest

@@ -15,10 +15,10 @@
 #include "ui/Grid.h"
 #include "ui/Lines.h"
 #include "support/PageText.h"
+#include "support/Text.h"
 
-namespace tvr_vhdl {
+namespace tvrtest {
 
-inline std::string Cp(const std::string& utf8) { return cp1251::FromUtf8Lossy(utf8); }
 
 // What a program is built from: Forth lines, the RAM-cell and port rows, the options.
 struct SProgram {
@@ -118,4 +118,4 @@ inline bool HasLine(const std::string& text, const std::string& line) {
     return false;
 }
 
-}  // namespace tvr_vhdl
+}  // namespace tvrtest

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tvr_vhdl {
+namespace tvrtest {
 
 struct SIdentifier {
     std::string text;
@@ -69,4 +69,4 @@ inline std::vector<SIdentifier> ScopeIdentifiers(const std::string& vhdl) {
     return out;
 }
 
-}  // namespace tvr_vhdl
+}  // namespace tvrtest

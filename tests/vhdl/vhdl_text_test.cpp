@@ -15,7 +15,7 @@
 #include "ui/Lines.h"
 #include "vhdl/vhdl_fixture.h"
 
-namespace tvr_vhdl {
+namespace tvrtest {
 namespace {
 
 std::string Q(const std::string& s) { return "\"" + s + "\""; }
@@ -457,4 +457,4 @@ TEST_F(GeneratedText, ControlUnitWithoutTwoWordCommands) {
 }
 
 }  // namespace
-}  // namespace tvr_vhdl
+}  // namespace tvrtest
