@@ -247,6 +247,8 @@ bool CFilters::Load(CInFile& f) {
     // count costs no more memory than the file holds; no list, no image buffer.
     if (count <= 0) return true;
     if (f.Remaining() < SFilter::kRecordBytes) return false;  // cut short: no buffer for it
+    // A record is large: room for as many as the file holds, so none is moved while reading.
+    filters_.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), f.Remaining() / SFilter::kRecordBytes));
     std::vector<std::uint8_t> image(SFilter::kRecordBytes);
     for (std::int32_t i = 0; i < count; ++i) {
         if (f.Read(image.data(), image.size()) != image.size()) return false;

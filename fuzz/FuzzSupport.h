@@ -36,12 +36,14 @@ public:
 
     // The file's whole content becomes these bytes; returns its path.
     const std::string& Hold(const std::uint8_t* data, std::size_t size) {
-        if (::ftruncate(fd_, 0) != 0) Fail("ftruncate");
+        // Written over the last content and then cut to length, so the pages the file
+        // already has are reused rather than freed and faulted in again.
         for (std::size_t done = 0; done < size;) {
             const ssize_t n = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
             if (n <= 0) Fail("pwrite");
             done += static_cast<std::size_t>(n);
         }
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail("ftruncate");
         return path_;
     }
 
@@ -70,6 +72,11 @@ public:
     }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
+
+    // Back to a new project, as New leaves it. Called at the end of each input, so that what
+    // one input allocates is freed within it: the fuzzer looks for leaks in every input that
+    // ends with more blocks than it began with, and such an input costs a second run.
+    void Reset() { doc.New(); }
 
     // Open on these bytes; a refusal must say why.
     bool Open(const std::uint8_t* data, std::size_t size) {

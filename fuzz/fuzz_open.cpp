@@ -22,6 +22,7 @@ std::vector<std::uint8_t> Written(const CProject& p) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::Window window;
     if (!window.Open(data, size)) return 0;
+    window.Reset();
 
     CProject first;
     std::string error;

@@ -20,7 +20,8 @@ if ! command -v clang++ > /dev/null; then
   exit 0
 fi
 launcher=()
-command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Paths relative to the checkout, so that another clone of it finds the same cache entries.
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DTVR_BUILD_GUI=OFF -DTVR_BUILD_TESTS=OFF -DTVR_BUILD_BENCH=OFF -DTVR_BUILD_FUZZ=ON -DTVR_WERROR=ON \
       "${launcher[@]}" \
@@ -30,9 +31,9 @@ targets=(open build compile filter)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 declare -A seeds=([open]=tests/corpus [build]=tests/corpus [compile]=fuzz/seeds/compile [filter]=fuzz/seeds/filter)
-# The reader fuzzes faster on files without whole filter records (fuzz_filter reads those);
-# F9 takes the samples whole.
-declare -A maxlen=([open]=65536 [build]=1048576 [compile]=65536 [filter]=8192)
+# The reader fuzzes many times faster on files of up to 16 KB (no whole filter record:
+# fuzz_filter reads those); F9 takes the samples whole (two filter records).
+declare -A maxlen=([open]=16384 [build]=655360 [compile]=65536 [filter]=8192)
 # A smaller quarantine keeps its recycling, which stops the world, far below the timeout.
 export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64 UBSAN_OPTIONS=print_stacktrace=1
 mkdir -p "$build/findings"
@@ -44,7 +45,7 @@ for t in "${targets[@]}"; do
   [ -d "$here/fuzz/regress/$t" ] && regress=("$here/fuzz/regress/$t")
   echo "fuzz_$t: ${seconds}s"
   if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=1024 -max_len="${maxlen[$t]}" \
-       -dict="$here/fuzz/tvr.dict" -artifact_prefix="$build/findings/$t-" -print_final_stats=1 \
+       -dict="$here/fuzz/tvr.dict" -artifact_prefix="$build/findings/$t-" -print_final_stats=1 -reload=0 \
        "$corpus" "$here/${seeds[$t]}" "${regress[@]}" > "$build/fuzz_$t.log" 2>&1; then
     status=1
     tail -n 60 "$build/fuzz_$t.log"

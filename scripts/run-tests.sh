@@ -8,6 +8,8 @@ build=${TVR_BUILD:-$here/build}
 "$here/scripts/check-clang.sh"
 # The debugger's tests under the thread checker.
 "$here/scripts/check-tsan.sh"
+# Every test under ASan+UBSan, and each fuzz target for a short run.
+"$here/scripts/check-sanitizers.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"
