@@ -1,10 +1,12 @@
 #pragma once
-// What the fuzz targets share: how a finding ends the run, a file in memory that the project
-// reader opens by its path as any other file, and the main window's document with the grids
-// it shows its tables in. Each target keeps one instance of what it uses for the whole run:
+// What the fuzz targets share: how a finding ends the run, the CPU time an input may take, a
+// file in memory that the project reader opens by its path as any other file, and the main
+// window's document with the grids it shows its tables in. Each target keeps one instance of what it uses for the whole run:
 // every input replaces the project as Open does, and every compile rebuilds the models it
 // reads, so nothing is made anew per input.
+#include <signal.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +25,46 @@ namespace fuzz {
     std::fprintf(stderr, "fuzz finding: %s\n", what);
     std::abort();
 }
+
+// At most a second of the process's CPU time for one input: an input beyond is a finding (a
+// hang, or work far beyond the input's size). CPU time, not the clock on the wall, so that the
+// verdict is the same on a machine that is busy with other work; the fuzzer's own timeout stays
+// for an input that waits without computing. Armed for the lifetime of an instance.
+class CpuBudget {
+public:
+    CpuBudget() {
+        static const timer_t timer = MakeTimer();
+        timer_ = timer;
+        itimerspec second{};
+        second.it_value.tv_sec = 1;
+        ::timer_settime(timer_, 0, &second, nullptr);
+    }
+    ~CpuBudget() {
+        const itimerspec off{};
+        ::timer_settime(timer_, 0, &off, nullptr);
+    }
+    CpuBudget(const CpuBudget&) = delete;
+    CpuBudget& operator=(const CpuBudget&) = delete;
+
+private:
+    static void OnExpiry(int) {
+        static const char text[] = "fuzz finding: an input took more than a second of CPU time\n";
+        (void)!::write(2, text, sizeof text - 1);
+        std::abort();
+    }
+    static timer_t MakeTimer() {
+        struct sigaction action{};
+        action.sa_handler = OnExpiry;
+        ::sigaction(SIGXCPU, &action, nullptr);
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGXCPU;
+        timer_t timer{};
+        if (::timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer) != 0) Fail("timer_create");
+        return timer;
+    }
+    timer_t timer_;
+};
 
 class MemFile {
 public:

@@ -10,6 +10,7 @@
 #include "support/BatchRoad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::CpuBudget budget;
     static tvrtest::BatchRoad road;
     CProject project;
     std::string error;

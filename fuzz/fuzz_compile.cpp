@@ -34,6 +34,7 @@ CProject& FixedProject() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::CpuBudget budget;
     static tvrtest::BatchRoad road;
     static CProject& project = FixedProject();
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -25,6 +25,7 @@ bool Terminated(const char (&text)[SFilter::kTextBytes]) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::CpuBudget budget;
     static std::vector<std::uint8_t> image(SFilter::kRecordBytes), again(SFilter::kRecordBytes);
     static SFilter record, reread;
     std::fill(image.begin(), image.end(), 0);

@@ -20,6 +20,7 @@ std::vector<std::uint8_t> Written(const CProject& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::CpuBudget budget;
     static fuzz::Window window;
     if (!window.Open(data, size)) return 0;
     window.Reset();

@@ -8,7 +8,8 @@
 # Each run starts from the seeds in the tree (tests/corpus, fuzz/seeds) and from what earlier
 # runs found (build-fuzz/corpus, kept between runs), and first replays the reproducers of
 # fixed findings (fuzz/regress). It fails on a crash, a leak, a sanitizer report, an input
-# that takes more than a second or memory above 1 GiB; the input is left in build-fuzz/findings.
+# that takes more than a second of CPU time (the targets' own budget; the fuzzer's timeout of
+# 20 s is for one that waits) or memory above 1 GiB; the input is left in build-fuzz/findings.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_FUZZ_BUILD:-$here/build-fuzz}
@@ -44,7 +45,7 @@ for t in "${targets[@]}"; do
   regress=()
   [ -d "$here/fuzz/regress/$t" ] && regress=("$here/fuzz/regress/$t")
   echo "fuzz_$t: ${seconds}s"
-  if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=1024 -max_len="${maxlen[$t]}" \
+  if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 -max_len="${maxlen[$t]}" \
        -dict="$here/fuzz/tvr.dict" -artifact_prefix="$build/findings/$t-" -print_final_stats=1 -reload=0 \
        "$corpus" "$here/${seeds[$t]}" "${regress[@]}" > "$build/fuzz_$t.log" 2>&1; then
     status=1
