@@ -1,9 +1,9 @@
 #pragma once
 // What the fuzz targets share: how a finding ends the run, the CPU time an input may take, a
 // file in memory that the project reader opens by its path as any other file, and the main
-// window's document with the grids it shows its tables in. Each target keeps one instance of what it uses for the whole run:
-// every input replaces the project as Open does, and every compile rebuilds the models it
-// reads, so nothing is made anew per input.
+// window's document with the grids it shows its tables in. Each target keeps one instance of
+// what it uses for the whole run: every input replaces the project as Open does, and every
+// compile rebuilds the models it reads, so nothing is made anew per input.
 #include <signal.h>
 #include <sys/mman.h>
 #include <time.h>

@@ -46,7 +46,7 @@ for t in "${targets[@]}"; do
   [ -d "$here/fuzz/regress/$t" ] && regress=("$here/fuzz/regress/$t")
   echo "fuzz_$t: ${seconds}s"
   if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 -max_len="${maxlen[$t]}" \
-       -dict="$here/fuzz/tvr.dict" -artifact_prefix="$build/findings/$t-" -print_final_stats=1 -reload=0 \
+       -dict="$here/fuzz/tvr.dict" -artifact_prefix="$build/findings/$t-" -print_final_stats=1 -reload=0 -close_fd_mask=1 \
        "$corpus" "$here/${seeds[$t]}" "${regress[@]}" > "$build/fuzz_$t.log" 2>&1; then
     status=1
     tail -n 60 "$build/fuzz_$t.log"
