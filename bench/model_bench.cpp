@@ -90,7 +90,7 @@ SProgram Loop(int n, std::int32_t chip = 0) {
         p.uarts.push_back({"u" + k, "8", "b" + k, "", "", "", "1", "IRQ_u" + k + "_out", std::to_string(11 + i)});
         p.lines.push_back(": IRQ_t" + k + " TC @ 1+ TC ! ;");
         p.lines.push_back(": IRQ_u" + k + "_out UC @ 1+ UC ! 85 u" + k + " ! ;");
-        start += std::to_string(20 + 10 * i) + " t" + k + " ! 85 u" + k + " ! ";
+        start += std::to_string(10 + 5 * i) + " t" + k + " ! 85 u" + k + " ! ";
     }
     p.lines.push_back(start + kLoop);
     return p;

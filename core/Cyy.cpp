@@ -88,6 +88,7 @@ void CYY::Reset() {
     // first clock.
     if (builtFor_ != Rom.GetRevision()) Build();
     address_ = 0;
+    at_ = code_.empty() ? nullptr : &code_[0];
     StackReturn.Reset();
     StackData.Reset();
     Ports.Reset();
@@ -161,10 +162,15 @@ void CYY::Build() {
         c.target = c.operand & addressMask_;
     }
     for (SCode& c : code_) {
+        // Every successor lies in the table, which covers the address width.
+        c.nextCode = &code_[c.next];
+        c.targetCode = &code_[c.target];
         c.nextLocated = c.next < n && code_[c.next].located;
         c.targetLocated = c.target < n && code_[c.target].located;
     }
+    at_ = &code_[0];
     builtFor_ = Rom.GetRevision();
+    fastFor_ = kStale;
 }
 
 // ---- The clock -------------------------------------------------------------------------------
@@ -231,25 +237,30 @@ bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
     }
     StackData.Apply(StackEffectOf(op), alu, c.operand, StackReturn.GetSavedTop(), bus);
     std::uint32_t next = c.next;
+    const SCode* at = c.nextCode;
     bool located = c.nextLocated;
     if constexpr (op == EOp::Jz) {
         // The data stack saw JZ: it pops the flag whether or not the command jumps.
         if (t == 0) {
             next = c.target;
+            at = c.targetCode;
             located = c.targetLocated;
         }
     } else if constexpr (flow.next == ENext::Operand) {
         next = c.target;
+        at = c.targetCode;
         located = c.targetLocated;
     } else if constexpr (flow.next == ENext::Return) {
         next = StackReturn.GetPoppedAddress() & yy.addressMask_;
-        located = next < yy.codeSize_ && yy.code_[next].located;
+        at = &yy.code_[next];  // the table covers the address width
+        located = at->located;
         Irq.EndInterrupt(static_cast<std::int32_t>(StackReturn.GetPoppedTag()));
     } else if constexpr (flow.next == ENext::Quit) {
         // A restart with empty stacks, no interrupt and cleared ports. The RAM keeps what was
         // stored, as the block RAMs do: only loading the chip gives them their initial values.
         next = 0;
-        located = yy.code_[0].located;
+        at = &yy.code_[0];
+        located = at->located;
         StackData.Reset(false);
         StackReturn.Reset(false);
         Irq.Reset();
@@ -268,6 +279,7 @@ bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
     }
     // The control unit's own fields last: what the stores above wrote need not be read again.
     yy.address_ = next;
+    yy.at_ = at;
     yy.stepAt_ = a;
     if constexpr (op == EOp::Jz) yy.jzTaken_ = t == 0;
     if constexpr (IsFetching(op)) yy.bus_ = bus;
@@ -331,7 +343,7 @@ CYY::FHandler CYY::HandlerOf(EOp op) {
 bool CYY::StepSlowly(bool due) {
     if (due) {
         Div.Service();
-        if (fastFor_ == Rom.GetRevision() && !Irq.HasPending()) return code_[address_].handler(*this, code_[address_], address_);
+        if (fastFor_ == Rom.GetRevision() && !Irq.MayStart()) return code_[address_].handler(*this, code_[address_], address_);
     }
     if (builtFor_ != Rom.GetRevision()) Build();
     const std::uint32_t a = address_;
@@ -342,7 +354,7 @@ bool CYY::StepSlowly(bool due) {
     stepIrq_ = 0;
     lookNewer_ = acceptedNewer_ = failed_ = false;
     fastFor_ = builtFor_;
-    if (Irq.HasPending()) {
+    if (Irq.MayStart()) {
         std::uint32_t vector = 0;
         const std::int32_t n = Irq.Accept(vector, true);
         if (n != 0) {

@@ -49,8 +49,8 @@ public:
     // tick has happened then). (Inline: the short road is a few loads before the handler.)
     bool Step() {
         if (Div.CountDown()) [[unlikely]] return StepSlowly(true);
-        if (fastFor_ != Rom.GetRevision() || Irq.HasPending()) [[unlikely]] return StepSlowly(false);
-        const SCode& c = code_[address_];
+        if (fastFor_ != Rom.GetRevision() || Irq.MayStart()) [[unlikely]] return StepSlowly(false);
+        const SCode& c = *at_;
         return c.handler(*this, c, address_);
     }
     // The effective mnemonic of the command at the command address ("" when none starts
@@ -89,6 +89,10 @@ private:
         std::uint32_t operand = 0;   // cut to the operand width; 0 for a one-word command
         std::uint32_t next = 0;      // the address after the command, within the ROM
         std::uint32_t target = 0;    // the operand as an address within the ROM (CALL, JMP, JZ)
+        // The entries at next and target: the short road follows these rather than indexing
+        // the table by the address, one step less between a clock and the next.
+        const SCode* nextCode = nullptr;
+        const SCode* targetCode = nullptr;
         EOp op = EOp::None;          // what the opcode names; None also where no command starts
         bool located = false;        // a word occurrence starts here
         bool nextLocated = false;    // ... at next
@@ -141,6 +145,7 @@ private:
     std::uint32_t addressMask_ = 0xFFFFFFFFu;  // the ROM address width's bits
 
     std::uint32_t address_ = 0;
+    const SCode* at_ = nullptr;  // code_[address_] while the short road may be taken
     std::uint32_t bus_ = 0;  // between address_ and stepAt_: see CStackData's saved values
     // The decode fields. The last step's: the address it ran, the interrupt it entered (0 for
     // none) with its handler's address, whether its JZ jumped. The last look-ahead's, which

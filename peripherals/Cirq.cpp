@@ -24,6 +24,7 @@ void CIRQ::ClearSources() {
     vectors_.clear();
     priorities_.clear();
     pendingCount_ = 0;
+    held_ = false;
 }
 
 void CIRQ::Add(const std::string& name, std::int32_t priority) {
@@ -32,6 +33,7 @@ void CIRQ::Add(const std::string& name, std::int32_t priority) {
     running_.push_back(0);
     vectors_.push_back(0);
     priorities_.push_back(priority);
+    held_ = false;
 }
 
 std::int32_t CIRQ::CountHigh() const {
@@ -94,12 +96,14 @@ void CIRQ::Erase(std::size_t i) {
     running_.erase(running_.begin() + at);
     vectors_.erase(vectors_.begin() + at);
     priorities_.erase(priorities_.begin() + at);
+    held_ = false;
 }
 
 void CIRQ::SetPendingFlag(std::size_t i, bool state) {
     if ((pending_[i] != 0) == state) return;
     pending_[i] = state ? 1 : 0;
     pendingCount_ += state ? 1 : -1;
+    held_ = false;
 }
 
 // --- simulation
@@ -115,7 +119,10 @@ std::int32_t CIRQ::Accept(std::uint32_t& vector, bool commit) {
             bestPriority = priorities_[i];
         }
     if (best == n) return 0;
-    if (!(bestPriority < LowestRunningPriority())) return 0;
+    if (!(bestPriority < LowestRunningPriority())) {
+        held_ = true;
+        return 0;
+    }
     if (commit) {
         running_[best] = 1;
         SetPendingFlag(best, false);
@@ -135,6 +142,7 @@ void CIRQ::Reset() {
     for (auto& p : pending_) p = 0;
     for (auto& r : running_) r = 0;
     pendingCount_ = 0;
+    held_ = false;
 }
 
 void CIRQ::Raise(const std::string& name, bool state) {

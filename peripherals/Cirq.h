@@ -48,14 +48,18 @@ public:
     bool IsRunning(std::int32_t i) const { return running_[static_cast<std::size_t>(i)] != 0; }
 
     // --- simulation (debugger's run thread)
-    // True while a request waits: only then is there anything to arbitrate.
-    bool HasPending() const { return pendingCount_ != 0; }
+    // True while a request waits that a running handler does not hold back: only then is
+    // there anything to arbitrate.
+    bool MayStart() const { return pendingCount_ != 0 && !held_; }
     // The number of the source that starts now (its vector into the out parameter), or 0.
     // Without commit nothing changes: the run thread's look-ahead.
     std::int32_t Accept(std::uint32_t& vector, bool commit);
     std::int32_t LowestRunningPriority() const;
     void EndInterrupt(std::int32_t tag) {
-        if (tag >= 1 && tag <= GetSourceCount()) running_[static_cast<std::size_t>(tag - 1)] = 0;
+        if (tag >= 1 && tag <= GetSourceCount()) {
+            running_[static_cast<std::size_t>(tag - 1)] = 0;
+            held_ = false;
+        }
     }
     void Reset();
     void Raise(const std::string& name, bool state);
@@ -81,6 +85,9 @@ private:
     std::vector<std::uint32_t> vectors_;
     std::vector<std::int32_t> priorities_;
     std::int32_t pendingCount_ = 0;  // pending flags that are set
+    // The last arbitration found the most urgent request held back by a running handler; it
+    // stays so until a pending or running flag changes.
+    bool held_ = false;
     ui::Grid* view_ = nullptr;
 };
 
