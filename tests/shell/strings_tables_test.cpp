@@ -94,7 +94,8 @@ TEST(CString, CopiesAreIndependent) {
     CString a("один"_cp);
     CString b = a;
     b = CString("два"_cp);
-    a = a;
+    const CString& same = a;  // a self-assignment, through a reference so no compiler flags it
+    a = same;
     EXPECT_EQ(a.ToAnsiString(), "один"_cp);
     EXPECT_EQ(b.ToAnsiString(), "два"_cp);
 }
