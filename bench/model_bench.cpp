@@ -172,10 +172,23 @@ SRates Run(benchmark::State& state, bool counting) {
     return r;
 }
 
+// The same program from address 0 through Yy.Run, batches of kBatch clocks at a time.
+SRates RunRates() {
+    Yy.Reset();
+    Ram.Reset(false);
+    Irq.Reset();
+    SRates r;
+    for (const double until = CpuSeconds() + 0.3; CpuSeconds() < until;)
+        r.Add(Seconds([&] { Yy.Run(kBatch); }));
+    return r;
+}
+
 void Measure(benchmark::State& state, const SProgram& p, bool counting, bool tightLoop = false) {
     ui::ScriptedMessageBoxes boxes;
     if (!Build(state, p)) return;
     const SRates rate = Run(state, counting);
+    const SRates run = RunRates();
+    state.counters["run clocks/s"] = run.best;
     const SRates old = ReferenceRates();
     state.counters["clocks/s"] = rate.best;
     state.counters["mean clocks/s"] = rate.Mean();
@@ -221,15 +234,18 @@ void BM_ModelVersusGhdl(benchmark::State& state) {
         return t;
     }();
     const long shortRun = 20000, longRun = 520000;
-    double modelRate = 0, ghdlRate = 0;
+    double modelRate = 0, stepRate = 0, ghdlRate = 0;
     for (auto _ : state) {
         Yy.Reset();
-        SRates model;
-        for (int batch = 0; batch < 200; ++batch)
-            model.Add(Seconds([&] {
+        SRates model, step;
+        for (int batch = 0; batch < 200; ++batch) {
+            model.Add(Seconds([&] { Yy.Run(kBatch); }));
+            step.Add(Seconds([&] {
                 for (int i = 0; i < kBatch; ++i) Yy.Step();
             }));
+        }
         modelRate = model.best;
+        stepRate = step.best;
         tvrtest::TempDir dir;
         double t[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
@@ -251,6 +267,7 @@ void BM_ModelVersusGhdl(benchmark::State& state) {
     state.counters["model clocks/s"] = modelRate;
     state.counters["ghdl clocks/s"] = ghdlRate;
     state.counters["model/ghdl"] = modelRate / ghdlRate;
+    state.counters["step/ghdl"] = stepRate / ghdlRate;
 }
 BENCHMARK(BM_ModelVersusGhdl)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -33,6 +33,49 @@ public:
         top_ = Slot(top_ + 1);
     }
     void Fill0() { slots_.fill(0); }
+
+    // The same ring with its top cell held apart, for a run of many clocks that keeps the top
+    // and the ring index in registers: Hold takes them out, Release writes them back, and in
+    // between only the held form may touch the cells.
+    class CHeld {
+    public:
+        std::uint32_t Get(std::int32_t i) const { return i == 0 ? t_ : slots_[Slot(top_ + static_cast<std::uint32_t>(i))]; }
+        void Set(std::int32_t i, std::uint32_t v) {
+            if (i == 0) t_ = v;
+            else slots_[Slot(top_ + static_cast<std::uint32_t>(i))] = v;
+        }
+        std::uint32_t GetTop() const { return t_; }
+        void SetTop(std::uint32_t v) { t_ = v; }
+        void Push(std::uint32_t v) {
+            slots_[top_] = t_;
+            top_ = static_cast<std::uint32_t>(Slot(top_ - 1));
+            t_ = v;
+        }
+        void Pop() {
+            slots_[Slot(top_ + depth_)] = 0;
+            top_ = static_cast<std::uint32_t>(Slot(top_ + 1));
+            t_ = slots_[top_];
+        }
+
+    private:
+        friend class CStackCells;
+        std::uint32_t* slots_;
+        std::uint32_t top_;
+        std::uint32_t depth_;
+        std::uint32_t t_;
+    };
+    CHeld Hold() {
+        CHeld h;
+        h.slots_ = slots_.data();
+        h.top_ = top_;
+        h.depth_ = depth_;
+        h.t_ = slots_[top_];
+        return h;
+    }
+    void Release(const CHeld& h) {
+        top_ = h.top_;
+        slots_[top_] = h.t_;
+    }
     std::int32_t GetDepth() const { return static_cast<std::int32_t>(depth_); }
     // Kept within 4 to 100; the cells above the new depth are gone, the others stay.
     void SetDepth(std::int32_t depth);
@@ -92,38 +135,44 @@ public:
     // only that effect's code is left.
     [[gnu::always_inline]] void Apply(EStackEffect e, std::uint32_t aluResult, std::uint32_t operand,
                                       std::uint32_t returnTop, std::uint32_t bus) {
-        const std::uint32_t t = cells_.GetTop(), n = cells_.Get(1);
-        savedTop_ = t;
-        savedSecond_ = n;
+        SaveTop();
+        ApplyEffect(cells_, e, aluResult, operand, returnTop, bus);
+    }
+    // The effect on cells in either form, the stack's own or held (CStackCells::CHeld).
+    template <class Cells>
+    [[gnu::always_inline]] void ApplyEffect(Cells& cells, EStackEffect e, std::uint32_t aluResult,
+                                            std::uint32_t operand, std::uint32_t returnTop, std::uint32_t bus) const {
+        const std::uint32_t t = cells.GetTop(), n = cells.Get(1);
         switch (e) {
         case EStackEffect::Keep: break;
-        case EStackEffect::Pop: cells_.Pop(); break;
+        case EStackEffect::Pop: cells.Pop(); break;
         case EStackEffect::PopToAlu:
-            cells_.Pop();
-            cells_.SetTop(Mask(aluResult));
+            cells.Pop();
+            cells.SetTop(Mask(aluResult));
             break;
         case EStackEffect::Pop2:
-            cells_.Pop();
-            cells_.Pop();
+            cells.Pop();
+            cells.Pop();
             break;
-        case EStackEffect::PushTop: cells_.Push(t); break;
-        case EStackEffect::PushSecond: cells_.Push(n); break;
-        case EStackEffect::PushOperand: cells_.Push(Mask(operand)); break;
-        case EStackEffect::PushBus: cells_.Push(Mask(bus)); break;
-        case EStackEffect::PushReturn: cells_.Push(Mask(returnTop)); break;
+        case EStackEffect::PushTop: cells.Push(t); break;
+        case EStackEffect::PushSecond: cells.Push(n); break;
+        case EStackEffect::PushOperand: cells.Push(Mask(operand)); break;
+        case EStackEffect::PushBus: cells.Push(Mask(bus)); break;
+        case EStackEffect::PushReturn: cells.Push(Mask(returnTop)); break;
         case EStackEffect::Swap:
-            cells_.SetTop(n);
-            cells_.Set(1, t);
+            cells.SetTop(n);
+            cells.Set(1, t);
             break;
         case EStackEffect::Rot:
-            cells_.SetTop(cells_.Get(2));
-            cells_.Set(1, t);
-            cells_.Set(2, n);
+            cells.SetTop(cells.Get(2));
+            cells.Set(1, t);
+            cells.Set(2, n);
             break;
-        case EStackEffect::TopBus: cells_.SetTop(Mask(bus)); break;
-        case EStackEffect::TopAlu: cells_.SetTop(Mask(aluResult)); break;
+        case EStackEffect::TopBus: cells.SetTop(Mask(bus)); break;
+        case EStackEffect::TopAlu: cells.SetTop(Mask(aluResult)); break;
         }
     }
+    CStackCells& Cells() { return cells_; }  // the control unit's clock
 
     std::uint32_t GetTop() const { return cells_.GetTop(); }
     std::uint32_t GetSecond() const { return cells_.Get(1); }

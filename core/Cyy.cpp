@@ -1,6 +1,8 @@
 #include "core/Cyy.h"
 
 #include <algorithm>
+#include <iterator>
+#include <type_traits>
 
 #include "compiler/Cword.h"
 #include "core/Cram.h"
@@ -207,20 +209,17 @@ bool CYY::NoCommand() {
 
 bool CYY::NoCommandHere(CYY& yy, const SCode&, std::uint32_t) { return yy.NoCommand(); }
 
-// One command, with what it is known at compile time: each kind keeps only its own code.
-template <EOp op, bool full>
-bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
-    if constexpr (!full && IsAluOp(op) && CALU::DependsOnSign(op)) {
-        if (Alu.GetSign()) return ExecuteFull<op>(yy, c, a);
-    }
-    if constexpr (!full && op == EOp::Store) {
-        const std::uint32_t at = StackData.GetTop();
-        if (!Ram.IsPlainCell(at) || Ports.Holds(at)) return ExecuteFull<op>(yy, c, a);
-    }
+// What one command does, with the command known at compile time so that each kind keeps only
+// its own code, on the data stack's cells in either form: the stack's own (a Step) or held in
+// registers (a Run). Leaves the next command's address in next and returns its entry; the bus
+// value and the ALU result go to bus and alu.
+template <EOp op, bool full, class Cells>
+[[gnu::always_inline]] inline const CYY::SCode* CYY::Command(CYY& yy, const SCode& c, std::uint32_t a, Cells& cells,
+                                                            std::uint32_t& next, std::uint32_t& bus,
+                                                            std::uint32_t& alu) {
     constexpr SFlow flow = FlowOf(op);
-    const std::uint32_t t = StackData.GetTop();
-    const std::uint32_t n = StackData.GetSecond();
-    std::uint32_t bus = 0, alu = 0;
+    const std::uint32_t t = cells.GetTop();
+    const std::uint32_t n = cells.Get(1);
     if constexpr (IsFetching(op)) {
         const std::uint32_t at = op == EOp::Constant ? c.operand : t;
         bus = Ports.Read(at) | Ram.ReadCell(at);  // RAM cells lie below the ports
@@ -235,8 +234,8 @@ bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
     } else if constexpr (flow.ret == EReturn::Pop) {
         StackReturn.Pop();  // RETURN, R> and R@ (which leaves the data stack as it is)
     }
-    StackData.Apply(StackEffectOf(op), alu, c.operand, StackReturn.GetSavedTop(), bus);
-    std::uint32_t next = c.next;
+    StackData.ApplyEffect(cells, StackEffectOf(op), alu, c.operand, StackReturn.GetSavedTop(), bus);
+    next = c.next;
     const SCode* at = c.nextCode;
     bool located = c.nextLocated;
     if constexpr (op == EOp::Jz) {
@@ -256,6 +255,7 @@ bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
         located = at->located;
         Irq.EndInterrupt(static_cast<std::int32_t>(StackReturn.GetPoppedTag()));
     } else if constexpr (flow.next == ENext::Quit) {
+        static_assert(std::is_same_v<Cells, CStackCells>, "a restart resets the stack's own cells");
         // A restart with empty stacks, no interrupt and cleared ports. The RAM keeps what was
         // stored, as the block RAMs do: only loading the chip gives them their initial values.
         next = 0;
@@ -277,6 +277,23 @@ bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
             Ram.WritePlainCell(t, n);
         }
     }
+    return at;
+}
+
+// One clock of a command: the command on the stack's own cells, then the decode fields.
+template <EOp op, bool full>
+bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
+    if constexpr (!full && IsAluOp(op) && CALU::DependsOnSign(op)) {
+        if (Alu.GetSign()) return ExecuteFull<op>(yy, c, a);
+    }
+    if constexpr (!full && op == EOp::Store) {
+        if (!IsPlainStore(StackData.GetTop())) return ExecuteFull<op>(yy, c, a);
+    }
+    CStackCells& cells = StackData.Cells();
+    const std::uint32_t t = cells.GetTop();
+    StackData.SaveTop();
+    std::uint32_t next = 0, bus = 0, alu = 0;
+    const SCode* at = Command<op, full>(yy, c, a, cells, next, bus, alu);
     // The control unit's own fields last: what the stores above wrote need not be read again.
     yy.address_ = next;
     yy.at_ = at;
@@ -285,6 +302,139 @@ bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
     if constexpr (IsFetching(op)) yy.bus_ = bus;
     if constexpr (IsAluOp(op)) yy.aluResult_ = alu;
     return true;
+}
+
+// One command of a run, on the held cells: the signed ALU words through the full form.
+template <EOp op>
+[[gnu::always_inline]] inline const CYY::SCode* CYY::RunCommand(const SCode* c, CStackCells::CHeld& cells,
+                                                               bool sign) {
+    std::uint32_t next = 0, bus = 0, alu = 0;
+    const auto a = static_cast<std::uint32_t>(c - code_.data());
+    if constexpr (IsAluOp(op) && CALU::DependsOnSign(op)) {
+        if (sign) return Command<op, true>(*this, *c, a, cells, next, bus, alu);
+    }
+    return Command<op, false>(*this, *c, a, cells, next, bus, alu);
+}
+
+// (GCC would merge the commands' identical ends into one shared jump, the switch again.)
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-crossjumping")))
+#endif
+std::uint64_t CYY::RunCommands(std::uint64_t clocks) {
+    CStackCells::CHeld cells = StackData.Cells().Hold();
+    const bool sign = Alu.GetSign();
+    const SCode* c = at_;
+    std::uint64_t left = clocks;  // never 0 here
+    // Each command jumps to the next one's code itself (labels as values, which GCC and Clang
+    // both have): one indirect jump a clock that the processor predicts from where it stands.
+    // Every command runs but those that leave the run before they start: a restart, a store
+    // that reaches a port or a constant, an address where no command starts. They run as a
+    // Step, after it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+    static const void* const kRun[] = {
+        &&L_Plus, &&L_Minus, &&L_Mul, &&L_Inc1, &&L_Dec1, &&L_Inc2,
+        &&L_Dec2, &&L_Not, &&L_Or, &&L_And, &&L_Xor, &&L_Swap,
+        &&L_Dup, &&L_Over, &&L_Rot, &&L_Drop, &&L_Eq, &&L_Ne,
+        &&L_Lt, &&L_Gt, &&L_Ge, &&L_Le, &&L_ZeroEq, &&L_ZeroLt,
+        &&L_ZeroGt, &&L_Min, &&L_Max, &&L_Shl, &&L_Shr, &&L_Abs,
+        &&L_Negate, &&L_Store, &&L_Fetch, &&L_ToR, &&L_RFrom, &&L_RFetch,
+        &&L_Quit, &&L_Address, &&L_Constant, &&L_Jmp, &&L_Jz, &&L_Call,
+        &&L_Return, &&L_Nop, &&L_None};
+    static_assert(std::size(kRun) == kOpCount + 1, "one label for each command, in the order of EOp");
+#define TVR_NEXT                                      \
+    if (--left == 0) goto leave;                      \
+    goto* kRun[static_cast<std::size_t>(c->op)]
+#define TVR_RUN(o)                                    \
+    L_##o : c = RunCommand<EOp::o>(c, cells, sign);   \
+    TVR_NEXT;
+    goto* kRun[static_cast<std::size_t>(c->op)];
+    TVR_RUN(Plus)
+    TVR_RUN(Minus)
+    TVR_RUN(Mul)
+    TVR_RUN(Inc1)
+    TVR_RUN(Dec1)
+    TVR_RUN(Inc2)
+    TVR_RUN(Dec2)
+    TVR_RUN(Not)
+    TVR_RUN(Or)
+    TVR_RUN(And)
+    TVR_RUN(Xor)
+    TVR_RUN(Swap)
+    TVR_RUN(Dup)
+    TVR_RUN(Over)
+    TVR_RUN(Rot)
+    TVR_RUN(Drop)
+    TVR_RUN(Eq)
+    TVR_RUN(Ne)
+    TVR_RUN(Lt)
+    TVR_RUN(Gt)
+    TVR_RUN(Ge)
+    TVR_RUN(Le)
+    TVR_RUN(ZeroEq)
+    TVR_RUN(ZeroLt)
+    TVR_RUN(ZeroGt)
+    TVR_RUN(Min)
+    TVR_RUN(Max)
+    TVR_RUN(Shl)
+    TVR_RUN(Shr)
+    TVR_RUN(Abs)
+    TVR_RUN(Negate)
+    TVR_RUN(Fetch)
+    TVR_RUN(ToR)
+    TVR_RUN(RFrom)
+    TVR_RUN(RFetch)
+    TVR_RUN(Address)
+    TVR_RUN(Constant)
+    TVR_RUN(Jmp)
+    TVR_RUN(Jz)
+    TVR_RUN(Call)
+    TVR_RUN(Nop)
+L_Store:
+    if (!IsPlainStore(cells.GetTop())) goto leave;
+    c = RunCommand<EOp::Store>(c, cells, sign);
+    TVR_NEXT;
+L_Return:
+    c = RunCommand<EOp::Return>(c, cells, sign);
+    // The end of a handler may let a held-back request start at the next clock.
+    if (Irq.MayStart()) {
+        --left;
+        goto leave;
+    }
+    TVR_NEXT;
+L_None:
+    if (c->handler == &NoCommandHere) goto leave;
+    c = RunCommand<EOp::None>(c, cells, sign);  // an opcode the table does not name
+    TVR_NEXT;
+L_Quit:
+leave:
+#undef TVR_RUN
+#undef TVR_NEXT
+#pragma GCC diagnostic pop
+    StackData.Cells().Release(cells);
+    at_ = c;
+    address_ = static_cast<std::uint32_t>(c - code_.data());
+    return clocks - left;
+}
+
+std::uint64_t CYY::Run(std::uint64_t clocks) {
+    std::uint64_t done = 0;
+    while (done < clocks) {
+        // All but the last clock as commands alone while nothing else is due; the last, and
+        // every clock with more to do, as a Step, which leaves the decode fields as a Step does.
+        if (clocks - done > 1 && fastFor_ == Rom.GetRevision() && !Irq.MayStart()) {
+            const std::int64_t free = Div.ClocksBeforeDue();
+            const std::uint64_t k = std::min<std::uint64_t>(clocks - done - 1, free > 0 ? static_cast<std::uint64_t>(free) : 0);
+            if (k != 0) {
+                const std::uint64_t ran = RunCommands(k);
+                Div.CountOff(static_cast<std::int64_t>(ran));
+                done += ran;
+            }
+        }
+        if (!Step()) return done;
+        ++done;
+    }
+    return done;
 }
 
 // The handlers by command, in the order of EOp.

@@ -3,6 +3,9 @@
 // command: divider tick, fetch, decode (an accepted interrupt becomes a CALL of its handler,
 // a taken JZ becomes JMP), bus read, ALU, return stack, data stack, next address, store.
 //
+// Run is many clocks at once, each as a Step would run it; where nothing but the commands is
+// due, they run with the command's code jumping to the next one's.
+//
 // The step runs from the ROM decoded once: per address the command's kind, operand and
 // successor, and the source position of a word occurrence that starts there. The table is
 // built again at the first step after the ROM or the command table changed. The decode
@@ -13,9 +16,12 @@
 #include <vector>
 
 #include "core/Calu.h"
+#include "core/Cram.h"
 #include "core/Crom.h"
+#include "core/Cstackdata.h"
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
+#include "peripherals/Cports.h"
 
 class CStandartWord;
 namespace ui {
@@ -53,6 +59,11 @@ public:
         const SCode& c = *at_;
         return c.handler(*this, c, address_);
     }
+    // Up to `clocks` clocks, ending in the state as many Steps leave, decode fields included.
+    // Returns the clocks run: fewer than asked only when one found no command (that one is not
+    // counted). Stretches of commands with nothing else due run with the top of the data stack
+    // and the command address in registers, so nothing may look at the models until it returns.
+    std::uint64_t Run(std::uint64_t clocks);
     // The effective mnemonic of the command at the command address ("" when none starts
     // there). With commit off nothing but the decode fields changes (the run thread's look).
     std::string Decode(bool commit);
@@ -121,8 +132,19 @@ private:
     // The handler's short form runs the usual case; the full form (out of line, so that the
     // short one hands over by a jump before it has done anything) also an ALU word on signed
     // data, and a store that reaches a port or a constant.
+    template <EOp op, bool full, class Cells>
+    static const SCode* Command(CYY& yy, const SCode& c, std::uint32_t a, Cells& cells, std::uint32_t& next,
+                                std::uint32_t& bus, std::uint32_t& alu);
     template <EOp op, bool full = false>
     static bool Execute(CYY& yy, const SCode& c, std::uint32_t a);
+    // A store the short forms make: into a RAM cell that is no constant's.
+    static bool IsPlainStore(std::uint32_t address) { return Ram.IsPlainCell(address) && !Ports.Holds(address); }
+    template <EOp op>
+    const SCode* RunCommand(const SCode* c, CStackCells::CHeld& cells, bool sign);
+    // Clocks of commands alone from the command address, up to the given count: the run stops
+    // before a command that needs a Step (see there), and after a return that lets a request
+    // start. Returns the clocks run.
+    std::uint64_t RunCommands(std::uint64_t clocks);
     template <EOp op>
     [[gnu::noinline]] static bool ExecuteFull(CYY& yy, const SCode& c, std::uint32_t a) {
         return Execute<op, true>(yy, c, a);

@@ -37,6 +37,10 @@ public:
     // count, true when a divider is due at this clock, and then the ticks of those due.
     bool CountDown() { return --left_ == 0; }
     void Service();
+    // The clocks that can pass before the next at which a divider is due, and those clocks
+    // counted off at once (a run of many clocks that has nothing due).
+    std::int64_t ClocksBeforeDue() const { return left_ - 1; }
+    void CountOff(std::int64_t clocks) { left_ -= clocks; }
     // The UARTs or the timers changed: which dividers drive which is looked at again.
     void Invalidate() { ServiceAt(GetStepCount() + 1); }
 

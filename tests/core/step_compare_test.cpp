@@ -4,6 +4,8 @@
 // source position and the decode fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,10 +153,8 @@ void Apply(const SEvent& e, CReferenceModel& ref) {
 
 class StepCompare : public ::testing::TestWithParam<SCase> {};
 
-TEST_P(StepCompare, SameStateAfterEveryClock) {
-    const SCase& k = GetParam();
-    ui::ScriptedMessageBoxes boxes;
-    tvrtest::Builder b;
+// Builds the case's program and prepares the model as the debugger does.
+void Prepare(const SCase& k, tvrtest::Builder& b) {
     ASSERT_TRUE(b.Build(k.program)) << b.Messages();
     if (!k.unnumbered.empty()) {
         std::vector<CStandartWord> words;
@@ -162,9 +162,15 @@ TEST_P(StepCompare, SameStateAfterEveryClock) {
             if (w.GetName() != k.unnumbered) words.push_back(w);
         Yy.SetCommands(words);
     }
-    // As the debugger is prepared.
     Yy.Reset();
     Rom.LocateAddress(0);
+}
+
+TEST_P(StepCompare, SameStateAfterEveryClock) {
+    const SCase& k = GetParam();
+    ui::ScriptedMessageBoxes boxes;
+    tvrtest::Builder b;
+    ASSERT_NO_FATAL_FAILURE(Prepare(k, b));
     CReferenceModel ref;
     ASSERT_TRUE(ref.State() == CaptureGlobalState());
 
@@ -195,6 +201,38 @@ TEST_P(StepCompare, SameStateAfterEveryClock) {
     std::size_t constantBoxes = 0;
     for (const auto& box : boxes.Shown()) constantBoxes += box.caption == "ОЗУ"_cp;
     EXPECT_EQ(constantBoxes, static_cast<std::size_t>(ref.GetConstantStores()));
+}
+
+// Yy.Run in stretches of many sizes: after each stretch the state is the reference model's
+// after as many clocks, the decode fields included. A stretch ends where the inputs dialog
+// acts, as the debugger stops for it.
+TEST_P(StepCompare, RunOfManyClocksEndsAsTheClocksOneByOne) {
+    const SCase& k = GetParam();
+    ui::ScriptedMessageBoxes boxes;
+    tvrtest::Builder b;
+    ASSERT_NO_FATAL_FAILURE(Prepare(k, b));
+    CReferenceModel ref;
+    static const int kStretches[] = {1, 2, 3, 5, 8, 13, 64, 1, 1, 200, 4, 997};
+    int clock = 1, stretch = 0;
+    bool ok = true;
+    while (ok && clock <= k.clocks) {
+        for (const SEvent& e : k.events)
+            if (e.clock == clock) Apply(e, ref);
+        if (k.lookAhead) {
+            ASSERT_EQ(Yy.Decode(false), ref.Decode(false)) << "look-ahead before clock " << clock;
+        }
+        int n = std::min(kStretches[stretch++ % std::size(kStretches)], k.clocks - clock + 1);
+        for (const SEvent& e : k.events)
+            if (e.clock > clock && e.clock < clock + n) n = e.clock - clock;
+        int ran = 0;
+        while (ran < n && ref.Step()) ++ran;
+        ok = ran == n;
+        ASSERT_EQ(Yy.Run(static_cast<std::uint64_t>(n)), static_cast<std::uint64_t>(ran)) << "clocks from " << clock;
+        const tvrtest::SModelState s = CaptureGlobalState();
+        const tvrtest::SModelState r = ref.State();
+        ASSERT_TRUE(s == r) << "after clock " << clock + ran - 1 << " (reference / model):\n" << r.Diff(s);
+        clock += n;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StepCompare, ::testing::ValuesIn(Cases()),
