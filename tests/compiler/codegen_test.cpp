@@ -145,7 +145,7 @@ TEST_F(CodegenTest, LongCallChainMarksWithoutDeepRecursion) {
 // The whole road for LEAVE: the word returns into "main" instead of jumping to the loop's limit.
 TEST_F(CodegenTest, LeaveReturnsToTheCaller) {
     ASSERT_TRUE(CompileLines({": W 3 1 DO LEAVE LOOP 7 ;", "W 9 QUIT"}));
-    ASSERT_TRUE(Linker.Link(Options));
+    ASSERT_TRUE(Link(Options));
     Yy.Reset();
     bool quit = false;
     for (int i = 0; i < 100 && !quit; ++i) {

@@ -186,7 +186,7 @@ TEST_F(ScannerTest, PageTextEndsAtNul) {
     std::string page = tvrtest::Page({"DUP"});
     page[5] = '\0';
     page += tvrtest::Page({"FOO"});
-    out.Clear();
+    messages.Clear();
     EXPECT_TRUE(compiler.Compile({page}));
     EXPECT_EQ(MainTokens(), "DUP");
 }
@@ -246,7 +246,7 @@ TEST_F(ScannerTest, AnyTextIsScannedSafely) {
             page += pieces[(next() >> 8) % (sizeof pieces / sizeof *pieces)];
             if (next() % 3) page += ' ';
         }
-        out.Clear();
+        messages.Clear();
         compiler.Compile({page});
         for (const std::string& m : Messages()) ASSERT_EQ(m.rfind("Обшибка в (на) странице 1, строка ", 0), 0u) << m;
     }

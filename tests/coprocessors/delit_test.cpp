@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "coprocessors/Cdelit.h"
-#include "core/Cvhdl.h"
 #include "peripherals/vhdl_build.h"
 #include "ui/MessageBox.h"
 #include "vhdl/cosim.h"
-#include "support/PageText.h"
 
 namespace {
 
@@ -18,20 +16,8 @@ using V = std::vector<std::string>;
 
 class DelitTest : public tvrtest::BuildTest {
 protected:
-    void SetUp() override {
-        BuildTest::SetUp();
-        Delits.Clear();
-    }
     // Compiles and links with the dividers of the grid, data of the given width and sign.
-    void Build(const V& lines, std::int32_t dataWidth, bool sign) {
-        Options = COptions(1, sign ? 1 : 0, dataWidth, 8, 8);
-        const std::string page = tvrtest::PageTextUtf8(lines);
-        messages.Clear();
-        const bool ok = compiler.Compile({page}) && Linker.Link(Options);
-        std::string all;
-        for (const auto& m : messages.All()) all += cp1251::ToUtf8(m) + "\n";
-        ASSERT_TRUE(ok) << all;
-    }
+    void Build(const V& lines, std::int32_t dataWidth, bool sign) { BuildTest::Build(lines, dataWidth, 1, sign); }
     void Divider(const std::string& name) { Row(delits, {name, ""}); }
     static V Declarations() {
         ui::Lines m;
@@ -185,17 +171,13 @@ TEST_F(DelitTest, TheHardwareDivides) {
         const SCase& c = cases[i];
         SCOPED_TRACE(c.name);
         PeripheralsTest::SetUp();
-        for (ui::Grid* g : {&ram, &ports, &delits}) g->SetRowCount(1);
+        ClearRows();
         Divider("d");
         Port("led", std::to_string(c.width), false, "", "", true, false);
         V lines = c.stores;
         lines.push_back("0 BEGIN 1+ DUP 12 = UNTIL DROP d @ led ! BEGIN 0 UNTIL");
         ASSERT_NO_FATAL_FAILURE(Build(lines, c.width, c.sign));
-        CVhdl vhdl;
-        ui::Lines memo;
-        vhdl.Generate("tvr_cpu", memo);
-        std::string text;
-        for (const std::string& l : memo.All()) text += l + "\n";
+        const std::string text = Generate();
         runs[i].design = tvrtest::InsertMonitor(text, outs);
         runs[i].bench = tvrtest::MakeTestbench("tvr_cpu", tvrtest::EntityPins(text), 200);
         runs[i].dir = std::make_unique<tvrtest::TempDir>();

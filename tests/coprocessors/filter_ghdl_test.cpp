@@ -12,18 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccompiler.h"
-#include "compiler/Clinker.h"
 #include "coprocessors/Cfilter.h"
-#include "core/Cvhdl.h"
 #include "peripherals/Cdiv.h"
 #include "shell/Coptions.h"
-#include "ui/Cp1251.h"
-#include "ui/Grid.h"
+#include "support/BuildFixture.h"
+#include "support/ResetModels.h"
 #include "ui/Lines.h"
 #include "ui/MessageBox.h"
 #include "vhdl/ghdl_runner.h"
-#include "support/PageText.h"
 
 namespace {
 
@@ -58,33 +54,16 @@ struct SProgramBuild {
 SProgramBuild BuildProgram(const std::vector<std::string>& forth, const std::vector<std::vector<std::string>>& ports,
                            std::int32_t w, const std::vector<const SFilter*>& filters) {
     SProgramBuild out;
-    Options = COptions(1, 1, w, 8, 8);
-    Div.Clear();
+    ResetModels();
     Div.Add("d", 2, false);
     Div.Add("q", 3, false);
-    Filters.Clear();
     for (const SFilter* f : filters) Filters.Insert(Filters.GetCount(), *f);
-    ui::Grid ram(tables::Ram::kCols, 1), portGrid(tables::Ports::kCols, 1), uarts(tables::Uarts::kCols, 1),
-        timers(tables::Timers::kCols, 1), delits(tables::Delits::kCols, 1);
-    portGrid.SetRowCount(static_cast<int>(ports.size()) + 1);
-    for (std::size_t r = 0; r < ports.size(); ++r)
-        for (std::size_t c = 0; c < ports[r].size(); ++c)
-            portGrid.SetCell(static_cast<int>(c), static_cast<int>(r) + 1, ports[r][c]);
-    ui::Lines messages, memo;
-    CCompiler compiler;
-    compiler.SetErrorOutput(&messages);
-    compiler.SetRamGrid(&ram);
-    compiler.SetPortsGrid(&portGrid);
-    compiler.SetUartGrid(&uarts);
-    compiler.SetTimersGrid(&timers);
-    compiler.SetDelitGrid(&delits);
-    Linker.SetErrorOutput(&messages);
-    const std::string page = tvrtest::PageText(forth);
-    out.ok = compiler.Compile({page}) && Linker.Link(Options);
-    for (const std::string& l : messages.All()) out.messages += cp1251::ToUtf8(l) + "\n";
+    BuildFixture b;
+    b.SetRows(b.ports, ports);
+    out.ok = b.Build(forth, COptions(1, 1, w, 8, 8));
+    out.messages = b.MessageText();
     if (!out.ok) return out;
-    CVhdl().Generate("tvr_cpu", memo);
-    out.text = Text(memo);
+    out.text = b.Generate();
     return out;
 }
 
@@ -201,7 +180,7 @@ TEST(FilterGhdl, ProgramsWithOneAndWithTwoFilters) {
         ASSERT_EQ(runs[i].result.status, 0) << FailureText(runs[i].result);
         EXPECT_EQ(LastOutputs(runs[i].result.output, 2), cases[i].want);
     }
-    Filters.Clear();
+    ResetModels();
 }
 
 // A test bench around one filter's declarations and statements: it writes each sample to

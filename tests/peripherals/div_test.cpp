@@ -8,6 +8,8 @@
 
 namespace {
 
+using tvrtest::PeripheralsTest;
+
 class DivTest : public PeripheralsTest {
 protected:
     void SetUp() override {

@@ -1,5 +1,6 @@
 #pragma once
-// Every peripheral test starts from empty models: the globals are shared by the whole program.
+// Every peripheral test starts from the models' start state, with 8-bit unsigned data: the
+// globals are shared by the whole program.
 #include <gtest/gtest.h>
 
 #include "core/Calu.h"
@@ -10,23 +11,17 @@
 #include "peripherals/Cports.h"
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
+#include "support/ResetModels.h"
+
+namespace tvrtest {
 
 class PeripheralsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Ports.Clear();
-        Ports.SetAddressing(0, 0);
-        Ports.ShowInGrid(nullptr);
-        Irq.ClearSources();
-        Irq.ShowInGrid(nullptr);
-        Div.Clear();
-        Uarts.Clear();
-        Uarts.ShowInGrid(nullptr);
-        Timers.Clear();
-        Timers.ShowInGrid(nullptr);
+        ResetModels();
         Alu.SetFormat(false, 8);
-        Ram.Clear();
-        Rom.Clear();
     }
-    void TearDown() override { SetUp(); }
+    void TearDown() override { ResetModels(); }
 };
+
+}  // namespace tvrtest

@@ -6,6 +6,8 @@
 
 namespace {
 
+using tvrtest::PeripheralsTest;
+
 class IrqTest : public PeripheralsTest {
 protected:
     // Sources by name and priority, with vectors 100 + index.

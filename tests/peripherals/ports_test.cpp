@@ -3,7 +3,7 @@
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 
-using PortsTest = PeripheralsTest;
+using PortsTest = tvrtest::PeripheralsTest;
 
 TEST_F(PortsTest, MaskKeepsTheLowWidthBitsAndAllBitsForWidthsZeroAndThirtyTwo) {
     struct Case {

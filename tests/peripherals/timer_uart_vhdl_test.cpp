@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "coprocessors/Cdelit.h"
-#include "core/Cvhdl.h"
-#include "ui/MessageBox.h"
 #include "core/Crom.h"
 #include "core/Cyy.h"
+#include "ui/MessageBox.h"
 #include "vhdl/cosim.h"
 #include "vhdl_build.h"
-#include "support/PageText.h"
 
 namespace tvrtest {
 namespace {
@@ -23,17 +21,6 @@ using V = std::vector<std::string>;
 
 class TimerUartVhdlTest : public BuildTest {
 protected:
-    // As BuildTest::Build, with the chip and the sign of the data chosen.
-    void Build(const V& lines, std::int32_t dataWidth = 8, std::int32_t chip = 1, bool sign = false) {
-        Options = COptions(chip, sign ? 1 : 0, dataWidth, 8, 8);
-        const std::string page = tvrtest::PageTextUtf8(lines);
-        messages.Clear();
-        const bool ok = compiler.Compile({page}) && Linker.Link(Options);
-        std::string all;
-        for (const auto& m : messages.All()) all += cp1251::ToUtf8(m) + "\n";
-        ASSERT_TRUE(ok) << all;
-    }
-
     void SetUp() override {
         BuildTest::SetUp();
         Div.Add("f", 4, false);
@@ -342,7 +329,7 @@ TEST_F(TimerUartVhdlTest, TheWholeProcessorAnalysesElaboratesAndRuns) {
         const SConfig& c = configs[i];
         SCOPED_TRACE(c.name);
         PeripheralsTest::SetUp();
-        for (ui::Grid* g : {&ram, &ports, &uarts, &timers, &delits}) g->SetRowCount(1);
+        ClearRows();
         for (const V& d : c.dividers) Div.Add(d[0], std::stoi(d[1]), !d[2].empty());
         for (const V& u : c.uarts) Row(uarts, u);
         for (const V& t : c.timers) Row(timers, t);
@@ -350,11 +337,7 @@ TEST_F(TimerUartVhdlTest, TheWholeProcessorAnalysesElaboratesAndRuns) {
         Port("led", std::to_string(c.width), false, "", "", true, false);
         ASSERT_NO_FATAL_FAILURE(Build(c.lines, c.width, c.chip, c.sign));
         ASSERT_EQ(Delits.Count(), static_cast<std::int32_t>(c.delits.size()));
-        CVhdl vhdl;
-        ui::Lines memo;
-        vhdl.Generate("tvr_cpu", memo);
-        std::string text;
-        for (const std::string& l : memo.All()) text += l + "\n";
+        const std::string text = Generate();
         runs[i].design = tvrtest::InsertMonitor(text, {"led_out"});
         runs[i].bench = tvrtest::MakeTestbench("tvr_cpu", tvrtest::EntityPins(text), 400);
         runs[i].dir = std::make_unique<tvrtest::TempDir>();
@@ -403,11 +386,7 @@ protected:
         SCoRun r;
         Build(lines);
         if (HasFatalFailure()) return r;
-        CVhdl vhdl;
-        ui::Lines memo;
-        vhdl.Generate("tvr_cpu", memo);
-        std::string text;
-        for (const std::string& l : memo.All()) text += l + "\n";
+        const std::string text = Generate();
         Yy.Reset();
         r.modelPc.push_back(Yy.GetAddress());
         r.modelProbe.push_back(probe());

@@ -7,6 +7,8 @@
 
 namespace {
 
+using tvrtest::PeripheralsTest;
+
 class TimerTest : public PeripheralsTest {
 protected:
     // A timer "t" of the given width on the divider "f" (ratio 1), its port at data address 0.

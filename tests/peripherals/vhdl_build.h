@@ -11,70 +11,34 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccompiler.h"
-#include "compiler/Clinker.h"
 #include "core/Cstackdata.h"
-#include "coprocessors/Cfilter.h"
 #include "fixture.h"
 #include "shell/Coptions.h"
+#include "support/BuildFixture.h"
 #include "ui/Cp1251.h"
-#include "ui/Grid.h"
 #include "ui/Lines.h"
-#include "support/PageText.h"
-#include "support/Text.h"
 #include "vhdl/ghdl_runner.h"
 
 namespace tvrtest {
 
-
-class BuildTest : public PeripheralsTest {
+// The peripherals' start state and the compile-and-link helper, its pane given to the Linker
+// again after the reset.
+class BuildTest : public PeripheralsTest, protected BuildFixture {
 protected:
     void SetUp() override {
         PeripheralsTest::SetUp();
-        Filters.Clear();
-        compiler.SetErrorOutput(&messages);
-        compiler.SetRamGrid(&ram);
-        compiler.SetPortsGrid(&ports);
-        compiler.SetUartGrid(&uarts);
-        compiler.SetTimersGrid(&timers);
-        compiler.SetDelitGrid(&delits);
-        Linker.SetErrorOutput(&messages);
-    }
-    void TearDown() override {
-        Linker.SetErrorOutput(nullptr);
-        PeripheralsTest::TearDown();
+        Connect();
     }
 
-    static void Row(ui::Grid& g, const std::vector<std::string>& cellsUtf8) {
-        const int r = g.RowCount();
-        g.SetRowCount(r + 1);
-        for (std::size_t c = 0; c < cellsUtf8.size(); ++c) g.SetCell(static_cast<int>(c), r, Cp(cellsUtf8[c]));
-    }
-    void Variable(const std::string& name) { Row(ram, {"", name, "1", "variable", "0"}); }
-    // name, width, input, interrupt, priority, output, output strobe
-    void Port(const std::string& name, const std::string& width, bool in, const std::string& irq,
-              const std::string& priority, bool out, bool strobe) {
-        Row(ports, {name, width, in ? "+" : "", irq, priority, out ? "+" : "", strobe ? "+" : ""});
-    }
+    void Variable(const std::string& name) { RamCell(name, "1", "variable", "0"); }
 
-    // Compiles the Forth lines with the grids and links; fails the test on an error.
-    void Build(const std::vector<std::string>& lines, std::int32_t dataWidth = 8) {
-        Options = COptions(1, 0, dataWidth, 8, 8);
-        const std::string page = tvrtest::PageTextUtf8(lines);
-        messages.Clear();
-        bool ok = compiler.Compile({page}) && Linker.Link(Options);
-        std::string all;
-        for (const auto& m : messages.All()) all += cp1251::ToUtf8(m) + "\n";
-        ASSERT_TRUE(ok) << all;
+    // Compiles the Forth lines with the grids and links, on the chosen chip and data; fails
+    // the test on an error.
+    void Build(const std::vector<std::string>& lines, std::int32_t dataWidth = 8, std::int32_t chip = 1,
+               bool sign = false) {
+        const bool ok = BuildFixture::Build(lines, COptions(chip, sign ? 1 : 0, dataWidth, 8, 8));
+        ASSERT_TRUE(ok) << MessageText();
     }
-
-    ui::Lines messages;
-    ui::Grid ram{tables::Ram::kCols, 1};
-    ui::Grid ports{tables::Ports::kCols, 1};
-    ui::Grid uarts{tables::Uarts::kCols, 1};
-    ui::Grid timers{tables::Timers::kCols, 1};
-    ui::Grid delits{tables::Delits::kCols, 1};
-    CCompiler compiler;
 };
 
 // What the wrapper declares in place of the core: the signals the peripherals read and drive.

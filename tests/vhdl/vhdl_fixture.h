@@ -5,17 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccompiler.h"
-#include "compiler/Clinker.h"
-#include "coprocessors/Cfilter.h"
-#include "core/Cvhdl.h"
 #include "peripherals/Cdiv.h"
 #include "shell/Coptions.h"
-#include "ui/Cp1251.h"
-#include "ui/Grid.h"
-#include "ui/Lines.h"
-#include "support/PageText.h"
-#include "support/Text.h"
+#include "support/BuildFixture.h"
+#include "support/ResetModels.h"
 
 namespace tvrtest {
 
@@ -35,67 +28,21 @@ struct SProgram {
     std::int32_t returnDepth = 8;
 };
 
-class Builder {
+class Builder : public BuildFixture {
 public:
-    // Compiles and links; false (with the messages in `messages`) on failure.
+    // Puts every model back to its start state, then compiles and links the program; false
+    // (with the messages in `messages`) on failure.
     bool Build(const SProgram& p) {
-        Options = COptions(p.chip, p.sign ? 1 : 0, p.width, p.dataDepth, p.returnDepth);
-        Div.Clear();
+        ResetModels();
         for (const auto& d : p.dividers) Div.Add(d.at(0), std::stoi(d.at(1)), d.size() > 2 && !d[2].empty());
-        Filters.Clear();
-        SetRows(ram_, p.cells, 1);
-        SetRows(ports_, p.ports, 0);
-        SetRows(uarts_, p.uarts, 0);
-        SetRows(timers_, p.timers, 0);
-        compiler_.SetErrorOutput(&messages);
-        compiler_.SetRamGrid(&ram_);
-        compiler_.SetPortsGrid(&ports_);
-        compiler_.SetUartGrid(&uarts_);
-        compiler_.SetTimersGrid(&timers_);
-        compiler_.SetDelitGrid(&delits_);
-        Linker.SetErrorOutput(&messages);
-        messages.Clear();
-        const std::string page = tvrtest::PageTextUtf8(p.lines);
-        if (!compiler_.Compile({page})) return false;
-        return Linker.Link(Options);
+        SetRows(ram, p.cells, 1);  // column 0 of the RAM table is the row number, not read
+        SetRows(ports, p.ports);
+        SetRows(uarts, p.uarts);
+        SetRows(timers, p.timers);
+        return BuildFixture::Build(p.lines, COptions(p.chip, p.sign ? 1 : 0, p.width, p.dataDepth, p.returnDepth));
     }
 
-    // The generated text, lines joined with line feeds (CP1251).
-    std::string Generate(const std::string& entity = "tvr_cpu") {
-        CVhdl vhdl;
-        vhdl.Generate(entity, memo);
-        std::string text;
-        for (const std::string& l : memo.All()) {
-            text += l;
-            text += '\n';
-        }
-        return text;
-    }
-
-    std::string Messages() const {
-        std::string m;
-        for (const std::string& l : messages.All()) m += cp1251::ToUtf8(l) + "\n";
-        return m;
-    }
-
-    ui::Lines messages;
-    ui::Lines memo;
-
-private:
-    // firstCol 1: the RAM table's column 0 is the row number, not read.
-    static void SetRows(ui::Grid& g, const std::vector<std::vector<std::string>>& rows, int firstCol) {
-        g.SetRowCount(static_cast<int>(rows.size()) + 1);
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            for (std::size_t c = 0; c < rows[r].size(); ++c)
-                g.SetCell(static_cast<int>(c) + firstCol, static_cast<int>(r) + 1, Cp(rows[r][c]));
-    }
-
-    ui::Grid ram_{tables::Ram::kCols, 1};
-    ui::Grid ports_{tables::Ports::kCols, 1};
-    ui::Grid uarts_{tables::Uarts::kCols, 1};
-    ui::Grid timers_{tables::Timers::kCols, 1};
-    ui::Grid delits_{tables::Delits::kCols, 1};
-    CCompiler compiler_;
+    std::string Messages() const { return MessageText(); }
 };
 
 // The lines of a text.
