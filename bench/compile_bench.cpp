@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccompiler.h"
 #include "compiler/Clinker.h"
 #include "shell/Coptions.h"
-#include "ui/Grid.h"
-#include "ui/Lines.h"
+#include "support/BuildFixture.h"
 
 namespace {
 
@@ -52,27 +50,16 @@ std::vector<std::string> Program(int lines) {
     return pages;
 }
 
-struct Setup {
-    ui::Lines out;
-    ui::Grid ram{tables::Ram::kCols, 1}, ports{tables::Ports::kCols, 1}, uarts{tables::Uarts::kCols, 1},
-        timers{tables::Timers::kCols, 1}, delits{tables::Delits::kCols, 1};
-    CCompiler compiler;
-    Setup() {
-        compiler.SetErrorOutput(&out);
-        compiler.SetRamGrid(&ram);
-        compiler.SetPortsGrid(&ports);
-        compiler.SetUartGrid(&uarts);
-        compiler.SetTimersGrid(&timers);
-        compiler.SetDelitGrid(&delits);
-        Linker.SetErrorOutput(nullptr);
-    }
+// The link's report is not part of what is measured.
+struct Setup : tvrtest::BuildFixture {
+    Setup() { Linker.SetErrorOutput(nullptr); }
 };
 
 void BM_Compile(benchmark::State& state) {
     const std::vector<std::string> pages = Program(static_cast<int>(state.range(0)));
     Setup s;
     for (auto _ : state) {
-        s.out.Clear();
+        s.messages.Clear();
         if (!s.compiler.Compile(pages)) state.SkipWithError("compile failed");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -83,7 +70,7 @@ void BM_CompileAndLink(benchmark::State& state) {
     const std::vector<std::string> pages = Program(static_cast<int>(state.range(0)));
     Setup s;
     for (auto _ : state) {
-        s.out.Clear();
+        s.messages.Clear();
         if (!s.compiler.Compile(pages) || !Linker.Link(Options)) state.SkipWithError("compile or link failed");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -5,23 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccompiler.h"
-#include "compiler/Clinker.h"
-#include "coprocessors/Cfilter.h"
 #include "core/Crom.h"
 #include "core/Cvhdl.h"
 #include "core/Cyy.h"
-#include "peripherals/Cdiv.h"
 #include "shell/Cbuild.h"
-#include "shell/Coptions.h"
+#include "support/BuildFixture.h"
+#include "support/ResetModels.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
-#include "support/PageText.h"
 
 namespace {
-
-std::string Page(const std::vector<std::string>& lines) { return tvrtest::PageText(lines); }
 
 bool Has(const ui::Lines& lines, const std::string& text) {
     for (const auto& l : lines.All())
@@ -29,23 +23,17 @@ bool Has(const ui::Lines& lines, const std::string& text) {
     return false;
 }
 
-struct BuildRoad : ::testing::Test {
-    CCompiler compiler;
+struct BuildRoad : ::testing::Test, tvrtest::BuildFixture {
+    ui::Lines& pane = messages;
     CVhdl vhdl;
-    ui::Lines pane, memo;
-    ui::Grid ram{tables::Ram::kCols, 1}, ports{tables::Ports::kCols, 1}, uarts{tables::Uarts::kCols, 1},
-        timers{tables::Timers::kCols, 1}, delits{tables::Delits::kCols, 1}, listing{5, 1};
+    ui::Grid listing{5, 1};
     std::vector<std::string> steps;  // the hooks in the order they ran
     bool clock = true;
     SBuild b;
 
     void SetUp() override {
-        Options = COptions(0, 0, 8, 8, 8);
-        Div.Clear();
-        Filters.Clear();
-        compiler.SetErrorOutput(&pane);
-        compiler.SetRamGrid(&ram);
-        Linker.SetErrorOutput(&pane);
+        tvrtest::ResetModels();
+        Connect();
         b.compiler = &compiler;
         b.vhdl = &vhdl;
         b.pane = &pane;
@@ -70,10 +58,7 @@ struct BuildRoad : ::testing::Test {
         pane.Add("old message");
         memo.Add("old vhdl");
     }
-    void TearDown() override {
-        Rom.ShowInGrid(nullptr);
-        Linker.SetErrorOutput(nullptr);
-    }
+    void TearDown() override { tvrtest::ResetModels(); }
 };
 
 TEST_F(BuildRoad, EachEndClosesWithItsMessage) {

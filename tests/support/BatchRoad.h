@@ -6,25 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccompiler.h"
-#include "compiler/Clinker.h"
 #include "coprocessors/Cfilter.h"
+#include "core/Crom.h"
 #include "core/Cvhdl.h"
 #include "peripherals/Cdiv.h"
 #include "shell/Cbuild.h"
 #include "shell/Coptions.h"
 #include "shell/Cproject.h"
 #include "shell/Tables.h"
+#include "support/BuildFixture.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
 
 namespace tvrtest {
 
-class BatchRoad {
+class BatchRoad : public BuildFixture {
 public:
     BatchRoad() {
-        compiler.SetErrorOutput(&pane);
-        compiler.SetRamGrid(&ram);
         build.compiler = &compiler;
         build.vhdl = &generator;
         build.pane = &pane;
@@ -39,8 +37,8 @@ public:
             return Div.CheckGrid(dividers, clock, &clockHz);
         };
     }
-    BatchRoad(const BatchRoad&) = delete;
-    BatchRoad& operator=(const BatchRoad&) = delete;
+    // The listing grid goes with the road.
+    ~BatchRoad() { Rom.ShowInGrid(nullptr); }
 
     // Takes over the project's options, filters and tables, and runs the whole road on its
     // pages, the linker writing into the pane; entityName is CP1251.
@@ -54,7 +52,7 @@ public:
         project.delitsTable.ToGrid(delits, true);
         project.divTable.ToGrid(dividers, true);
         clock = project.clock;
-        Linker.SetErrorOutput(&pane);
+        Connect();
         return RunBuild(build, PageTexts(project), entityName);
     }
 
@@ -65,11 +63,10 @@ public:
         return pages;
     }
 
-    ui::Lines pane, vhdl;
-    ui::Grid ram{tables::Ram::kCols, 1}, ports{tables::Ports::kCols, 1}, uarts{tables::Uarts::kCols, 1},
-        timers{tables::Timers::kCols, 1}, delits{tables::Delits::kCols, 1}, dividers{tables::Div::kCols, 1};
+    ui::Lines& pane = messages;
+    ui::Lines& vhdl = memo;
+    ui::Grid dividers{tables::Div::kCols, 1};
     ui::Grid listing{5, 1};
-    CCompiler compiler;
     CVhdl generator;
     SBuild build;
     std::string clock;

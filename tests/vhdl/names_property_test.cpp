@@ -230,7 +230,6 @@ SBuilt Build(const SProject& p, const std::string& clock = "50000000", const std
     tvrtest::BatchRoad road;
     SBuilt out;
     out.linked = road.Run(project.Project(), fileStem) == EBuildResult::Linked;
-    Linker.SetErrorOutput(nullptr);
     for (const std::string& l : road.pane.All()) out.messages += cp1251::ToUtf8(l) + "\n";
     for (const std::string& l : road.vhdl.All()) out.text += l + "\n";
     out.names = road.compiler.GetVhdlNames();
