@@ -6,16 +6,15 @@
 #include "core/Crom.h"
 #include "peripherals/Cport.h"
 #include "peripherals/Cports.h"
+#include "support/ResetModels.h"
 #include "ui/Cp1251.h"
 
 namespace {
 
 class DictionaryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Ports.Clear();
-        Dictionary.FillStandardWords();
-    }
+    void SetUp() override { tvrtest::ResetModels(); }
+    void TearDown() override { tvrtest::ResetModels(); }
     static std::int32_t Op(const char* name) {
         return Dictionary.FindStandardWord(name)->GetCode().GetFirstOpcode();
     }

@@ -10,9 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "compiler/Clinker.h"
+#include "ui/widgets/MemoView.h"
 #include "coprocessors/Cfilter.h"
 #include "coprocessors/SoprochForm.h"
 #include "core/Cram.h"
@@ -37,15 +41,16 @@
 #include "shell/ModulForm.h"
 #include "shell/RamForm.h"
 #include "shell/RunForm.h"
+#include "support/ModalScript.h"
 #include "support/ProjectBuilder.h"
+#include "support/ResetModels.h"
+#include "support/Text.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
-#include "support/ModalScript.h"
-#include "support/Text.h"
 
 namespace {
 
@@ -96,10 +101,7 @@ struct Commands : ::testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        Options = COptions();
-        Div.Clear();
-        Filters.Clear();
-        Moduls.Clear();
+        tvrtest::ResetModels();
         CDiv::SetDecimalSeparator('.');
         dir = fs::temp_directory_path() / ("tvr-commands-" + std::to_string(::getpid()));
         fs::create_directories(dir);
@@ -125,10 +127,7 @@ struct Commands : ::testing::Test {
         SoprochForm = nullptr;
         ModulForm = nullptr;
         RunForm = nullptr;
-        Linker.SetErrorOutput(nullptr);
-        Moduls.Clear();
-        Filters.Clear();
-        CDiv::SetDecimalSeparator(0);
+        tvrtest::ResetModels();  // the form's message pane is gone
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -175,6 +174,12 @@ TEST_F(Commands, CompileAndLinkTheUntitledProject) {
     const Strings fixed = {"Компиляция выполнить ok", "Линковка свершиться ok", "Отладка ждёт умелого руководства..."};
     for (const auto& m : fixed) EXPECT_TRUE(PaneHas(form->EditError, m)) << m;
     EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    // The pane's caret waits at the start of that line, so the view shows it from its first
+    // column rather than following the caret to the end of the line.
+    const QTextCursor caret = form->EditErrorView->textCursor();
+    EXPECT_EQ(caret.blockNumber(), form->EditErrorView->document()->blockCount() - 1);
+    EXPECT_EQ(caret.positionInBlock(), 0);
+    EXPECT_EQ(form->EditErrorView->horizontalScrollBar()->value(), 0);
     EXPECT_TRUE(PaneHas(form->MemoVhdl, "entity Bez_imeni is"));
     EXPECT_FALSE(PaneHas(form->MemoVhdl, "from before"));
     EXPECT_EQ(form->grid_debug_Text2.RowCount(), Rom.CountWords() + 1);

@@ -18,13 +18,14 @@
 #include "peripherals/PeripheryForm.h"
 #include "peripherals/PortsForm.h"
 #include "shell/MainForm.h"
+#include "support/ModalScript.h"
+#include "support/ResetModels.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
-#include "support/ModalScript.h"
 
 using ui::widgets::Q;
 using tvrtest::ModalScript;
@@ -230,25 +231,19 @@ struct InputFixture : ::testing::Test {
     ui::Grid portsView{4, 1, 0, 0};
     ui::Grid irqView{3, 1, 0, 0};
     void SetUp() override {
-        Ports.Clear();
+        tvrtest::ResetModels();
         Ports.SetAddressing(4, 2);  // two RAM cells before the ports
         Ports.Add(CPort("a", 8, true, false, false, false));   // address 2
         Ports.Add(CPort("o", 8, false, true, false, false));   // address 3, no input: not listed
         Ports.Add(CPort("b", 4, true, true, false, false));    // address 4
         Ports.Add(CPort("c", 16, true, false, false, false));  // address 5
-        Irq.ClearSources();
         Irq.Add("IRQ_a", 1);
         Irq.Add("IRQ_b", 2);
         Irq.Add("IRQ_c", 3);
         Ports.ShowInGrid(&portsView);
         Irq.ShowInGrid(&irqView);
     }
-    void TearDown() override {
-        Ports.ShowInGrid(nullptr);
-        Irq.ShowInGrid(nullptr);
-        Ports.Clear();
-        Irq.ClearSources();
-    }
+    void TearDown() override { tvrtest::ResetModels(); }
     static std::uint32_t Input(const char* name) { return Ports.At(Ports.IndexOf(name)).GetInputValue(); }
 };
 }  // namespace
@@ -378,13 +373,10 @@ namespace {
 struct DivFixture : ::testing::Test {
     TDivForm f;
     void SetUp() override {
+        tvrtest::ResetModels();
         CDiv::SetDecimalSeparator(',');
-        Div.Clear();
     }
-    void TearDown() override {
-        CDiv::SetDecimalSeparator(0);
-        Div.Clear();
-    }
+    void TearDown() override { tvrtest::ResetModels(); }
     bool OkEnabled() const { return f.ButOk->isEnabledTo(&f); }
 };
 }  // namespace

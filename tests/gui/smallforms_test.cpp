@@ -29,13 +29,14 @@
 #include "shell/PrintForm.h"
 #include "shell/RunForm.h"
 #include "shell/Tables.h"
+#include "support/ModalScript.h"
 #include "support/ProjectBuilder.h"
+#include "support/ResetModels.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
-#include "support/ModalScript.h"
 
 // The module record's "signals" field shares its name with a Qt keyword macro.
 #undef signals
@@ -201,13 +202,13 @@ struct Moduls3 : ::testing::Test {
     // The dialog opened on modules a, b, c, the row of `row` selected, and left open: the runner
     // keeps it in exec() until the test ends it with OK or Cancel.
     void SetUp() override {
-        Moduls.Clear();
+        tvrtest::ResetModels();
         for (const char* n : {"a", "b", "c"}) {
             Moduls.Insert(Moduls.Count(), Module(n, std::string("p_") + n));
             table.AddRow({n});
         }
     }
-    void TearDown() override { Moduls.Clear(); }
+    void TearDown() override { tvrtest::ResetModels(); }
 
     // Runs the dialog with `act` done while it is shown; returns Execute's result.
     bool Run(const std::function<void()>& act) {

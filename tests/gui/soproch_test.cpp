@@ -16,6 +16,8 @@
 #include "coprocessors/SoprochForm.h"
 #include "shell/Coptions.h"
 #include "shell/MainForm.h"
+#include "support/ModalScript.h"
+#include "support/ResetModels.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
@@ -23,7 +25,6 @@
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
 #include "ui/widgets/TrackBar.h"
-#include "support/ModalScript.h"
 
 using ui::widgets::Q;
 using tvrtest::ModalScript;
@@ -66,12 +67,8 @@ struct SoprochFixture : ::testing::Test {
     std::unique_ptr<TSoprochForm> form = std::make_unique<TSoprochForm>();
     CTextOfGrid filters{tables::Filters::kSpec};
     CTextOfGrid delits{tables::Delits::kSpec};
-    COptions savedOptions = Options;
 
-    void TearDown() override {
-        Filters.Clear();
-        Options = savedOptions;
-    }
+    void TearDown() override { tvrtest::ResetModels(); }
     // Filters holds the given low-pass records, the table their names.
     void Project(const Strings& names) {
         Filters.Clear();

@@ -13,6 +13,7 @@
 #include "shell/Cmoduls.h"
 #include "shell/Tables.h"
 #include "support/ProjectBuilder.h"
+#include "support/ResetModels.h"
 #include "support/TempDir.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -60,9 +61,7 @@ struct Document : ::testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        Options = COptions();
-        Filters.Clear();
-        Moduls.Clear();
+        tvrtest::ResetModels();
         doc.views = w.Views();
         doc.OnSavedChanged = [this](bool s) { savedEvents.push_back(s); };
         doc.OnReplacing = [this] { ++replacing; };
@@ -70,9 +69,7 @@ struct Document : ::testing::Test {
         dir = tvrtest::FreshTempDir("tvr-document");
     }
     void TearDown() override {
-        Options = COptions();
-        Filters.Clear();
-        Moduls.Clear();
+        tvrtest::ResetModels();
         fs::remove_all(dir);
     }
     std::string Path(const std::string& name) const { return cp1251::FromUtf8Lossy((dir / name).string()); }

@@ -130,10 +130,8 @@ TEST(VhdlHelpers, InitLayout) {
 // The ROM emitter on a hand-made program of two-word commands.
 class RomText : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Ram.Clear();  // empties the component registry
-    }
-    void TearDown() override { Rom.Clear(); }
+    void SetUp() override { ResetModels(); }  // the RAM's component registry empty too
+    void TearDown() override { ResetModels(); }
     // A ROM of `words` words: two-word commands (and one NOP for an odd count).
     static void Load(std::uint32_t words, std::uint32_t k1, std::uint32_t k2, std::int32_t chip) {
         Options = COptions(chip, 0, 8, 8, 8);
