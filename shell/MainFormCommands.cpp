@@ -126,9 +126,7 @@ void TMainForm::CompileLinkerItemClick() {
     // The listing shown anew has lost the current-command marker.
     if (DebugThread) MarkListingRow(Yy.GetAddress());
     // The pane shows its last lines: the message that ended the command.
-    EditErrorView->Flush();
-    EditErrorView->moveCursor(QTextCursor::End);
-    EditErrorView->ensureCursorVisible();
+    EditErrorView->ShowLastLine();
 }
 
 // ---------------------------------------------------------------- project file

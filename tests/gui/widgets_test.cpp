@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -339,6 +340,30 @@ TEST(MemoView, AppendsInOneBatchRebuildsOnChangeAndTakesUserEdits) {
     ASSERT_EQ(lines.Count(), 3);
     EXPECT_EQ(lines[1], "bx");
     EXPECT_EQ(lines[2], "y");
+}
+
+// Lines added to a narrow pane show from their first column, the last of them in view, as
+// after a line added to a memo; the view does not follow the end of the last line sideways.
+TEST(MemoView, AddedLinesShowFromTheirStartAndTheLastInView) {
+    ui::Lines lines;
+    MemoView view(&lines);
+    view.resize(160, 90);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int round = 0; round < 2; ++round) {
+        lines.Clear();
+        view.Flush();
+        view.resize(160, 0);
+        for (int i = 0; i < 30; ++i) lines.Add(std::string(i % 3 == 0 ? 90 : 40, 'a' + static_cast<char>(i % 26)));
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        view.resize(160, 90);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        view.ensureCursorVisible();
+        EXPECT_EQ(view.horizontalScrollBar()->value(), 0) << "round " << round;
+        EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum()) << "round " << round;
+    }
 }
 
 TEST(Application, ExceptionInAHandlerIsShownAndTheLoopGoesOn) {

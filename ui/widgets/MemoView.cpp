@@ -52,8 +52,9 @@ void MemoView::Flush() {
     if (!rebuild_ && shown_ == count) return;
     applying_ = true;
     QScrollBar* v = verticalScrollBar();
-    bool atEnd = v->value() >= v->maximum();
-    if (rebuild_ || shown_ > count) {
+    const bool atEnd = v->value() >= v->maximum();
+    const bool rebuild = rebuild_ || shown_ > count;
+    if (rebuild) {
         QString all;
         for (int i = 0; i < count; ++i) {
             if (i) all += QLatin1Char('\n');
@@ -69,12 +70,29 @@ void MemoView::Flush() {
         QTextCursor c(document());
         c.movePosition(QTextCursor::End);
         c.insertText(add);
-        if (atEnd) v->setValue(v->maximum());
     }
     shown_ = count;
     rebuild_ = false;
     oldBlocks_ = document()->blockCount();
+    if (atEnd && !rebuild) CaretToLastLine();
     applying_ = false;
+}
+
+void MemoView::ShowLastLine() {
+    Flush();
+    CaretToLastLine();
+}
+
+void MemoView::CaretToLastLine() {
+    // As after a line added to a memo: the caret at the start of the last line, which is in
+    // view. Left at the end of that line, it would pull the view sideways at the next look for
+    // the caret (a click, the focus, a key).
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::StartOfBlock);
+    setTextCursor(c);
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 bool MemoView::event(QEvent* e) {
@@ -90,6 +108,15 @@ bool MemoView::viewportEvent(QEvent* e) {
 }
 
 void MemoView::paintEvent(QPaintEvent* e) { QPlainTextEdit::paintEvent(e); }
+
+void MemoView::resizeEvent(QResizeEvent* e) {
+    // A pane that showed its last line still does when it grows (the message pane starts 0
+    // pixels high and is pulled open).
+    QScrollBar* v = verticalScrollBar();
+    const bool atEnd = v->value() >= v->maximum();
+    QPlainTextEdit::resizeEvent(e);
+    if (atEnd) v->setValue(v->maximum());
+}
 
 void MemoView::ContentsChange(int position, int removed, int added) {
     (void)removed;

@@ -16,6 +16,8 @@ public:
     ~MemoView() override;
     // Brings the widget up to date with the Lines now.
     void Flush();
+    // Flush, then the last line in view from its first column, the caret at its start.
+    void ShowLastLine();
 
     void LinesChanged() override;
     void LineAdded(int index) override;
@@ -24,12 +26,14 @@ protected:
     bool event(QEvent* e) override;          // guarded: the memo's key and change handlers
     bool viewportEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void Schedule();
+    void CaretToLastLine();
     void ContentsChange(int position, int removed, int added);
     ui::Lines* lines_;
     int shown_ = 0;          // lines of the Lines the widget shows
