@@ -169,10 +169,22 @@ void CYY::Build() {
         c.targetCode = &code_[c.target];
         c.nextLocated = c.next < n && code_[c.next].located;
         c.targetLocated = c.target < n && code_[c.target].located;
+        c.run = RunOf(c);
     }
     at_ = &code_[0];
     builtFor_ = Rom.GetRevision();
     fastFor_ = kStale;
+}
+
+std::uint8_t CYY::RunOf(const SCode& c) {
+    if (c.handler == &NoCommandHere || c.op == EOp::Quit) return kStepOnly;
+    // (Where a return goes is known only when it runs: the run looks then.)
+    const ENext next = FlowOf(c.op).next;
+    const bool falls = next == ENext::One || next == ENext::Two;  // a JZ not taken too
+    const bool jumps = next == ENext::Operand || c.op == EOp::Jz;
+    if ((falls && c.nextCode->handler == &NoCommandHere) || (jumps && c.targetCode->handler == &NoCommandHere))
+        return kStepOnly;
+    return static_cast<std::uint8_t>(c.op);
 }
 
 // ---- The clock -------------------------------------------------------------------------------
@@ -327,9 +339,8 @@ std::uint64_t CYY::RunCommands(std::uint64_t clocks) {
     std::uint64_t left = clocks;  // never 0 here
     // Each command jumps to the next one's code itself (labels as values, which GCC and Clang
     // both have): one indirect jump a clock that the processor predicts from where it stands.
-    // Every command runs but those that leave the run before they start: a restart, a store
-    // that reaches a port or a constant, an address where no command starts. They run as a
-    // Step, after it.
+    // Every command runs but those that leave the run before they start (see kStepOnly) and
+    // a store that reaches a port or a constant. They run as a Step, after it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
     static const void* const kRun[] = {
@@ -340,15 +351,15 @@ std::uint64_t CYY::RunCommands(std::uint64_t clocks) {
         &&L_ZeroGt, &&L_Min, &&L_Max, &&L_Shl, &&L_Shr, &&L_Abs,
         &&L_Negate, &&L_Store, &&L_Fetch, &&L_ToR, &&L_RFrom, &&L_RFetch,
         &&L_Quit, &&L_Address, &&L_Constant, &&L_Jmp, &&L_Jz, &&L_Call,
-        &&L_Return, &&L_Nop, &&L_None};
-    static_assert(std::size(kRun) == kOpCount + 1, "one label for each command, in the order of EOp");
+        &&L_Return, &&L_Nop, &&L_None, &&leave};
+    static_assert(std::size(kRun) == kStepOnly + 1, "one label for each command, in the order of EOp");
 #define TVR_NEXT                                      \
     if (--left == 0) goto leave;                      \
-    goto* kRun[static_cast<std::size_t>(c->op)]
+    goto* kRun[c->run]
 #define TVR_RUN(o)                                    \
     L_##o : c = RunCommand<EOp::o>(c, cells, sign);   \
     TVR_NEXT;
-    goto* kRun[static_cast<std::size_t>(c->op)];
+    goto* kRun[c->run];
     TVR_RUN(Plus)
     TVR_RUN(Minus)
     TVR_RUN(Mul)
@@ -395,6 +406,9 @@ L_Store:
     c = RunCommand<EOp::Store>(c, cells, sign);
     TVR_NEXT;
 L_Return:
+    // A return to where no command starts runs as a Step: the failing clock after it must
+    // find the decode fields of the clock before.
+    if (code_[StackReturn.GetTopAddress() & addressMask_].handler == &NoCommandHere) goto leave;
     c = RunCommand<EOp::Return>(c, cells, sign);
     // The end of a handler may let a held-back request start at the next clock.
     if (Irq.MayStart()) {
@@ -403,7 +417,6 @@ L_Return:
     }
     TVR_NEXT;
 L_None:
-    if (c->handler == &NoCommandHere) goto leave;
     c = RunCommand<EOp::None>(c, cells, sign);  // an opcode the table does not name
     TVR_NEXT;
 L_Quit:

@@ -109,7 +109,13 @@ private:
         bool nextLocated = false;    // ... at next
         bool targetLocated = false;  // ... at target
         std::int32_t opcode = 0;     // cut to the opcode width
+        std::uint8_t run = 0;        // how a run takes it: the EOp, or kStepOnly
     };
+    // A run leaves before these, which run as a Step: an address where no command starts, a
+    // restart, and a command after which no command starts (the failing clock after it must
+    // find the decode fields that only a Step leaves).
+    enum : std::uint8_t { kStepOnly = kOpCount + 1 };
+    static std::uint8_t RunOf(const SCode& c);
     enum : std::uint32_t { kNoDecode = 0xFFFFFFFFu };
     static constexpr std::uint64_t kStale = ~std::uint64_t{0};
     // (The table covers every address of the ROM address width, so that on the short road

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/RandomProgram.h"
 #include "support/ReferenceModel.h"
 #include "ui/MessageBox.h"
 #include "vhdl/vhdl_fixture.h"
@@ -203,25 +205,25 @@ TEST_P(StepCompare, SameStateAfterEveryClock) {
     EXPECT_EQ(constantBoxes, static_cast<std::size_t>(ref.GetConstantStores()));
 }
 
-// Yy.Run in stretches of many sizes: after each stretch the state is the reference model's
-// after as many clocks, the decode fields included. A stretch ends where the inputs dialog
-// acts, as the debugger stops for it.
-TEST_P(StepCompare, RunOfManyClocksEndsAsTheClocksOneByOne) {
-    const SCase& k = GetParam();
-    ui::ScriptedMessageBoxes boxes;
+// Yy.Run in stretches beside the reference model clock by clock, the i-th stretch of
+// length(i) clocks, from the state as the debugger prepares it; the states must agree after
+// every stretch. A stretch also ends where an event of the inputs dialog comes, as the debugger
+// stops for it. Only a stretch's last clock is a Step; the one before it shows in the Step's
+// saved values (T and N before it), so passes with shifted stretches see every clock run
+// without a Step.
+void RunInStretches(const SCase& k, const std::function<int(int)>& length) {
     tvrtest::Builder b;
     ASSERT_NO_FATAL_FAILURE(Prepare(k, b));
     CReferenceModel ref;
-    static const int kStretches[] = {1, 2, 3, 5, 8, 13, 64, 1, 1, 200, 4, 997};
-    int clock = 1, stretch = 0;
+    int clock = 1;
     bool ok = true;
-    while (ok && clock <= k.clocks) {
+    for (int stretch = 0; ok && clock <= k.clocks; ++stretch) {
         for (const SEvent& e : k.events)
             if (e.clock == clock) Apply(e, ref);
         if (k.lookAhead) {
             ASSERT_EQ(Yy.Decode(false), ref.Decode(false)) << "look-ahead before clock " << clock;
         }
-        int n = std::min(kStretches[stretch++ % std::size(kStretches)], k.clocks - clock + 1);
+        int n = std::min(length(stretch), k.clocks - clock + 1);
         for (const SEvent& e : k.events)
             if (e.clock > clock && e.clock < clock + n) n = e.clock - clock;
         int ran = 0;
@@ -232,6 +234,32 @@ TEST_P(StepCompare, RunOfManyClocksEndsAsTheClocksOneByOne) {
         const tvrtest::SModelState r = ref.State();
         ASSERT_TRUE(s == r) << "after clock " << clock + ran - 1 << " (reference / model):\n" << r.Diff(s);
         clock += n;
+    }
+}
+
+// Stretches of many lengths, then of five clocks shifted by one to five.
+void RunInAllStretches(const SCase& k) {
+    static const int kStretches[] = {1, 2, 3, 5, 8, 13, 64, 1, 1, 200, 4, 997};
+    SCOPED_TRACE("stretches of many lengths");
+    ASSERT_NO_FATAL_FAILURE(RunInStretches(k, [](int i) { return kStretches[static_cast<std::size_t>(i) % std::size(kStretches)]; }));
+    for (int shift = 1; shift <= 5; ++shift) {
+        SCOPED_TRACE("stretches of 5 after " + std::to_string(shift));
+        ASSERT_NO_FATAL_FAILURE(RunInStretches(k, [shift](int i) { return i == 0 ? shift : 5; }));
+    }
+}
+
+TEST_P(StepCompare, RunOfManyClocksEndsAsTheClocksOneByOne) {
+    ui::ScriptedMessageBoxes boxes;
+    RunInAllStretches(GetParam());
+}
+
+// The same on random programs on random options (tests/support/RandomProgram.h).
+TEST(StepCompareRandom, RunOfManyClocksEndsAsTheClocksOneByOne) {
+    ui::ScriptedMessageBoxes boxes;
+    for (std::uint32_t seed = 1; seed <= 96; ++seed) {
+        const SCase k = Case("seed " + std::to_string(seed), tvrtest::CProgramMaker(seed).Make(), 600);
+        SCOPED_TRACE(k.name + "\n" + tvrtest::Describe(k.program));
+        ASSERT_NO_FATAL_FAILURE(RunInAllStretches(k));
     }
 }
 
