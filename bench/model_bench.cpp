@@ -4,11 +4,13 @@
 //    interrupt; their handlers count the interrupts taken in RAM, and the benchmark reports them.
 //  - Peripherals/N: the loop with N/2 timers and N/2 transmitting UARTs at the rates they run
 //    at on a 50 MHz processor clock (standard baud rates, timers at 1 kHz to 100 kHz).
-// Each reports its rate beside that of the reference model (the plain form of the same clock,
-// tests/support/ReferenceModel.h), measured in the same run on the same program.
-//  - ModelVersusGhdl/chip: the tight loop in the model and in GHDL's simulation of its VHDL, per
-//    chip family; GHDL's rate is the difference of a long and a short run, which leaves out its
-//    analysis and elaboration.
+// Each reports its rate through Yy.Step (one clock a call, as the debugger's run thread steps)
+// and through Yy.Run (many clocks a call: "run clocks/s"), beside that of the reference model
+// (the plain form of the same clock, tests/support/ReferenceModel.h), measured in the same run
+// on the same program.
+//  - ModelVersusGhdl/chip: the tight loop in the model (Yy.Run; step/ghdl for Yy.Step) and in
+//    GHDL's simulation of its VHDL, per chip family; GHDL's rate is the difference of a long
+//    and a short run, which leaves out its analysis and elaboration.
 // Rates are by CPU time (the model's thread, GHDL's processes), which the load of a shared
 // machine disturbs less than the wall clock.
 #include <benchmark/benchmark.h>
