@@ -32,8 +32,8 @@ public:
     BuildFixture& operator=(const BuildFixture&) = delete;
 
     // The compiler reads these grids and writes into the pane, and so does the Linker. Done
-    // when made and again at every link, so that of several helpers the one linking gets the
-    // report; ResetModels takes the pane from the Linker.
+    // when made; ResetModels takes the pane from the Linker, and every link gives it back, so
+    // that of several helpers the one linking gets the report.
     void Connect() {
         compiler.SetErrorOutput(&messages);
         compiler.SetRamGrid(&ram);
@@ -92,7 +92,7 @@ public:
     bool CompileLines(const std::vector<std::string>& linesUtf8) { return Compile({linesUtf8}); }
     // Links what the last compile left; the pane keeps what it holds.
     bool Link(const COptions& options) {
-        Connect();
+        Linker.SetErrorOutput(&messages);
         return Linker.Link(options);
     }
     // The options become the processor's (the compile reads them too), then one page is
