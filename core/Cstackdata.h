@@ -239,8 +239,9 @@ public:
     std::uint32_t GetSavedTop() const { return savedTop_; }
     // Low width - s bits of the saved top.
     std::uint32_t GetPoppedAddress() const { return savedTop_ & addressMask_; }
-    // The address a pop would give now.
+    // The address and the tag a pop would give now.
     std::uint32_t GetTopAddress() const { return cells_.Get(0) & addressMask_; }
+    std::uint32_t GetTopTag() const { return (cells_.Get(0) >> tagShift_) & (tagMask_ >> tagShift_); }
     // Top s bits of the saved top.
     std::uint32_t GetPoppedTag() const { return (savedTop_ >> tagShift_) & (tagMask_ >> tagShift_); }
     std::uint32_t GetTop() const { return cells_.Get(0); }

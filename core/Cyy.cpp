@@ -406,15 +406,13 @@ L_Store:
     c = RunCommand<EOp::Store>(c, cells, sign);
     TVR_NEXT;
 L_Return:
-    // A return to where no command starts runs as a Step: the failing clock after it must
-    // find the decode fields of the clock before.
-    if (code_[StackReturn.GetTopAddress() & addressMask_].handler == &NoCommandHere) goto leave;
-    c = RunCommand<EOp::Return>(c, cells, sign);
-    // The end of a handler may let a held-back request start at the next clock.
-    if (Irq.MayStart()) {
-        --left;
+    // The end of an interrupt handler runs as a Step: it tells the interrupt table, which may
+    // let a request start or want the dividers at the next clock. So does a return to where
+    // no command starts: the failing clock after it must find the decode fields of this one.
+    if (StackReturn.GetTopTag() != 0 ||
+        code_[StackReturn.GetTopAddress() & addressMask_].handler == &NoCommandHere)
         goto leave;
-    }
+    c = RunCommand<EOp::Return>(c, cells, sign);
     TVR_NEXT;
 L_None:
     c = RunCommand<EOp::None>(c, cells, sign);  // an opcode the table does not name

@@ -148,8 +148,9 @@ private:
     template <EOp op>
     const SCode* RunCommand(const SCode* c, CStackCells::CHeld& cells, bool sign);
     // Clocks of commands alone from the command address, up to the given count: the run stops
-    // before a command that needs a Step (see there), and after a return that lets a request
-    // start. Returns the clocks run.
+    // before a command that needs a Step (see kStepOnly, a store that reaches a port or a
+    // constant, the end of an interrupt handler). Nothing in between may read or change the
+    // dividers' count, which the caller counts off afterwards. Returns the clocks run.
     std::uint64_t RunCommands(std::uint64_t clocks);
     template <EOp op>
     [[gnu::noinline]] static bool ExecuteFull(CYY& yy, const SCode& c, std::uint32_t a) {
