@@ -226,7 +226,6 @@ void BM_ModelVersusGhdl(benchmark::State& state) {
     }
     ui::ScriptedMessageBoxes boxes;
     if (!Build(state, Loop(0, static_cast<std::int32_t>(state.range(0))))) return;
-    tvrtest::Builder generator;
     const std::string text = [&] {
         CVhdl vhdl;
         ui::Lines memo;

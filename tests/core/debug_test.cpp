@@ -86,10 +86,8 @@ protected:
 
     // Compiles the pages (the first is page 1) and links them.
     void BuildPages(const std::vector<std::vector<std::string>>& pages) {
-        std::vector<std::string> texts;
-        for (const auto& p : pages) texts.push_back(Page(p));
-        ASSERT_TRUE(compiler.Compile(texts));
-        ASSERT_TRUE(Linker.Link(Options));
+        ASSERT_TRUE(Compile(pages)) << MessageText();
+        ASSERT_TRUE(Link(Options)) << MessageText();
     }
 
     // As the debugger's preparation does: control unit at 0, ROM located there, thread made.
@@ -312,7 +310,7 @@ TEST_F(DebugThread, DestroyedWhileAReportWaitsOrFromInsideItsHandling) {
 TEST_F(DebugThread, NextLineStepsOverCallsAndHandlersWhateverInterruptsArrive) {
     for (const int period : {3, 5}) {
         SCOPED_TRACE("timer period " + std::to_string(period));
-        for (ui::Grid* g : {&ram, &timers}) g->SetRowCount(1);
+        ClearRows();
         Div.Clear();
         Div.Add("f", 2, false);
         Row(timers, {"t", "8", "f", "IRQ_t", "1"});

@@ -21,6 +21,7 @@
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "support/ResetModels.h"
 #include "ui/MessageBox.h"
 
 namespace {
@@ -51,13 +52,7 @@ CFunction Assemble(const std::string& fname, const std::vector<Cmd>& cmds) {
 class ControlUnit : public ::testing::Test {
 protected:
     void SetUp() override {
-        Rom.Clear();
-        Ram.Clear();
-        StackData.Clear();
-        StackReturn.Clear();
-        Ports.Clear();
-        Irq.ClearSources();
-        Div.Clear();
+        tvrtest::ResetModels();
         Alu.SetFormat(false, 8);
         StackData.SetDepth(8);
         StackData.SetWidth(8);
@@ -74,11 +69,7 @@ protected:
         Yy.SetCommands(words);
         Yy.Reset();
     }
-    void TearDown() override {
-        Irq.ClearSources();
-        Ports.Clear();
-        Alu.SetFormat(false, 0);
-    }
+    void TearDown() override { tvrtest::ResetModels(); }
 
     void Load(const std::vector<std::pair<std::string, std::vector<Cmd>>>& functions) {
         for (const auto& [name, cmds] : functions) Rom.AddFunction(Assemble(name, cmds));

@@ -37,29 +37,21 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/PaintBoxView.h"
+#include "support/BuildFixture.h"
 #include "support/PageText.h"
 
 namespace {
 
 std::string U8(const QString& s) { return s.toStdString(); }
 
-struct DebuggerFixture : ::testing::Test {
+struct DebuggerFixture : ::testing::Test, tvrtest::BuildFixture {
     TMainForm* form = nullptr;
     TDivForm* div = nullptr;
     TInputForm* input = nullptr;
-    CCompiler compiler;
-    ui::Lines out;
-    ui::Grid ports{tables::Ports::kCols, 1};
-    ui::Grid uarts{tables::Uarts::kCols, 1};
-    ui::Grid timers{tables::Timers::kCols, 1};
-    ui::Grid delits{tables::Delits::kCols, 1};
 
     void SetUp() override {
+        tvrtest::ResetModels();
         Options = COptions(0, 0, 8, 8, 8);
-        Div.Clear();
-        Filters.Clear();
-        Ram.SetRadix(16);  // as at start: a test before may have chosen decimal
-        StackData.SetRadix(16);
         CDiv::SetDecimalSeparator('.');
         div = new TDivForm;
         DivForm = div;
@@ -71,13 +63,9 @@ struct DebuggerFixture : ::testing::Test {
         form->resize(1100, 700);
         form->show();
         QApplication::processEvents();
-        compiler.SetErrorOutput(&out);
+        // The main window took the Linker's pane; the RAM cells come from the window's table.
+        Connect();
         compiler.SetRamGrid(&form->string_grid_RAM);
-        compiler.SetPortsGrid(&ports);
-        compiler.SetUartGrid(&uarts);
-        compiler.SetTimersGrid(&timers);
-        compiler.SetDelitGrid(&delits);
-        Linker.SetErrorOutput(&out);
     }
     void TearDown() override {
         form->SetSaved(true);
@@ -86,8 +74,8 @@ struct DebuggerFixture : ::testing::Test {
         delete input;
         DivForm = nullptr;
         delete div;
-        Linker.SetErrorOutput(nullptr);
-        CDiv::SetDecimalSeparator(0);
+        // The window gave the Linker its pane and bound the views: nothing may point there now.
+        tvrtest::ResetModels();
     }
 
     void Variable(const std::string& name) {
@@ -104,8 +92,8 @@ struct DebuggerFixture : ::testing::Test {
     void BuildAndStart(const std::vector<std::string>& lines) {
         const std::string text = tvrtest::PageText(lines);
         form->StopDebugging();  // as every compile does first
-        ASSERT_TRUE(compiler.Compile({text}));
-        ASSERT_TRUE(Linker.Link(Options));
+        ASSERT_TRUE(compiler.Compile({text})) << MessageText();
+        ASSERT_TRUE(Link(Options)) << MessageText();
         form->StartDebugging();
     }
 

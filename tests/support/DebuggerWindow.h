@@ -32,6 +32,7 @@
 #include "shell/RamForm.h"
 #include "shell/RunForm.h"
 #include "support/ProjectBuilder.h"
+#include "support/ResetModels.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PaintBoxView.h"
@@ -45,6 +46,7 @@ public:
     static constexpr int kLoopLine = 5;
 
     DebuggerWindow() {
+        ResetModels();
         form = new TMainForm;
         OptionsProcForm = new TOptionsProcForm(form);
         PortsForm = new TPortsForm(form);
@@ -113,6 +115,8 @@ public:
         SoprochForm = nullptr;
         PeripheryForm = nullptr;
         ModulForm = nullptr;
+        // The window gave the Linker its pane and bound the views: nothing may point there now.
+        ResetModels();
     }
 
     // What of the counter and the debugger's views the screen does not show as they stand now:
