@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/VhdlText.h"
+#include "peripherals/Cirq.h"
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
 #include "shell/Tables.h"
@@ -116,6 +117,8 @@ void CDiv::RebuildSinks(std::int64_t stepCount) {
 
 void CDiv::Service() {
     const std::int64_t now = dueAt_ - left_;
+    // The edge before this clock comes before its ticks.
+    Irq.ClockEdge(now);
     if (!cacheValid_) RebuildSinks(now);
     while (!dues_.empty() && dues_.front().step == now) {
         SDue due = dues_.front();
@@ -131,6 +134,7 @@ void CDiv::Service() {
         dues_[i - 1] = due;
     }
     dueAt_ = dues_.empty() ? std::numeric_limits<std::int64_t>::max() : dues_.front().step;
+    if (Irq.HasWaitingRequests()) dueAt_ = now + 1;
     left_ = dueAt_ - now;
 }
 

@@ -43,6 +43,9 @@ public:
     void CountOff(std::int64_t clocks) { left_ -= clocks; }
     // The UARTs or the timers changed: which dividers drive which is looked at again.
     void Invalidate() { ServiceAt(GetStepCount() + 1); }
+    // The interrupt table holds a request that becomes pending at a clock edge: the next clock
+    // is serviced, so that the table sees that edge first.
+    void WakeNextClock() { ServiceAt(GetStepCount() + 1); }
 
     // The divider check: rebuilds the dividers from the grid (rows from 1) and the processor
     // clock text, writes names, frequencies, real frequencies and errors back into the grid and

@@ -6,6 +6,7 @@
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
+#include "peripherals/Cdiv.h"
 #include "peripherals/Cports.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -23,7 +24,12 @@ void CIRQ::ClearSources() {
     running_.clear();
     vectors_.clear();
     priorities_.clear();
+    request_.clear();
+    edge_.clear();
+    endedAt_.clear();
     pendingCount_ = 0;
+    requestCount_ = 0;
+    edgeCount_ = 0;
     held_ = false;
 }
 
@@ -33,6 +39,9 @@ void CIRQ::Add(const std::string& name, std::int32_t priority) {
     running_.push_back(0);
     vectors_.push_back(0);
     priorities_.push_back(priority);
+    request_.push_back(0);
+    edge_.push_back(0);
+    endedAt_.push_back(-1);
     held_ = false;
 }
 
@@ -90,12 +99,17 @@ void CIRQ::Remove(const std::string& name) {
 
 void CIRQ::Erase(std::size_t i) {
     SetPendingFlag(i, false);
+    SetRequestFlag(i, false);
+    if (edge_[i]) --edgeCount_;
     const auto at = static_cast<std::ptrdiff_t>(i);
     names_.erase(names_.begin() + at);
     pending_.erase(pending_.begin() + at);
     running_.erase(running_.begin() + at);
     vectors_.erase(vectors_.begin() + at);
     priorities_.erase(priorities_.begin() + at);
+    request_.erase(request_.begin() + at);
+    edge_.erase(edge_.begin() + at);
+    endedAt_.erase(endedAt_.begin() + at);
     held_ = false;
 }
 
@@ -106,7 +120,48 @@ void CIRQ::SetPendingFlag(std::size_t i, bool state) {
     held_ = false;
 }
 
+void CIRQ::SetRequestFlag(std::size_t i, bool state) {
+    if ((request_[i] != 0) == state) return;
+    request_[i] = state ? 1 : 0;
+    requestCount_ += state ? 1 : -1;
+}
+
 // --- simulation
+
+std::int64_t CIRQ::ClockNow() { return Div.GetStepCount(); }
+void CIRQ::WakeDividers() { Div.WakeNextClock(); }
+
+// A latch becomes pending at an edge at which the handler does not run; one that returned in
+// the clock before that edge still ran at it. Then the edges of the pins reach their latches,
+// which a pending request holds clear.
+void CIRQ::LatchRequests(std::int64_t now) {
+    for (std::size_t i = 0; i < names_.size() && requestCount_ != 0; ++i)
+        if (request_[i] && !pending_[i] && !running_[i] && endedAt_[i] != now - 1) {
+            SetPendingFlag(i, true);
+            SetRequestFlag(i, false);
+        }
+    if (edgeCount_ == 0) return;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (edge_[i] && !pending_[i]) SetRequestFlag(i, true);
+        edge_[i] = 0;
+    }
+    edgeCount_ = 0;
+}
+
+void CIRQ::PinEdge(const std::string& name) {
+    const std::int32_t i = IndexOf(name);
+    if (i < 0 || edge_[static_cast<std::size_t>(i)]) return;
+    edge_[static_cast<std::size_t>(i)] = 1;
+    ++edgeCount_;
+    WakeDividers();
+}
+
+bool CIRQ::Masked(std::size_t i) const {
+    // The masking ports are there while the program uses them.
+    std::uint32_t on = 0;
+    if (Ports.GetOutput(kEnablePort, on) && on != 0) return true;
+    return priorities_[i] >= kHighClassLimit && Ports.GetOutput(kEnableLowPort, on) && on != 0;
+}
 
 std::int32_t CIRQ::Accept(std::uint32_t& vector, bool commit) {
     if (pendingCount_ == 0) return 0;
@@ -119,7 +174,9 @@ std::int32_t CIRQ::Accept(std::uint32_t& vector, bool commit) {
             bestPriority = priorities_[i];
         }
     if (best == n) return 0;
-    if (!(bestPriority < LowestRunningPriority())) {
+    // The most urgent request waits while a handler of the same or a more urgent priority runs,
+    // and while it is masked; so do all others, which are less urgent or masked alike.
+    if (!(bestPriority < LowestRunningPriority()) || Masked(best)) {
         held_ = true;
         return 0;
     }
@@ -141,7 +198,12 @@ std::int32_t CIRQ::LowestRunningPriority() const {
 void CIRQ::Reset() {
     for (auto& p : pending_) p = 0;
     for (auto& r : running_) r = 0;
+    for (auto& q : request_) q = 0;
+    for (auto& e : edge_) e = 0;
+    for (auto& e : endedAt_) e = -1;
     pendingCount_ = 0;
+    requestCount_ = 0;
+    edgeCount_ = 0;
     held_ = false;
 }
 

@@ -15,8 +15,8 @@ class CIRQ {
 public:
     enum { kHighClassLimit = 10, kNoneRunning = 10000 };
     // The interrupt-enable ports the compile adds (system ports of one bit) while sources of the
-    // high class, of the low class, exist; the hardware masks the class while the port's output
-    // register is '1'.
+    // high class, of the low class, exist: irq_en holds back every source while its register is
+    // 1, irq_en_low the low class; each reads back its register.
     static constexpr const char* kEnablePort = "irq_en";
     static constexpr const char* kEnableLowPort = "irq_en_low";
 
@@ -58,11 +58,26 @@ public:
     void EndInterrupt(std::int32_t tag) {
         if (tag >= 1 && tag <= GetSourceCount()) {
             running_[static_cast<std::size_t>(tag - 1)] = 0;
+            endedAt_[static_cast<std::size_t>(tag - 1)] = ClockNow();
             held_ = false;
+            if (requestCount_ != 0) WakeDividers();
         }
     }
     void Reset();
     void Raise(const std::string& name, bool state);
+    // The interrupt pin of the port behind the source rises during the next clock. Its latch
+    // takes the edge unless the request is pending then, and the request becomes pending at
+    // the first clock edge after that at which the source's handler is not running: so a
+    // request that comes while the handler runs waits for its return, as one that comes while
+    // it is pending is lost.
+    void PinEdge(const std::string& name);
+    // The edge before clock `now` (the dividers' step count): latched requests become pending.
+    void ClockEdge(std::int64_t now) {
+        if (requestCount_ != 0 || edgeCount_ != 0) LatchRequests(now);
+    }
+    bool HasWaitingRequests() const { return requestCount_ != 0 || edgeCount_ != 0; }
+    // A store into irq_en or irq_en_low: what the masks held back may start now.
+    void MasksChanged() { held_ = false; }
     void SetPending(std::int32_t index, bool state);  // inputs dialog, main thread
 
     // --- views (main thread)
@@ -77,6 +92,11 @@ public:
 private:
     const char* StateText(std::size_t i) const;
     void SetPendingFlag(std::size_t i, bool state);
+    void SetRequestFlag(std::size_t i, bool state);
+    void LatchRequests(std::int64_t now);
+    bool Masked(std::size_t i) const;
+    static std::int64_t ClockNow();
+    static void WakeDividers();
     void Erase(std::size_t i);
 
     std::vector<std::string> names_;
@@ -84,9 +104,14 @@ private:
     std::vector<std::uint8_t> running_;
     std::vector<std::uint32_t> vectors_;
     std::vector<std::int32_t> priorities_;
+    std::vector<std::uint8_t> request_;  // the request latches
+    std::vector<std::uint8_t> edge_;     // pins that rise during the next clock
+    std::vector<std::int64_t> endedAt_;  // the clock of the handler's last return
     std::int32_t pendingCount_ = 0;  // pending flags that are set
-    // The last arbitration found the most urgent request held back by a running handler; it
-    // stays so until a pending or running flag changes.
+    std::int32_t requestCount_ = 0;  // latches that are set
+    std::int32_t edgeCount_ = 0;     // pins that rise
+    // The last arbitration found the most urgent request held back by a running handler or a
+    // mask; it stays so until a pending or running flag or a mask changes.
     bool held_ = false;
     ui::Grid* view_ = nullptr;
 };

@@ -97,6 +97,11 @@ CCommandForth CPorts::GetCode(const std::string& name) const {
 void CPorts::WriteAt(std::uint32_t index, std::uint32_t value) {
     CPort& p = ports_[index];
     p.SetOutput(value);
+    if (p.IsSystem() && (p.GetName() == CIRQ::kEnablePort || p.GetName() == CIRQ::kEnableLowPort)) {
+        // A masking port reads back its register.
+        p.SetInput(p.GetOutput());
+        Irq.MasksChanged();
+    }
     Uarts.OnPortWrite(p.GetName());
     Timers.OnPortWrite(p.GetName(), p.GetOutput());
 }

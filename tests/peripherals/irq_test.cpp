@@ -118,6 +118,57 @@ TEST_F(IrqTest, RaisePassesOverARunningSourceAndResetClearsEverything) {
     EXPECT_EQ(Irq.GetVector(0), 101u);  // vectors stay (the second SetVector of "a" found the first)
 }
 
+// irq_en holds back every source while its register is 1, irq_en_low the low class; the most
+// urgent request, once masked, holds back the rest. Each port reads back its register.
+TEST_F(IrqTest, MasksHoldBackTheirClassAndReadBack) {
+    Ports.Add(CPort("irq_en", 1, true, true, false, true));
+    Ports.Add(CPort("irq_en_low", 1, true, true, false, true));
+    Ports.SetAddressing(0, 0);
+    Declare({{"high", 3}, {"low", 12}});
+    Irq.SetPending(1, true);
+    Ports.Write(1, 1);
+    EXPECT_EQ(Ports.Read(1), 1u);
+    EXPECT_EQ(Take(), 0);
+    Irq.SetPending(0, true);
+    EXPECT_EQ(Take(), 1);  // the high class is not masked by irq_en_low
+    Irq.EndInterrupt(1);
+    Ports.Write(0, 1);
+    Ports.Write(1, 0);
+    EXPECT_EQ(Ports.Read(0), 1u);
+    EXPECT_EQ(Take(), 0);
+    Ports.Write(0, 0);
+    EXPECT_EQ(Take(), 2);
+}
+
+// A pin's edge reaches its latch in the clock after it rises; the latch becomes pending at the
+// next edge at which the handler does not run (not that of the clock of its return). An edge
+// while the request is pending is lost.
+TEST_F(IrqTest, APinsRequestWaitsForItsHandlerAndIsLostWhilePending) {
+    Declare({{"a", 5}});
+    auto clock = [](int n) {
+        for (int k = 0; k < n; ++k) Div.Tick();
+    };
+    Irq.PinEdge("a");
+    clock(1);
+    EXPECT_FALSE(Irq.IsPending(0));
+    clock(1);
+    EXPECT_EQ(Take(), 1);
+    Irq.PinEdge("a");
+    clock(2);
+    EXPECT_FALSE(Irq.IsPending(0));
+    Irq.EndInterrupt(1);
+    clock(1);
+    EXPECT_FALSE(Irq.IsPending(0));
+    clock(1);
+    EXPECT_TRUE(Irq.IsPending(0));
+    Irq.PinEdge("a");
+    clock(2);
+    EXPECT_EQ(Take(), 1);
+    Irq.EndInterrupt(1);
+    clock(2);
+    EXPECT_FALSE(Irq.IsPending(0));
+}
+
 TEST_F(IrqTest, ResolvingDropsSourcesWithoutAHandlerAndRenumbersTheRest) {
     auto body = [] { return std::vector<CCommandForth>{CCommandForth("RETURN", 2, "")}; };
     Rom.AddFunction(CFunction("main", body()));
