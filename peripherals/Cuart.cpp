@@ -4,6 +4,7 @@
 
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
+#include "peripherals/Cports.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -45,6 +46,20 @@ void CUarts::TickUart(std::int32_t index) {
     } else {
         ++u.step;
     }
+}
+
+bool CUarts::TxLine(std::int32_t index) const {
+    std::uint32_t out = 0;
+    if (index >= 0 && index < GetCount()) Ports.GetOutput(uarts_[static_cast<std::size_t>(index)].name, out);
+    return TxLine(index, out);
+}
+
+bool CUarts::TxLine(std::int32_t index, std::uint32_t data) const {
+    if (index < 0 || index >= GetCount()) return true;
+    const SUart& u = uarts_[static_cast<std::size_t>(index)];
+    if (u.step == 1) return false;
+    if (u.step < 2 || u.step > u.width + 1) return true;
+    return ((data >> (u.step - 2)) & 1u) != 0;
 }
 
 void CUarts::OnClockTick(const std::string& dividerName) {

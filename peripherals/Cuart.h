@@ -41,6 +41,11 @@ public:
     // The quarter-clock tick of one UART, by its index; the dividers call it for the UARTs
     // whose quarter clock they are.
     void TickUart(std::int32_t index);
+    // The level the transmitter drives on its line now: the start bit 0, the data bits from
+    // the port's output register, the least significant first, and 1 otherwise; the second
+    // form with the data bits from the given register value.
+    bool TxLine(std::int32_t index) const;
+    bool TxLine(std::int32_t index, std::uint32_t data) const;
 
     // --- views (main thread)
     void ShowInGrid(ui::Grid* grid);

@@ -1,8 +1,10 @@
 #pragma once
 // Co-simulation: the same linked program runs clock by clock in the model (CYY::Step) and in
 // GHDL's simulation of its generated VHDL; the two per-clock traces (command address, tops of
-// both stacks, port outputs) are compared. The differences that the design intends are named
-// by the caller, each with its reason; any other difference is reported.
+// both stacks, port outputs, and where asked output strobes and UART transmit lines) are
+// compared. The differences that the design intends are named by the caller, each with its
+// reason; any other difference is reported.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -14,9 +16,11 @@
 #include "core/Cram.h"
 #include "core/Cstackdata.h"
 #include "core/Cyy.h"
+#include "core/VhdlText.h"
+#include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
-#include "core/VhdlText.h"
+#include "peripherals/Cuart.h"
 #include "vhdl/ghdl_runner.h"
 #include "vhdl/vhdl_fixture.h"
 
@@ -33,11 +37,19 @@ struct SState {
 };
 
 // An input event: before model step `step` (1-based), which in hardware is after sample step-1.
+// An interrupt pin (`irq` set) rises after sample step-2 and falls after sample step, so that
+// an idle source's request is pending before model step `step`; one pin's pulses lie at least
+// three clocks apart. A frame (`frame` set) is driven on the receive line of the UART named `port` from then on:
+// the start bit, the value's bits from the lowest, then the line idles, each bit four periods
+// of the UART's divider. Reception is no part of the model: there the bench does what the
+// inputs dialog would, giving the UART's port what the hardware's receiver holds before each
+// clock and marking its receive interrupt pending at the clock at which the hardware's is.
 struct SInput {
     int step;
     std::string port;     // an input port's name, or an interrupt's port name with `irq` set
-    std::uint32_t value;  // the input value; for an interrupt pin 1 or 0
+    std::uint32_t value;  // the input value; for an interrupt pin 1 (a pulse)
     bool irq = false;
+    bool frame = false;
 };
 
 inline std::string Describe(const SState& s, const std::vector<std::string>& outs) {
@@ -47,48 +59,107 @@ inline std::string Describe(const SState& s, const std::vector<std::string>& out
     return o.str();
 }
 
+// What is traced beside the command address and the stacks: output registers, output strobes
+// and UART transmit lines, by the name of their port or UART.
+struct STraced {
+    std::vector<std::string> outs, strobes, transmitters;
+    // The labels of the compared values, in the order of SState::outs.
+    std::vector<std::string> Labels() const {
+        std::vector<std::string> l = outs;
+        for (const std::string& s : strobes) l.push_back(s + "_out_irq");
+        for (const std::string& t : transmitters) l.push_back(t + "_tx");
+        return l;
+    }
+};
+
+// What the hardware's receivers held before each clock, by the index of the hardware's
+// samples: per receiving UART its port input and whether its receive interrupt was pending.
+struct SReceived {
+    std::string uart;
+    std::vector<std::uint32_t> in;
+    std::vector<bool> pending;  // empty when the UART has no receive interrupt
+};
+
 // The model's trace: the state before the first clock, then after each of `steps` clocks.
-// `executed` receives each clock's effective command ("" for the initial state).
-inline std::vector<SState> ModelTrace(int steps, const std::vector<std::string>& outs,
-                                      const std::vector<SInput>& inputs, std::vector<std::string>& executed) {
+// `executed` receives each clock's effective command ("" for the initial state). A UART's
+// line follows the dividers, which tick before a clock's command and in hardware after its
+// edge: the line after a model clock is the hardware's just before the edge of that clock,
+// where the port's register still holds what it held before the clock.
+// `firstSample` is the index of the hardware's sample of the initial state (for `received`).
+inline std::vector<SState> ModelTraceOf(int steps, const STraced& traced, const std::vector<SInput>& inputs,
+                                        std::vector<std::string>& executed, const std::vector<SReceived>& received = {},
+                                        std::size_t firstSample = 0) {
     Yy.Reset();
     Irq.Reset();
     Ram.Reset(false);
-    auto snap = [&] {
+    std::vector<std::uint32_t> strobeAt;
+    for (const std::string& p : traced.strobes)
+        strobeAt.push_back(Ports.GetBase() + static_cast<std::uint32_t>(Ports.IndexOf(p)));
+    std::vector<std::int32_t> uarts;
+    for (const std::string& t : traced.transmitters) {
+        std::int32_t k = 0;
+        while (k < Uarts.GetCount() && Uarts.At(k).name != t) ++k;
+        uarts.push_back(k);
+    }
+    std::vector<std::uint32_t> before(uarts.size(), 0);  // the UARTs' registers before the clock
+    auto snap = [&](bool stepped) {
         SState s;
         s.pc = Yy.GetAddress();
         s.t = StackData.GetTop();
         s.r = StackReturn.GetTop();
-        for (const std::string& o : outs) {
+        for (const std::string& o : traced.outs) {
             std::uint32_t v = 0;
             Ports.GetOutput(o, v);
             s.outs.push_back(v);
         }
+        const bool stored = stepped && Yy.GetEffectiveMnemonic() == "!";
+        for (std::uint32_t a : strobeAt) s.outs.push_back(stored && StackData.GetSavedTop() == a ? 1u : 0u);
+        for (std::size_t k = 0; k < uarts.size(); ++k) {
+            s.outs.push_back(Uarts.TxLine(uarts[k], before[k]) ? 1u : 0u);
+            before[k] = 0;
+            Ports.GetOutput(traced.transmitters[k], before[k]);
+        }
         return s;
     };
-    std::vector<SState> trace{snap()};
+    std::vector<SState> trace{snap(false)};
     executed.assign(1, "");
+    std::size_t sample = firstSample;  // the hardware's sample of the state before the clock
     for (int i = 1; i <= steps; ++i) {
         for (const SInput& in : inputs) {
-            if (in.step != i) continue;
-            if (in.irq) Irq.Raise("IRQ_" + in.port, in.value != 0);
-            else Ports.SetInputByName(in.port, in.value);
+            // The pin rises in the clock before this one's: its latch takes the edge then.
+            if (in.irq && in.value != 0 && in.step == i + 1) Irq.PinEdge("IRQ_" + in.port);
+            if (in.step != i || in.frame || in.irq) continue;
+            Ports.SetInputByName(in.port, in.value);
+        }
+        // The hardware's sample of the state after this clock; QUIT costs it a clock more.
+        sample += i > 1 && executed.back() == "QUIT" ? 2 : 1;
+        for (const SReceived& r : received) {
+            // What the hardware's receiver held just before the edge of this clock.
+            if (sample < r.in.size()) Ports.SetInputByName(r.uart, r.in[sample]);
+            if (sample < r.pending.size() && r.pending[sample] && !r.pending[sample - 1])
+                Irq.SetPending(Irq.IndexOf("IRQ_" + r.uart + "_in"), true);
         }
         if (!Yy.Step()) break;
         executed.push_back(Yy.GetEffectiveMnemonic());
-        trace.push_back(snap());
+        trace.push_back(snap(true));
         trace.back().accepted = Yy.GetAcceptedInterrupt();
     }
     return trace;
 }
 
-// The lines "@r pc T R outs..." that the monitor prints, as states.
-inline std::vector<SState> ParseHardwareTrace(const std::string& output) {
+inline std::vector<SState> ModelTrace(int steps, const std::vector<std::string>& outs,
+                                      const std::vector<SInput>& inputs, std::vector<std::string>& executed) {
+    return ModelTraceOf(steps, STraced{outs, {}, {}}, inputs, executed);
+}
+
+// The lines "@r pc T R outs..." that the monitor prints, as states (with `mark` '#', those
+// of the monitor of the rising edges).
+inline std::vector<SState> ParseHardwareTrace(const std::string& output, char mark = '@') {
     std::vector<SState> trace;
     std::istringstream in(output);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.size() < 2 || line[0] != '@') continue;
+        if (line.size() < 2 || line[0] != mark) continue;
         std::istringstream f(line.substr(1));
         std::vector<std::string> fields;
         std::string w;
@@ -211,44 +282,101 @@ struct SCosimCase {
     std::vector<std::string> outs;  // output ports traced
     std::vector<SInput> inputs;
     std::vector<SKnownDifference> known;
+    std::vector<std::string> strobes = {};       // ports whose output strobes are traced
+    std::vector<std::string> transmitters = {};  // UARTs whose transmit lines are traced
 };
 
 // What one case gave: "" in `problem` when the two traces agree up to the known differences.
 struct SCosimResult {
     std::string problem;
     std::size_t raised = 0, entered = 0;  // interrupts raised by the inputs, and entered by the model
+    std::vector<SState> model, hardware;  // the model's trace, the hardware's from its first sample
+    std::vector<std::string> executed;    // the model's commands
+    std::vector<std::string> sources;     // the program's interrupt sources, by number from 1
+    std::size_t frames = 0;               // frames the hardware's receivers took
 };
 
-// Builds every case, runs the model, and runs GHDL's simulations in parallel.
+// A monitor of the rising clock edges: what the given signals held just before each edge.
+inline std::string InsertEdgeMonitor(const std::string& text, const std::vector<std::string>& signals) {
+    std::string mon =
+        "tv_trace_edge: process (clk)\n"
+        "   variable l : std.textio.line;\n"
+        "begin\n"
+        "   if clk'event and clk = '1' then\n"
+        "      std.textio.write(l, \"#\" & to_string(tv_rst) & \" \" & to_string(tv_address_commands) & \" \" &"
+        " to_string(tv_stack_data(0)) & \" \" & to_string(tv_stack_return(0))";
+    for (const std::string& o : signals) mon += " & \" \" & to_string(" + o + ")";
+    mon += ");\n      std.textio.writeline(std.textio.output, l);\n   end if;\nend process;\n";
+    std::size_t end = text.rfind("end arch;");
+    return text.substr(0, end) + mon + text.substr(end);
+}
+
+// The literal of a value for the input pin of that name ("" when the entity has none).
+inline std::string PinLiteral(const std::string& text, const std::string& pin, std::uint32_t value) {
+    for (const SPin& p : EntityPins(text))
+        if (p.name == pin)
+            return p.type == "std_logic"
+                       ? vhdl::FormatBinary(value, 1)
+                       : vhdl::FormatBinary(value, std::stoi(p.type.substr(p.type.find('(') + 1)) + 1);
+    return {};
+}
+
+// Builds every case, runs the model, and runs GHDL's simulations in parallel. A case that
+// drives frames into a UART runs in the model after its hardware, whose receiver it follows.
 inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) {
     struct SRun {
         std::string design, bench;
-        std::vector<SState> model;
-        std::vector<std::string> executed;
+        STraced traced;
+        std::vector<std::string> receivers;  // UARTs given frames, and with them a receive interrupt
+        std::vector<bool> receiveIrq;
         SRunResult result;
         std::unique_ptr<TempDir> dir;
     };
     std::vector<SRun> runs(cases.size());
     std::vector<SCosimResult> out(cases.size());
+    auto build = [&](std::size_t i) {
+        Builder b;
+        if (b.Build(cases[i].program)) return std::string();
+        return "no link:\n" + b.Messages();
+    };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const SCosimCase& k = cases[i];
+        SRun& run = runs[i];
         Builder b;
         if (!b.Build(k.program)) {
             out[i].problem = "no link:\n" + b.Messages();
             continue;
         }
         const std::string text = b.Generate();
-        std::vector<std::string> pins;
+        for (std::int32_t q = 0; q < Irq.GetSourceCount(); ++q) out[i].sources.push_back(Irq.GetName(q));
+        run.traced = STraced{k.outs, k.strobes, k.transmitters};
+        std::vector<std::string> pins, edgePins;
         for (const std::string& o : k.outs) pins.push_back(o + "_out");
+        for (const std::string& o : k.strobes) pins.push_back(o + "_out_irq");
+        for (const std::string& t : k.transmitters) {
+            pins.push_back(t + "_tx");
+            edgePins.push_back(t + "_tx");
+        }
         std::vector<SStimulus> stimuli;
         for (const SInput& in : k.inputs) {
+            if (in.frame) {
+                std::int32_t u = 0;
+                while (u < Uarts.GetCount() && Uarts.At(u).name != in.port) ++u;
+                if (u == Uarts.GetCount()) continue;
+                if (std::find(run.receivers.begin(), run.receivers.end(), in.port) == run.receivers.end()) {
+                    run.receivers.push_back(in.port);
+                    run.receiveIrq.push_back(Irq.Has("IRQ_" + in.port + "_in"));
+                }
+                const int bit = 4 * Div.GetFullDivisor(Div.IndexOf(Uarts.At(u).freq));
+                const std::string rx = in.port + "_rx";
+                stimuli.push_back({in.step - 1, rx, "'0'"});
+                for (std::int32_t b2 = 0; b2 < Uarts.At(u).width; ++b2)
+                    stimuli.push_back({in.step - 1 + bit * (1 + b2), rx, (in.value >> b2) & 1u ? "'1'" : "'0'"});
+                stimuli.push_back({in.step - 1 + bit * (1 + Uarts.At(u).width), rx, "'1'"});
+                continue;
+            }
             if (!in.irq) {
-                std::string lit;
-                for (const SPin& p : EntityPins(text))
-                    if (p.name == in.port + "_in")
-                        lit = p.type == "std_logic" ? vhdl::FormatBinary(in.value, 1)
-                                                    : vhdl::FormatBinary(in.value, std::stoi(p.type.substr(p.type.find('(') + 1)) + 1);
-                stimuli.push_back({in.step - 1, in.port + "_in", lit});
+                stimuli.push_back({in.step - 1, in.port + "_in", PinLiteral(text, in.port + "_in", in.value)});
                 continue;
             }
             // The pin's edge is latched at once and becomes the pending request at the next
@@ -257,27 +385,89 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
             stimuli.push_back({in.step - 2, in.port + "_irq", "'1'"});
             stimuli.push_back({in.step, in.port + "_irq", "'0'"});
         }
-        runs[i].design = InsertMonitor(text, pins);
+        for (std::size_t r = 0; r < run.receivers.size(); ++r) {
+            edgePins.push_back(run.receivers[r] + "_in");
+            if (run.receiveIrq[r]) edgePins.push_back("IRQ_" + run.receivers[r] + "_in(1)");
+        }
+        run.design = InsertMonitor(text, pins);
+        if (!edgePins.empty()) run.design = InsertEdgeMonitor(run.design, edgePins);
         // Every QUIT costs the hardware one clock more than the model.
-        runs[i].bench = MakeTestbench("tvr_cpu", EntityPins(text), k.clocks + k.clocks / 2 + 4, stimuli);
-        runs[i].model = ModelTrace(k.clocks, k.outs, k.inputs, runs[i].executed);
-        runs[i].dir = std::make_unique<TempDir>();
+        run.bench = MakeTestbench("tvr_cpu", EntityPins(text), k.clocks + k.clocks / 2 + 4, stimuli);
+        // A receive line idles at '1', also while the processor is reset.
+        for (const std::string& r : run.receivers) {
+            const std::string from = "signal " + r + "_rx : std_logic := '0';";
+            const std::size_t at = run.bench.find(from);
+            if (at != std::string::npos) run.bench.replace(at, from.size(), "signal " + r + "_rx : std_logic := '1';");
+        }
+        if (run.receivers.empty()) out[i].model = ModelTraceOf(k.clocks, run.traced, k.inputs, out[i].executed);
+        run.dir = std::make_unique<TempDir>();
     }
     RunParallel(runs.size(), [&](std::size_t i) {
         if (runs[i].dir) runs[i].result = AnalyseAndRun(runs[i].dir->Path(), runs[i].design, runs[i].bench);
     });
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const SCosimCase& k = cases[i];
-        if (!runs[i].dir) continue;
-        if (runs[i].result.status != 0) {
-            out[i].problem = FailureText(runs[i].result);
+        SRun& run = runs[i];
+        if (!run.dir) continue;
+        if (run.result.status != 0) {
+            out[i].problem = FailureText(run.result);
             continue;
         }
-        if (std::getenv("TVR_KEEP_GHDL")) std::cout << k.name << ": " << runs[i].dir->Path() << "\n";
-        const std::vector<SState> hw = ParseHardwareTrace(runs[i].result.output);
-        out[i].problem = CompareTraces(runs[i].model, runs[i].executed, hw, k.outs, k.known);
+        if (std::getenv("TVR_KEEP_GHDL")) std::cout << k.name << ": " << run.dir->Path() << "\n";
+        std::vector<SState> hw = ParseHardwareTrace(run.result.output);
+        const std::vector<SState> edges = ParseHardwareTrace(run.result.output, '#');
+        std::size_t first = 0;
+        while (first < hw.size() && hw[first].reset) ++first;
+        // The transmit lines as they were just before each edge; the clock of a QUIT, whose
+        // reset the model has already applied, as the reset leaves them.
+        const std::size_t tx = k.outs.size() + k.strobes.size();
+        for (std::size_t j = 0; j < hw.size(); ++j)
+            for (std::size_t t = 0; t < k.transmitters.size() && tx + t < hw[j].outs.size(); ++t) {
+                if (hw[j].reset || j >= edges.size() || t >= edges[j].outs.size()) continue;
+                hw[j].outs[tx + t] = edges[j].outs[t];
+                hw[j].defined = hw[j].defined && edges[j].defined;
+            }
+        if (!run.receivers.empty()) {
+            std::vector<SReceived> received;
+            std::size_t field = k.transmitters.size();
+            for (std::size_t r = 0; r < run.receivers.size(); ++r) {
+                SReceived got{run.receivers[r], {}, {}};
+                for (const SState& e : edges) {
+                    got.in.push_back(field < e.outs.size() ? e.outs[field] : 0);
+                    if (run.receiveIrq[r]) got.pending.push_back(field + 1 < e.outs.size() && e.outs[field + 1] != 0);
+                }
+                field += run.receiveIrq[r] ? 2 : 1;
+                received.push_back(std::move(got));
+            }
+            const std::string failed = build(i);
+            if (!failed.empty()) {
+                out[i].problem = failed;
+                continue;
+            }
+            // Each frame is in the receiver's port by the middle of its stop bit.
+            for (const SInput& in : k.inputs) {
+                if (!in.frame) continue;
+                std::int32_t u = 0;
+                while (u < Uarts.GetCount() && Uarts.At(u).name != in.port) ++u;
+                const std::int32_t w = Uarts.At(u).width;
+                const std::size_t bit = 4 * static_cast<std::size_t>(Div.GetFullDivisor(Div.IndexOf(Uarts.At(u).freq)));
+                const std::size_t at =
+                    first + static_cast<std::size_t>(in.step - 1) + bit * static_cast<std::size_t>(w + 1) + bit / 2;
+                const std::size_t r = static_cast<std::size_t>(
+                    std::find(run.receivers.begin(), run.receivers.end(), in.port) - run.receivers.begin());
+                const std::uint32_t want = w >= 32 ? in.value : in.value & ((1u << w) - 1);
+                if (at < received[r].in.size() && received[r].in[at] == want)
+                    ++out[i].frames;
+                else
+                    out[i].problem += "the frame " + std::to_string(want) + " sent to " + in.port + " before clock " +
+                                      std::to_string(in.step) + " was not received\n";
+            }
+            out[i].model = ModelTraceOf(k.clocks, run.traced, k.inputs, out[i].executed, received, first);
+        }
+        out[i].problem += CompareTraces(out[i].model, out[i].executed, hw, run.traced.Labels(), k.known);
         for (const SInput& in : k.inputs) out[i].raised += in.irq;
-        for (const SState& s : runs[i].model) out[i].entered += s.accepted != 0;
+        for (const SState& s : out[i].model) out[i].entered += s.accepted != 0;
+        out[i].hardware.assign(hw.begin() + static_cast<std::ptrdiff_t>(first), hw.end());
     }
     return out;
 }
