@@ -36,7 +36,10 @@ void CStackCells::SetDepth(std::int32_t depth) {
 
 // ---- Data stack ----------------------------------------------------------------------------
 
-void CStackData::Clear() { cells_.Fill0(); }
+void CStackData::Clear() {
+    cells_.Fill0();
+    savedTop_ = savedSecond_ = 0;
+}
 
 void CStackData::Reset(bool refresh) {
     cells_.Fill0();
@@ -84,7 +87,10 @@ void CStackData::RefreshGrid(std::int32_t radix) {
 
 // ---- Return stack --------------------------------------------------------------------------
 
-void CStackReturn::Clear() { cells_.Fill0(); }
+void CStackReturn::Clear() {
+    cells_.Fill0();
+    savedTop_ = 0;
+}
 
 void CStackReturn::Reset(bool refresh) {
     cells_.Fill0();

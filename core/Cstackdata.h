@@ -123,7 +123,9 @@ class CStackData {
 public:
     enum { kCells = CStackCells::kCells, kMinDepth = CStackCells::kMinDepth };
 
-    void Clear();                     // all cells 0; the view is left alone
+    // All cells 0, and the values the last clock saved (a new program starts from nothing); the
+    // view is left alone. Reset is the processor's restart, which keeps the saved values.
+    void Clear();
     void Reset(bool refresh = true);  // all cells 0, then the view is redrawn when asked
 
     // Applies one executed command (the decoded name, so a taken JZ still pops its flag).
@@ -221,7 +223,7 @@ class CStackReturn {
 public:
     enum { kCells = CStackCells::kCells, kMinDepth = CStackCells::kMinDepth };
 
-    void Clear();
+    void Clear();  // as the data stack's
     void Reset(bool refresh = true);
 
     // Pushes Mask(address + tag * 2^(width - tag bits)); the old bottom entry is lost.

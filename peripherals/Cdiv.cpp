@@ -32,6 +32,7 @@ void CDiv::Clear() {
     parents_.clear();
     outputs_.clear();
     rows_.clear();
+    origin_ = 0;
     ServiceAt(1);  // step count 0
 }
 
@@ -86,7 +87,40 @@ void CDiv::BuildChains() {
                 divisors_[i] /= divisors_[j];
                 break;
             }
+    origin_ = 0;
     ServiceAt(1);  // step count 0
+}
+
+// The divided clocks as the hardware makes them. Counted in edges of the processor clock from
+// the reset's last (0): a source's rising edges fall at first + k * period. A divider fed by
+// the processor clock and counting its edges itself (a ratio of 2 or an even one) is still
+// held by the reset at edge 0; one fed by another divided clock, or an odd one, whose counter
+// runs on the clock's exclusive-or with its source, already counts it. Ratio 1 passes its
+// source on, 2 toggles at every rising edge, an even ratio d toggles at every d/2-th, an odd
+// one counts both edges of its source and first rises at its (d + 1)/2-th rising edge.
+std::int64_t CDiv::FirstTick(std::int32_t i) const {
+    const auto k = static_cast<std::size_t>(i);
+    const std::int64_t d = divisors_[k];
+    const std::int32_t parent = parents_[k];
+    std::int64_t first = 0, period = 1;
+    if (parent >= 0) {
+        first = FirstTick(parent) - 1;
+        period = fullDivisors_[static_cast<std::size_t>(parent)];
+    } else if (d >= 2 && d % 2 == 0) {
+        first = 1;
+    }
+    if (d >= 4 && d % 2 == 0) first += (d / 2 - 1) * period;
+    else if (d >= 3) first += (d - 1) / 2 * period;
+    return first + 1;  // an edge's tick reaches the commands of the clock after it
+}
+
+// A divided clock is a signal driven from its source: one delta cycle later, two for an odd
+// ratio, whose counter runs on the exclusive-or of its clock and the source.
+std::int32_t CDiv::EdgeDelay(std::int32_t i) const {
+    const auto k = static_cast<std::size_t>(i);
+    const std::int32_t parent = parents_[k];
+    const std::int32_t d = divisors_[k];
+    return (parent >= 0 ? EdgeDelay(parent) : 0) + (d >= 3 && d % 2 != 0 ? 2 : 1);
 }
 
 // The per-clock path: a divider that drives nothing is left out, the others wait for the step
@@ -107,8 +141,10 @@ void CDiv::RebuildSinks(std::int64_t stepCount) {
         const auto count = static_cast<std::int32_t>(actions_.size()) - first;
         if (count == 0) continue;
         const std::int64_t full = fullDivisors_[i];
-        // The next multiple of the divisor from this step on.
-        dues_.push_back({(stepCount + full - 1) / full * full, static_cast<std::int32_t>(sinks_.size())});
+        // The next of its ticks from this step on.
+        const std::int64_t tick = origin_ + FirstTick(static_cast<std::int32_t>(i));
+        const std::int64_t due = stepCount <= tick ? tick : tick + (stepCount - tick + full - 1) / full * full;
+        dues_.push_back({due, static_cast<std::int32_t>(sinks_.size())});
         sinks_.push_back({full, first, count});
     }
     std::sort(dues_.begin(), dues_.end());

@@ -46,6 +46,12 @@ public:
     // The interrupt table holds a request that becomes pending at a clock edge: the next clock
     // is serviced, so that the table sees that edge first.
     void WakeNextClock() { ServiceAt(GetStepCount() + 1); }
+    // The processor's reset (and QUIT, which resets it for a clock): the divided clocks start
+    // again from their reset state, the next clock being the first after it.
+    void Restart() {
+        origin_ = GetStepCount();
+        Invalidate();
+    }
 
     // The divider check: rebuilds the dividers from the grid (rows from 1) and the processor
     // clock text, writes names, frequencies, real frequencies and errors back into the grid and
@@ -77,6 +83,12 @@ public:
     std::int32_t GetRow(std::int32_t i) const { return rows_[static_cast<std::size_t>(i)]; }
     std::int64_t GetStepCount() const { return dueAt_ - left_; }
     std::int32_t IndexOf(const std::string& name) const;
+    // The clock after the reset (from 1) at which divider i first ticks: in hardware the first
+    // rising edge of its divided clock falls on the edge before that clock.
+    std::int64_t FirstTick(std::int32_t i) const;
+    // The delta cycles after the processor's clock edge at which divider i's clock rises: what
+    // a process on it sees of the registers and signals that edge changes.
+    std::int32_t EdgeDelay(std::int32_t i) const;
 
 private:
     // Per divider that drives anything, in list order: its divisor and the UARTs and timers it
@@ -111,6 +123,7 @@ private:
     // then.
     std::int64_t dueAt_ = 1;
     std::int64_t left_ = 1;
+    std::int64_t origin_ = 0;  // the step count at the last reset
     std::vector<std::string> names_;
     std::vector<std::int32_t> divisors_;
     std::vector<std::int32_t> fullDivisors_;

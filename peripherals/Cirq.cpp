@@ -27,6 +27,7 @@ void CIRQ::ClearSources() {
     request_.clear();
     edge_.clear();
     endedAt_.clear();
+    calledAt_.clear();
     pendingCount_ = 0;
     requestCount_ = 0;
     edgeCount_ = 0;
@@ -42,6 +43,7 @@ void CIRQ::Add(const std::string& name, std::int32_t priority) {
     request_.push_back(0);
     edge_.push_back(0);
     endedAt_.push_back(-1);
+    calledAt_.push_back(-1);
     held_ = false;
 }
 
@@ -100,7 +102,7 @@ void CIRQ::Remove(const std::string& name) {
 void CIRQ::Erase(std::size_t i) {
     SetPendingFlag(i, false);
     SetRequestFlag(i, false);
-    if (edge_[i]) --edgeCount_;
+    if (edge_[i] != 0) --edgeCount_;
     const auto at = static_cast<std::ptrdiff_t>(i);
     names_.erase(names_.begin() + at);
     pending_.erase(pending_.begin() + at);
@@ -110,6 +112,7 @@ void CIRQ::Erase(std::size_t i) {
     request_.erase(request_.begin() + at);
     edge_.erase(edge_.begin() + at);
     endedAt_.erase(endedAt_.begin() + at);
+    calledAt_.erase(calledAt_.begin() + at);
     held_ = false;
 }
 
@@ -132,8 +135,8 @@ std::int64_t CIRQ::ClockNow() { return Div.GetStepCount(); }
 void CIRQ::WakeDividers() { Div.WakeNextClock(); }
 
 // A latch becomes pending at an edge at which the handler does not run; one that returned in
-// the clock before that edge still ran at it. Then the edges of the pins reach their latches,
-// which a pending request holds clear.
+// the clock before that edge still ran at it. Then what the last clock's stores cleared, and
+// the edges of the pins, reach their latches, which a pending request holds clear.
 void CIRQ::LatchRequests(std::int64_t now) {
     for (std::size_t i = 0; i < names_.size() && requestCount_ != 0; ++i)
         if (request_[i] && !pending_[i] && !running_[i] && endedAt_[i] != now - 1) {
@@ -142,7 +145,8 @@ void CIRQ::LatchRequests(std::int64_t now) {
         }
     if (edgeCount_ == 0) return;
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (edge_[i] && !pending_[i]) SetRequestFlag(i, true);
+        if (edge_[i] & 2) SetRequestFlag(i, false);
+        if ((edge_[i] & 1) && !pending_[i]) SetRequestFlag(i, true);
         edge_[i] = 0;
     }
     edgeCount_ = 0;
@@ -150,9 +154,33 @@ void CIRQ::LatchRequests(std::int64_t now) {
 
 void CIRQ::PinEdge(const std::string& name) {
     const std::int32_t i = IndexOf(name);
-    if (i < 0 || edge_[static_cast<std::size_t>(i)]) return;
-    edge_[static_cast<std::size_t>(i)] = 1;
-    ++edgeCount_;
+    if (i < 0) return;
+    if (!edge_[static_cast<std::size_t>(i)]) ++edgeCount_;
+    edge_[static_cast<std::size_t>(i)] |= 1;
+    WakeDividers();
+}
+
+void CIRQ::Request(const std::string& name) {
+    const std::int32_t i = IndexOf(name);
+    if (i < 0 || pending_[static_cast<std::size_t>(i)]) return;  // the pending bit holds the latch clear
+    SetRequestFlag(static_cast<std::size_t>(i), true);
+    WakeDividers();
+}
+
+void CIRQ::SetRequest(const std::string& name, bool state, std::int32_t delay) {
+    const std::int32_t i = IndexOf(name);
+    if (i < 0) return;
+    const auto k = static_cast<std::size_t>(i);
+    const bool held = pending_[k] || (delay <= 1 && calledAt_[k] == ClockNow() - 1);
+    SetRequestFlag(k, state && !held);
+    if (state) WakeDividers();
+}
+
+void CIRQ::ClearRequestAfterEdge(const std::string& name) {
+    const std::int32_t i = IndexOf(name);
+    if (i < 0 || !request_[static_cast<std::size_t>(i)]) return;
+    if (!edge_[static_cast<std::size_t>(i)]) ++edgeCount_;
+    edge_[static_cast<std::size_t>(i)] |= 2;
     WakeDividers();
 }
 
@@ -182,6 +210,7 @@ std::int32_t CIRQ::Accept(std::uint32_t& vector, bool commit) {
     }
     if (commit) {
         running_[best] = 1;
+        calledAt_[best] = ClockNow();
         SetPendingFlag(best, false);
     }
     vector = vectors_[best];
@@ -201,6 +230,7 @@ void CIRQ::Reset() {
     for (auto& q : request_) q = 0;
     for (auto& e : edge_) e = 0;
     for (auto& e : endedAt_) e = -1;
+    for (auto& c : calledAt_) c = -1;
     pendingCount_ = 0;
     requestCount_ = 0;
     edgeCount_ = 0;

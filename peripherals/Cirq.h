@@ -71,6 +71,16 @@ public:
     // request that comes while the handler runs waits for its return, as one that comes while
     // it is pending is lost.
     void PinEdge(const std::string& name);
+    // A peripheral's request at a tick of its clock (after the clock's edge): latched until the
+    // next edge at which the handler does not run. A UART's latch is set by the event; a
+    // timer's follows its compare at every tick, `delay` the delta cycles of its clock after the
+    // processor's edge: one delta after the edge of the handler's call the pending bit, which
+    // that call clears, still holds the latch clear.
+    void Request(const std::string& name);
+    void SetRequest(const std::string& name, bool state, std::int32_t delay);
+    // A store that clears the source's latch (a timer's period of 0): the clock's edge still
+    // finds the latch as it was.
+    void ClearRequestAfterEdge(const std::string& name);
     // The edge before clock `now` (the dividers' step count): latched requests become pending.
     void ClockEdge(std::int64_t now) {
         if (requestCount_ != 0 || edgeCount_ != 0) LatchRequests(now);
@@ -105,8 +115,9 @@ private:
     std::vector<std::uint32_t> vectors_;
     std::vector<std::int32_t> priorities_;
     std::vector<std::uint8_t> request_;  // the request latches
-    std::vector<std::uint8_t> edge_;     // pins that rise during the next clock
+    std::vector<std::uint8_t> edge_;     // pins that rise during the next clock (1), latches to clear (2)
     std::vector<std::int64_t> endedAt_;  // the clock of the handler's last return
+    std::vector<std::int64_t> calledAt_; // the clock of its last call
     std::int32_t pendingCount_ = 0;  // pending flags that are set
     std::int32_t requestCount_ = 0;  // latches that are set
     std::int32_t edgeCount_ = 0;     // pins that rise

@@ -8,6 +8,7 @@
 #include "core/Cram.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
+#include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
@@ -106,8 +107,12 @@ void CPorts::WriteAt(std::uint32_t index, std::uint32_t value) {
     Timers.OnPortWrite(p.GetName(), p.GetOutput());
 }
 
+// The processor's reset, also the clock of it that QUIT makes: the peripherals start again.
 void CPorts::Reset() {
     for (auto& p : ports_) p.ResetValues();
+    Uarts.Reset();
+    Timers.Reset();
+    Div.Restart();
 }
 
 bool CPorts::GetValue(const std::string& name, std::uint32_t& value) const {

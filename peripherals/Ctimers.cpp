@@ -30,7 +30,14 @@ void CTimers::AddTimer(const std::string& name, const std::string& frequency, st
 }
 
 void CTimers::Reset() {
-    for (auto& t : timers_) t.running = false;
+    for (std::size_t i = 0; i < timers_.size(); ++i) {
+        STimer& t = timers_[i];
+        t.running = false;
+        t.storedAt = -1;
+        t.lastPeriod = 0;
+        const std::int32_t p = PortIndex(i);
+        if (p >= 0) Ports.At(p).SetInput(1);
+    }
 }
 
 void CTimers::FindPorts() {
@@ -39,17 +46,32 @@ void CTimers::FindPorts() {
     portsRevision_ = Ports.GetRevision();
 }
 
+// A tick of the timer's clock, as the hardware's counter takes it: the count restarts at 1
+// while the period is 0, where it equals the period, and after a store in the clock before
+// (whose strobe holds it at 1); else it counts up. The request latch takes the compare of
+// count and period at every tick, and is held clear while the period is 0.
 void CTimers::TickTimer(std::int32_t index) {
     if (index < 0 || index >= GetCount()) return;
+    STimer& t = timers_[static_cast<std::size_t>(index)];
     std::int32_t p = PortIndex(static_cast<std::size_t>(index));
     if (p < 0) return;
     CPort& port = Ports.At(p);
-    if (port.GetOutput() == 0) return;
-    port.SetInput(port.GetValue() + 1);
-    if (port.GetValue() == port.GetOutput()) {
-        Irq.Raise(timers_[static_cast<std::size_t>(index)].irqName, true);
-        port.SetInput(0);
+    const std::uint32_t period = port.GetOutput(), count = port.GetInputValue();
+    const bool work = period == 0, equal = count == period;
+    const std::int32_t delay = Div.EdgeDelay(Div.IndexOf(t.frequency));
+    if (t.storedAt == Div.GetStepCount() - 1) {
+        // The tick on the edge of a store: the strobe holds the count at 1. The store's compare
+        // reaches the latch three delta cycles after the edge (the register, the port's signal,
+        // the compare): a clock that rises before sees the compare of the count and period the
+        // store found, which a period of 0 then clears.
+        port.SetInput(1);
+        const bool level = delay <= 2 ? t.periodBefore != 0 && t.countBefore == t.periodBefore : period == 1;
+        Irq.SetRequest(t.irqName, !work && level, delay);
+        return;
     }
+    if (work || equal) port.SetInput(1);
+    else port.SetInput(count + 1);
+    Irq.SetRequest(t.irqName, !work && equal, delay);
 }
 
 void CTimers::OnClockTick(const std::string& dividerName) {
@@ -57,11 +79,18 @@ void CTimers::OnClockTick(const std::string& dividerName) {
         if (timers_[i].frequency == dividerName) TickTimer(static_cast<std::int32_t>(i));
 }
 
+// A store restarts the count at 1; a period of 0 also clears the request latch.
 void CTimers::OnPortWrite(const std::string& portName, std::uint32_t value) {
     for (auto& t : timers_) {
         if (t.name != portName) continue;
         t.running = value != 0;
-        if (value == 0) Ports.SetInputByName(t.name, 0);
+        t.storedAt = Div.GetStepCount();
+        const std::int32_t p = Ports.IndexOf(t.name);
+        t.countBefore = p >= 0 ? Ports.At(p).GetInputValue() : 0;
+        t.periodBefore = t.lastPeriod;
+        t.lastPeriod = value;
+        Ports.SetInputByName(t.name, 1);
+        if (value == 0) Irq.ClearRequestAfterEdge(t.irqName);
     }
 }
 

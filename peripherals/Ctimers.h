@@ -21,6 +21,9 @@ public:
         std::int32_t width;
         std::string irqName;
         bool running = false;
+        std::int64_t storedAt = -1;  // the clock of the last store into the port
+        std::uint32_t countBefore = 0, periodBefore = 0;  // the count and period that store found
+        std::uint32_t lastPeriod = 0;
     };
 
     CTimers() = default;
@@ -30,6 +33,7 @@ public:
     void Clear();
     void AddTimer(const std::string& name, const std::string& frequency, std::int32_t width,
                   const std::string& irqName);
+    // The processor's reset: every timer stops, its count at 1.
     void Reset();
 
     // --- simulation (debugger's run thread)

@@ -33,19 +33,29 @@ void CUarts::AddUart(const std::string& name, const std::string& freq, std::int3
 }
 
 void CUarts::Reset() {
-    for (auto& u : uarts_) u.step = -1;
+    for (auto& u : uarts_) {
+        u.step = -1;
+        u.work = u.pulse = false;
+        u.counter = 0;
+    }
 }
 
+// A tick of the quarter clock, as the hardware's transmitter takes it: the step counter counts
+// while a frame is under way; the tick that finds the stop bit (width + 2) raises the end
+// pulse, which ends the frame at once; the next one drops it, and that falling edge requests
+// the transmit interrupt.
 void CUarts::TickUart(std::int32_t index) {
     if (index < 0 || index >= GetCount()) return;
     SUart& u = uarts_[static_cast<std::size_t>(index)];
-    if (u.step < 0) return;
-    if (u.step >= u.width + 1) {
-        u.step = -1;
-        if (!u.irqOut.empty()) Irq.Raise(u.irqOut, true);
-    } else {
-        ++u.step;
-    }
+    if (!u.work && !u.pulse && u.counter == 0) return;
+    const std::int32_t bits = CDiv::CounterBits(u.width + 2);
+    const std::int32_t before = u.counter;
+    u.counter = u.work ? (u.counter + 1) & ((1 << bits) - 1) : 0;
+    const bool pulse = before == u.width + 2;
+    if (u.pulse && !pulse && !u.irqOut.empty()) Irq.Request(u.irqOut);
+    u.pulse = pulse;
+    if (pulse) u.work = false;
+    u.step = u.work || u.pulse || u.counter != 0 ? u.counter : -1;
 }
 
 bool CUarts::TxLine(std::int32_t index) const {
@@ -57,9 +67,9 @@ bool CUarts::TxLine(std::int32_t index) const {
 bool CUarts::TxLine(std::int32_t index, std::uint32_t data) const {
     if (index < 0 || index >= GetCount()) return true;
     const SUart& u = uarts_[static_cast<std::size_t>(index)];
-    if (u.step == 1) return false;
-    if (u.step < 2 || u.step > u.width + 1) return true;
-    return ((data >> (u.step - 2)) & 1u) != 0;
+    if (u.counter == 1) return false;
+    if (u.counter < 2 || u.counter > u.width + 1) return true;
+    return ((data >> (u.counter - 2)) & 1u) != 0;
 }
 
 void CUarts::OnClockTick(const std::string& dividerName) {
@@ -71,9 +81,13 @@ void CUarts::OnClockTick(const std::string& dividerName) {
     }
 }
 
+// A store starts a frame unless one is under way or its end pulse holds the transmitter.
 void CUarts::OnPortWrite(const std::string& portName) {
     for (auto& u : uarts_)
-        if (u.name == portName) u.step = 0;
+        if (u.name == portName && u.HasTransmitter() && !u.pulse && !u.work) {
+            u.work = true;
+            if (u.step < 0) u.step = 0;
+        }
 }
 
 void CUarts::ShowInGrid(ui::Grid* grid) {

@@ -23,7 +23,12 @@ public:
         std::int32_t width;
         std::string irqIn;
         std::string irqOut;
-        std::int32_t step = -1;  // -1 idle; 0 to width + 1 while transmitting
+        std::int32_t step = -1;  // -1 idle; else the transmitter's step counter
+        // The transmitter as the hardware holds it: a frame under way, its step counter (the
+        // start bit at 1, the data bits at 2 to width + 1), and the end pulse.
+        bool work = false;
+        std::int32_t counter = 0;
+        bool pulse = false;
     };
 
     CUarts() = default;

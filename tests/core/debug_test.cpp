@@ -303,12 +303,12 @@ TEST_F(DebugThread, DestroyedWhileAReportWaitsOrFromInsideItsHandling) {
 
 // F8 steps over a call whatever interrupts arrive during it, and over a handler entered at
 // the line itself, also one that puts off a command in the middle of a word (a LOOP's eleven
-// commands): the position comes back to that word when the handler returns. The timer's
-// interrupt comes every 6 or 10 clocks, raised by the divider's tick inside the clock (every 8
-// clocks or a divisor of that, the handler, entry included, takes just as long and starts
-// again each time it returns: the program would stand).
+// commands): the position comes back to that word when the handler returns. The timer counts
+// 1 to its period on a divider of 2, so its interrupt comes every 6 or 8 clocks, raised by the
+// divider's tick inside the clock; the first comes during the step to line 8 (a longer period
+// comes after it).
 TEST_F(DebugThread, NextLineStepsOverCallsAndHandlersWhateverInterruptsArrive) {
-    for (const int period : {3, 5}) {
+    for (const int period : {3, 4}) {
         SCOPED_TRACE("timer period " + std::to_string(period));
         ClearRows();
         Div.Clear();

@@ -1,7 +1,7 @@
 // The control unit's clock beside the plain reference model (tests/support/ReferenceModel.h):
 // linked programs run in both, and the whole state that a view or the debugger can read must
 // agree after every clock: stacks, RAM, ports, interrupt flags, dividers, UARTs, timers, the
-// source position and the decode fields.
+// source position and the decode fields. And Yy.Run, many clocks at a time, beside Yy.Step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +37,10 @@ struct SCase {
     std::vector<SEvent> events;
     bool lookAhead = false;     // the run thread's look-ahead before every clock, as in modes 3 and 4
     std::string unnumbered;     // a primitive taken out of the control unit's table after the link
+    // The reference runs it too. Its timers, UARTs and divider phases are those of an older
+    // model, which the hardware showed wrong; the co-simulation with GHDL holds the model's to
+    // the hardware's, and the run is compared with the step.
+    bool reference = true;
 };
 
 void PrintTo(const SCase& c, std::ostream* os) { *os << c.name; }
@@ -122,6 +126,7 @@ std::vector<SCase> Cases() {
                  {"u3", "8", "g", "1", "IRQ_u3_in", "5", "", "", ""}};
     c.push_back(Case("timers_and_uarts", per, 6000, {{3000, "IRQ_u3_in", 1, true}}));
     c.push_back(Case("timers_and_uarts_look_ahead", per, 3000, {{1500, "IRQ_u3_in", 1, true}}, true));
+    c.back().reference = c[c.size() - 2].reference = false;
 
     // A store into a constant (a box each time), which QUIT leaves stored.
     SProgram constant = Prog({"5 K ! K @ DROP K 1+ DROP QUIT"});
@@ -133,15 +138,23 @@ std::vector<SCase> Cases() {
     return c;
 }
 
-// The inputs dialog's way: a copy of the model, edited, assigned back.
-void Apply(const SEvent& e, CReferenceModel& ref) {
+// The cases the reference model runs.
+std::vector<SCase> ReferenceCases() {
+    std::vector<SCase> c = Cases();
+    std::erase_if(c, [](const SCase& k) { return !k.reference; });
+    return c;
+}
+
+// The inputs dialog's way: a copy of the model, edited, assigned back; the same on the
+// reference when there is one.
+void Apply(const SEvent& e, CReferenceModel* ref) {
     if (e.request) {
         CIRQ copy = Irq;
         const std::int32_t i = copy.IndexOf(e.name);
         ASSERT_GE(i, 0) << e.name;
         copy.SetPending(i, e.value != 0);
         Irq = copy;
-        ref.SetPending(static_cast<std::size_t>(i), e.value != 0);
+        if (ref) ref->SetPending(static_cast<std::size_t>(i), e.value != 0);
     } else {
         CPorts copy = Ports;
         const std::int32_t i = copy.IndexOf(e.name);
@@ -149,11 +162,12 @@ void Apply(const SEvent& e, CReferenceModel& ref) {
         const std::uint32_t address = copy.GetBase() + static_cast<std::uint32_t>(i);
         copy.SetInput(address, e.value);
         Ports = copy;
-        ref.SetInput(address, e.value);
+        if (ref) ref->SetInput(address, e.value);
     }
 }
 
 class StepCompare : public ::testing::TestWithParam<SCase> {};
+class RunCompare : public ::testing::TestWithParam<SCase> {};
 
 // Builds the case's program and prepares the model as the debugger does.
 void Prepare(const SCase& k, tvrtest::Builder& b) {
@@ -180,7 +194,7 @@ TEST_P(StepCompare, SameStateAfterEveryClock) {
     int clock = 1;
     for (; clock <= k.clocks; ++clock) {
         for (const SEvent& e : k.events) {
-            if (e.clock == clock) Apply(e, ref);
+            if (e.clock == clock) Apply(e, &ref);
         }
         if (k.lookAhead) {
             ASSERT_EQ(Yy.Decode(false), ref.Decode(false)) << "look-ahead before clock " << clock;
@@ -205,34 +219,57 @@ TEST_P(StepCompare, SameStateAfterEveryClock) {
     EXPECT_EQ(constantBoxes, static_cast<std::size_t>(ref.GetConstantStores()));
 }
 
-// Yy.Run in stretches beside the reference model clock by clock, the i-th stretch of
-// length(i) clocks, from the state as the debugger prepares it; the states must agree after
-// every stretch. A stretch also ends where an event of the inputs dialog comes, as the debugger
-// stops for it. Only a stretch's last clock is a Step; the one before it shows in the Step's
-// saved values (T and N before it), so passes with shifted stretches see every clock run
-// without a Step.
-void RunInStretches(const SCase& k, const std::function<int(int)>& length) {
+// The states after the case's clocks run one Step at a time from the prepared state, with its
+// events and look-aheads: element c after clock c + 1. A clock that found no command ends them,
+// its state last (the dividers have ticked), and failed is set.
+struct SStepStates {
+    std::vector<tvrtest::SModelState> after;
+    bool failed = false;
+};
+SStepStates StepStates(const SCase& k) {
+    tvrtest::Builder b;
+    SStepStates states;
+    Prepare(k, b);
+    if (::testing::Test::HasFatalFailure()) return states;
+    for (int clock = 1; clock <= k.clocks && !states.failed; ++clock) {
+        for (const SEvent& e : k.events)
+            if (e.clock == clock) Apply(e, nullptr);
+        if (k.lookAhead) Yy.Decode(false);
+        states.failed = !Yy.Step();
+        states.after.push_back(CaptureGlobalState());
+    }
+    return states;
+}
+
+// Yy.Run in stretches, the i-th of length(i) clocks, from the prepared state: after every
+// stretch the state is the one as many Steps leave (states, from StepStates). A stretch also
+// ends where an event of the inputs dialog comes, as the debugger stops for it. Only a
+// stretch's last clock is a Step; the one before it shows in the Step's saved values (T and N
+// before it), so passes with shifted stretches see every clock run without a Step.
+void RunInStretches(const SCase& k, const SStepStates& states, const std::function<int(int)>& length) {
     tvrtest::Builder b;
     ASSERT_NO_FATAL_FAILURE(Prepare(k, b));
-    CReferenceModel ref;
+    const int steps = static_cast<int>(states.after.size()) - (states.failed ? 1 : 0);  // that found a command
     int clock = 1;
     bool ok = true;
     for (int stretch = 0; ok && clock <= k.clocks; ++stretch) {
         for (const SEvent& e : k.events)
-            if (e.clock == clock) Apply(e, ref);
-        if (k.lookAhead) {
-            ASSERT_EQ(Yy.Decode(false), ref.Decode(false)) << "look-ahead before clock " << clock;
-        }
+            if (e.clock == clock) Apply(e, nullptr);
+        if (k.lookAhead) Yy.Decode(false);
         int n = std::min(length(stretch), k.clocks - clock + 1);
         for (const SEvent& e : k.events)
             if (e.clock > clock && e.clock < clock + n) n = e.clock - clock;
-        int ran = 0;
-        while (ran < n && ref.Step()) ++ran;
+        const int ran = std::min(n, steps - (clock - 1));
         ok = ran == n;
         ASSERT_EQ(Yy.Run(static_cast<std::uint64_t>(n)), static_cast<std::uint64_t>(ran)) << "clocks from " << clock;
-        const tvrtest::SModelState s = CaptureGlobalState();
-        const tvrtest::SModelState r = ref.State();
-        ASSERT_TRUE(s == r) << "after clock " << clock + ran - 1 << " (reference / model):\n" << r.Diff(s);
+        // After the stretch's clocks, and after the failing one when it came.
+        const int last = clock + ran - (ok ? 1 : 0);
+        if (last > 0) {
+            const tvrtest::SModelState s = CaptureGlobalState();
+            const tvrtest::SModelState& r = states.after[static_cast<std::size_t>(last - 1)];
+            ASSERT_TRUE(s == r) << "after clock " << last << (ok ? "" : ", which failed") << " (step / run):\n"
+                                << r.Diff(s);
+        }
         clock += n;
     }
 }
@@ -240,30 +277,46 @@ void RunInStretches(const SCase& k, const std::function<int(int)>& length) {
 // Stretches of many lengths, then of five clocks shifted by one to five.
 void RunInAllStretches(const SCase& k) {
     static const int kStretches[] = {1, 2, 3, 5, 8, 13, 64, 1, 1, 200, 4, 997};
+    const SStepStates states = StepStates(k);
+    if (::testing::Test::HasFatalFailure()) return;
     SCOPED_TRACE("stretches of many lengths");
-    ASSERT_NO_FATAL_FAILURE(RunInStretches(k, [](int i) { return kStretches[static_cast<std::size_t>(i) % std::size(kStretches)]; }));
+    ASSERT_NO_FATAL_FAILURE(RunInStretches(
+        k, states, [](int i) { return kStretches[static_cast<std::size_t>(i) % std::size(kStretches)]; }));
     for (int shift = 1; shift <= 5; ++shift) {
         SCOPED_TRACE("stretches of 5 after " + std::to_string(shift));
-        ASSERT_NO_FATAL_FAILURE(RunInStretches(k, [shift](int i) { return i == 0 ? shift : 5; }));
+        ASSERT_NO_FATAL_FAILURE(RunInStretches(k, states, [shift](int i) { return i == 0 ? shift : 5; }));
     }
 }
 
-TEST_P(StepCompare, RunOfManyClocksEndsAsTheClocksOneByOne) {
+TEST_P(RunCompare, RunOfManyClocksEndsAsTheClocksOneByOne) {
     ui::ScriptedMessageBoxes boxes;
     RunInAllStretches(GetParam());
 }
 
-// The same on random programs on random options (tests/support/RandomProgram.h).
-TEST(StepCompareRandom, RunOfManyClocksEndsAsTheClocksOneByOne) {
+// Random programs on random options (tests/support/RandomProgram.h): the step beside the
+// reference, the run beside the step.
+TEST(StepCompareRandom, StepAndRunAgree) {
     ui::ScriptedMessageBoxes boxes;
     for (std::uint32_t seed = 1; seed <= 96; ++seed) {
         const SCase k = Case("seed " + std::to_string(seed), tvrtest::CProgramMaker(seed).Make(), 600);
         SCOPED_TRACE(k.name + "\n" + tvrtest::Describe(k.program));
+        tvrtest::Builder b;
+        ASSERT_NO_FATAL_FAILURE(Prepare(k, b));
+        CReferenceModel ref;
+        for (int clock = 1; clock <= k.clocks; ++clock) {
+            ASSERT_TRUE(Yy.Step());
+            ASSERT_TRUE(ref.Step());
+            const tvrtest::SModelState s = CaptureGlobalState();
+            const tvrtest::SModelState r = ref.State();
+            ASSERT_TRUE(s == r) << "clock " << clock << " (reference / model):\n" << r.Diff(s);
+        }
         ASSERT_NO_FATAL_FAILURE(RunInAllStretches(k));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StepCompare, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Programs, StepCompare, ::testing::ValuesIn(ReferenceCases()),
+                         [](const ::testing::TestParamInfo<SCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Programs, RunCompare, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<SCase>& i) { return i.param.name; });
 
 }  // namespace

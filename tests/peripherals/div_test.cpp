@@ -176,8 +176,31 @@ TEST_F(DivTest, CounterBitsHoldTheValueInAtLeastTwoBits) {
     for (auto [n, bits] : cases) EXPECT_EQ(CDiv::CounterBits(n), bits) << n;
 }
 
-// Ticks reach timers by their divider's name: with full divisors 2 and 3 the steps that tick
-// are 2, 3, 4, 6 (both, the divisor-2 divider first), 8, 9.
+// A divided clock first rises where the hardware's does after the reset, then every full
+// divisor; a tick reaches the clock after its edge. The steps are those GHDL shows for twelve
+// dividers of the ratios 1 to 12 and one of 4 more, chained as the link chains them: fed by
+// another divided clock, a divider already counts the reset's last edge.
+TEST_F(DivTest, DividersFirstTickWhereTheHardwaresClocksRise) {
+    struct SCase {
+        std::vector<int> ratios;
+        std::vector<std::int64_t> first;  // in the order of the ratios, which is the link's
+    } cases[] = {
+        {{1, 2, 3, 4, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 1, 2, 1, 1, 3, 2, 4, 1, 5, 3, 6, 2}},
+        {{2}, {2}},  // fed by the processor clock, held at the reset's last edge
+        {{4}, {3}},
+        {{3}, {2}},
+    };
+    for (const SCase& c : cases) {
+        Div.Clear();
+        for (std::size_t i = 0; i < c.ratios.size(); ++i) Div.Add("d" + std::to_string(i), c.ratios[i], false);
+        Div.BuildChains();
+        for (std::size_t i = 0; i < c.ratios.size(); ++i)
+            EXPECT_EQ(Div.FirstTick(static_cast<std::int32_t>(i)), c.first[i]) << c.ratios.size() << " " << c.ratios[i];
+    }
+}
+
+// Ticks reach timers by their divider's name. Chained to the ratio 1, the ratio 2 ticks at the
+// steps 1, 3, 5, ..., the ratio 3 at 2, 5, 8; the tick after the store finds the count held.
 TEST_F(DivTest, TickPassesTicksEveryFullDivisorSteps) {
     Ports.Add(CPort("t2", 8, true, true, false, true));
     Ports.Add(CPort("t3", 8, true, true, false, true));
@@ -195,7 +218,7 @@ TEST_F(DivTest, TickPassesTicksEveryFullDivisorSteps) {
         counts.emplace_back(Ports.At(0).GetInputValue(), Ports.At(1).GetInputValue());
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
-        {0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 1}, {3, 2}, {3, 2}, {4, 2}, {4, 3}};
+        {1, 1}, {1, 2}, {2, 2}, {2, 2}, {3, 3}, {3, 3}, {4, 3}, {4, 4}, {5, 4}};
     EXPECT_EQ(counts, expected);
     EXPECT_EQ(Div.GetStepCount(), 9);
 }

@@ -418,14 +418,8 @@ protected:
         for (const auto& s : r.hardware) p.push_back(s.pc);
         return p;
     }
-    // The clock of the n-th tick (from 1) after clock `after`: in the model of the divider of
-    // that name, in the hardware the rising edges of its clock, traced as output `out`.
-    static std::size_t ModelTick(const std::string& divider, std::size_t after, int n) {
-        const auto full = static_cast<std::size_t>(Div.GetFullDivisor(Div.IndexOf(divider)));
-        std::size_t m = after;
-        for (int k = 0; k < n; ++k) m = (m / full + 1) * full;
-        return m;
-    }
+    // The clock of the n-th tick (from 1) after clock `after`: in the hardware the rising edges
+    // of the divider's clock, traced as output `out`.
     static std::size_t HardwareTick(const SCoRun& r, std::size_t out, std::size_t after, int n) {
         std::size_t m = after;
         for (int k = 0; k < n && m < r.hardware.size(); ++k) {
@@ -442,11 +436,10 @@ protected:
 constexpr std::size_t kIrqLatency = 2;
 
 // A byte sent: start bit, eight data bits from the lowest, stop bit, each one quarter-clock
-// period (4 periods of a divider of 2, so 8 clocks). The model and the hardware run the same
-// commands until the first interrupt. Both count the frame in quarter-clock ticks from the
-// store; the hardware requests its interrupt at the 12th (w+4) edge, at the falling edge of its
-// end pulse, the model raises it at the 10th (w+2) tick. The model's dividers count clocks
-// from the link, the hardware's from the reset, so their ticks fall on different clocks.
+// period (4 periods of a divider of 2, so 8 clocks). The hardware requests its interrupt at the
+// 12th (w+4) edge of the quarter clock after the store, at the falling edge of its end pulse;
+// the request is pending at the next clock edge and the call follows it. The model keeps that
+// time: its handler starts at the same clock.
 TEST_F(CoSimTest, AUartSendsAByteAsTheModelTimesIt) {
     if (!tvrtest::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
     Div.Clear();
@@ -461,6 +454,7 @@ TEST_F(CoSimTest, AUartSendsAByteAsTheModelTimesIt) {
     const std::vector<std::size_t> model = Entries(r.modelPc, handler), hardware = Entries(HardwarePcs(r), handler);
     ASSERT_EQ(model.size(), 1u);
     ASSERT_GE(hardware.size(), 1u);
+    EXPECT_EQ(model[0], hardware[0]);
     for (std::size_t m = 0; m < model[0]; ++m) ASSERT_EQ(r.hardware[m].pc, r.modelPc[m]) << "clock " << m;
     std::size_t store = 0;  // the clock that stores into the port: the model's step becomes 0
     while (store < r.modelProbe.size() && r.modelProbe[store] != 0) ++store;
@@ -476,11 +470,9 @@ TEST_F(CoSimTest, AUartSendsAByteAsTheModelTimesIt) {
     EXPECT_EQ(byte, 165u);
     EXPECT_EQ(r.hardware[start + 8 * 9 + 4].outs[0], 1u);  // stop bit
     EXPECT_EQ(HardwareTick(r, 2, start, 1) - start, 8u);
-    // The model steps through the same frame: step k from its k-th tick.
-    EXPECT_EQ(r.modelProbe[ModelTick("f4", store, 1)], 1);
-    EXPECT_EQ(r.modelProbe[ModelTick("f4", store, 9) - 1], 8);
-    EXPECT_EQ(r.modelProbe[ModelTick("f4", store, 9)], 9);
-    EXPECT_EQ(model[0], ModelTick("f4", store, 10));
+    // The model steps through the same frame, a clock after each edge of the quarter clock.
+    EXPECT_EQ(r.modelProbe[start + 1], 1);
+    EXPECT_EQ(r.modelProbe[start + 8 * 9 + 1], 10);
     EXPECT_EQ(hardware[0], HardwareTick(r, 2, store - 1, 12) + kIrqLatency);
     EXPECT_EQ(r.hardware.back().outs[1], 1u);
 }
@@ -516,10 +508,10 @@ TEST_F(CoSimTest, AUartReceivesAFrame) {
     EXPECT_TRUE(Entries(r.modelPc, handler).empty());
 }
 
-// A timer with the period 10 on a divider of 2 interrupts every 20 clocks in both. Both
-// count ten ticks of the divider after the store to the request: the hardware restarts at 1
-// (an edge in the clock of the store is taken by the restart) and requests on the edge after
-// reaching the period, the model counts from 0.
+// A timer with the period 10 on a divider of 2 interrupts every 20 clocks in both, at the same
+// clocks. The hardware restarts at 1 with the store (an edge in the clock of the store is taken
+// by the restart), counts to the period and requests on the edge after reaching it; the request
+// is pending at the next clock edge and the call follows it.
 TEST_F(CoSimTest, ATimerInterruptsAtThePeriodOfTheModel) {
     if (!tvrtest::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
     Div.Clear();
@@ -538,12 +530,9 @@ TEST_F(CoSimTest, ATimerInterruptsAtThePeriodOfTheModel) {
     std::size_t store = 0;
     while (store < r.modelProbe.size() && r.modelProbe[store] == 0) ++store;
     ASSERT_LT(store, model[0]);
-    EXPECT_EQ(model[0], ModelTick("f", store, 10));
     EXPECT_EQ(hardware[0], HardwareTick(r, 1, store, 10) + kIrqLatency);
-    for (std::size_t k = 1; k < 4; ++k) {
-        EXPECT_EQ(model[k] - model[k - 1], 20u);
-        EXPECT_EQ(hardware[k] - hardware[k - 1], 20u);
-    }
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(model[k], hardware[k]);
+    for (std::size_t k = 1; k < 4; ++k) EXPECT_EQ(hardware[k] - hardware[k - 1], 20u);
     EXPECT_EQ(r.hardware[hardware[3] + 10].outs[0], 4u);  // the handler counted four interrupts
 }
 

@@ -40,14 +40,17 @@ using UartTest = TimerTest;
 
 }  // namespace
 
-TEST_F(TimerTest, CountsUpToThePeriodAndRaisesItsInterrupt) {
+// The count runs 1, 2, ..., P and back to 1, where the request is latched; it becomes pending
+// at the next clock. The tick in the clock after a store finds the count held at 1.
+TEST_F(TimerTest, CountsFromOneToThePeriodAndRequestsAsItStartsAgain) {
     Make(8);
-    EXPECT_EQ(Run(2), "0 0 ");  // period 0: stopped
+    EXPECT_EQ(Run(2), "1 1 ");  // period 0: stopped at 1
     Ports.Write(0, 3);
-    EXPECT_EQ(Run(7), "1 2 0! 1 2 0! 1 ");
+    EXPECT_EQ(Run(8), "1 2 3 1 2! 3 1 2! ");
 }
 
-TEST_F(TimerTest, AStoreOfZeroStopsAndClearsAndANewPeriodKeepsTheCount) {
+// A new period restarts the count at 1, so that the count never passes the period.
+TEST_F(TimerTest, AStoreOfZeroStopsAndANewPeriodRestartsTheCount) {
     Make(8);
     ui::Grid view(2, 1);
     Timers.ShowInGrid(&view);
@@ -56,38 +59,41 @@ TEST_F(TimerTest, AStoreOfZeroStopsAndClearsAndANewPeriodKeepsTheCount) {
     Run(4);
     Timers.RefreshGrid();
     EXPECT_EQ(view.Cell(1, 1), "счёт"_cp);
-    Ports.Write(0, 20);
     EXPECT_EQ(Count(), 4u);
+    Ports.Write(0, 20);
+    EXPECT_EQ(Count(), 1u);
     Ports.Write(0, 0);
-    EXPECT_EQ(Count(), 0u);
     Timers.RefreshGrid();
     EXPECT_EQ(view.Cell(1, 1), "");
-    EXPECT_EQ(Run(2), "0 0 ");
+    EXPECT_EQ(Run(2), "1 1 ");
 }
 
-TEST_F(TimerTest, APeriodLoweredBelowTheCountWrapsThroughTheWidth) {
-    Make(4);
-    Ports.Write(0, 5);
-    Run(4);
-    Ports.Write(0, 2);
-    EXPECT_EQ(Run(14), "5 6 7 8 9 10 11 12 13 14 15 0 1 0! ");
+// A store of 0 clears the request latch only after its clock's edge: a request that the tick
+// before latched still becomes pending.
+TEST_F(TimerTest, AStoreOfZeroClearsTheRequestAfterTheEdge) {
+    Make(8);
+    Ports.Write(0, 1);
+    EXPECT_EQ(Run(2), "1 1 ");
+    Ports.Write(0, 0);
+    EXPECT_EQ(Run(2), "1! 1 ");
 }
 
 TEST_F(TimerTest, WithoutItsSourceTheTimerCountsAndRaisesNothing) {
     Make(8, false);
     Ports.Write(0, 2);
-    EXPECT_EQ(Run(3), "1 0 1 ");
+    EXPECT_EQ(Run(3), "1 2 1 ");
 }
 
-TEST_F(TimerTest, ResetClearsTheRunningFlags) {
+TEST_F(TimerTest, ResetStopsAndCountsFromOne) {
     Make(8);
     Ports.Write(0, 2);
+    Run(1);
     Ports.Reset();
-    Timers.Reset();
     ui::Grid view(2, 1);
     Timers.ShowInGrid(&view);
     EXPECT_EQ(view.Cell(1, 1), "");
-    EXPECT_EQ(Run(1), "0 ");  // the ports' reset zeroed the period
+    EXPECT_EQ(Count(), 1u);
+    EXPECT_EQ(Run(1), "1 ");  // the reset zeroed the period
 }
 
 TEST_F(TimerTest, TwoTimersOnOneDividerTickTogether) {
@@ -104,7 +110,9 @@ TEST_F(TimerTest, TwoTimersOnOneDividerTickTogether) {
     EXPECT_EQ(Ports.At(1).GetInputValue(), 4u);
 }
 
-TEST_F(UartTest, ATransmissionLastsWidthPlusTwoQuarterTicks) {
+// A frame takes width + 3 quarter ticks (start bit, data bits, stop bit); the next tick
+// drops the end pulse, whose falling edge requests the interrupt, pending at the clock after.
+TEST_F(UartTest, ATransmissionRequestsWidthPlusFourQuarterTicksAfterTheStore) {
     Ports.Add(CPort("u", 8, false, true, false, true));
     Uarts.AddUart("u", "f", 8, "", "IRQ_u_out");
     Irq.Add("IRQ_u_out", 2);
@@ -117,55 +125,69 @@ TEST_F(UartTest, ATransmissionLastsWidthPlusTwoQuarterTicks) {
     EXPECT_EQ(view.Cell(0, 1), "u");
     Ports.Write(0, 0x41);
     std::vector<int> endedAt;
-    for (int tick = 1; tick <= 12; ++tick) {
+    std::string line;
+    for (int tick = 1; tick <= 14; ++tick) {
         for (int k = 0; k < 12; ++k) Div.Tick();  // 12 steps: one tick of the quarter clock
+        line += Uarts.TxLine(0) ? '1' : '0';
         if (Irq.IsPending(0)) {
             endedAt.push_back(tick);
             Irq.SetPending(0, false);
         }
-        if (tick == 9) {
+        if (tick == 11) {
             Uarts.RefreshGrid();
             EXPECT_EQ(view.Cell(1, 1), "передача"_cp);
         }
     }
-    EXPECT_EQ(endedAt, std::vector<int>{10});
+    EXPECT_EQ(line, "01000001011111");  // 0x41 from its lowest bit between start and stop
+    EXPECT_EQ(endedAt, std::vector<int>{12});
     Uarts.RefreshGrid();
     EXPECT_EQ(view.Cell(1, 1), "");
 }
 
-TEST_F(UartTest, OnlyTheQuarterClockAdvancesAndAStoreRestarts) {
+// Only the quarter clock advances a frame; a store during one, or while its end pulse holds
+// the transmitter, starts none; a receive-only UART sends nothing.
+TEST_F(UartTest, OnlyTheQuarterClockAdvancesAndAFrameRunsToItsEnd) {
     Uarts.AddUart("a", "f", 2, "", "IRQ_a_out");
     Uarts.AddUart("b", "f", 2, "IRQ_b_in", "");
     Irq.Add("IRQ_a_out", 1);
     Uarts.OnPortWrite("a");
-    Uarts.OnPortWrite("b");  // a store to a receive-only UART counts too
-    Uarts.OnClockTick("f");   // the divider itself: nothing
+    Uarts.OnPortWrite("b");
+    Uarts.OnClockTick("f");  // the divider itself: nothing
     EXPECT_EQ(Uarts.At(0).step, 0);
     Uarts.OnClockTick("f4");
     Uarts.OnClockTick("f4");
     EXPECT_EQ(Uarts.At(0).step, 2);
-    EXPECT_EQ(Uarts.At(1).step, 2);
+    EXPECT_EQ(Uarts.At(1).step, -1);
     Uarts.OnPortWrite("a");
-    for (int i = 0; i < 3; ++i) Uarts.OnClockTick("f4");
-    EXPECT_FALSE(Irq.IsPending(0));
-    Uarts.OnClockTick("f4");  // width + 2 ticks after the last store
-    EXPECT_TRUE(Irq.IsPending(0));
+    Uarts.OnClockTick("f4");
+    Uarts.OnClockTick("f4");
+    EXPECT_EQ(Uarts.At(0).step, 4);  // the stop bit
+    Uarts.OnClockTick("f4");         // the end pulse
+    Uarts.OnPortWrite("a");
+    Uarts.OnClockTick("f4");
     EXPECT_EQ(Uarts.At(0).step, -1);
-    EXPECT_EQ(Uarts.At(1).step, -1);  // ended with nothing to raise
+    Div.Tick();  // the edge after the request
+    EXPECT_TRUE(Irq.IsPending(0));
     Uarts.Reset();
     EXPECT_EQ(Uarts.At(0).step, -1);
 }
 
-TEST_F(UartTest, ARunningTransmitInterruptLosesTheRaise) {
+TEST_F(UartTest, ARequestWhileTheHandlerRunsWaitsForItsReturn) {
     Uarts.AddUart("a", "f", 1, "", "IRQ_a_out");
     Irq.Add("IRQ_a_out", 1);
     Irq.SetPending(0, true);
     std::uint32_t v;
     Irq.Accept(v, true);
     Uarts.OnPortWrite("a");
-    for (int i = 0; i < 3; ++i) Uarts.OnClockTick("f4");
+    for (int i = 0; i < 5; ++i) Uarts.OnClockTick("f4");
     EXPECT_EQ(Uarts.At(0).step, -1);
+    Div.Tick();
     EXPECT_FALSE(Irq.IsPending(0));
+    Irq.EndInterrupt(1);
+    Div.Tick();
+    EXPECT_FALSE(Irq.IsPending(0));  // the edge of the return's clock still sees it run
+    Div.Tick();
+    EXPECT_TRUE(Irq.IsPending(0));
 }
 
 TEST_F(UartTest, WithoutUartsTheViewKeepsItsHeaderRow) {

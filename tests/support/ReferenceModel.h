@@ -11,6 +11,13 @@
 // of every source at every clock; every divider counted down at every clock; the UART and
 // timer hooks of a port store found by name; the source position looked up after every clock.
 // The ALU and the port records are shared: they are pure functions of their inputs.
+//
+// Its dividers, timers and UARTs keep the older timing (ticks at multiples of the divisor, the
+// request in the same clock, a timer counting from 0), which the co-simulation with GHDL showed
+// to differ from the hardware; the model now follows the hardware. So it is compared with the
+// model on programs without timers and UARTs, and for those it is only the benchmark's measure.
+// Its interrupts take the requests of the inputs dialog as the model does, but not the masks
+// or the pin latches.
 #include <array>
 #include <cstdint>
 #include <sstream>

@@ -301,7 +301,7 @@ TEST_P(PeripheralsCoSimulation, RandomProjectsAgree) {
 // from 1 that a store restarts, the transmitter's end pulse, the clock from a request to its
 // pending bit, a request kept while its handler runs): the plain model that the control
 // unit's clock is compared with keeps the present timing, and the two have to change together.
-TEST_P(PeripheralsCoSimulation, DISABLED_TimersAndTransmittersAgree) {
+TEST_P(PeripheralsCoSimulation, TimersAndTransmittersAgree) {
     if (!GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
     const SActivity a = RunShard(GetParam(), 128, true, 20270401u);
     EXPECT_GT(a.timers, 0);
