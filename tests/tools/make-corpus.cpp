@@ -315,7 +315,7 @@ const char* const kMediumMain =
     "  0 ticks ! 0 seconds ! 0 presses ! 0 state !\n"
     "  0 rxhead ! 0 rxtail ! 0 txpos !\n"
     "  5 tick !                    \\ the timer's period\n"
-    "  1 irq_en ! 1 irq_en_low !   \\ enable both classes\n"
+    "  0 irq_en ! 0 irq_en_low !   \\ neither class masked\n"
     "  SEND ;\n"
     "\n"
     "\\ every few rounds a sample of the sine, the pulse width and the mean of the keys\n"
@@ -390,7 +390,7 @@ const std::vector<SSample> kSamples = {
          b.Ram({{"hits", "1", "variable", "0"}})
              .Ports({{"key", "1", "есть", "IRQ_key", "3"}, {"pin", "4", "есть", "IRQ_pin", "0"},
                      {"led", "4", "", "", "", "есть"}})
-             .Page("", ": IRQ_key hits @ 1+ hits ! ;\n: IRQ_pin pin @ led ! ;\n1 irq_en ! BEGIN hits @ led ! 0 UNTIL");
+             .Page("", ": IRQ_key hits @ 1+ hits ! ;\n: IRQ_pin pin @ led ! ;\n0 irq_en ! BEGIN hits @ led ! 0 UNTIL");
      }},
     {"ports_irq_low", [](B& b) {
          b.Ram({{"hits", "1", "variable", "0"}})
@@ -453,7 +453,7 @@ const std::vector<SSample> kSamples = {
                      {"v", "8", "baud", "есть", "IRQ_v_in", "11", "", "", ""},
                      {"w", "5", "slow", "", "", "", "есть", "IRQ_w_out", "3"}})
              .Page("", ": IRQ_u_in u @ echo ! ;\n: IRQ_u_out echo @ u ! ;\n: IRQ_v_in v @ DROP ;\n"
-                       ": IRQ_w_out 21 w ! ;\n1 irq_en ! 0 irq_en_low ! 85 u ! 10 w ! BEGIN 0 UNTIL");
+                       ": IRQ_w_out 21 w ! ;\n0 irq_en ! 0 irq_en_low ! 85 u ! 10 w ! BEGIN 0 UNTIL");
      }},
 
     // coprocessors and modules
