@@ -152,6 +152,14 @@ double g_tightLoopRate = 0;  // the best of BM_TightLoop in this run, for the ot
 SRates Run(benchmark::State& state, bool counting) {
     const std::uint32_t tc = CellAddress("TC"), uc = CellAddress("UC");
     double timerIrqs = 0, uartIrqs = 0;
+    // The counts' growth over each batch, modulo the 16-bit cells: a handler may be between
+    // its fetch and its store when a batch ends, so the benchmark leaves the cells alone.
+    std::uint32_t lastTc = Ram.ReadCell(tc), lastUc = Ram.ReadCell(uc);
+    auto grown = [](std::uint32_t now, std::uint32_t& last) {
+        const std::uint32_t d = (now - last) & 0xFFFFu;
+        last = now;
+        return static_cast<double>(d);
+    };
     SRates r;
     for (auto _ : state) {
         r.Add(Seconds([&] {
@@ -159,10 +167,8 @@ SRates Run(benchmark::State& state, bool counting) {
                 if (!Yy.Step()) state.SkipWithError("no command");
         }));
         if (counting) {
-            timerIrqs += Ram.ReadCell(tc);
-            uartIrqs += Ram.ReadCell(uc);
-            Ram.WriteCell(tc, 0, false);
-            Ram.WriteCell(uc, 0, false);
+            timerIrqs += grown(Ram.ReadCell(tc), lastTc);
+            uartIrqs += grown(Ram.ReadCell(uc), lastUc);
         }
     }
     if (counting) {

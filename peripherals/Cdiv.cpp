@@ -170,7 +170,7 @@ void CDiv::Service() {
         dues_[i - 1] = due;
     }
     dueAt_ = dues_.empty() ? std::numeric_limits<std::int64_t>::max() : dues_.front().step;
-    if (Irq.HasWaitingRequests()) dueAt_ = now + 1;
+    if (Irq.NeedsNextEdge()) dueAt_ = now + 1;
     left_ = dueAt_ - now;
 }
 

@@ -45,7 +45,13 @@ public:
     void Invalidate() { ServiceAt(GetStepCount() + 1); }
     // The interrupt table holds a request that becomes pending at a clock edge: the next clock
     // is serviced, so that the table sees that edge first.
-    void WakeNextClock() { ServiceAt(GetStepCount() + 1); }
+    void WakeNextClock() {
+        // The ticks due stay as they are: only the service comes sooner.
+        if (left_ > 1) {
+            dueAt_ = GetStepCount() + 1;
+            left_ = 1;
+        }
+    }
     // The processor's reset (and QUIT, which resets it for a clock): the divided clocks start
     // again from their reset state, the next clock being the first after it.
     void Restart() {

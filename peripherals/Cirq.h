@@ -85,7 +85,16 @@ public:
     void ClockEdge(std::int64_t now) {
         if (requestCount_ != 0 || edgeCount_ != 0) LatchRequests(now);
     }
-    bool HasWaitingRequests() const { return requestCount_ != 0 || edgeCount_ != 0; }
+    // Whether the next clock edge can change a latch: a pin's edge, or a latched request of a
+    // source neither pending nor running. One held by either waits for its handler to start
+    // and return, and the return wakes the dividers: no clock in between needs a service.
+    bool NeedsNextEdge() const {
+        if (edgeCount_ != 0) return true;
+        if (requestCount_ == 0) return false;
+        for (std::size_t i = 0; i < request_.size(); ++i)
+            if (request_[i] && !pending_[i] && !running_[i]) return true;
+        return false;
+    }
     // A store into irq_en or irq_en_low: what the masks held back may start now.
     void MasksChanged() { held_ = false; }
     void SetPending(std::int32_t index, bool state);  // inputs dialog, main thread
