@@ -298,17 +298,7 @@ struct SCosimResult {
 
 // A monitor of the rising clock edges: what the given signals held just before each edge.
 inline std::string InsertEdgeMonitor(const std::string& text, const std::vector<std::string>& signals) {
-    std::string mon =
-        "tv_trace_edge: process (clk)\n"
-        "   variable l : std.textio.line;\n"
-        "begin\n"
-        "   if clk'event and clk = '1' then\n"
-        "      std.textio.write(l, \"#\" & to_string(tv_rst) & \" \" & to_string(tv_address_commands) & \" \" &"
-        " to_string(tv_stack_data(0)) & \" \" & to_string(tv_stack_return(0))";
-    for (const std::string& o : signals) mon += " & \" \" & to_string(" + o + ")";
-    mon += ");\n      std.textio.writeline(std.textio.output, l);\n   end if;\nend process;\n";
-    std::size_t end = text.rfind("end arch;");
-    return text.substr(0, end) + mon + text.substr(end);
+    return InsertMonitor(text, signals, true);
 }
 
 // The literal of a value for the input pin of that name ("" when the entity has none).

@@ -296,11 +296,9 @@ TEST_P(PeripheralsCoSimulation, RandomProjectsAgree) {
     EXPECT_GT(a.strobes, 0);
 }
 
-// The whole mix, timers and transmitters with it. Off until the model's timers, transmitters
-// and dividers keep the hardware's time (the divided clocks' phase from the reset, the count
-// from 1 that a store restarts, the transmitter's end pulse, the clock from a request to its
-// pending bit, a request kept while its handler runs): the plain model that the control
-// unit's clock is compared with keeps the present timing, and the two have to change together.
+// The whole mix, timers and transmitters with it: the divided clocks' phase from the reset,
+// the timer's count from 1 that a store restarts, the transmitter's end pulse, the clock from a
+// request to its pending bit, a request kept while its handler runs.
 TEST_P(PeripheralsCoSimulation, TimersAndTransmittersAgree) {
     if (!GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
     const SActivity a = RunShard(GetParam(), 128, true, 20270401u);

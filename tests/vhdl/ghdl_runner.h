@@ -165,16 +165,22 @@ inline std::string MakeTestbench(const std::string& entity, const std::vector<SP
     return tb;
 }
 
-// A process placed into the design that prints, at every falling clock edge, the internal
-// reset, the command address, the tops of both stacks and the given output pins.
-inline std::string InsertMonitor(const std::string& text, const std::vector<std::string>& outputs) {
-    std::string mon =
-        "tv_trace: process (clk)\n"
-        "   variable l : std.textio.line;\n"
-        "begin\n"
-        "   if clk'event and clk = '0' then\n"
-        "      std.textio.write(l, \"@\" & to_string(tv_rst) & \" \" & to_string(tv_address_commands) & \" \" &"
-        " to_string(tv_stack_data(0)) & \" \" & to_string(tv_stack_return(0))";
+// A process placed into the design that prints, at every falling clock edge (at every rising
+// one with rising set), the internal reset, the command address, the tops of both stacks and
+// the given signals; its lines begin with "@" ("#" at the rising edges).
+inline std::string InsertMonitor(const std::string& text, const std::vector<std::string>& outputs,
+                                 bool rising = false) {
+    std::string mon = std::string(rising ? "tv_trace_edge" : "tv_trace") +
+                      ": process (clk)\n"
+                      "   variable l : std.textio.line;\n"
+                      "begin\n"
+                      "   if clk'event and clk = '" +
+                      (rising ? "1" : "0") +
+                      "' then\n"
+                      "      std.textio.write(l, \"" +
+                      (rising ? "#" : "@") +
+                      "\" & to_string(tv_rst) & \" \" & to_string(tv_address_commands) & \" \" &"
+                      " to_string(tv_stack_data(0)) & \" \" & to_string(tv_stack_return(0))";
     for (const std::string& o : outputs) mon += " & \" \" & to_string(" + o + ")";
     mon += ");\n      std.textio.writeline(std.textio.output, l);\n   end if;\nend process;\n";
     std::size_t end = text.rfind("end arch;");
