@@ -145,7 +145,7 @@ void CDiv::RebuildSinks(std::int64_t stepCount) {
         const std::int64_t tick = origin_ + FirstTick(static_cast<std::int32_t>(i));
         const std::int64_t due = stepCount <= tick ? tick : tick + (stepCount - tick + full - 1) / full * full;
         dues_.push_back({due, static_cast<std::int32_t>(sinks_.size())});
-        sinks_.push_back({full, first, count});
+        sinks_.push_back({full, first, count, EdgeDelay(static_cast<std::int32_t>(i))});
     }
     std::sort(dues_.begin(), dues_.end());
     cacheValid_ = true;
@@ -162,7 +162,7 @@ void CDiv::Service() {
         for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
             const SAction& a = actions_[static_cast<std::size_t>(k)];
             if (a.uart) Uarts.TickUart(a.index);
-            else Timers.TickTimer(a.index);
+            else Timers.TickTimer(a.index, s.delay);
         }
         due.step += s.fullDivisor;
         std::size_t i = 1;

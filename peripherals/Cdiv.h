@@ -106,6 +106,7 @@ private:
         std::int64_t fullDivisor;
         std::int32_t first;
         std::int32_t count;
+        std::int32_t delay;  // EdgeDelay of the divider
     };
     struct SAction {
         bool uart;  // else a timer

@@ -18,7 +18,15 @@ CIRQ::~CIRQ() { ClearSources(); }
 
 // --- compile time
 
+// From one sequence, as the port list's: two different lists never share a revision, and a
+// copy carries its list's.
+std::uint64_t CIRQ::NextRevision() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 void CIRQ::ClearSources() {
+    revision_ = NextRevision();
     names_.clear();
     pending_.clear();
     running_.clear();
@@ -35,6 +43,7 @@ void CIRQ::ClearSources() {
 }
 
 void CIRQ::Add(const std::string& name, std::int32_t priority) {
+    revision_ = NextRevision();
     names_.push_back(name);
     pending_.push_back(0);
     running_.push_back(0);
@@ -100,6 +109,7 @@ void CIRQ::Remove(const std::string& name) {
 }
 
 void CIRQ::Erase(std::size_t i) {
+    revision_ = NextRevision();
     SetPendingFlag(i, false);
     SetRequestFlag(i, false);
     if (edge_[i] != 0) --edgeCount_;
@@ -160,16 +170,18 @@ void CIRQ::PinEdge(const std::string& name) {
     WakeDividers();
 }
 
-void CIRQ::Request(const std::string& name) {
-    const std::int32_t i = IndexOf(name);
-    if (i < 0 || pending_[static_cast<std::size_t>(i)]) return;  // the pending bit holds the latch clear
+void CIRQ::Request(const std::string& name) { Request(IndexOf(name)); }
+
+void CIRQ::Request(std::int32_t i) {
+    if (i < 0 || i >= GetSourceCount() || pending_[static_cast<std::size_t>(i)]) return;  // the pending bit holds the latch clear
     SetRequestFlag(static_cast<std::size_t>(i), true);
     WakeDividers();
 }
 
-void CIRQ::SetRequest(const std::string& name, bool state, std::int32_t delay) {
-    const std::int32_t i = IndexOf(name);
-    if (i < 0) return;
+void CIRQ::SetRequest(const std::string& name, bool state, std::int32_t delay) { SetRequest(IndexOf(name), state, delay); }
+
+void CIRQ::SetRequest(std::int32_t i, bool state, std::int32_t delay) {
+    if (i < 0 || i >= GetSourceCount()) return;
     const auto k = static_cast<std::size_t>(i);
     const bool held = pending_[k] || (delay <= 1 && calledAt_[k] == ClockNow() - 1);
     SetRequestFlag(k, state && !held);

@@ -41,6 +41,9 @@ public:
     std::int32_t GetSourceCount() const { return static_cast<std::int32_t>(names_.size()); }
 
     std::int32_t IndexOf(const std::string& name) const;
+    // Changes whenever the list of sources changes (not their flags): lets the peripheral
+    // models keep source indexes instead of looking names up at every tick.
+    std::uint64_t GetRevision() const { return revision_; }
     const std::string& GetName(std::int32_t i) const { return names_[static_cast<std::size_t>(i)]; }
     std::int32_t GetPriority(std::int32_t i) const { return priorities_[static_cast<std::size_t>(i)]; }
     std::uint32_t GetVector(std::int32_t i) const { return vectors_[static_cast<std::size_t>(i)]; }
@@ -78,6 +81,9 @@ public:
     // that call clears, still holds the latch clear.
     void Request(const std::string& name);
     void SetRequest(const std::string& name, bool state, std::int32_t delay);
+    // The same by the source's index (nothing for an index out of the list).
+    void Request(std::int32_t index);
+    void SetRequest(std::int32_t index, bool state, std::int32_t delay);
     // A store that clears the source's latch (a timer's period of 0): the clock's edge still
     // finds the latch as it was.
     void ClearRequestAfterEdge(const std::string& name);
@@ -134,6 +140,9 @@ private:
     // mask; it stays so until a pending or running flag or a mask changes.
     bool held_ = false;
     ui::Grid* view_ = nullptr;
+    std::uint64_t revision_ = NextRevision();
+
+    static std::uint64_t NextRevision();
 };
 
 extern CIRQ Irq;

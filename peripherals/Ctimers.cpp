@@ -19,14 +19,14 @@ CTimers::~CTimers() { timers_.clear(); }  // not Clear: the dividers may be gone
 void CTimers::Clear() {
     timers_.clear();
     Div.Invalidate();
-    portsRevision_ = ~std::uint64_t{0};
+    portsRevision_ = irqRevision_ = ~std::uint64_t{0};
 }
 
 void CTimers::AddTimer(const std::string& name, const std::string& frequency, std::int32_t width,
                        const std::string& irqName) {
     timers_.emplace_back(name, frequency, width, irqName);
     Div.Invalidate();
-    portsRevision_ = ~std::uint64_t{0};
+    portsRevision_ = irqRevision_ = ~std::uint64_t{0};
 }
 
 void CTimers::Reset() {
@@ -46,11 +46,22 @@ void CTimers::FindPorts() {
     portsRevision_ = Ports.GetRevision();
 }
 
+void CTimers::FindSources() {
+    sourceIndex_.resize(timers_.size());
+    for (std::size_t i = 0; i < timers_.size(); ++i) sourceIndex_[i] = Irq.IndexOf(timers_[i].irqName);
+    irqRevision_ = Irq.GetRevision();
+}
+
+void CTimers::TickTimer(std::int32_t index) {
+    if (index < 0 || index >= GetCount()) return;
+    TickTimer(index, Div.EdgeDelay(Div.IndexOf(timers_[static_cast<std::size_t>(index)].frequency)));
+}
+
 // A tick of the timer's clock, as the hardware's counter takes it: the count restarts at 1
 // while the period is 0, where it equals the period, and after a store in the clock before
 // (whose strobe holds it at 1); else it counts up. The request latch takes the compare of
 // count and period at every tick, and is held clear while the period is 0.
-void CTimers::TickTimer(std::int32_t index) {
+void CTimers::TickTimer(std::int32_t index, std::int32_t delay) {
     if (index < 0 || index >= GetCount()) return;
     STimer& t = timers_[static_cast<std::size_t>(index)];
     std::int32_t p = PortIndex(static_cast<std::size_t>(index));
@@ -58,7 +69,7 @@ void CTimers::TickTimer(std::int32_t index) {
     CPort& port = Ports.At(p);
     const std::uint32_t period = port.GetOutput(), count = port.GetInputValue();
     const bool work = period == 0, equal = count == period;
-    const std::int32_t delay = Div.EdgeDelay(Div.IndexOf(t.frequency));
+    const std::int32_t source = SourceIndex(static_cast<std::size_t>(index));
     if (t.storedAt == Div.GetStepCount() - 1) {
         // The tick on the edge of a store: the strobe holds the count at 1. The store's compare
         // reaches the latch three delta cycles after the edge (the register, the port's signal,
@@ -66,12 +77,12 @@ void CTimers::TickTimer(std::int32_t index) {
         // store found, which a period of 0 then clears.
         port.SetInput(1);
         const bool level = delay <= 2 ? t.periodBefore != 0 && t.countBefore == t.periodBefore : period == 1;
-        Irq.SetRequest(t.irqName, !work && level, delay);
+        Irq.SetRequest(source, !work && level, delay);
         return;
     }
     if (work || equal) port.SetInput(1);
     else port.SetInput(count + 1);
-    Irq.SetRequest(t.irqName, !work && equal, delay);
+    Irq.SetRequest(source, !work && equal, delay);
 }
 
 void CTimers::OnClockTick(const std::string& dividerName) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
 
 namespace ui {
@@ -41,6 +42,9 @@ public:
     void OnPortWrite(const std::string& portName, std::uint32_t value);
     // The tick of one timer, by its index; the dividers call it for the timers they drive.
     void TickTimer(std::int32_t index);
+    // The same for a clock that rises `delay` delta cycles after the processor's edge (the
+    // dividers know it of their clocks: CDiv::EdgeDelay).
+    void TickTimer(std::int32_t index, std::int32_t delay);
 
     // --- views (main thread)
     void ShowInGrid(ui::Grid* grid);
@@ -61,12 +65,21 @@ private:
         return portIndex_[timer];
     }
     void FindPorts();
+    // Its interrupt source, likewise once per change of the interrupt table.
+    std::int32_t SourceIndex(std::size_t timer) {
+        if (irqRevision_ != Irq.GetRevision()) FindSources();
+        return sourceIndex_[timer];
+    }
+    void FindSources();
 
     std::vector<STimer> timers_;
     ui::Grid* view_ = nullptr;
-    // The port of each timer, valid while the port list has portsRevision_.
+    // The port of each timer, valid while the port list has portsRevision_; its interrupt
+    // source, while the interrupt table has irqRevision_.
     std::vector<std::int32_t> portIndex_;
     std::uint64_t portsRevision_ = ~std::uint64_t{0};
+    std::vector<std::int32_t> sourceIndex_;
+    std::uint64_t irqRevision_ = ~std::uint64_t{0};
 };
 
 extern CTimers Timers;

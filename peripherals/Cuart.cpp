@@ -23,13 +23,25 @@ CUarts::~CUarts() { uarts_.clear(); }  // not Clear: the dividers may be gone al
 
 void CUarts::Clear() {
     uarts_.clear();
+    irqRevision_ = ~std::uint64_t{0};
     Div.Invalidate();
 }
 
 void CUarts::AddUart(const std::string& name, const std::string& freq, std::int32_t width,
                      const std::string& irqIn, const std::string& irqOut) {
     uarts_.emplace_back(name, freq, width, irqIn, irqOut);
+    irqRevision_ = ~std::uint64_t{0};
     Div.Invalidate();
+}
+
+std::int32_t CUarts::OutSource(std::size_t uart) {
+    if (irqRevision_ != Irq.GetRevision()) {
+        outSource_.resize(uarts_.size());
+        for (std::size_t i = 0; i < uarts_.size(); ++i)
+            outSource_[i] = uarts_[i].irqOut.empty() ? -1 : Irq.IndexOf(uarts_[i].irqOut);
+        irqRevision_ = Irq.GetRevision();
+    }
+    return outSource_[uart];
 }
 
 void CUarts::Reset() {
@@ -52,7 +64,7 @@ void CUarts::TickUart(std::int32_t index) {
     const std::int32_t before = u.counter;
     u.counter = u.work ? (u.counter + 1) & ((1 << bits) - 1) : 0;
     const bool pulse = before == u.width + 2;
-    if (u.pulse && !pulse && !u.irqOut.empty()) Irq.Request(u.irqOut);
+    if (u.pulse && !pulse && !u.irqOut.empty()) Irq.Request(OutSource(static_cast<std::size_t>(index)));
     u.pulse = pulse;
     if (pulse) u.work = false;
     u.step = u.work || u.pulse || u.counter != 0 ? u.counter : -1;

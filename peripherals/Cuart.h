@@ -67,7 +67,13 @@ public:
     bool HasTransmitterPins() const { return hasTransmitter_; }
 
 private:
+    // The transmit interrupt's source of a UART, found by name once per change of the
+    // interrupt table rather than at every frame.
+    std::int32_t OutSource(std::size_t uart);
+
     std::vector<SUart> uarts_;
+    std::vector<std::int32_t> outSource_;
+    std::uint64_t irqRevision_ = ~std::uint64_t{0};
     bool hasReceiver_ = false;
     bool hasTransmitter_ = false;
     ui::Grid* grid_ = nullptr;
