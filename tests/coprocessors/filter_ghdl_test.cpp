@@ -1,13 +1,14 @@
 // The filters' VHDL in GHDL: the whole text of a linked program with one and with two
 // filters analyses, elaborates and runs, and the processor reads the filters' results; and a
 // filter alone, driven sample by sample, computes bit for bit what the number model computes
-// in the hardware's order of the taps.
+// in the hardware's order of the taps, on chosen filters and on filters drawn at random.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -290,6 +291,77 @@ TEST(FilterGhdl, OneFilterStepByStepMatchesTheNumberModel) {
         if (cases[i].r->size == 2) {
             EXPECT_EQ(runs[i].want, runs[i].testRun);
         }
+    }
+}
+
+// Filters drawn at random over the dialog's ranges (mantissa 8 to 32 bits, exponent 6 to 30,
+// 2 to 32 taps) on words of 3 to 32 bits, driven by random samples: the hardware computes bit
+// for bit what the number model computes. Each filter's gain stays below 10 (the b sum at most
+// 1, the a sum below 0.9), and the samples below a twentieth of the word's range, so that the
+// port's W-1 magnitude bits hold every output.
+TEST(FilterGhdl, GeneratedFiltersMatchTheNumberModel) {
+    if (!GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    std::mt19937 rng(20261217u);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto weights = [&](int n, double sum) {
+        std::vector<double> v(static_cast<std::size_t>(n));
+        double total = 0;
+        for (double& x : v) {
+            x = std::uniform_real_distribution<double>(-1, 1)(rng);
+            if (pick(0, 3) == 0) x = 0;  // some taps unused
+            total += std::abs(x);
+        }
+        for (double& x : v) x = total > 0 ? x * sum / total : 0;
+        return v;
+    };
+    struct SRun {
+        std::string name;
+        std::vector<std::int32_t> input, want;
+        std::string bench;
+        std::unique_ptr<TempDir> dir;
+        SRunResult result;
+    };
+    std::vector<SRun> runs(32);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const int w = pick(3, 32), m = pick(8, 32), e = pick(6, 30);
+        const int n = pick(0, 2) == 0 ? pick(2, 32) : pick(2, 6);
+        std::vector<double> b = weights(n, std::uniform_real_distribution<double>(0.1, 1)(rng));
+        std::vector<double> a = weights(n, std::uniform_real_distribution<double>(0, 0.9)(rng));
+        a[0] = 1;
+        std::ostringstream name;
+        name << "filter " << i << ": W " << w << ", M " << m << ", E " << e << ", N " << n;
+        runs[i].name = name.str();
+        auto r = Record("g" + std::to_string(i), "d", m, e, b, a);
+        CFilters list;
+        list.Insert(0, *r);
+        list.Simulate(0);
+        const std::int32_t amp = std::max<std::int32_t>(1, static_cast<std::int32_t>((std::int64_t{1} << (w - 1)) / 20));
+        for (int k = 0; k < 40; ++k) runs[i].input.push_back(std::uniform_int_distribution<std::int32_t>(-amp, amp)(rng));
+        runs[i].want = HardwareOrder(list.Get(0), runs[i].input);
+        for (std::int32_t v : runs[i].want)
+            ASSERT_LT(std::abs(std::int64_t{v}), std::int64_t{1} << (w - 1)) << runs[i].name;
+        runs[i].bench = FilterBench(list, w, runs[i].input);
+        runs[i].dir = std::make_unique<TempDir>();
+    }
+    RunParallel(runs.size(), [&](std::size_t i) {
+        const std::string& dir = runs[i].dir->Path();
+        WriteFile(dir + "/tb.vhd", runs[i].bench);
+        const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir);
+        runs[i].result = RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " tb.vhd && ghdl --elab-run" + opts +
+                                    " filter_tb --ieee-asserts=disable-at-0");
+    });
+    int failures = 0;
+    for (const SRun& run : runs) {
+        if (run.result.status != 0) {
+            ADD_FAILURE() << run.name << "\n" << FailureText(run.result);
+            ++failures;
+        } else if (PrintedValues(run.result.output) != run.want) {
+            ADD_FAILURE() << run.name << "\n  input " << ::testing::PrintToString(run.input) << "\n  model "
+                          << ::testing::PrintToString(run.want) << "\n  ghdl  "
+                          << ::testing::PrintToString(PrintedValues(run.result.output));
+            ++failures;
+        }
+        if (failures >= 5) break;
     }
 }
 
