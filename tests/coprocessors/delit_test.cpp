@@ -1,7 +1,10 @@
 // The coprocessor dividers: their VHDL text line by line, and quotients computed by that
-// hardware in GHDL from linked programs (the processor model has no divider to compare with).
+// hardware in GHDL from linked programs, chosen and drawn at random (the processor model has
+// no divider to compare with: the random ones are held to the restoring rule).
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,12 @@ namespace {
 
 using V = std::vector<std::string>;
 
+struct SCase;
+
 class DelitTest : public tvrtest::BuildTest {
 protected:
+    // Each case in GHDL, see the definition.
+    void RunInGhdl(const std::vector<SCase>& cases);
     // Compiles and links with the dividers of the grid, data of the given width and sign.
     void Build(const V& lines, std::int32_t dataWidth, bool sign) { BuildTest::Build(lines, dataWidth, 1, sign); }
     void Divider(const std::string& name) { Row(delits, {name, ""}); }
@@ -156,10 +163,59 @@ std::vector<SCase> Cases() {
     };
 }
 
-TEST_F(DelitTest, TheHardwareDivides) {
-    if (!tvrtest::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+// What the restoring divider yields for operands a and b as W-bit words: on magnitudes of
+// W' bits (a signed operand's sign bit dropped and its low bits negated over W' bits, so the
+// most negative value has magnitude 0), all ones for a divisor of 0, and on a signed
+// processor the negation over W bits when the operands' signs differ.
+std::uint32_t Quotient(bool sign, std::int32_t w, std::uint32_t a, std::uint32_t b) {
+    const std::int32_t wm = sign ? w - 1 : w;
+    const std::uint64_t low = (std::uint64_t{1} << wm) - 1, word = (std::uint64_t{1} << w) - 1;
+    auto magnitude = [&](std::uint64_t v) { return sign && (v >> wm & 1) ? (~v + 1) & low : v & low; };
+    const std::uint64_t ma = magnitude(a), mb = magnitude(b);
+    const std::uint64_t q = mb == 0 ? low : ma / mb;
+    if (!sign || ((a >> wm ^ b >> wm) & 1) == 0) return static_cast<std::uint32_t>(q);
+    return static_cast<std::uint32_t>((((std::uint64_t{1} << wm) | (~q & low)) + 1) & word);
+}
+
+// Operands drawn over every width and both signs, edge values often: 0, 1, the largest and
+// the most negative values, all ones.
+std::vector<SCase> GeneratedCases() {
+    std::mt19937 rng(20261218u);
+    auto pick = [&](std::uint32_t lo, std::uint32_t hi) { return std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng); };
+    std::vector<SCase> cases;
+    for (int i = 0; i < 24; ++i) {
+        const bool sign = pick(0, 1) != 0;
+        const auto w = static_cast<std::int32_t>(pick(sign ? 3 : 2, 32));
+        const std::uint32_t word = w == 32 ? ~0u : (1u << w) - 1;
+        auto operand = [&] {
+            switch (pick(0, 7)) {
+                case 0: return 0u;
+                case 1: return 1u;
+                case 2: return word;                                   // all ones: -1 when signed
+                case 3: return sign ? 1u << (w - 1) : word;            // the most negative
+                case 4: return sign ? (1u << (w - 1)) - 1 : word - 1;  // the largest
+                default: return pick(0, word);
+            }
+        };
+        const std::uint32_t a = operand(), b = operand();
+        // The literals as the compiler reads them: unsigned digits, or a minus sign on a signed
+        // processor for a word whose sign bit is set.
+        auto literal = [&](std::uint32_t v) {
+            if (sign && (v >> (w - 1) & 1)) return "-" + std::to_string((std::uint64_t{1} << w) - v);
+            return std::to_string(v);
+        };
+        cases.push_back({"generated_" + std::to_string(i) + (sign ? "_signed_" : "_unsigned_") + std::to_string(w) + "_" +
+                             literal(a) + "_by_" + literal(b),
+                         sign, w, {literal(a) + " d1 ! " + literal(b) + " d2 !"}, Quotient(sign, w, a, b), false});
+    }
+    return cases;
+}
+
+// Each case's program stores the operands, waits longer than any division takes and stores
+// the quotient into led; the run's last clock shows it. Timed cases also check the clock at
+// which the quotient stands.
+void DelitTest::RunInGhdl(const std::vector<SCase>& cases) {
     ui::ScriptedMessageBoxes boxes;
-    const std::vector<SCase> cases = Cases();
     const V outs = {"led_out", "d_in", "d2_out_irq"};
     struct SRun {
         std::string design, bench;
@@ -175,7 +231,9 @@ TEST_F(DelitTest, TheHardwareDivides) {
         Divider("d");
         Port("led", std::to_string(c.width), false, "", "", true, false);
         V lines = c.stores;
-        lines.push_back("0 BEGIN 1+ DUP 12 = UNTIL DROP d @ led ! BEGIN 0 UNTIL");
+        lines.push_back("1 DROP 1 DROP 1 DROP 1 DROP 1 DROP 1 DROP 1 DROP 1 DROP 1 DROP 1 DROP");
+        lines.push_back("1 DROP 1 DROP 1 DROP 1 DROP 1 DROP 1 DROP 1 DROP 1 DROP 1 DROP 1 DROP");
+        lines.push_back("d @ led ! BEGIN 0 UNTIL");
         ASSERT_NO_FATAL_FAILURE(Build(lines, c.width, c.sign));
         const std::string text = Generate();
         runs[i].design = tvrtest::InsertMonitor(text, outs);
@@ -203,6 +261,26 @@ TEST_F(DelitTest, TheHardwareDivides) {
         EXPECT_NE(hw[done - 1].outs[1], c.quotient) << hw[done - 1].text;
         for (std::size_t k = done; k < hw.size(); ++k) ASSERT_EQ(hw[k].outs[1], c.quotient) << "sample " << k;
     }
+}
+
+TEST_F(DelitTest, TheHardwareDivides) {
+    if (!tvrtest::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    RunInGhdl(Cases());
+}
+
+TEST_F(DelitTest, GeneratedDivisionsFollowTheRestoringRule) {
+    if (!tvrtest::GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    // The rule itself, on the chosen cases.
+    for (const SCase& c : Cases()) {
+        if (c.name == "unsigned_second_divisor_ignored") continue;
+        std::int64_t a = 0, b = 0;
+        ASSERT_EQ(std::sscanf(c.stores[0].c_str(), "%ld d1 ! %ld d2 !", &a, &b), 2) << c.name;
+        const std::uint32_t word = (1u << c.width) - 1;
+        EXPECT_EQ(Quotient(c.sign, c.width, static_cast<std::uint32_t>(a) & word, static_cast<std::uint32_t>(b) & word),
+                  c.quotient)
+            << c.name;
+    }
+    RunInGhdl(GeneratedCases());
 }
 
 }  // namespace
