@@ -170,15 +170,11 @@ void CIRQ::PinEdge(const std::string& name) {
     WakeDividers();
 }
 
-void CIRQ::Request(const std::string& name) { Request(IndexOf(name)); }
-
 void CIRQ::Request(std::int32_t i) {
     if (i < 0 || i >= GetSourceCount() || pending_[static_cast<std::size_t>(i)]) return;  // the pending bit holds the latch clear
     SetRequestFlag(static_cast<std::size_t>(i), true);
     WakeDividers();
 }
-
-void CIRQ::SetRequest(const std::string& name, bool state, std::int32_t delay) { SetRequest(IndexOf(name), state, delay); }
 
 void CIRQ::SetRequest(std::int32_t i, bool state, std::int32_t delay) {
     if (i < 0 || i >= GetSourceCount()) return;

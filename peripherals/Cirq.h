@@ -79,9 +79,8 @@ public:
     // timer's follows its compare at every tick, `delay` the delta cycles of its clock after the
     // processor's edge: one delta after the edge of the handler's call the pending bit, which
     // that call clears, still holds the latch clear.
-    void Request(const std::string& name);
-    void SetRequest(const std::string& name, bool state, std::int32_t delay);
-    // The same by the source's index (nothing for an index out of the list).
+    // By the source's index (nothing for an index out of the list): the peripheral models keep
+    // their sources' indexes (GetRevision).
     void Request(std::int32_t index);
     void SetRequest(std::int32_t index, bool state, std::int32_t delay);
     // A store that clears the source's latch (a timer's period of 0): the clock's edge still

@@ -54,7 +54,10 @@ void CTimers::FindSources() {
 
 void CTimers::TickTimer(std::int32_t index) {
     if (index < 0 || index >= GetCount()) return;
-    TickTimer(index, Div.EdgeDelay(Div.IndexOf(timers_[static_cast<std::size_t>(index)].frequency)));
+    // A clock the dividers do not know (the list changed since the compile) as one of theirs
+    // fed by the processor clock.
+    const std::int32_t d = Div.IndexOf(timers_[static_cast<std::size_t>(index)].frequency);
+    TickTimer(index, d >= 0 ? Div.EdgeDelay(d) : 1);
 }
 
 // A tick of the timer's clock, as the hardware's counter takes it: the count restarts at 1
@@ -92,15 +95,16 @@ void CTimers::OnClockTick(const std::string& dividerName) {
 
 // A store restarts the count at 1; a period of 0 also clears the request latch.
 void CTimers::OnPortWrite(const std::string& portName, std::uint32_t value) {
-    for (auto& t : timers_) {
+    for (std::size_t i = 0; i < timers_.size(); ++i) {
+        STimer& t = timers_[i];
         if (t.name != portName) continue;
         t.running = value != 0;
         t.storedAt = Div.GetStepCount();
-        const std::int32_t p = Ports.IndexOf(t.name);
+        const std::int32_t p = PortIndex(i);
         t.countBefore = p >= 0 ? Ports.At(p).GetInputValue() : 0;
         t.periodBefore = t.lastPeriod;
         t.lastPeriod = value;
-        Ports.SetInputByName(t.name, 1);
+        if (p >= 0) Ports.At(p).SetInput(1);
         if (value == 0) Irq.ClearRequestAfterEdge(t.irqName);
     }
 }

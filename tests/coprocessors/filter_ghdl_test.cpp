@@ -220,6 +220,14 @@ std::string FilterBench(const CFilters& list, std::int32_t w, const std::vector<
     return t;
 }
 
+// Analyses and runs a FilterBench in dir.
+SRunResult RunFilterBench(const std::string& dir, const std::string& bench) {
+    WriteFile(dir + "/tb.vhd", bench);
+    const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir);
+    return RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " tb.vhd && ghdl --elab-run" + opts +
+                      " filter_tb --ieee-asserts=disable-at-0");
+}
+
 std::vector<std::int32_t> PrintedValues(const std::string& output) {
     std::vector<std::int32_t> v;
     std::istringstream in(output);
@@ -277,13 +285,7 @@ TEST(FilterGhdl, OneFilterStepByStepMatchesTheNumberModel) {
         runs[i].bench = FilterBench(list, cases[i].w, runs[i].input);
         runs[i].dir = std::make_unique<TempDir>();
     }
-    RunParallel(runs.size(), [&](std::size_t i) {
-        const std::string& dir = runs[i].dir->Path();
-        WriteFile(dir + "/tb.vhd", runs[i].bench);
-        const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir);
-        runs[i].result = RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " tb.vhd && ghdl --elab-run" + opts +
-                                    " filter_tb --ieee-asserts=disable-at-0");
-    });
+    RunParallel(runs.size(), [&](std::size_t i) { runs[i].result = RunFilterBench(runs[i].dir->Path(), runs[i].bench); });
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         ASSERT_EQ(runs[i].result.status, 0) << FailureText(runs[i].result);
@@ -343,13 +345,7 @@ TEST(FilterGhdl, GeneratedFiltersMatchTheNumberModel) {
         runs[i].bench = FilterBench(list, w, runs[i].input);
         runs[i].dir = std::make_unique<TempDir>();
     }
-    RunParallel(runs.size(), [&](std::size_t i) {
-        const std::string& dir = runs[i].dir->Path();
-        WriteFile(dir + "/tb.vhd", runs[i].bench);
-        const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir);
-        runs[i].result = RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " tb.vhd && ghdl --elab-run" + opts +
-                                    " filter_tb --ieee-asserts=disable-at-0");
-    });
+    RunParallel(runs.size(), [&](std::size_t i) { runs[i].result = RunFilterBench(runs[i].dir->Path(), runs[i].bench); });
     int failures = 0;
     for (const SRun& run : runs) {
         if (run.result.status != 0) {

@@ -110,6 +110,17 @@ TEST_F(TimerTest, TwoTimersOnOneDividerTickTogether) {
     EXPECT_EQ(Ports.At(1).GetInputValue(), 4u);
 }
 
+// A divider check after the compile may leave a timer on a clock the dividers no longer hold:
+// its ticks by name still count.
+TEST_F(TimerTest, ATimerOnAClockTheDividersDoNotHoldStillCounts) {
+    Make(8);
+    Div.Clear();
+    Ports.Write(0, 9);
+    Timers.OnClockTick("f");
+    Timers.OnClockTick("f");
+    EXPECT_EQ(Count(), 3u);  // 1 from the store
+}
+
 // A frame takes width + 3 quarter ticks (start bit, data bits, stop bit); the next tick
 // drops the end pulse, whose falling edge requests the interrupt, pending at the clock after.
 TEST_F(UartTest, ATransmissionRequestsWidthPlusFourQuarterTicksAfterTheStore) {

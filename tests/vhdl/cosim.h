@@ -80,6 +80,13 @@ struct SReceived {
     std::vector<bool> pending;  // empty when the UART has no receive interrupt
 };
 
+// The index of the UART of that name; the count when there is none.
+inline std::int32_t UartIndex(const std::string& name) {
+    std::int32_t u = 0;
+    while (u < Uarts.GetCount() && Uarts.At(u).name != name) ++u;
+    return u;
+}
+
 // The model's trace: the state before the first clock, then after each of `steps` clocks.
 // `executed` receives each clock's effective command ("" for the initial state). A UART's
 // line follows the dividers, which tick before a clock's command and in hardware after its
@@ -97,9 +104,7 @@ inline std::vector<SState> ModelTraceOf(int steps, const STraced& traced, const 
         strobeAt.push_back(Ports.GetBase() + static_cast<std::uint32_t>(Ports.IndexOf(p)));
     std::vector<std::int32_t> uarts;
     for (const std::string& t : traced.transmitters) {
-        std::int32_t k = 0;
-        while (k < Uarts.GetCount() && Uarts.At(k).name != t) ++k;
-        uarts.push_back(k);
+        uarts.push_back(UartIndex(t));
     }
     std::vector<std::uint32_t> before(uarts.size(), 0);  // the UARTs' registers before the clock
     auto snap = [&](bool stepped) {
@@ -324,8 +329,8 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
     };
     std::vector<SRun> runs(cases.size());
     std::vector<SCosimResult> out(cases.size());
-    auto build = [&](std::size_t i) {
-        Builder b;
+    // "" when case i links, else why not.
+    auto build = [&](Builder& b, std::size_t i) {
         if (b.Build(cases[i].program)) return std::string();
         return "no link:\n" + b.Messages();
     };
@@ -333,10 +338,8 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
         const SCosimCase& k = cases[i];
         SRun& run = runs[i];
         Builder b;
-        if (!b.Build(k.program)) {
-            out[i].problem = "no link:\n" + b.Messages();
-            continue;
-        }
+        out[i].problem = build(b, i);
+        if (!out[i].problem.empty()) continue;
         const std::string text = b.Generate();
         for (std::int32_t q = 0; q < Irq.GetSourceCount(); ++q) out[i].sources.push_back(Irq.GetName(q));
         run.traced = STraced{k.outs, k.strobes, k.transmitters};
@@ -350,8 +353,7 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
         std::vector<SStimulus> stimuli;
         for (const SInput& in : k.inputs) {
             if (in.frame) {
-                std::int32_t u = 0;
-                while (u < Uarts.GetCount() && Uarts.At(u).name != in.port) ++u;
+                const std::int32_t u = UartIndex(in.port);
                 if (u == Uarts.GetCount()) continue;
                 if (std::find(run.receivers.begin(), run.receivers.end(), in.port) == run.receivers.end()) {
                     run.receivers.push_back(in.port);
@@ -429,7 +431,8 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
                 field += run.receiveIrq[r] ? 2 : 1;
                 received.push_back(std::move(got));
             }
-            const std::string failed = build(i);
+            Builder again;
+            const std::string failed = build(again, i);
             if (!failed.empty()) {
                 out[i].problem = failed;
                 continue;
@@ -437,8 +440,7 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
             // Each frame is in the receiver's port by the middle of its stop bit.
             for (const SInput& in : k.inputs) {
                 if (!in.frame) continue;
-                std::int32_t u = 0;
-                while (u < Uarts.GetCount() && Uarts.At(u).name != in.port) ++u;
+                const std::int32_t u = UartIndex(in.port);
                 const std::int32_t w = Uarts.At(u).width;
                 const std::size_t bit = 4 * static_cast<std::size_t>(Div.GetFullDivisor(Div.IndexOf(Uarts.At(u).freq)));
                 const std::size_t at =
