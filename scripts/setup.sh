@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_BUILD:-$here/build}
 
-packages=(cmake ninja-build g++ clang qt6-base-dev qt6-base-dev-tools libgl-dev
+packages=(cmake ninja-build ccache g++ clang qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libtsan2 ghdl xvfb xauth fonts-liberation2
           qt6-translations-l10n)
 missing=()
