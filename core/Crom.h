@@ -102,6 +102,8 @@ public:
     // LocateAddress for an address that the caller knows to start a word occurrence of the
     // program as it stands (the control unit's clock).
     void SetLocated(std::uint32_t address) { locatedAt_ = address; }
+    // The address the present position was taken from: it changes whenever the position may.
+    std::uint32_t GetLocatedAt() const { return locatedAt_; }
     std::int32_t GetCurrentLine() const { return locatedAt_ < positions_.size() ? positions_[locatedAt_].line : currentLine_; }
     std::int32_t GetCurrentPage() const { return locatedAt_ < positions_.size() ? positions_[locatedAt_].page : currentPage_; }
     // Changes with every change of the program or the widths: a model built from the ROM

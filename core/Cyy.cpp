@@ -174,6 +174,7 @@ void CYY::Build() {
     at_ = &code_[0];
     builtFor_ = Rom.GetRevision();
     fastFor_ = kStale;
+    LayWatch();
 }
 
 std::uint8_t CYY::RunOf(const SCode& c) {
@@ -185,6 +186,43 @@ std::uint8_t CYY::RunOf(const SCode& c) {
     if ((falls && c.nextCode->handler == &NoCommandHere) || (jumps && c.targetCode->handler == &NoCommandHere))
         return kStepOnly;
     return static_cast<std::uint8_t>(c.op);
+}
+
+// ---- The debugger's watch --------------------------------------------------------------------
+
+void CYY::SetWatch(std::vector<std::uint8_t> arrive) {
+    watch_ = std::move(arrive);
+    LayWatch();
+}
+
+void CYY::LayWatch() {
+    for (std::size_t a = 0; a < code_.size(); ++a) code_[a].arrive = a < watch_.size() ? watch_[a] : 0;
+    for (SCode& c : code_) {
+        c.watched[0] = WatchedRunOf(c, 0);
+        c.watched[1] = WatchedRunOf(c, 1);
+    }
+}
+
+std::uint8_t CYY::WatchedRunOf(const SCode& c, int deep) {
+    if (c.run == kStepOnly) return kStepOnly;
+    // Where a return goes is known only when it runs: the run looks then.
+    const SFlow flow = FlowOf(c.op);
+    const std::uint8_t here = deep ? kWatchDeep : kWatchTop;
+    bool watched = false;
+    if (flow.next == ENext::One || flow.next == ENext::Two) watched = c.nextCode->arrive & here;  // JZ not taken too
+    if (c.op == EOp::Jz || c.op == EOp::Jmp) watched = watched || (c.targetCode->arrive & here);
+    if (c.op == EOp::Call) watched = c.targetCode->arrive & kWatchDeep;  // the callee runs deeper
+    return watched ? std::uint8_t{kStepOnly} : c.run;
+}
+
+std::uint64_t CYY::RunWatched(std::uint64_t clocks, SWatchRun& watch) {
+    if (clocks == 0 || fastFor_ != Rom.GetRevision() || Irq.MayStart()) return 0;
+    const std::int64_t free = Div.ClocksBeforeDue();
+    const std::uint64_t k = std::min<std::uint64_t>(clocks, free > 0 ? static_cast<std::uint64_t>(free) : 0);
+    if (k == 0) return 0;
+    const std::uint64_t ran = RunCommands<true>(k, &watch);
+    Div.CountOff(static_cast<std::int64_t>(ran));
+    return ran;
 }
 
 // ---- The clock -------------------------------------------------------------------------------
@@ -329,14 +367,18 @@ template <EOp op>
 }
 
 // (GCC would merge the commands' identical ends into one shared jump, the switch again.)
+template <bool kWatched>
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-crossjumping")))
 #endif
-std::uint64_t CYY::RunCommands(std::uint64_t clocks) {
+std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* watch) {
     CStackCells::CHeld cells = StackData.Cells().Hold();
     const bool sign = Alu.GetSign();
     const SCode* c = at_;
     std::uint64_t left = clocks;  // never 0 here
+    // A watched run counts the call depth and dispatches by the watch at its depth.
+    std::int32_t depth = kWatched ? watch->depth : 0;
+    int deep = depth != 0;
     // Each command jumps to the next one's code itself (labels as values, which GCC and Clang
     // both have): one indirect jump a clock that the processor predicts from where it stands.
     // Every command runs but those that leave the run before they start (see kStepOnly) and
@@ -355,11 +397,11 @@ std::uint64_t CYY::RunCommands(std::uint64_t clocks) {
     static_assert(std::size(kRun) == kStepOnly + 1, "one label for each command, in the order of EOp");
 #define TVR_NEXT                                      \
     if (--left == 0) goto leave;                      \
-    goto* kRun[c->run]
+    goto* kRun[kWatched ? c->watched[deep] : c->run]
 #define TVR_RUN(o)                                    \
     L_##o : c = RunCommand<EOp::o>(c, cells, sign);   \
     TVR_NEXT;
-    goto* kRun[c->run];
+    goto* kRun[kWatched ? c->watched[deep] : c->run];
     TVR_RUN(Plus)
     TVR_RUN(Minus)
     TVR_RUN(Mul)
@@ -399,8 +441,14 @@ std::uint64_t CYY::RunCommands(std::uint64_t clocks) {
     TVR_RUN(Constant)
     TVR_RUN(Jmp)
     TVR_RUN(Jz)
-    TVR_RUN(Call)
     TVR_RUN(Nop)
+L_Call:
+    c = RunCommand<EOp::Call>(c, cells, sign);
+    if constexpr (kWatched) {
+        ++depth;
+        deep = 1;
+    }
+    TVR_NEXT;
 L_Store:
     if (!IsPlainStore(cells.GetTop())) goto leave;
     c = RunCommand<EOp::Store>(c, cells, sign);
@@ -412,6 +460,15 @@ L_Return:
     if (StackReturn.GetTopTag() != 0 ||
         code_[StackReturn.GetTopAddress() & addressMask_].handler == &NoCommandHere)
         goto leave;
+    if constexpr (kWatched) {
+        const std::uint32_t to = StackReturn.GetTopAddress() & addressMask_;
+        const std::int32_t after = depth > 0 ? depth - 1 : 0;
+        if ((depth == 1 && watch->topReturn) || to == watch->returnTo ||
+            (code_[to].arrive & (after != 0 ? kWatchDeep : kWatchTop)))
+            goto leave;
+        depth = after;
+        deep = after != 0;
+    }
     c = RunCommand<EOp::Return>(c, cells, sign);
     TVR_NEXT;
 L_None:
@@ -425,6 +482,7 @@ leave:
     StackData.Cells().Release(cells);
     at_ = c;
     address_ = static_cast<std::uint32_t>(c - code_.data());
+    if constexpr (kWatched) watch->depth = depth;
     return clocks - left;
 }
 
@@ -437,7 +495,7 @@ std::uint64_t CYY::Run(std::uint64_t clocks) {
             const std::int64_t free = Div.ClocksBeforeDue();
             const std::uint64_t k = std::min<std::uint64_t>(clocks - done - 1, free > 0 ? static_cast<std::uint64_t>(free) : 0);
             if (k != 0) {
-                const std::uint64_t ran = RunCommands(k);
+                const std::uint64_t ran = RunCommands<false>(k, nullptr);
                 Div.CountOff(static_cast<std::int64_t>(ran));
                 done += ran;
             }

@@ -68,6 +68,26 @@ public:
     // there). With commit off nothing but the decode fields changes (the run thread's look).
     std::string Decode(bool commit);
 
+    // ---- the debugger's run ---------------------------------------------------------------
+    // Where arriving may fire one of the debugger's stop rules, per ROM address: kWatchTop at
+    // call depth 0, kWatchDeep deeper. Kept (and laid on the decoded ROM again when it is
+    // built anew) until set again; an empty list watches nothing.
+    enum : std::uint8_t { kWatchTop = 1, kWatchDeep = 2 };
+    void SetWatch(std::vector<std::uint8_t> arrive);
+    static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
+    struct SWatchRun {
+        std::int32_t depth = 0;            // calls entered and not returned from, never below 0: in and out
+        bool topReturn = false;            // a return to depth 0 is watched
+        std::uint32_t returnTo = kNoAddress;  // a return to this address is watched
+    };
+    // Clocks of commands alone, at most `clocks`, each as a Step would run it, counting the
+    // call depth as the debugger does (a CALL adds one, a RETURN takes one while above 0). It
+    // returns before a clock that must run as a Step (a divider due, an interrupt that may
+    // start, a restart, the end of a handler, ...) and before one that may arrive where the
+    // watch says or return as it says: the caller runs that clock as a Step. Returns the
+    // clocks run; the decode fields are those of the last Step.
+    std::uint64_t RunWatched(std::uint64_t clocks, SWatchRun& watch);
+
     // What the last decode (a step's or a look-ahead's) found; the effective command, the bus
     // value and the ALU result are the last step's.
     EOp GetEffectiveOp() const;
@@ -110,6 +130,10 @@ private:
         bool targetLocated = false;  // ... at target
         std::int32_t opcode = 0;     // cut to the opcode width
         std::uint8_t run = 0;        // how a run takes it: the EOp, or kStepOnly
+        std::uint8_t arrive = 0;     // the debugger's watch of arriving here (kWatchTop, kWatchDeep)
+        // How a watched run takes it at depth 0 and deeper: as `run`, or kStepOnly where the
+        // command may arrive somewhere watched.
+        std::uint8_t watched[2] = {0, 0};
     };
     // A run leaves before these, which run as a Step: an address where no command starts, a
     // restart, and a command after which no command starts (the failing clock after it must
@@ -150,8 +174,12 @@ private:
     // Clocks of commands alone from the command address, up to the given count: the run stops
     // before a command that needs a Step (see kStepOnly, a store that reaches a port or a
     // constant, the end of an interrupt handler). Nothing in between may read or change the
-    // dividers' count, which the caller counts off afterwards. Returns the clocks run.
-    std::uint64_t RunCommands(std::uint64_t clocks);
+    // dividers' count, which the caller counts off afterwards. Returns the clocks run. Watched
+    // (the debugger's run), it also stops before what the watch names and counts the depth.
+    template <bool kWatched>
+    std::uint64_t RunCommands(std::uint64_t clocks, SWatchRun* watch);
+    void LayWatch();       // the watch on the decoded ROM
+    static std::uint8_t WatchedRunOf(const SCode& c, int deep);
     template <EOp op>
     [[gnu::noinline]] static bool ExecuteFull(CYY& yy, const SCode& c, std::uint32_t a) {
         return Execute<op, true>(yy, c, a);
@@ -165,6 +193,7 @@ private:
     std::vector<CStandartWord> words_;
     std::vector<EOp> opOfOpcode_;  // by opcode: what MnemonicOf names, as an EOp
     std::vector<SCode> code_;      // by ROM address
+    std::vector<std::uint8_t> watch_;  // the debugger's, by ROM address
     std::uint32_t codeSize_ = 0;
     std::uint64_t builtFor_ = kStale;  // the ROM revision code_ was built from
     // The ROM revision for which a clock may take the short road: stale while a look-ahead or

@@ -1,5 +1,6 @@
 #include "core/Debug.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -19,11 +20,9 @@ struct Debug::SShared {
     bool terminated = false;  // requested by the owner
     bool abandoned = false;   // the report that waits will never be handled
     bool finished = false;    // the thread's body has returned
-    bool serving = false;     // the main thread serves reports back to back: post no call
 
     enum EState : std::uint8_t { kEmpty, kPending, kTaken };
-    // Changed under the mutex; read without it by a side that looks for the other's answer.
-    std::atomic<EState> state{kEmpty};
+    EState state = kEmpty;
     bool isBox = false;
     std::int32_t wParam = 0;
     std::int32_t lParam = 0;
@@ -40,29 +39,14 @@ constexpr std::size_t kMaxInterrupted = 64;
 // thread reads it.
 Debug::SPosition Located() { return {Rom.GetCurrentLine(), Rom.GetCurrentPage()}; }
 
-// While a run goes on each side answers the other within microseconds, far sooner than a
-// sleeping thread wakes up: each looks for the answer for a while before it sleeps.
-constexpr auto kAnswerSpin = std::chrono::microseconds(200);   // run thread: its report handled
-constexpr auto kReportSpin = std::chrono::microseconds(200);   // main thread: the next report
-constexpr auto kServeSlice = std::chrono::milliseconds(10);    // then the window's own events
-
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-template <class Done>
-bool SpinFor(std::chrono::microseconds limit, Done done) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (unsigned i = 0;; ++i) {
-        if (done()) return true;
-        if ((i & 63) == 63 && std::chrono::steady_clock::now() >= end) return false;
-        CpuRelax();
-    }
-}
+// A run goes in slices of clocks, after each of which it looks at its mode (the stop button),
+// the termination request and the time of its next report. A slice is sized to last about
+// kSliceTime, so that a stop comes within a few milliseconds whatever a clock costs.
+constexpr auto kSliceTime = std::chrono::microseconds(1000);
+constexpr std::uint64_t kFirstSlice = 1024;
+constexpr std::uint64_t kMaxSlice = std::uint64_t{1} << 24;
+// Report 2 carries the clocks in its 32-bit long parameter.
+constexpr std::uint64_t kMaxUnreported = 0x7FFFFFFF - kMaxSlice;
 
 // The answer of a box that is never shown: its first button, as a box closed at once gives.
 int FirstButton(unsigned flags) {
@@ -74,6 +58,8 @@ int FirstButton(unsigned flags) {
         default: return ui::IDOK;
     }
 }
+
+bool IsSet(Debug::SPosition p) { return p != Debug::SPosition{}; }
 }  // namespace
 
 int CDebugReports::ShowMessageBox(const ui::MessageBoxCall& box) {
@@ -194,34 +180,8 @@ bool Debug::ServeReport(int timeoutMs) {
     return true;
 }
 
-void Debug::ServeReports() {
-    // A handler may destroy this object: the shared state tells, this object is then left alone.
-    const std::shared_ptr<SShared> keep = shared_;
-    SShared& s = *keep;
-    {
-        std::lock_guard lk(s.m);
-        s.serving = true;
-    }
-    const auto end = std::chrono::steady_clock::now() + kServeSlice;
-    for (;;) {
-        const bool next = SpinFor(kReportSpin, [&] { return s.state.load(std::memory_order_acquire) == SShared::kPending; });
-        if (!next || std::chrono::steady_clock::now() >= end) break;
-        if (!ServeReport()) continue;  // a serve further up took it
-        std::lock_guard lk(s.m);
-        if (s.abandoned) return;
-    }
-    bool pending = false;
-    {
-        std::lock_guard lk(s.m);
-        s.serving = false;
-        pending = s.state == SShared::kPending;
-    }
-    // The run thread posted no call for a report that came in meanwhile.
-    if (pending) ServeReport();
-}
-
 void Debug::SetMode(std::uint8_t mode) {
-    if (mode != kIdle && mode != kRun && mode != kNextLine && mode != kIntoWord) return;
+    if (mode != kIdle && mode != kRun && mode != kNextLine && mode != kIntoWord && mode != kRunTo) return;
     mode_.store(mode);
     { std::lock_guard lk(shared_->m); }  // a thread about to wait sees the mode or the notice
     shared_->cv.notify_all();
@@ -234,11 +194,26 @@ void Debug::MarkPosition() {
     callDepth_ = 0;
 }
 
+void Debug::ToggleMark(SPosition at) {
+    const auto i = std::lower_bound(marks_.begin(), marks_.end(), at);
+    if (i != marks_.end() && *i == at)
+        marks_.erase(i);
+    else
+        marks_.insert(i, at);
+    ++marksRevision_;
+}
+
+bool Debug::IsMarked(SPosition at) const { return std::binary_search(marks_.begin(), marks_.end(), at); }
+
 // ---------------------------------------------------------------- run thread
+
+bool Debug::TerminationRequested() const {
+    std::lock_guard lk(shared_->m);
+    return shared_->terminated;
+}
 
 bool Debug::Send(std::int32_t wParam, std::int32_t lParam) {
     SShared& s = *shared_;
-    bool post = false;
     {
         std::lock_guard lk(s.m);
         if (s.terminated) return false;
@@ -246,18 +221,25 @@ bool Debug::Send(std::int32_t wParam, std::int32_t lParam) {
         s.wParam = wParam;
         s.lParam = lParam;
         s.state = SShared::kPending;
-        post = !s.serving;
     }
     s.cv.notify_all();  // a main thread already waiting in ServeReport or WaitFor
-    if (post && reports_) reports_->ReportWaiting();
-    if (SpinFor(kAnswerSpin, [&] { return s.state.load(std::memory_order_acquire) == SShared::kEmpty; })) return true;
+    if (reports_) reports_->ReportWaiting();
     std::unique_lock lk(s.m);
     s.cv.wait(lk, [&] { return s.state == SShared::kEmpty || s.abandoned; });
     s.state = SShared::kEmpty;
     return true;
 }
 
+bool Debug::SendClocks() {
+    if (unreported_ == 0) return true;
+    const auto clocks = static_cast<std::int32_t>(unreported_);
+    unreported_ = 0;
+    return Send(kReportClock, clocks);
+}
+
 int Debug::SendBox(const ui::MessageBoxCall& box) {
+    // The window counts every clock run before the box shows.
+    SendClocks();
     SShared& s = *shared_;
     {
         std::lock_guard lk(s.m);
@@ -276,23 +258,25 @@ int Debug::SendBox(const ui::MessageBoxCall& box) {
     return answer;
 }
 
-bool Debug::StepClock() {
+bool Debug::StepClock(bool& moved) {
     const std::uint32_t address = Yy.GetAddress();
+    const std::uint32_t locatedAt = Rom.GetLocatedAt();
     if (Yy.Step()) {
-        FollowClock(address);
-        Send(kReportClock, 0);
+        ++unreported_;
+        ++runClocks_;
+        // Most clocks run as a Step (a divider due) neither move the position nor call.
+        const EOp op = Yy.GetEffectiveOp();
+        moved = Rom.GetLocatedAt() != locatedAt || Yy.InterruptEntered() || op == EOp::Call ||
+                op == EOp::Return || op == EOp::Quit;
+        if (moved) FollowClock(address);
         return true;
     }
     // The ROM model has shown its own box. The thread ends itself; the owner closes the
     // debugger on the posted report.
     endedItself_ = true;
     SendBox({"ПЗУ не даёт новой команды. Всё..."_cp, "Процессор"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL});
-    bool post = false;
-    {
-        std::lock_guard lk(shared_->m);
-        post = !shared_->terminated;
-    }
-    if (post && reports_) reports_->PostReport(kReportEnded, static_cast<std::int32_t>(Yy.GetAddress()));
+    if (!TerminationRequested() && reports_)
+        reports_->PostReport(kReportEnded, static_cast<std::int32_t>(Yy.GetAddress()));
     return false;
 }
 
@@ -324,18 +308,91 @@ void Debug::FollowClock(std::uint32_t address) {
     }
 }
 
-bool Debug::IsStopWord() {
-    if (present_.page < 1 || present_.page > 4) return false;
+bool Debug::ByLine(SPosition at, bool pages) const {
+    return (pages && at.page >= 1 && at.page <= 4) || (!marks_.empty() && IsMarked(at)) ||
+           (IsSet(runTo_) && at == runTo_);
+}
+
+bool Debug::IsStopWord(bool pages) {
+    if (!ByLine(present_, pages)) return false;
     if (present_ == lastStop_) return false;
     lastStop_ = present_;
     return true;
+}
+
+bool Debug::Judge(std::uint8_t mode) {
+    switch (mode) {
+        case kRun:
+        case kRunTo:
+            if (present_ != lastStop_ && callDepth_ == 0 && IsSet(lastStop_)) {
+                lastStop_ = {};
+                watchStale_ = true;  // the start of any word at depth 0 matters no more
+            }
+            current_ = present_;
+            // With no run-to position set, a run stops where the position is none, (0, 0).
+            if (mode == kRun && !IsSet(runTo_) && present_ == runTo_) return true;
+            return IsStopWord(mode == kRun);
+        case kNextLine:
+            if ((present_ != current_ && callDepth_ == 0) || IsStopWord(true)) {
+                callDepth_ = 0;
+                return true;
+            }
+            return false;
+        case kIntoWord:
+            callDepth_ = 0;
+            return present_ != current_ || IsStopWord(true);
+        default:
+            return false;
+    }
+}
+
+void Debug::Watch(std::uint8_t mode) {
+    if (!watchStale_) return;
+    watchStale_ = false;
+    const bool afterStop = (mode == kRun || mode == kRunTo) && IsSet(lastStop_);
+    const bool byCurrent = mode == kNextLine || mode == kIntoWord;
+    const SWatchKey key{Rom.GetRevision(), mode, afterStop, byCurrent ? current_ : SPosition{}, runTo_,
+                        marksRevision_};
+    if (key == watchKey_) return;
+    watchKey_ = key;
+    // Arriving at an address where no word starts leaves the position as it is: only the
+    // starts of words are watched, each by what its position can do in this mode.
+    std::vector<std::uint8_t> arrive(static_cast<std::size_t>(Rom.GetSize()) + 1, 0);
+    for (std::uint32_t a = 0; a < arrive.size(); ++a) {
+        std::int32_t page = 0, line = 0;
+        if (!Rom.PositionAt(a, page, line)) continue;
+        const SPosition at{line, page};
+        std::uint8_t w = 0;
+        switch (mode) {
+            case kRun:
+            case kRunTo:
+                if (ByLine(at, mode == kRun) || (mode == kRun && !IsSet(runTo_) && at == runTo_))
+                    w = CYY::kWatchTop | CYY::kWatchDeep;
+                // The last stop is forgotten at the first other position at depth 0.
+                if (afterStop) w |= CYY::kWatchTop;
+                break;
+            case kNextLine:
+                w = CYY::kWatchTop;  // every move at depth 0 stops
+                if (ByLine(at, true)) w |= CYY::kWatchDeep;
+                break;
+            case kIntoWord:
+                if (at != current_ || ByLine(at, true)) w = CYY::kWatchTop | CYY::kWatchDeep;
+                break;
+            default:
+                break;
+        }
+        arrive[a] = w;
+    }
+    Yy.SetWatch(std::move(arrive));
+    // A return to depth 0 may stop F8 at once, and forgets the last stop of a run.
+    topReturn_ = mode == kNextLine || afterStop;
 }
 
 void Debug::Stop() {
     callDepth_ = 0;
     runTo_ = {};
     RememberPosition();
-    Send(kReportStopped, static_cast<std::int32_t>(Yy.GetAddress()));
+    if (SendClocks()) Send(kReportStopped, static_cast<std::int32_t>(Yy.GetAddress()));
 }
 
 void Debug::Execute() {
@@ -356,12 +413,8 @@ void Debug::Execute() {
     } catch (...) {
         // Nothing a clock does is meant to throw; should it, the thread ends as when ROM
         // yields no command, rather than taking the program with it.
-        bool post = false;
-        {
-            std::lock_guard lk(s.m);
-            post = !s.terminated;
-        }
-        if (post && reports_) reports_->PostReport(kReportEnded, static_cast<std::int32_t>(Yy.GetAddress()));
+        if (!TerminationRequested() && reports_)
+            reports_->PostReport(kReportEnded, static_cast<std::int32_t>(Yy.GetAddress()));
     }
     ui::SetThreadMessageBoxHandler({});
     {
@@ -380,32 +433,74 @@ void Debug::Run() {
             s.cv.wait(lk, [&] { return s.terminated || !s.paused; });
             if (s.terminated) break;
         }
-        const std::uint8_t mode = mode_.load();
-        bool stepped = true;
-        if (mode == kRun) {
-            stepped = StepClock();
-            if (stepped) {
-                if (present_ != lastStop_ && callDepth_ == 0) lastStop_ = {};
-                current_ = present_;
-                if (present_ == runTo_ || IsStopWord()) mode_.store(kIdle);
-            }
-        } else if (mode == kNextLine) {
-            stepped = StepClock();
-            if (stepped && ((present_ != current_ && callDepth_ == 0) || IsStopWord())) {
-                callDepth_ = 0;
-                mode_.store(kIdle);
-            }
-        } else if (mode == kIntoWord) {
-            stepped = StepClock();
-            if (stepped) {
-                callDepth_ = 0;
-                if (present_ != current_ || IsStopWord()) mode_.store(kIdle);
-            }
-        }
+        RunMode();
         // Mode 0 here: a stop rule fired, or the stop button was pressed during the run (or
         // even before its first clock: the thread reports a stop all the same, so that it is
         // suspended again rather than left running idle, deaf to the step buttons). A failed
         // clock leaves the mode as it was; the loop ends on the thread's own end.
-        if (stepped && !endedItself_ && mode_.load() == kIdle) Stop();
+        if (!endedItself_ && !TerminationRequested() && mode_.load() == kIdle) Stop();
+    }
+}
+
+void Debug::RunMode() {
+    runClocks_ = 0;
+    // The first clock as a Step: the rules have not yet judged the state the run starts from.
+    bool judged = false;
+    auto lastReport = std::chrono::steady_clock::now();
+    std::uint64_t slice = kFirstSlice;
+    std::uint8_t was = kIdle;
+    for (;;) {
+        const std::uint8_t mode = mode_.load();
+        if (mode == kIdle) return;
+        // A run button pressed during a run of another mode: judge by the new rule first.
+        if (mode != was) judged = false;
+        was = mode;
+        watchStale_ = true;  // the stop or the buttons may have changed what it was made for
+        std::uint64_t left = slice;
+        if (clockLimit_ != 0) left = std::min(left, clockLimit_ - std::min(clockLimit_, runClocks_));
+        const auto start = std::chrono::steady_clock::now();
+        bool stop = left == 0;
+        while (left > 0 && !stop) {
+            // Clocks that no rule can judge otherwise than the last did, in a stretch, up to
+            // the one before a clock that matters; that one as a Step, judged. Right after an
+            // interrupt's return the position is the interrupted word's until a word starts:
+            // those clocks each as a Step.
+            if (judged && present_ == located_ && left > 1) {
+                Watch(mode);
+                CYY::SWatchRun w;
+                w.depth = callDepth_;
+                w.topReturn = topReturn_;
+                w.returnTo = interrupted_.empty() ? CYY::kNoAddress : interrupted_.back().address;
+                const std::uint64_t ran = Yy.RunWatched(left - 1, w);
+                if (ran != 0) {
+                    left -= ran;
+                    unreported_ += ran;
+                    runClocks_ += ran;
+                    present_ = located_ = Located();
+                    callDepth_ = mode == kIntoWord ? 0 : w.depth;
+                    if (mode == kRun || mode == kRunTo) current_ = present_;
+                }
+            }
+            bool moved = true;
+            if (!StepClock(moved)) return;
+            --left;
+            // A clock that moved nothing leaves the rules where the last judged clock left them.
+            if (moved || !judged) stop = Judge(mode);
+            judged = true;
+        }
+        if (stop || (clockLimit_ != 0 && runClocks_ >= clockLimit_)) {
+            mode_.store(kIdle);
+            return;
+        }
+        if (TerminationRequested()) return;
+        // The next slice lasts about as long as wanted.
+        const auto now = std::chrono::steady_clock::now();
+        const auto took = now - start;
+        if (took < kSliceTime / 2 && slice < kMaxSlice) slice *= 2;
+        else if (took > kSliceTime * 2 && slice > 1) slice /= 2;
+        if (now - lastReport >= kReportPeriod || unreported_ >= kMaxUnreported) {
+            if (!SendClocks()) return;
+            lastReport = std::chrono::steady_clock::now();
+        }
     }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compiler/Ccompiler.h"
+#include "core/Debug.h"
 #include "core/Cvhdl.h"
 #include "shell/Cdocument.h"
 #include "shell/Cedit.h"
@@ -28,8 +29,6 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Pacer.h"
 
-class CDebugReports;
-class Debug;
 class QAction;
 class QMenu;
 class QLabel;
@@ -149,21 +148,21 @@ public:
     // ---- debugger: defined in shell/MainFormDebug.cpp ----
     void StartDebugging();
     void StopDebugging();
-    void SetClockCount(std::int32_t count);
+    void SetClockCount(std::int64_t count);
     // The run thread's reports: 2 one clock, 1 stopped, 0 ROM yields no command.
     void DebugMessage(std::int32_t wParam, std::int32_t lParam);
     void ButDebugStop2Click();     // "Стоп! (F2)"
     void ButAllCommands2Click();   // "Запустить на  самотёк (F6)"
     void ButNextWord1Click();      // "К следующей строке (F8)"
     void ButNextComFort1Click();   // "Внутрь слова (F7)"
-    void ButSetCommand1Click();    // no action
-    void ButStopPoint1Click();     // no action
-    void ButDebugTo1Click();       // no action
+    void ButSetCommand1Click();    // "Остановить здесь... (F4)": run as F6 does, and stop at the chosen line
+    void ButStopPoint1Click();     // "Пометить (F5)": a mark on the chosen line, or none again
+    void ButDebugTo1Click();       // "Дебагить до... (F4)": run to the chosen line or a marked one
     void ButInput2Click();         // "IN": inputs and interrupt requests
     void ButRAMSSClick();
     void ButStackDataSSClick();
     // The caption of ButTakt for a clock count at a processor clock in hertz.
-    static std::string ClockCountText(std::int32_t count, std::int32_t clockHz);
+    static std::string ClockCountText(std::int64_t count, std::int32_t clockHz);
     // ButTakt shows the counter: at once while stopped, at display rate while running.
     ui::widgets::PacedText ClockCaption{[this] { ShowClockCount(); }};
     void ShowClockCount();
@@ -177,6 +176,12 @@ public:
     Q_INVOKABLE void ServeDebugReports(); // main thread: the reports that wait
     Q_INVOKABLE void DebugPosted(uint generation, int wParam, int lParam);  // a posted report
     void ServeDebugReportsFor(int timeoutMs);  // the same, waiting a while for one
+    // The function keys of the debugger's buttons, as their hints name them (F2, F4 to F8,
+    // F12): a key acts as its button while the debugger is prepared and the button shown.
+    // True when the key was one of them and acted.
+    bool DebugKey(int key);
+    // A run that hides the step buttons until it stops: F6, and the runs to a chosen line.
+    void StartRun(std::uint8_t mode);
     void ShowStepButtons(bool show);      // the seven buttons from ButAllCommands1 to ButInput1
     void RefreshDebugViews();             // the seven views that change while the program runs
     bool DebugModelsQuiet() const;        // no clock can run now: no thread, or it is suspended
@@ -188,18 +193,31 @@ public:
     // of the compiled pages holds it, read-only with the command's line marked. Refreshed at
     // preparation (which names the pages anew) and at every stop, not at every clock.
     void ShowDebugSource(bool prepared = false);
-    void PaintDebugSource();              // imaged's own painting, after the editor's handler
+    void ShowDebugPage(int page);         // that compiled page in the view, from its top
+    void PaintDebugSource();              // imaged's own painting
+    // The source view's own mouse, wheel and page list: they choose a line or a page to look
+    // at, and never reach the editor's pages.
+    void imagedMouseDown(ui::MouseButton button, int x, int y);
+    void imagedWheel(int step);
+    void StringGridEditsDSelectCell(int row);
+    // The line chosen in the source view (its caret: the stop's line until another is clicked)
+    // as a position of the compiled program; (0, 0) when no page is shown.
+    Debug::SPosition ChosenLine() const;
     // New and Open: the debugger closed and its page emptied of the project that was.
     void ClearDebugger();
     int DebugSourcePage = -1;             // index into the compiled pages of the page shown; -1 none
-    int DebugSourceLine = -1;             // its marked line; -1 none
+    int DebugHerePage = -1;               // ... of the page of the command about to run; -1 none
+    int DebugSourceLine = -1;             // the line of the command about to run; -1 none
+    bool DebugSourceFollow = false;       // the next paint brings that line into view
     CEdit DebugSource{nullptr, nullptr, nullptr};  // the copy that paints imaged
     ui::ScrollBar DebugSourceY{ui::ScrollKind::Vertical};  // its view position; no widget
     static constexpr ui::Color kDebugLineColor = ui::Rgb(255, 255, 160);
+    static constexpr ui::Color kDebugMarkColor = ui::Rgb(255, 220, 220);
+    static constexpr ui::Color kDebugChosenColor = ui::Rgb(128, 128, 128);
 
     // ---- project in memory ----
     CDocument Project;
-    std::int32_t ClockCount = 0;
+    std::int64_t ClockCount = 0;  // 64 bits: 32 wrap after 43 s of a 50 MHz chip
     CCompiler Compiler;            // reads the RAM-cell grid, the pages and the dialogs' grids
     CVhdl Vhdl;                    // writes MemoVhdl
 

@@ -28,7 +28,9 @@
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
+#include "ui/Keys.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
 
 using ui::widgets::Q;
@@ -79,9 +81,19 @@ void TMainForm::WireDebugger() {
     NameRadix(ButStackDataSS, StackData.GetRadix());
     grid_debug_Text2View->SetColWidth(0, 52);  // room for the marker
     // A new caption then asks no layout of the page above it for another size, and repaints
-    // the button alone, on its own background.
+    // the button alone, on its own background. Wide enough for 10^12 clocks with their time,
+    // the widest time text before it turns to the exponent form.
     ButTakt->setFixedHeight(ButTakt->sizeHint().height());
+    ButTakt->setFixedWidth(std::max(ButTakt->width(), ButTakt->fontMetrics().horizontalAdvance(Q(ClockCountText(
+                                                           999999999999, 1000))) + 24));
     ButTakt->setAutoFillBackground(true);
+
+    // The source view and its page list: read-only, they only choose what to look at.
+    imaged.OnPaint = [this] { PaintDebugSource(); };
+    imaged.OnMouseDown = [this](ui::MouseButton b, unsigned, int x, int y) { imagedMouseDown(b, x, y); };
+    imaged.OnMouseWheel = [this](int notches) { imagedWheel(notches); };
+    imagedView->setFocusPolicy(Qt::ClickFocus);  // a click takes the keys from the editor's page
+    StringGridEditsD.OnSelectCell = [this](int, int row, bool&) { StringGridEditsDSelectCell(row); };
 }
 
 void TMainForm::FreeDebugger() {
@@ -169,7 +181,7 @@ void TMainForm::ResumeDebugThread() {
 }
 
 void TMainForm::ServeDebugReports() {
-    if (DebugThread) DebugThread->ServeReports();
+    if (DebugThread) DebugThread->ServeReport();
 }
 
 void TMainForm::DebugPosted(uint generation, int wParam, int lParam) {
@@ -216,8 +228,8 @@ void TMainForm::DebugMessage(std::int32_t wParam, std::int32_t lParam) {
                 ui::widgets::ReleaseRepaints();  // the stop shows its state at once
             }
             break;
-        case Debug::kReportClock:
-            SetClockCount(ClockCount < std::numeric_limits<std::int32_t>::max() ? ClockCount + 1 : ClockCount);
+        case Debug::kReportClock:  // the clocks run since the last report
+            SetClockCount(ClockCount + std::max(lParam, 0));
             RefreshDebugViews();
             break;
         default:
@@ -225,7 +237,7 @@ void TMainForm::DebugMessage(std::int32_t wParam, std::int32_t lParam) {
     }
 }
 
-std::string TMainForm::ClockCountText(std::int32_t count, std::int32_t clockHz) {
+std::string TMainForm::ClockCountText(std::int64_t count, std::int32_t clockHz) {
     std::string text = std::to_string(count) + " такт"_cp;
     // No processor clock (a divider check with an empty field): the time is unknown.
     if (clockHz <= 0) return text;
@@ -244,7 +256,7 @@ std::string TMainForm::ClockCountText(std::int32_t count, std::int32_t clockHz) 
     return text + "   " + time + " с"_cp;
 }
 
-void TMainForm::SetClockCount(std::int32_t count) {
+void TMainForm::SetClockCount(std::int64_t count) {
     ClockCount = count;
     ClockCaption.Changed();
 }
@@ -276,7 +288,7 @@ void TMainForm::MarkListingRow(std::uint32_t address) {
 
 void TMainForm::ShowDebugSource(bool prepared) {
     ui::Grid& list = StringGridEditsD;
-    // Filling and selecting here is no user's choice: the editor keeps its own page.
+    // Filling and selecting here is no user's choice.
     auto onSelect = std::move(list.OnSelectCell);
     list.OnSelectCell = nullptr;
     // The pages as they were compiled, not as the editor holds them now.
@@ -293,23 +305,29 @@ void TMainForm::ShowDebugSource(bool prepared) {
     const Debug::SPosition at = DebugThread->GetPresent();
     const int page = at.page - 1;
     if (page >= 0 && page < n) {
-        if (page != DebugSourcePage) {
-            // A page shown anew starts at its top; the editor's page and bars stay as they are.
-            DebugSource = pages[static_cast<std::size_t>(page)];
-            DebugSource.Attach(&imaged, nullptr, &DebugSourceY);
-            DebugSourceY.SetParams(0, 0, std::max(DebugSource.LineCount() - 1, 0));
-            DebugSource.OnScrollY();
-            DebugSourcePage = page;
-        }
+        if (page != DebugSourcePage) ShowDebugPage(page);
+        DebugHerePage = page;
         DebugSourceLine = std::clamp(at.line - 1, 0, DebugSource.LineCount() - 1);
-        DebugSource.SetCaret(0, DebugSourceLine);
+        DebugSource.SetCaret(0, DebugSourceLine);  // the chosen line, until another is clicked
+        DebugSourceFollow = true;
         list.Select(0, page);
     } else {
         DebugSourcePage = -1;
+        DebugHerePage = -1;
         DebugSourceLine = -1;
     }
     list.OnSelectCell = std::move(onSelect);
     PaintDebugSource();
+}
+
+void TMainForm::ShowDebugPage(int page) {
+    // A page shown anew starts at its top; the editor's page and bars stay as they are.
+    DebugSource = DebugThread->GetPages()[static_cast<std::size_t>(page)];
+    DebugSource.Attach(&imaged, nullptr, &DebugSourceY);
+    DebugSourceY.SetParams(0, 0, std::max(DebugSource.LineCount() - 1, 0));
+    DebugSource.OnScrollY();
+    DebugSource.SetCaret(0, 0);
+    DebugSourcePage = page;
 }
 
 void TMainForm::ClearDebugger() {
@@ -317,8 +335,37 @@ void TMainForm::ClearDebugger() {
     StringGridEditsD.SetRowCount(1);
     StringGridEditsD.SetCell(0, 0, "");
     DebugSourcePage = -1;
+    DebugHerePage = -1;
     DebugSourceLine = -1;
     DebugSource = CEdit(nullptr, nullptr, nullptr);
+    PaintDebugSource();
+}
+
+Debug::SPosition TMainForm::ChosenLine() const {
+    if (DebugSourcePage < 0) return {};
+    return {DebugSource.CaretLine() + 1, DebugSourcePage + 1};
+}
+
+void TMainForm::imagedMouseDown(ui::MouseButton button, int, int y) {
+    if (button != ui::MouseButton::Left || DebugSourcePage < 0) return;
+    DebugSource.SetCaret(0, DebugSource.YToLine(y));
+    DebugSourceFollow = false;
+    PaintDebugSource();
+}
+
+void TMainForm::imagedWheel(int notches) {
+    if (DebugSourcePage < 0) return;
+    DebugSourceY.SetPosition(std::clamp(DebugSource.FirstLine() + 3 * notches, 0, DebugSourceY.Max()));
+    DebugSource.OnScrollY();
+    DebugSourceFollow = false;
+    PaintDebugSource();
+}
+
+void TMainForm::StringGridEditsDSelectCell(int row) {
+    if (!DebugThread || row < 0 || row >= static_cast<int>(DebugThread->GetPages().size()) || row == DebugSourcePage)
+        return;
+    ShowDebugPage(row);
+    DebugSourceFollow = false;
     PaintDebugSource();
 }
 
@@ -331,46 +378,94 @@ void TMainForm::PaintDebugSource() {
         cv.FillRect({0, 0, w, h});
         return;
     }
-    // The marked line in view, the same way at every stop and whatever the box's size was
+    // The line of the stop in view, the same way at every stop and whatever the box's size was
     // then: the view stays while the line is drawn whole above the status strip, and
     // otherwise puts it a third of the way down, so that the lines before it show too. A box
     // with no room (its page not on screen yet) waits for the paint that follows its resize.
     const int whole = (h - 2 * editor::kFontSize + 1) / editor::kLineHeight;
     if (whole <= 0) return;
-    const int first = DebugSource.FirstLine();
-    if (DebugSourceLine < first || DebugSourceLine >= first + whole) {
-        DebugSourceY.SetPosition(std::max(DebugSourceLine - whole / 3, 0));
-        DebugSource.OnScrollY();
+    const bool here = DebugSourcePage == DebugHerePage && DebugSourceLine >= 0;
+    if (DebugSourceFollow) {
+        DebugSourceFollow = false;
+        const int first = DebugSource.FirstLine();
+        if (here && (DebugSourceLine < first || DebugSourceLine >= first + whole)) {
+            DebugSourceY.SetPosition(std::max(DebugSourceLine - whole / 3, 0));
+            DebugSource.OnScrollY();
+        }
     }
     // The caret rule of the paint counts more lines than are drawn whole: it leaves the view.
     DebugSource.Paint();
-    const int y = DebugSource.LineToY(DebugSourceLine);
     const int statusTop = h - 2 * editor::kFontSize + 1;
-    if (y < 0 || y >= statusTop) return;
-    // The marked line again, on a light band.
-    cv.brush.color = kDebugLineColor;
-    cv.brush.style = ui::BrushStyle::Solid;
-    cv.FillRect({0, y, w, std::min(y + editor::kLineHeight, statusTop)});
-    CLine line = DebugSource.GetLine(DebugSourceLine);
-    bool comment = DebugSource.Lines().CommentBefore(DebugSourceLine);
-    line.Colorize(comment);
-    cv.brush.style = ui::BrushStyle::Clear;
+    if (here) {
+        const int y = DebugSource.LineToY(DebugSourceLine);
+        if (y >= 0 && y < statusTop) {
+            // The line of the stop again, on a light band.
+            cv.brush.color = kDebugLineColor;
+            cv.brush.style = ui::BrushStyle::Solid;
+            cv.FillRect({0, y, w, std::min(y + editor::kLineHeight, statusTop)});
+            CLine line = DebugSource.GetLine(DebugSourceLine);
+            bool comment = DebugSource.Lines().CommentBefore(DebugSourceLine);
+            line.Colorize(comment);
+            cv.brush.style = ui::BrushStyle::Clear;
+            cv.font.name = editor::kTextFont;
+            cv.font.SetSize(editor::kFontSize);
+            for (int c = DebugSource.FirstColumn(); c <= line.LastNonSpace(); ++c) {
+                const int x = DebugSource.ColumnToX(c);
+                if (x > w) break;
+                const char ch = line.At(c);
+                if (static_cast<unsigned char>(ch) <= ' ') continue;
+                cv.font.color = line.Style(c).color;
+                cv.font.style = line.Style(c).styles;
+                cv.TextOut(x, y, std::string_view(&ch, 1));
+            }
+        }
+    }
+    // The chosen line framed; the markers at the right: "ЗДЕСЬ" the stop, ">стоп<" a mark,
+    // ">ЗДЕСЬ" both.
+    const int chosenY = DebugSource.LineToY(DebugSource.CaretLine());
+    if (chosenY >= 0 && chosenY < statusTop) {
+        cv.pen.color = kDebugChosenColor;
+        cv.brush.style = ui::BrushStyle::Clear;
+        cv.Rectangle({0, chosenY, w, std::min(chosenY + editor::kLineHeight, statusTop)});
+    }
     cv.font.name = editor::kTextFont;
     cv.font.SetSize(editor::kFontSize);
-    for (int c = DebugSource.FirstColumn(); c <= line.LastNonSpace(); ++c) {
-        const int x = DebugSource.ColumnToX(c);
-        if (x > w) break;
-        const char ch = line.At(c);
-        if (static_cast<unsigned char>(ch) <= ' ') continue;
-        cv.font.color = line.Style(c).color;
-        cv.font.style = line.Style(c).styles;
-        cv.TextOut(x, y, std::string_view(&ch, 1));
+    cv.font.style = ui::fsBold;
+    for (int i = DebugSource.FirstLine(); i < DebugSource.LineCount(); ++i) {
+        const int y = DebugSource.LineToY(i);
+        if (y + editor::kLineHeight > statusTop) break;
+        const bool stopHere = here && i == DebugSourceLine;
+        const bool marked = DebugThread && DebugThread->IsMarked({i + 1, DebugSourcePage + 1});
+        if (!stopHere && !marked) continue;
+        const std::string text = stopHere ? (marked ? ">ЗДЕСЬ"_cp : "ЗДЕСЬ"_cp) : ">стоп<"_cp;
+        const int tw = cv.TextWidth(text) + 6;
+        cv.brush.style = ui::BrushStyle::Solid;
+        cv.brush.color = stopHere ? kDebugLineColor : kDebugMarkColor;
+        cv.FillRect({w - tw, y, w, y + editor::kLineHeight});
+        cv.brush.style = ui::BrushStyle::Clear;
+        cv.font.color = marked ? ui::clRed : ui::clBlack;
+        cv.TextOut(w - tw + 3, y, text);
     }
+    cv.font.style = 0;
     cv.brush.style = ui::BrushStyle::Solid;
     DebugSource.DrawStatus();  // a glyph taller than the band stays out of the strip
 }
 
-// ---------------------------------------------------------------- buttons
+// ---------------------------------------------------------------- buttons and keys
+
+bool TMainForm::DebugKey(int key) {
+    if (!DebugThread) return false;
+    const std::pair<int, ui::widgets::BitButton*> keys[] = {
+        {ui::VK_F2, ButDebugStop1},  {ui::VK_F4, ButDebugTo1},     {ui::VK_F5, ButStopPoint1}, {ui::VK_F6, ButAllCommands1},
+        {ui::VK_F7, ButNextComFort1}, {ui::VK_F8, ButNextWord1},   {ui::VK_F12, ButInput1}};
+    for (const auto& [k, button] : keys) {
+        if (k != key) continue;
+        if (button->isHidden() || !button->OnClick) return false;
+        button->OnClick();
+        return true;
+    }
+    return false;
+}
 
 void TMainForm::ButNextWord1Click() {
     if (!DebugThread || !DebugThread->IsSuspended()) return;
@@ -386,12 +481,16 @@ void TMainForm::ButNextComFort1Click() {
     ResumeDebugThread();
 }
 
-void TMainForm::ButAllCommands2Click() {
-    if (!DebugThread) return;
-    DebugThread->SetMode(Debug::kRun);
+void TMainForm::StartRun(std::uint8_t mode) {
+    DebugThread->SetMode(mode);
     ButDebugStop1->setVisible(true);
     ShowStepButtons(false);
     ResumeDebugThread();
+}
+
+void TMainForm::ButAllCommands2Click() {
+    if (!DebugThread) return;
+    StartRun(Debug::kRun);
 }
 
 void TMainForm::ButDebugStop2Click() {
@@ -407,9 +506,23 @@ void TMainForm::ButInput2Click() {
     InputForm->Execute();
 }
 
-void TMainForm::ButSetCommand1Click() {}
-void TMainForm::ButStopPoint1Click() {}
-void TMainForm::ButDebugTo1Click() {}
+void TMainForm::ButSetCommand1Click() {
+    if (!DebugThread || !DebugThread->IsSuspended() || DebugSourcePage < 0) return;
+    DebugThread->SetRunTo(ChosenLine());
+    StartRun(Debug::kRun);
+}
+
+void TMainForm::ButStopPoint1Click() {
+    if (!DebugThread || !DebugThread->IsSuspended() || DebugSourcePage < 0) return;
+    DebugThread->ToggleMark(ChosenLine());
+    PaintDebugSource();
+}
+
+void TMainForm::ButDebugTo1Click() {
+    if (!DebugThread || !DebugThread->IsSuspended() || DebugSourcePage < 0) return;
+    DebugThread->SetRunTo(ChosenLine());
+    StartRun(Debug::kRunTo);
+}
 
 void TMainForm::ButRAMSSClick() {
     const int radix = OtherRadix(Ram.GetRadix());

@@ -46,22 +46,14 @@ static CEdit* Current(TMainForm& f) {
 }
 
 void TMainForm::WireEditor() {
-    for (ui::PaintBox* box : {&image, &imaged}) {
-        box->OnPaint = [this] { imagePaint(); };
-        box->OnClick = [this] { imageClick(); };
-        box->OnMouseDown = [this](ui::MouseButton b, unsigned s, int x, int y) { imageMouseDown(b, s, x, y); };
-        box->OnMouseMove = [this](unsigned s, int x, int y) { imageMouseMove(s, x, y); };
-        box->OnMouseUp = [this](ui::MouseButton b, unsigned s, int x, int y) { imageMouseUp(b, s, x, y); };
-    }
-    for (ui::Grid* grid : {&StringGridEdits, &StringGridEditsD}) {
-        grid->OnSelectCell = [this](int c, int r, bool& can) { StringGridEditsSelectCell(c, r, can); };
-        grid->OnDblClick = [this](int, int) { StringGridEditsDblClick(); };
-    }
-    // The debugger page's box also shows where the program stopped.
-    imaged.OnPaint = [this] {
-        imagePaint();
-        PaintDebugSource();
-    };
+    // (The debugger page's box and page list have handlers of their own: WireDebugger.)
+    image.OnPaint = [this] { imagePaint(); };
+    image.OnClick = [this] { imageClick(); };
+    image.OnMouseDown = [this](ui::MouseButton b, unsigned s, int x, int y) { imageMouseDown(b, s, x, y); };
+    image.OnMouseMove = [this](unsigned s, int x, int y) { imageMouseMove(s, x, y); };
+    image.OnMouseUp = [this](ui::MouseButton b, unsigned s, int x, int y) { imageMouseUp(b, s, x, y); };
+    StringGridEdits.OnSelectCell = [this](int c, int r, bool& can) { StringGridEditsSelectCell(c, r, can); };
+    StringGridEdits.OnDblClick = [this](int, int) { StringGridEditsDblClick(); };
     StringGridEdits.SetEditing(false);
     ScrollBarX.OnChange = [this] { ScrollBarXChange(); };
     ScrollBarY.OnChange = [this] { ScrollBarYChange(); };
@@ -217,6 +209,10 @@ void TMainForm::FormKeyPress(char& key) {
 
 void TMainForm::FormKeyDown(int& key, unsigned shift) {
     lastKeyShift_ = shift;
+    if (shift == 0 && DebugKey(key)) {
+        key = 0;
+        return;
+    }
     if (!PageFocused()) return;
     if (key == ui::VK_SHIFT) {
         Page().SetShift(true);

@@ -44,6 +44,9 @@ public:
     std::function<void(MouseButton, unsigned shift, int x, int y)> OnMouseDown;
     std::function<void(MouseButton, unsigned shift, int x, int y)> OnMouseUp;
     std::function<void(unsigned shift, int x, int y)> OnMouseMove;
+    // Whole notches of the wheel, positive towards the user (down the page). Without a handler
+    // the wheel goes on to the box's parent.
+    std::function<void(int notches)> OnMouseWheel;
 
     void SetObserver(PaintBoxObserver* o) { observer_ = o; }
 

@@ -4,12 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -18,133 +14,10 @@
 #include "core/Crom.h"
 #include "core/Cyy.h"
 #include "core/Debug.h"
-#include "tests/core/link_fixture.h"
+#include "tests/core/debug_fixture.h"
 #include "ui/MessageBox.h"
 
-using namespace tvrtest;
-
-namespace {
-
-struct SPosition {
-    int line = 0;
-    int page = 0;
-    bool operator==(const SPosition&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& o, const SPosition& p) { return o << "(line " << p.line << ", page " << p.page << ")"; }
-
-// The main window's part: handles the sent reports on the test thread as the window does.
-class FakeWindow : public CDebugReports {
-public:
-    Debug* debug = nullptr;
-    std::atomic<int> waiting{0};  // ReportWaiting calls (run thread)
-    std::vector<std::int32_t> handled;
-    std::vector<SPosition> stops;
-    int clocks = 0;
-    std::thread::id mainThread = std::this_thread::get_id();
-    std::vector<ui::MessageBoxCall> boxes;
-    std::function<void(std::int32_t)> onMessage;  // after the handling, for the reentrant case
-
-    void ReportWaiting() override { ++waiting; }
-    void PostReport(std::int32_t w, std::int32_t l) override {
-        std::lock_guard lk(m_);
-        posted_.emplace_back(w, l);
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>> Posted() {
-        std::lock_guard lk(m_);
-        return posted_;
-    }
-    void DebugMessage(std::int32_t w, std::int32_t) override {
-        EXPECT_EQ(std::this_thread::get_id(), mainThread);
-        handled.push_back(w);
-        if (w == Debug::kReportClock) ++clocks;
-        if (w == Debug::kReportStopped && debug && !debug->IsTerminated()) {
-            debug->Suspend();
-            debug->SetMode(Debug::kIdle);
-            stops.push_back({Rom.GetCurrentLine(), Rom.GetCurrentPage()});
-        }
-        if (onMessage) onMessage(w);
-    }
-    int ShowMessageBox(const ui::MessageBoxCall& box) override {
-        EXPECT_EQ(std::this_thread::get_id(), mainThread) << "a box shown on the run thread";
-        boxes.push_back(box);
-        return ui::IDOK;
-    }
-
-private:
-    std::mutex m_;
-    std::vector<std::pair<std::int32_t, std::int32_t>> posted_;
-};
-
-class DebugThread : public LinkTest {
-protected:
-    void TearDown() override {
-        debug.reset();
-        Yy.Reset();
-        LinkTest::TearDown();
-    }
-
-    // Compiles the pages (the first is page 1) and links them.
-    void BuildPages(const std::vector<std::vector<std::string>>& pages) {
-        ASSERT_TRUE(Compile(pages)) << MessageText();
-        ASSERT_TRUE(Link(Options)) << MessageText();
-    }
-
-    // As the debugger's preparation does: control unit at 0, ROM located there, thread made.
-    void Prepare(std::uint32_t address = 0) {
-        Yy.Reset();
-        Yy.SetAddress(address);
-        Rom.LocateAddress(0);
-        debug = std::make_unique<Debug>(std::vector<CEdit>{}, nullptr, &window);
-        window.debug = debug.get();
-        debug->RememberPosition();
-    }
-
-    // A step button: marks the position for modes 4 and 5, sets the mode, resumes, and serves
-    // the reports until the thread stops (or ends, or maxClocks have run: then the stop button).
-    // The stop position, and the clocks it took.
-    std::pair<SPosition, int> Press(std::uint8_t mode, int maxClocks = 1000) {
-        if (mode == Debug::kNextLine || mode == Debug::kIntoWord) debug->MarkPosition();
-        const std::size_t stops = window.stops.size();
-        const int clocks = window.clocks;
-        debug->SetMode(mode);
-        debug->Resume();
-        Serve([&] { return window.stops.size() > stops || debug->IsFinished(); },
-              [&] { return window.clocks - clocks >= maxClocks; });
-        const SPosition at = window.stops.size() > stops ? window.stops.back() : SPosition{-1, -1};
-        return {at, window.clocks - clocks};
-    }
-
-    // Serves reports until done(); when press() first holds, presses the stop button (mode 0).
-    void Serve(const std::function<bool()>& done, const std::function<bool()>& pressStop = {}) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        bool stopped = false;
-        while (!done()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run thread did not stop";
-            if (!stopped && pressStop && pressStop()) {
-                debug->SetMode(Debug::kIdle);
-                stopped = true;
-            }
-            debug->ServeReport(20);
-        }
-    }
-
-    SPosition Marked() const { return {debug->GetCurrentLine(), debug->GetCurrentPage()}; }
-
-    // Page 1: a word of two lines, called from line 3; line 4 falls through to the final
-    // RETURN, which restarts the program at address 0.
-    void BuildCallProgram() {
-        RamCell("x", "1", "variable", "0");
-        BuildPages({{": sq DUP", "  * ;", "3 sq x !", "BEGIN 1 UNTIL"}});
-    }
-    // Code only on page 5: line 1, then line 2 loops for ever.
-    void BuildPage5Program() { BuildPages({{""}, {""}, {""}, {""}, {"1 2 + DROP", "BEGIN 0 UNTIL"}}); }
-
-    FakeWindow window;
-    std::unique_ptr<Debug> debug;
-};
-
-}  // namespace
+using tvrtest::U8;
 
 TEST_F(DebugThread, StopRulesOfTheThreeModes) {
     BuildCallProgram();
@@ -197,15 +70,23 @@ TEST_F(DebugThread, CodeBeyondPageFourStopsOnlyByModeFiveOrTheStopButton) {
     auto [at, clocks] = Press(Debug::kIntoWord);
     EXPECT_EQ(at, (SPosition{2, 5}));
     EXPECT_EQ(clocks, 4);
-    // Run: no line of page 5 stops it; the stop button does, after the clock in progress.
+    // Run: no line of page 5 stops it; the stop button does. The clocks are reported at
+    // display rate, far fewer reports than clocks, all of them before the stop.
+    const std::size_t before = window.handled.size();
     std::tie(at, clocks) = Press(Debug::kRun, 50);
     EXPECT_EQ(at, (SPosition{2, 5}));
     EXPECT_GE(clocks, 50);
     EXPECT_TRUE(debug->IsSuspended());
-    // Each clock was reported before the next ran, and the stop came last.
-    ASSERT_FALSE(window.handled.empty());
+    ASSERT_GE(window.handled.size(), before + 2);
     EXPECT_EQ(window.handled.back(), Debug::kReportStopped);
-    EXPECT_EQ(std::count(window.handled.begin(), window.handled.end(), Debug::kReportClock), window.clocks);
+    EXPECT_EQ(window.handled[window.handled.size() - 2], Debug::kReportClock);
+    EXPECT_LT(window.handled.size() - before, static_cast<std::size_t>(clocks / 1000));
+
+    // A clock limit stops a run as the stop button would, on the very clock.
+    debug->SetClockLimit(1000003);
+    std::tie(at, clocks) = Press(Debug::kRun, 1 << 30);
+    EXPECT_EQ(clocks, 1000003);
+    EXPECT_EQ(at, (SPosition{2, 5}));
 }
 
 TEST_F(DebugThread, ResumedIdleItReportsAStopInsteadOfRunningDeaf) {
@@ -253,16 +134,19 @@ TEST_F(DebugThread, StopServesTheReportSentBeforeItAndNoneAfter) {
     Prepare();
     debug->SetMode(Debug::kRun);
     debug->Resume();
-    // Serve a few clocks, then leave one report waiting, as a busy main thread would.
-    Serve([&] { return window.clocks >= 5; });
+    // Serve a report, then leave the next one waiting, as a busy main thread would.
+    Serve([&] { return window.clocks > 0; });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (window.waiting.load() <= window.clocks) ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    while (window.waiting.load() <= static_cast<int>(window.handled.size()))
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
     debug->Terminate();
     const int waitingAtRequest = window.waiting.load();
+    const std::size_t handledAtRequest = window.handled.size();
     const int clocksAtRequest = window.clocks;
     debug->WaitFor();
     EXPECT_TRUE(debug->IsFinished());
-    EXPECT_EQ(window.clocks, clocksAtRequest + 1);     // the waiting report was handled
+    EXPECT_EQ(window.handled.size(), handledAtRequest + 1);  // the waiting report was handled
+    EXPECT_GT(window.clocks, clocksAtRequest);
     EXPECT_EQ(window.waiting.load(), waitingAtRequest);  // and nothing was sent after the request
     EXPECT_TRUE(window.Posted().empty());
     EXPECT_EQ(std::count(window.handled.begin(), window.handled.end(), Debug::kReportStopped), 0);
@@ -284,7 +168,7 @@ TEST_F(DebugThread, DestroyedWhileAReportWaitsOrFromInsideItsHandling) {
     // not wait for the handling below it, and the handling survives the object.
     Prepare();
     window.onMessage = [this](std::int32_t w) {
-        if (w != Debug::kReportClock || window.clocks != 3) return;
+        if (w != Debug::kReportClock) return;
         Debug* d = debug.release();
         window.debug = nullptr;
         d->Terminate();
@@ -298,7 +182,7 @@ TEST_F(DebugThread, DestroyedWhileAReportWaitsOrFromInsideItsHandling) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         debug->ServeReport(20);
     }
-    EXPECT_EQ(window.clocks, 3);
+    EXPECT_EQ(std::count(window.handled.begin(), window.handled.end(), Debug::kReportClock), 1);
 }
 
 // F8 steps over a call whatever interrupts arrive during it, and over a handler entered at

@@ -397,16 +397,17 @@ TEST_F(DebuggerFixture, SourceViewFollowsTheStops) {
         EXPECT_TRUE(form->grab().save(QString::fromUtf8(shots) + "/debugger_source.png"));
     }
 
-    // The editor's page, caret and page list stayed; a click on the debugger's list still
-    // switches the editor's page.
+    // The editor's page, caret and page list stayed; a click on the debugger's list shows
+    // that compiled page in the view and leaves the editor's page alone.
     EXPECT_EQ(form->CurrentPage, 0);
     EXPECT_EQ(form->Project.pages[0].CaretLine(), 5);
     EXPECT_EQ(form->Project.pages[0].CaretColumn(), 3);
     EXPECT_EQ(form->StringGridEdits.Row(), 0);
     EXPECT_TRUE(form->StringGridEditsD.Select(0, 0));
+    EXPECT_EQ(form->DebugSourcePage, 0);
+    EXPECT_EQ(form->DebugSource.LineCount(), 62);
     EXPECT_EQ(form->CurrentPage, 0);
-    EXPECT_TRUE(form->StringGridEditsD.Select(0, 1));
-    EXPECT_EQ(form->CurrentPage, 1);
+    EXPECT_EQ(form->StringGridEdits.Row(), 0);
 }
 
 // Edits after the compile change neither the pages the debugger shows nor their names: the

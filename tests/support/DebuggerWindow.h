@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "coprocessors/SoprochForm.h"
 #include "peripherals/DivForm.h"
@@ -44,8 +45,12 @@ class DebuggerWindow {
 public:
     // Pages 1 to 4 are empty; page 5 holds the handlers, then the loop on lines 5 to 7.
     static constexpr int kLoopLine = 5;
+    // The chip's pace. kDense: a 1 MHz chip whose timer and UART interrupt every few clocks,
+    // so that every run meets the handlers (the stress test). kChip: a 50 MHz chip as a design
+    // runs it, a 115200-baud UART sending all the time and a 10 kHz timer (the benchmark).
+    enum class EPace { kDense, kChip };
 
-    DebuggerWindow() {
+    explicit DebuggerWindow(EPace pace = EPace::kDense) {
         ResetModels();
         form = new TMainForm;
         OptionsProcForm = new TOptionsProcForm(form);
@@ -68,16 +73,19 @@ public:
             std::filesystem::temp_directory_path() / ("tvr-debugger-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         const std::string file = (dir / "debugger.tvr").string();
+        const bool chip = pace == EPace::kChip;
         ProjectBuilder b;
-        b.Clock("1000000")
-            .Dividers({{"f", "250000"}})
+        b.Clock(chip ? "50000000" : "1000000")
+            .Dividers(chip ? Rows{{"f", "100000"}, {"b", "460800"}}
+                           : Rows{{"f", "250000"}})
             .Ram({{"1", "x", "1", "variable", "0"}, {"2", "n", "1", "variable", "0"}, {"3", "a", "8", "variable", "0"}})
             .Ports({{"p", "8", "+", "", "", "+", ""}, {"k", "8", "+", "IRQ_k", "5", "", ""}})
             .Timers({{"t", "8", "f", "IRQ_t", "1"}})
-            .Uarts({{"u", "8", "f", "", "", "", "+", "IRQ_u_out", "2"}});
+            .Uarts({{"u", "8", chip ? "b" : "f", "", "", "", "+", "IRQ_u_out", "2"}});
         for (const char* name : {"1", "2", "3", "4"}) b.Page(name, "");
-        b.Page("loop", ": IRQ_t n @ 1+ n ! ;\n: IRQ_u_out x @ u ! ;\n: IRQ_k p @ DROP ;\n3 t ! 1 u !\n"
-                       "BEGIN x @ 1+ DUP x !\n  DUP p ! a !\n  0 UNTIL");
+        b.Page("loop", std::string(": IRQ_t n @ 1+ n ! ;\n: IRQ_u_out x @ u ! ;\n: IRQ_k p @ DROP ;\n") +
+                           (chip ? "10" : "3") + " t ! 1 u !\n" +
+                           "BEGIN x @ 1+ DUP x !\n  DUP p ! a !\n  0 UNTIL");
         if (!b.Write(file)) Fail("cannot write " + file);
         const auto runner = ui::widgets::SetModalRunner([&](QDialog& d) {
             auto* f = qobject_cast<QFileDialog*>(&d);

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "ui/Keys.h"
 #include "ui/widgets/Application.h"
@@ -103,6 +104,18 @@ void PaintBoxView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (box_->OnMouseDown)
         box_->OnMouseDown(ButtonOf(e->button()), ToShiftState(e->modifiers(), e->buttons()) | ui::ssDouble,
                           p.x(), p.y());
+}
+
+void PaintBoxView::wheelEvent(QWheelEvent* e) {
+    if (!box_->OnMouseWheel) {
+        e->ignore();
+        return;
+    }
+    wheelResidue_ -= e->angleDelta().y();  // Qt's is positive away from the user
+    int notches = 0;
+    for (; wheelResidue_ >= 120; wheelResidue_ -= 120) ++notches;
+    for (; wheelResidue_ <= -120; wheelResidue_ += 120) --notches;
+    if (notches != 0) box_->OnMouseWheel(notches);
 }
 
 }  // namespace ui::widgets

@@ -29,6 +29,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
 
 private:
     static void OnDrawn(void* self);
@@ -39,6 +40,7 @@ private:
     bool needPaint_ = true;
     bool inPaint_ = false;
     bool pressed_ = false;
+    int wheelResidue_ = 0;  // a high-resolution wheel sends parts of a notch
 };
 
 }  // namespace ui::widgets
