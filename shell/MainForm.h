@@ -203,6 +203,9 @@ public:
     // The line chosen in the source view (its caret: the stop's line until another is clicked)
     // as a position of the compiled program; (0, 0) when no page is shown.
     Debug::SPosition ChosenLine() const;
+    // The marker of a line (from 0) of the page shown: "ЗДЕСЬ" where the program stopped,
+    // ">стоп<" on a marked line, ">ЗДЕСЬ" on both; "" on the others.
+    std::string DebugMarker(int line) const;
     // New and Open: the debugger closed and its page emptied of the project that was.
     void ClearDebugger();
     int DebugSourcePage = -1;             // index into the compiled pages of the page shown; -1 none

@@ -341,6 +341,13 @@ void TMainForm::ClearDebugger() {
     PaintDebugSource();
 }
 
+std::string TMainForm::DebugMarker(int line) const {
+    const bool stopHere = DebugSourcePage >= 0 && DebugSourcePage == DebugHerePage && line == DebugSourceLine;
+    const bool marked = DebugThread && DebugSourcePage >= 0 && DebugThread->IsMarked({line + 1, DebugSourcePage + 1});
+    if (stopHere) return marked ? ">ЗДЕСЬ"_cp : "ЗДЕСЬ"_cp;
+    return marked ? ">стоп<"_cp : std::string();
+}
+
 Debug::SPosition TMainForm::ChosenLine() const {
     if (DebugSourcePage < 0) return {};
     return {DebugSource.CaretLine() + 1, DebugSourcePage + 1};
@@ -434,16 +441,15 @@ void TMainForm::PaintDebugSource() {
     for (int i = DebugSource.FirstLine(); i < DebugSource.LineCount(); ++i) {
         const int y = DebugSource.LineToY(i);
         if (y + editor::kLineHeight > statusTop) break;
+        const std::string text = DebugMarker(i);
+        if (text.empty()) continue;
         const bool stopHere = here && i == DebugSourceLine;
-        const bool marked = DebugThread && DebugThread->IsMarked({i + 1, DebugSourcePage + 1});
-        if (!stopHere && !marked) continue;
-        const std::string text = stopHere ? (marked ? ">ЗДЕСЬ"_cp : "ЗДЕСЬ"_cp) : ">стоп<"_cp;
         const int tw = cv.TextWidth(text) + 6;
         cv.brush.style = ui::BrushStyle::Solid;
         cv.brush.color = stopHere ? kDebugLineColor : kDebugMarkColor;
         cv.FillRect({w - tw, y, w, y + editor::kLineHeight});
         cv.brush.style = ui::BrushStyle::Clear;
-        cv.font.color = marked ? ui::clRed : ui::clBlack;
+        cv.font.color = text[0] == '>' ? ui::clRed : ui::clBlack;  // a mark in red
         cv.TextOut(w - tw + 3, y, text);
     }
     cv.font.style = 0;

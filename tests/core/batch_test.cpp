@@ -106,6 +106,39 @@ TEST_F(BatchTool, SuccessfulLinkWritesListingVhdlAndTrace) {
     EXPECT_TRUE(entity);
 }
 
+// --run takes the debugger's road for many clocks and prints only where it ends: the state a
+// trace of as many clocks ends in, on projects with timers, UARTs, interrupts and restarts.
+TEST_F(BatchTool, RunEndsWhereATraceOfAsManyClocksEnds) {
+    for (const char* name : {"medium", "timer", "uart_tx", "uarts_both", "interrupt_handlers", "quit", "calls"}) {
+        SCOPED_TRACE(name);
+        const std::string project = std::string(TVR_TESTS_DIR) + "/corpus/" + name + ".tvr";
+        for (const int clocks : {1, 4999}) {
+            const Result trace = RunOn(project, "--trace " + std::to_string(clocks) + " 2>/dev/null");
+            const Result run = RunOn(project, "--run " + std::to_string(clocks) + " 2>/dev/null");
+            ASSERT_EQ(run.status, 0);
+            ASSERT_FALSE(trace.lines.empty());
+            ASSERT_EQ(run.lines.size(), trace.lines.size() - static_cast<std::size_t>(clocks) + 1);
+            // "clock address mnemonic stacks" against "clocks next-address stacks".
+            std::istringstream t(trace.lines.back()), r(run.lines.back());
+            std::string tClock, tAddress, mnemonic, rClocks, next;
+            t >> tClock >> tAddress >> mnemonic;
+            r >> rClocks >> next;
+            EXPECT_EQ(rClocks, tClock);
+            std::string tStacks, rStacks;
+            std::getline(t, tStacks);
+            std::getline(r, rStacks);
+            EXPECT_EQ(rStacks, tStacks);
+        }
+    }
+    // Where ROM yields no command the run ends before it, marked.
+    tvrtest::ProjectBuilder b;
+    b.Clock("50000000").Page("p", ": bad 1 >R ;\n5 DROP bad");
+    const Result run = Run(b, "--run 100");
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back().substr(0, 2), "6 ");  // 5, DROP, CALL, 1, >R, RETURN; the 7th fails
+    EXPECT_EQ(run.lines.back().substr(run.lines.back().size() - 2), " -");
+}
+
 TEST_F(BatchTool, FailuresEndWithTheirMessageAndStatus) {
     tvrtest::ProjectBuilder compileError;
     compileError.Clock("50000000").Page("p", "nosuchword");

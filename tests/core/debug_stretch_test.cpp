@@ -283,9 +283,16 @@ protected:
 
 }  // namespace
 
+// The thread checker's build runs a tenth of the programs: it is some twenty times slower.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::uint32_t kPrograms = 100;
+#else
+constexpr std::uint32_t kPrograms = 1000;
+#endif
+
 TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
     int failedFetches = 0, restarts = 0, longRuns = 0;
-    for (std::uint32_t seed = 1; seed <= 1000 && !HasFailure(); ++seed) {
+    for (std::uint32_t seed = 1; seed <= kPrograms && !HasFailure(); ++seed) {
         CDebugProgram g(seed);
         const CDebugProgram::SSpec spec = g.Make();
         std::string source;
@@ -313,7 +320,8 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
         restarts += source.find("QUIT") != std::string::npos;
     }
     // The generator reaches what it is meant to.
-    EXPECT_GT(failedFetches, 100);
-    EXPECT_GT(restarts, 100);
-    EXPECT_GT(longRuns, 400);
+    const int programs = static_cast<int>(kPrograms);
+    EXPECT_GT(failedFetches, programs / 10);
+    EXPECT_GT(restarts, programs / 10);
+    EXPECT_GT(longRuns, programs * 2 / 5);
 }

@@ -1,6 +1,7 @@
 // The debugger of the real window started, run, stepped and stopped a thousand times in random
 // modes: stopped by its button, closed or compiled anew while it runs, a divider check during a
-// run, ROM ending a run now and then; a timer's and a UART's interrupts arrive all the while.
+// run, ROM ending a run now and then, lines marked and runs to a chosen line; a timer's and a
+// UART's interrupts arrive all the while.
 // After each cycle the debugger is stopped (or closed, as the cycle asks) and shows the state it
 // is in. The thread checker's build runs it too (scripts/check-tsan.sh).
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "support/DebuggerWindow.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
+#include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
 
 namespace {
@@ -57,12 +60,18 @@ TEST_F(DebuggerStress, ThousandRandomCycles) {
     auto closed = [&] { return f.DebugThread == nullptr; };
     // A running mode left to run for some clocks.
     auto runFor = [&](unsigned clocks) {
-        const int start = f.ClockCount;
-        return ServeUntil([&] { return f.ClockCount >= start + static_cast<int>(clocks) || suspended() || closed(); });
+        const std::int64_t start = f.ClockCount;
+        return ServeUntil([&] { return f.ClockCount >= start + clocks || suspended() || closed(); });
     };
-    enum { kRunStop, kRunClose, kRunCompile, kRunCheck, kNextLine, kIntoWord, kRomEnds, kStopIdle, kActions };
+    // A line of the loop's page chosen in the source view, as the user clicks it.
+    auto choose = [&] {
+        const int line = static_cast<int>(below(static_cast<unsigned>(f.DebugSource.LineCount())));
+        QTest::mouseClick(f.imagedView, Qt::LeftButton, {}, QPoint(30, f.DebugSource.LineToY(line) + 5));
+    };
+    enum { kRunStop, kRunClose, kRunCompile, kRunCheck, kNextLine, kIntoWord, kRomEnds, kStopIdle, kMark, kRunTo,
+           kStopHere, kActions };
     // The compile of a new debugger costs the most: one cycle in five closes it or compiles anew.
-    std::discrete_distribution<int> pick({4, 1, 1, 1, 3, 3, 1, 1});
+    std::discrete_distribution<int> pick({4, 1, 1, 1, 3, 3, 1, 1, 2, 2, 2});
     int counts[kActions] = {};
 
     for (int cycle = 0; cycle < 1000 && !HasFailure(); ++cycle) {
@@ -105,6 +114,18 @@ TEST_F(DebuggerStress, ThousandRandomCycles) {
             case kStopIdle:
                 f.ButDebugStop2Click();  // nothing runs: only the buttons
                 break;
+            case kMark:
+                choose();
+                f.ButStopPoint1Click();  // a mark on a line of the loop or a handler, or none again
+                break;
+            case kRunTo:
+            case kStopHere:
+                // To a line the program may never reach: then the stop button after a while.
+                choose();
+                (action == kRunTo ? f.ButDebugTo1Click() : f.ButSetCommand1Click());
+                ASSERT_TRUE(runFor(below(2000)));
+                if (!suspended()) f.ButDebugStop2Click();
+                break;
         }
         ASSERT_TRUE(ServeUntil(closes ? std::function<bool()>(closed) : std::function<bool()>(suspended)))
             << "action " << action;
@@ -135,7 +156,7 @@ TEST_F(DebuggerStress, AStopShowsTheStateItIsIn) {
     };
     for (int clocks : {1, 997, 20000}) {
         SCOPED_TRACE(clocks);
-        const int start = f.ClockCount;
+        const std::int64_t start = f.ClockCount;
         f.ButAllCommands2Click();
         ASSERT_TRUE(ServeUntil([&] { return f.ClockCount >= start + clocks / 2; }));
         shoot("debugger_running.png");

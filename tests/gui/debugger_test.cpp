@@ -36,7 +36,9 @@
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
 #include "ui/widgets/PaintBoxView.h"
+#include "ui/widgets/Text.h"
 #include "support/BuildFixture.h"
 #include "support/PageText.h"
 
@@ -125,6 +127,11 @@ struct DebuggerFixture : ::testing::Test, tvrtest::BuildFixture {
         return true;
     }
     std::string Takt() const { return U8(form->ButTakt->text()); }
+    // A key as the user presses it: to the control that has the focus.
+    void Key(Qt::Key k) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : form, k);
+    }
 
     // The editor's pages and their names, as the user left them, on the editor's box and bars.
     void SetPages(const std::vector<std::pair<std::string, std::string>>& namedTexts) {
@@ -149,9 +156,10 @@ struct DebuggerFixture : ::testing::Test, tvrtest::BuildFixture {
         const int y = form->DebugSource.LineToY(line);
         ASSERT_GE(y, 0);
         ASSERT_LE(y, h - 20);  // in view
-        EXPECT_EQ(cv.GetPixel(w - 3, y + 1), TMainForm::kDebugLineColor);
+        // (Left of the markers at the right edge.)
+        EXPECT_EQ(cv.GetPixel(w * 2 / 3, y + 1), TMainForm::kDebugLineColor);
         const int other = y >= 16 ? y - 15 : y + 17;
-        EXPECT_EQ(cv.GetPixel(w - 3, other), ui::clWhite);
+        EXPECT_EQ(cv.GetPixel(w * 2 / 3, other), ui::clWhite);
     }
 
     // Page 1: a word of two lines called from line 3, the store of its result on line 3.
@@ -166,7 +174,7 @@ struct DebuggerFixture : ::testing::Test, tvrtest::BuildFixture {
 TEST(DebuggerClock, CounterTextAtTheProcessorClock) {
     CDiv::SetDecimalSeparator('.');
     struct Case {
-        std::int32_t count;
+        std::int64_t count;
         std::int32_t clock;
         const char* text;
     } const cases[] = {
@@ -176,6 +184,9 @@ TEST(DebuggerClock, CounterTextAtTheProcessorClock) {
         {7, 3, "7 такт   2.333333330 с"},             // nine significant digits
         {2147483647, 1, "2147483647 такт   2.14748365E+09 с"},  // more than nine integer digits
         {7, 0, "7 такт"},                              // no processor clock: no time
+        // Past 32 bits (43 s of a 50 MHz chip) the counter goes on.
+        {2147483648, 50000000, "2147483648 такт   42.949673000 с"},
+        {1000000000000, 50000000, "1000000000000 такт   20000.000000000 с"},
     };
     for (const Case& c : cases) EXPECT_EQ(cp1251::ToUtf8(TMainForm::ClockCountText(c.count, c.clock)), c.text);
     CDiv::SetDecimalSeparator(',');
@@ -543,11 +554,193 @@ TEST_F(DebuggerFixture, CounterCaptionAsksNoLayoutOfItsParents) {
         }
     } layouts;
     for (QWidget* w = form->ButTakt->parentWidget(); w; w = w->parentWidget()) w->installEventFilter(&layouts);
-    for (std::int32_t count : {7, 123456789, 2147483647}) {
+    for (std::int64_t count : {std::int64_t{7}, std::int64_t{123456789}, std::int64_t{2147483647}, std::int64_t{999999999999}}) {
         form->SetClockCount(count);
         EXPECT_EQ(Takt(), cp1251::ToUtf8(TMainForm::ClockCountText(count, 50000000)));
         QApplication::processEvents();
     }
+    // 10^12 clocks with the widest time before the exponent form fit the button.
+    for (std::int32_t clock : {50000000, 1000}) {
+        const QString text = ui::widgets::Q(TMainForm::ClockCountText(999999999999, clock));
+        EXPECT_LE(form->ButTakt->fontMetrics().horizontalAdvance(text) + 8, form->ButTakt->width()) << clock;
+    }
     EXPECT_EQ(layouts.count, 0);
     for (QWidget* w = form->ButTakt->parentWidget(); w; w = w->parentWidget()) w->removeEventFilter(&layouts);
+}
+
+// The function keys that the buttons' hints name act as those buttons, while the debugger is
+// prepared and the button shown, wherever the window's focus is.
+TEST_F(DebuggerFixture, FunctionKeysActAsTheButtonsTheirHintsName) {
+    auto key = [&](Qt::Key k) { Key(k); };
+    auto waitStopped = [&] { WaitUntil([&] { return form->DebugThread && form->DebugThread->IsSuspended(); }); };
+    int dialogs = 0;
+    auto runner = ui::widgets::SetModalRunner([&](QDialog&) { return ++dialogs, int(QDialog::Rejected); });
+
+    BuildCallProgram();
+    form->PageControlLeft->setCurrentWidget(form->TabForth);  // the keys act from the editor too
+    key(Qt::Key_F8);
+    waitStopped();
+    EXPECT_EQ(form->ClockCount, 2);  // as the button: into sq
+    EXPECT_EQ(form->grid_debug_Text2.Cell(0, 8), "ЗДЕСЬ"_cp);
+    key(Qt::Key_F7);
+    waitStopped();
+    key(Qt::Key_F8);
+    waitStopped();
+    key(Qt::Key_F8);
+    waitStopped();
+    EXPECT_EQ(form->ClockCount, 7);
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "09");
+    key(Qt::Key_F12);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(form->Project.pages[0].GetText(), tvrtest::MakePage("").GetText());  // no key typed
+
+    // A run shows the stop button alone: F2 acts, the hidden buttons' keys do not.
+    BuildAndStart({"5 x ! BEGIN 0 UNTIL"});
+    key(Qt::Key_F6);
+    EXPECT_TRUE(StepButtonsHidden());
+    WaitUntil([&] { return form->ClockCount >= 20; });
+    key(Qt::Key_F8);
+    key(Qt::Key_F12);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(form->DebugThread->IsSuspended());
+    key(Qt::Key_F2);
+    EXPECT_TRUE(StepButtonsShown());
+    waitStopped();
+    const std::int64_t clocks = form->ClockCount;
+
+    // Closed, the debugger takes no key.
+    form->StopDebugging();
+    for (Qt::Key k : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F12}) key(k);
+    EXPECT_FALSE(form->DebugThread);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(form->ClockCount, clocks);
+    ui::widgets::SetModalRunner(runner);
+}
+
+// Marks and runs to a line, chosen by a click in the source view: F5 marks the line (">стоп<")
+// and unmarks it; F6 keeps its rules and stops at a marked line of any page; "Дебагить до..."
+// runs to the chosen line or a mark without the line rule of pages 1 to 4; "Остановить
+// здесь..." runs as F6 and also stops at the chosen line. The line of a stop shows "ЗДЕСЬ",
+// ">ЗДЕСЬ" where marked. The marks go with the next compile.
+TEST_F(DebuggerFixture, MarksAndRunsToAChosenLine) {
+    Variable("x");
+    SetPages({{"1", ""}, {"2", ""}, {"3", ""}, {"4", ""},
+              {"loop", ": inc x @ 1+ x ! ;\nBEGIN inc\n  inc\n  0 UNTIL"}});
+    form->PageControlLeft->setCurrentWidget(form->TabDebug);
+    QApplication::processEvents();
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+    ExpectShown(4, 1);
+    EXPECT_EQ(form->DebugMarker(1), "ЗДЕСЬ"_cp);
+    auto choose = [&](int line) {
+        QTest::mouseClick(form->imagedView, Qt::LeftButton, {}, QPoint(40, form->DebugSource.LineToY(line) + 5));
+        EXPECT_EQ(form->ChosenLine(), (Debug::SPosition{line + 1, form->DebugSourcePage + 1}));
+        EXPECT_EQ(form->DebugSource.CaretLine(), line);
+    };
+    auto key = [&](Qt::Key k) {
+        Key(k);
+        WaitUntil([&] { return form->DebugThread->IsSuspended(); });
+    };
+    auto press = [&](ui::widgets::BitButton* b) { Press(b); };
+
+    choose(2);
+    key(Qt::Key_F5);
+    EXPECT_EQ(form->DebugMarker(2), ">стоп<"_cp);
+    EXPECT_TRUE(form->IsSaved());  // a mark is no change of the project
+    key(Qt::Key_F6);  // page 5: only the mark stops it
+    ExpectShown(4, 2);
+    EXPECT_EQ(form->DebugMarker(2), ">ЗДЕСЬ"_cp);
+    EXPECT_EQ(form->DebugMarker(1), "");
+    if (const char* shots = std::getenv("TVR_SHOTS"); shots && *shots) {
+        choose(0);
+        key(Qt::Key_F5);
+        form->PageControlRight->setCurrentWidget(form->TabPeriph);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(QString::fromUtf8(shots) + "/debugger_marks.png"));
+        key(Qt::Key_F5);
+        choose(2);
+    }
+    const std::int64_t first = form->ClockCount;
+    key(Qt::Key_F6);  // once round the loop, to the mark again
+    ExpectShown(4, 2);
+    const std::int64_t round = form->ClockCount - first;
+    EXPECT_GT(round, 0);
+    key(Qt::Key_F6);
+    EXPECT_EQ(form->ClockCount, first + 2 * round);
+
+    // Run to the word's line, then to the loop's end; the mark stays where it is.
+    choose(0);
+    key(Qt::Key_F4);
+    ExpectShown(4, 0);
+    choose(3);
+    press(form->ButDebugTo1);
+    ExpectShown(4, 3);
+    EXPECT_EQ(form->DebugMarker(2), ">стоп<"_cp);
+    // Stop here: F6's rules, and the chosen line, before the mark; from the line chosen, to
+    // the next arrival there, and the mark comes first.
+    choose(1);
+    press(form->ButSetCommand1);
+    ExpectShown(4, 1);
+    press(form->ButSetCommand1);
+    ExpectShown(4, 2);
+    // Unmarked, nothing on page 5 stops F6 but F2.
+    key(Qt::Key_F5);
+    EXPECT_EQ(form->DebugMarker(2), "ЗДЕСЬ"_cp);
+    Key(Qt::Key_F6);
+    WaitUntil([&] { return form->ClockCount > first + 4 * round + 200; });
+    EXPECT_FALSE(form->DebugThread->IsSuspended());
+    key(Qt::Key_F2);
+
+    // The next compile forgets the marks.
+    choose(2);
+    key(Qt::Key_F5);
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+    EXPECT_TRUE(form->DebugThread->GetMarks().empty());
+    EXPECT_EQ(form->DebugMarker(2), "");
+
+    // "Дебагить до..." passes lines of pages 1 to 4 that stop F6.
+    SetPages({{"main", ": sq DUP\n  * ;\n3 sq x !\nBEGIN 1 UNTIL"}});
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+    ExpectShown(0, 2);
+    choose(3);
+    press(form->ButDebugTo1);
+    ExpectShown(0, 3);
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "09");  // sq ran on the way
+}
+
+// The debugger's source view and page list only choose what to look at: no key or click there
+// changes a page of the editor, and the project stays saved.
+TEST_F(DebuggerFixture, TheSourceViewChangesNoPage) {
+    Variable("x");
+    SetPages({{"1", "\\ стр 1\n"}, {"2", ""}, {"3", ""}, {"4", ""}, {"loop", "BEGIN x @ 1+ x !\n  0 UNTIL"}});
+    const std::vector<std::string> before = {form->Project.pages[0].GetText(), form->Project.pages[4].GetText()};
+    // The editor's page 1 had the keys before the user turned to the debugger.
+    form->PageControlLeft->setCurrentWidget(form->TabForth);
+    QTest::mouseClick(form->imageView, Qt::LeftButton, {}, QPoint(20, 5));
+    ASSERT_TRUE(form->PageFocused());
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+    form->PageControlLeft->setCurrentWidget(form->TabDebug);
+    QApplication::processEvents();
+    form->SetSaved(true);
+    QTest::mouseClick(form->imagedView, Qt::LeftButton, {}, QPoint(20, 5));
+    for (int i = 0; i < 5; ++i) QTest::keyClick(form->imagedView, Qt::Key_Delete);
+    QTest::keyClicks(form->imagedView, "zz");
+    QTest::keyClick(form->imagedView, Qt::Key_Return);
+    QTest::keyClick(form->imagedView, Qt::Key_Backspace);
+    QTest::keyClick(form->imagedView, Qt::Key_V, Qt::ControlModifier);
+    // The page list: a click shows that compiled page; a double click renames nothing.
+    const QRect first = form->StringGridEditsDView->CellRect(0, 0);
+    QTest::mouseClick(form->StringGridEditsDView->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(form->DebugSourcePage, 0);
+    QTest::mouseDClick(form->StringGridEditsDView->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::keyClicks(form->StringGridEditsDView, "zz");
+    QApplication::processEvents();
+    EXPECT_EQ(form->Project.pages[0].GetText(), before[0]);
+    EXPECT_EQ(form->Project.pages[4].GetText(), before[1]);
+    EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "1");
+    EXPECT_TRUE(form->IsSaved());
+    EXPECT_EQ(form->CurrentPage, 0);
 }

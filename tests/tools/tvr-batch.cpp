@@ -1,13 +1,19 @@
 // Test tool: runs the compile-and-link road on a project file without windows.
 //
-//   tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N]
+//   tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N] [--run N]
 //
 // Prints every line of the message pane to stdout in UTF-8 and exits 0 exactly when the
 // link succeeded (a file it cannot write is reported on stderr). --vhdl writes the VHDL text, --listing the ROM listing (address, function,
 // word, commands: one row a line, tab-separated), both in UTF-8. --trace N runs N clocks of
 // the model from address 0 and prints one line a clock: the clock number, the command's
 // address, the mnemonic it ran as, then the data stack and the return stack from the top, in
-// hexadecimal, separated by blanks.
+// hexadecimal, separated by blanks. --run N runs N clocks from address 0 through the
+// debugger's run thread, as a run to a line that is never reached would (no line rule stops
+// it), and prints one line: the clocks run, the address of the command about to run, then the
+// data stack and the return stack from the top; after it "-" when ROM yielded no command. The
+// time the run took goes to standard error.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +25,7 @@
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
 #include "core/Cyy.h"
+#include "core/Debug.h"
 #include "shell/Cbuild.h"
 #include "shell/Cpath.h"
 #include "shell/Cproject.h"
@@ -26,6 +33,7 @@
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
+#include "ui/MessageBox.h"
 
 namespace {
 
@@ -34,10 +42,11 @@ struct Args {
     std::string vhdl;
     std::string listing;
     long trace = -1;
+    long long run = -1;
 };
 
 int Usage() {
-    std::cerr << "usage: tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N]\n";
+    std::cerr << "usage: tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N] [--run N]\n";
     return 2;
 }
 
@@ -59,6 +68,12 @@ bool ParseArgs(int argc, char** argv, Args& a) {
             char* end = nullptr;
             a.trace = std::strtol(n.c_str(), &end, 10);
             if (n.empty() || *end != '\0' || a.trace < 0) return false;
+        } else if (arg == "--run") {
+            std::string n;
+            if (!value(n)) return false;
+            char* end = nullptr;
+            a.run = std::strtoll(n.c_str(), &end, 10);
+            if (n.empty() || *end != '\0' || a.run < 0) return false;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else if (a.project.empty()) {
@@ -104,6 +119,60 @@ void Trace(long clocks) {
     }
 }
 
+// The main window's part for a run without windows: the reports handled on this thread.
+class CBatchReports : public CDebugReports {
+public:
+    Debug* debug = nullptr;
+    std::int64_t clocks = 0;
+    bool done = false;
+    std::atomic<bool> ended{false};  // posted by the run thread
+
+    void ReportWaiting() override {}
+    void PostReport(std::int32_t, std::int32_t) override { ended = true; }
+    void DebugMessage(std::int32_t w, std::int32_t l) override {
+        if (w == Debug::kReportClock) clocks += l;
+        if (w == Debug::kReportStopped) {
+            debug->Suspend();
+            done = true;
+        }
+    }
+    int ShowMessageBox(const ui::MessageBoxCall& box) override {
+        std::cerr << "tvr-batch: " << cp1251::ToUtf8(box.caption) << ": " << cp1251::ToUtf8(box.text) << '\n';
+        return ui::IDOK;
+    }
+};
+
+int Run(const CProject& project, long long clocks) {
+    // As the debugger's preparation leaves the models.
+    Yy.Reset();
+    Rom.LocateAddress(0);
+    CBatchReports reports;
+    Debug debug(project.pages, nullptr, &reports);
+    reports.debug = &debug;
+    debug.RememberPosition();
+    debug.SetClockLimit(static_cast<std::uint64_t>(clocks));
+    const auto start = std::chrono::steady_clock::now();
+    if (clocks > 0) {
+        debug.SetMode(Debug::kRunTo);
+        debug.Resume();
+        while (!reports.done && !reports.ended) debug.ServeReport(50);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (reports.ended) {
+        debug.Terminate();
+        debug.WaitFor();
+    }
+    std::string line = std::to_string(reports.clocks) + ' ' + CALU::Hex(Yy.GetAddress(), CALU::HexDigits(Rom.GetAddressBits()));
+    for (int i = 0; i < StackData.GetDepth(); ++i)
+        line += ' ' + CALU::Hex(StackData.GetCell(i), CALU::HexDigits(StackData.GetWidth()));
+    for (int i = 0; i < StackReturn.GetDepth(); ++i)
+        line += ' ' + CALU::Hex(StackReturn.GetCell(i), CALU::HexDigits(StackReturn.GetWidth()));
+    std::cout << line << (reports.ended ? " -" : "") << '\n';
+    std::cerr << "tvr-batch: " << reports.clocks << " clocks in " << seconds << " s ("
+              << (seconds > 0 ? static_cast<double>(reports.clocks) / seconds : 0.0) << " clocks/s)\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,5 +201,6 @@ int main(int argc, char** argv) {
         });
     }
     if (args.trace >= 0) Trace(args.trace);
+    if (args.run >= 0) return Run(project, args.run);
     return 0;
 }
