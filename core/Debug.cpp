@@ -452,10 +452,13 @@ void Debug::RunMode() {
     for (;;) {
         const std::uint8_t mode = mode_.load();
         if (mode == kIdle) return;
-        // A run button pressed during a run of another mode: judge by the new rule first.
-        if (mode != was) judged = false;
+        // A new run, or a run button pressed during a run of another mode: judge by the new
+        // rule first, and watch for it (the stop and the buttons have changed the state).
+        if (mode != was) {
+            judged = false;
+            watchStale_ = true;
+        }
         was = mode;
-        watchStale_ = true;  // the stop or the buttons may have changed what it was made for
         std::uint64_t left = slice;
         if (clockLimit_ != 0) left = std::min(left, clockLimit_ - std::min(clockLimit_, runClocks_));
         const auto start = std::chrono::steady_clock::now();

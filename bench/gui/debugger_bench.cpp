@@ -147,14 +147,12 @@ void BM_Run(benchmark::State& state) {
     ServeFor(std::chrono::milliseconds(500));
     const double idleShare = (ProcessSeconds() - idleCpu0) / Since(idle0);
 
-    // Yy.Run on the same program from where the debugger stopped, on this thread.
-    constexpr std::uint64_t kModelClocks = 50000000;
-    timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    const std::uint64_t ran = Yy.Run(kModelClocks);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    const double modelSeconds = static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
-    const double runRate = static_cast<double>(ran) / modelSeconds;
+    // Yy.Run on the same program from where the debugger stopped, on this thread, timed as the
+    // runs are: by the wall clock, for as long.
+    std::uint64_t ran = 0;
+    const auto model0 = Clock::now();
+    while (Clock::now() - model0 < kRunTime) ran += Yy.Run(1000000);
+    const double runRate = static_cast<double>(ran) / Since(model0);
     if (oneCore) PinThreads(all);
 
     const double rate = static_cast<double>(clocks) / running;
