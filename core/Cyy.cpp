@@ -215,15 +215,7 @@ std::uint8_t CYY::WatchedRunOf(const SCode& c, int deep) {
     return watched ? std::uint8_t{kStepOnly} : c.run;
 }
 
-std::uint64_t CYY::RunWatched(std::uint64_t clocks, SWatchRun& watch) {
-    if (clocks == 0 || fastFor_ != Rom.GetRevision() || Irq.MayStart()) return 0;
-    const std::int64_t free = Div.ClocksBeforeDue();
-    const std::uint64_t k = std::min<std::uint64_t>(clocks, free > 0 ? static_cast<std::uint64_t>(free) : 0);
-    if (k == 0) return 0;
-    const std::uint64_t ran = RunCommands<true>(k, &watch);
-    Div.CountOff(static_cast<std::int64_t>(ran));
-    return ran;
-}
+std::uint64_t CYY::RunWatched(std::uint64_t clocks, SWatchRun& watch) { return Stretch<true>(clocks, &watch); }
 
 // ---- The clock -------------------------------------------------------------------------------
 
@@ -486,20 +478,23 @@ leave:
     return clocks - left;
 }
 
+template <bool kWatched>
+std::uint64_t CYY::Stretch(std::uint64_t clocks, SWatchRun* watch) {
+    if (clocks == 0 || fastFor_ != Rom.GetRevision() || Irq.MayStart()) return 0;
+    const std::int64_t free = Div.ClocksBeforeDue();
+    const std::uint64_t k = std::min<std::uint64_t>(clocks, free > 0 ? static_cast<std::uint64_t>(free) : 0);
+    if (k == 0) return 0;
+    const std::uint64_t ran = RunCommands<kWatched>(k, watch);
+    Div.CountOff(static_cast<std::int64_t>(ran));
+    return ran;
+}
+
 std::uint64_t CYY::Run(std::uint64_t clocks) {
     std::uint64_t done = 0;
     while (done < clocks) {
         // All but the last clock as commands alone while nothing else is due; the last, and
         // every clock with more to do, as a Step, which leaves the decode fields as a Step does.
-        if (clocks - done > 1 && fastFor_ == Rom.GetRevision() && !Irq.MayStart()) {
-            const std::int64_t free = Div.ClocksBeforeDue();
-            const std::uint64_t k = std::min<std::uint64_t>(clocks - done - 1, free > 0 ? static_cast<std::uint64_t>(free) : 0);
-            if (k != 0) {
-                const std::uint64_t ran = RunCommands<false>(k, nullptr);
-                Div.CountOff(static_cast<std::int64_t>(ran));
-                done += ran;
-            }
-        }
+        if (clocks - done > 1) done += Stretch<false>(clocks - done - 1, nullptr);
         if (!Step()) return done;
         ++done;
     }

@@ -178,6 +178,10 @@ private:
     // (the debugger's run), it also stops before what the watch names and counts the depth.
     template <bool kWatched>
     std::uint64_t RunCommands(std::uint64_t clocks, SWatchRun* watch);
+    // RunCommands for at most `clocks`, where commands alone may run: while no interrupt may
+    // start, and no further than the dividers' next due clock, which it counts off.
+    template <bool kWatched>
+    std::uint64_t Stretch(std::uint64_t clocks, SWatchRun* watch);
     void LayWatch();       // the watch on the decoded ROM
     static std::uint8_t WatchedRunOf(const SCode& c, int deep);
     template <EOp op>
