@@ -41,7 +41,7 @@ struct Args {
     std::string project;
     std::string vhdl;
     std::string listing;
-    long trace = -1;
+    long long trace = -1;
     long long run = -1;
 };
 
@@ -58,22 +58,21 @@ bool ParseArgs(int argc, char** argv, Args& a) {
             out = argv[++i];
             return true;
         };
+        auto count = [&](long long& out) {  // a number of clocks, 0 or more
+            std::string n;
+            if (!value(n)) return false;
+            char* end = nullptr;
+            out = std::strtoll(n.c_str(), &end, 10);
+            return !n.empty() && *end == '\0' && out >= 0;
+        };
         if (arg == "--vhdl") {
             if (!value(a.vhdl)) return false;
         } else if (arg == "--listing") {
             if (!value(a.listing)) return false;
         } else if (arg == "--trace") {
-            std::string n;
-            if (!value(n)) return false;
-            char* end = nullptr;
-            a.trace = std::strtol(n.c_str(), &end, 10);
-            if (n.empty() || *end != '\0' || a.trace < 0) return false;
+            if (!count(a.trace)) return false;
         } else if (arg == "--run") {
-            std::string n;
-            if (!value(n)) return false;
-            char* end = nullptr;
-            a.run = std::strtoll(n.c_str(), &end, 10);
-            if (n.empty() || *end != '\0' || a.run < 0) return false;
+            if (!count(a.run)) return false;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else if (a.project.empty()) {
@@ -100,11 +99,11 @@ void PrintPane(const ui::Lines& pane) {
     for (const std::string& l : pane.All()) std::cout << cp1251::ToUtf8(l) << '\n';
 }
 
-void Trace(long clocks) {
+void Trace(long long clocks) {
     const int addressDigits = CALU::HexDigits(Rom.GetAddressBits());
     const int dataDigits = CALU::HexDigits(StackData.GetWidth());
     const int returnDigits = CALU::HexDigits(StackReturn.GetWidth());
-    for (long clock = 1; clock <= clocks; ++clock) {
+    for (long long clock = 1; clock <= clocks; ++clock) {
         const std::uint32_t address = Yy.GetAddress();
         if (!Yy.Step()) {
             std::cout << clock << ' ' << CALU::Hex(address, addressDigits) << " -\n";
