@@ -156,6 +156,9 @@ bool TDivForm::Check() {
 void TDivForm::ButAddClick() {
     StringGridDivView->HideEditor();
     grid_rows::Insert(StringGridDiv);
+    // Adding a row leaves OK as it is: the name cell is selected by the program, not edited.
+    ui::ScopedFlag changing(rowsChanging_);
+    StringGridDivView->SelectInsertedRow(D::kName);
 }
 
 void TDivForm::ButSubPortClick() {

@@ -203,11 +203,13 @@ void TPeripheryForm::StringGridTimerSetEditText(int col, int row, const std::str
 void TPeripheryForm::ButAddUartClick() {
     StringGridUartView->HideEditor();
     grid_rows::Insert(StringGridUart);
+    StringGridUartView->SelectInsertedRow(U::kName);
 }
 
 void TPeripheryForm::ButAddTimerClick() {
     StringGridTimerView->HideEditor();
     grid_rows::Insert(StringGridTimer);
+    StringGridTimerView->SelectInsertedRow(T::kName);
 }
 
 void TPeripheryForm::ButSubUartClick() {

@@ -119,6 +119,7 @@ void TPortsForm::StringGridPortsSetEditText(int col, int row, const std::string&
 void TPortsForm::ButAddClick() {
     StringGridPortsView->HideEditor();
     grid_rows::Insert(StringGridPorts);
+    StringGridPortsView->SelectInsertedRow(P::kName);
 }
 
 void TPortsForm::ButSubPortClick() {

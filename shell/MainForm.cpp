@@ -437,6 +437,7 @@ void TMainForm::ButAddRAMClick() {
     g.SetCell(R::kValues, sel, "0");
     SetSaved(false);
     RenumberRAM();
+    string_grid_RAMView->SelectInsertedRow(R::kName);
 }
 
 void TMainForm::ButSubRAMClick() {

@@ -437,6 +437,12 @@ bool GridView::ShowEditor() {
     return true;
 }
 
+void GridView::SelectInsertedRow(int col) {
+    HideEditor();
+    grid_->Select(col, grid_->Row());
+    setFocus(Qt::OtherFocusReason);
+}
+
 void GridView::HideEditor() {
     if (!EditorOpen()) return;
     bool hadFocus = editor_->hasFocus();

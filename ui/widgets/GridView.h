@@ -40,6 +40,10 @@ public:
     void HideEditor();
     bool EditorOpen() const;
     QLineEdit* Editor() const { return editor_; }
+    // After a row was inserted at the cursor row: the cursor goes to the given column of that
+    // row as a click puts it there (the select event sets the editing switch) and the keys come
+    // here, so that what is typed next lands in the new row.
+    void SelectInsertedRow(int col);
 
     void GridChanged() override;
     void GridCellChanged(int col, int row) override;
