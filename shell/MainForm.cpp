@@ -483,7 +483,10 @@ bool TMainForm::PreviewKey(QKeyEvent* e) {
         FormKeyDown(key, shift);
         eat = key == 0;
     }
-    if (!eat && !e->text().isEmpty()) {
+    // Alt with a letter is a menu key and types nothing; Alt with Ctrl is how some keyboards
+    // send AltGr, which does type.
+    const bool menuKey = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+    if (!eat && !menuKey && !e->text().isEmpty()) {
         auto cp = ui::widgets::FromQString(e->text());
         if (cp)
             for (char ch : *cp) {
