@@ -252,6 +252,28 @@ TEST(ImageCanvas, TextIsOpaqueWithASolidBrushOnly) {
             if (c.lightness() < 128) ++dark;
         }
     EXPECT_GT(dark, 5);
+
+    // An outline brush fills no cell: the text in its colour, rimmed in the brush's, on
+    // whatever was there (here white, as at the cell's corners).
+    QImage red(60, 30, QImage::Format_RGB32);
+    red.fill(Qt::white);
+    ImageCanvas out(&red);
+    out.font = cv.font;
+    out.font.color = ui::clRed;
+    out.brush.color = ui::clBlack;
+    out.brush.style = ui::BrushStyle::Outline;
+    out.TextOut(10, 5, "W");
+    int reds = 0, blacks = 0;
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 30; ++y) {
+            QColor c(red.pixel(x, y));
+            reds += c.red() > 200 && c.green() < 80;
+            blacks += c.lightness() < 40;
+        }
+    EXPECT_GT(reds, 5);
+    EXPECT_GT(blacks, reds);  // the rim is wider than the strokes
+    EXPECT_EQ(QColor(red.pixel(10, 5)), QColor(Qt::white));
+    EXPECT_EQ(QColor(red.pixel(10 + w - 1, 5 + h - 1)), QColor(Qt::white));
 }
 
 TEST(Fonts, WindowsNamesMapToTheMetricCompatibleFamilies) {

@@ -48,15 +48,36 @@ void GridView::SetColWidth(int col, int px) {
     GridChanged();
 }
 
-void GridView::SetColWidthFitCaption(int col, int px) {
-    // The cell's text stands 2 pixels in from either side (see the painting).
-    const int text = fontMetrics().horizontalAdvance(ToQString(grid_->Cell(col, 0))) + 4;
-    SetColWidth(col, std::max(px, text));
-}
+void GridView::SetColWidthFitCaption(int col, int px) { SetColWidth(col, std::max(px, TextWidth(grid_->Cell(col, 0)))); }
 
 int GridView::ColWidth(int col) const {
     auto it = colWidths_.find(col);
-    return it == colWidths_.end() ? defaultColWidth_ : it->second;
+    const int set = it == colWidths_.end() ? defaultColWidth_ : it->second;
+    if (!fitText_) return set;
+    EnsureFitted();
+    return col >= 0 && col < static_cast<int>(fitted_.size()) ? std::max(set, fitted_[static_cast<std::size_t>(col)]) : set;
+}
+
+void GridView::SetFitColsToText(bool on) {
+    fitText_ = on;
+    fitDirty_ = true;
+    GridChanged();
+}
+
+int GridView::TextWidth(const std::string& text) const {
+    // The cell's text stands 2 pixels in from either side (see the painting).
+    return text.empty() ? 0 : fontMetrics().horizontalAdvance(ToQString(text)) + 4;
+}
+
+void GridView::EnsureFitted() const {
+    if (!fitDirty_) return;
+    fitDirty_ = false;
+    fitted_.assign(static_cast<std::size_t>(grid_->ColCount()), 0);
+    for (int r = 0; r < grid_->RowCount(); ++r)
+        for (int c = 0; c < grid_->ColCount(); ++c) {
+            int& w = fitted_[static_cast<std::size_t>(c)];
+            w = std::max(w, TextWidth(grid_->Cell(c, r)));
+        }
 }
 
 void GridView::SetDefaultRowHeight(int px) {
@@ -177,6 +198,7 @@ void GridView::EnsureVisible(int col, int row) {
 }
 
 void GridView::GridChanged() {
+    fitDirty_ = true;
     if (EditorOpen() && (!grid_->Editing() || editCol_ >= grid_->ColCount() || editRow_ >= grid_->RowCount()))
         HideEditor();
     UpdateScrollBars();
@@ -185,6 +207,23 @@ void GridView::GridChanged() {
 }
 
 void GridView::GridCellChanged(int col, int row) {
+    if (fitText_) {
+        // While the widths wait to be measured anew, a cell's place is not known yet: the
+        // next painting measures them once (a listing of thousands of rows is being filled).
+        if (fitDirty_) {
+            viewport()->update();
+            return;
+        }
+        const int w = TextWidth(grid_->Cell(col, row));
+        int& fitted = fitted_[static_cast<std::size_t>(col)];
+        if (w > fitted) {
+            fitted = w;  // the columns to the right move: all of it is painted anew
+            UpdateScrollBars();
+            if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
+            viewport()->update();
+            return;
+        }
+    }
     if (!RepaintsHeld()) {
         viewport()->update(CellRect(col, row));
         return;
