@@ -133,8 +133,7 @@ void TMainForm::BuildMenus() {
     PortsItem = AddItem(ParamMenu, "Порты &ввода-вывода"_cp, {});
     PeripheryItem = AddItem(ParamMenu, "Пере&ферия"_cp, {});
     SoprochItem = AddItem(ParamMenu, "Сопроцессор"_cp, {});
-    ModulsItem = AddItem(ParamMenu, "Модули"_cp, {});
-    ModulsItem->setEnabled(false);  // nothing enables it
+    ModulsItem = AddItem(ParamMenu, "Модули"_cp, {});  // offered: its data are kept in the project
 
     HelpMenu = bar->addMenu(Q("&Помощь"_cp));
     HelpMainItem = AddItem(HelpMenu, "Что это такое (кратко)"_cp, {});

@@ -411,15 +411,17 @@ TEST(ModulForm, TheFirstModuleOfAnEmptyListTakesTheNameTypedAtOnce) {
 TEST(ModulForm, ANewProjectsDialogStartsEmpty) {
     TMainForm form;
     ModulForm = new TModulForm(&form);
-    EXPECT_FALSE(form.ModulsItem->isEnabled());  // the menu item stays off; the command works
     Moduls.Clear();
     Moduls.Insert(0, Module("old", "p_old"));
     form.Project.modulsTable.AddRow({"old"});
-    ModalScript look([&](QDialog&) {
+    bool opened = false;
+    ModalScript look([&](QDialog& d) {
+        opened = &d == ModulForm;
         ModulForm->StringGridModul.Select(0, 1);  // shows the module's ports and signals
         return false;
     });
-    form.ModulsItemClick();
+    form.ModulsItem->trigger();  // the menu item "Модули" is offered
+    EXPECT_TRUE(opened);
     ASSERT_EQ(ModulForm->grid_entity.Cell(0, 1), "p_old");
 
     form.FileNew();
