@@ -286,6 +286,7 @@ bool TSoprochForm::Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable) 
     working_ = Filters;
     working_.SimulateAll();
     if (StringGridFilter.Row() != 0) ShowFilter(CurrentFilter());
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     if (!ok_) return false;
     filterTable = CTextOfGrid(F::kSpec, StringGridFilter, true);

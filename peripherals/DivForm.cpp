@@ -114,6 +114,7 @@ bool TDivForm::Execute(CTextOfGrid& table) {
     EditInputClk->setText(ToField(keptClockText_));
     ButOk->setEnabled(false);
     accepted_ = false;
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     StringGridDivView->HideEditor();
     if (accepted_) {

@@ -138,6 +138,7 @@ bool TPeripheryForm::Execute(CTextOfGrid& uarts, CTextOfGrid& timers) {
         timers.ToGrid(StringGridTimer, true);
     }
     accepted_ = false;
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     StringGridUartView->HideEditor();
     StringGridTimerView->HideEditor();

@@ -77,6 +77,7 @@ bool TPortsForm::Execute(CTextOfGrid& table) {
         table.ToGrid(StringGridPorts, true);
     }
     accepted_ = false;
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     StringGridPortsView->HideEditor();
     if (accepted_) table = CTextOfGrid(P::kSpec, StringGridPorts, true);
