@@ -6,7 +6,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,6 +16,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <stdexcept>
 
 #include "ui/Clipboard.h"
@@ -97,6 +100,57 @@ TEST_F(GridFixture, EditorOnlyWhileEditingAndEveryKeystrokeReported) {
 
     grid.SetEditing(false);  // switching editing off closes the editor
     EXPECT_FALSE(view->EditorOpen());
+}
+
+// Text the code page cannot hold, pasted into a cell, is refused with the box the editor's
+// paste shows; text it can hold goes in. The paste's keys and the editor's context menu alike.
+TEST_F(GridFixture, APasteTheCodePageCannotHoldIsRefusedWithAWord) {
+    grid.SetEditing(true);
+    Click(1, 1);
+    QTest::keyClicks(view, "a");
+    ASSERT_TRUE(view->EditorOpen());
+    QLineEdit* editor = view->Editor();
+    struct Case {
+        const char* what;
+        QString clipboard;
+        std::function<void()> paste;
+        std::string cell;
+        std::size_t boxes;
+    } cases[] = {
+        {"Ctrl+V", QString::fromUtf8("ā1"), [&] { QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier); }, "a", 1},
+        {"Shift+Insert", QString::fromUtf8("€ā"), [&] { QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier); },
+         "a", 1},
+        {"Ctrl+V of text it holds", QString::fromUtf8("Жb"), [&] { QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier); },
+         "a\xC6" "b", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::clipboard()->setText(c.clipboard);
+        ui::ScriptedMessageBoxes boxes;
+        c.paste();
+        EXPECT_EQ(grid.Cell(1, 1), c.cell);
+        ASSERT_EQ(boxes.Shown().size(), c.boxes);
+        if (c.boxes == 0) continue;
+        EXPECT_EQ(boxes.Shown()[0].text,
+                  "Текст в буфере обмена содержит знаки, которых нет в кодовой странице 1251; он не вставлен."_cp);
+        EXPECT_EQ(boxes.Shown()[0].caption, "Буфер обмена"_cp);
+    }
+    // The context menu's "Paste".
+    QApplication::clipboard()->setText(QString::fromUtf8("ā"));
+    ui::ScriptedMessageBoxes boxes;
+    QTimer::singleShot(0, [] {
+        // The standard menu's paste: the action named after the paste's keys.
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+            for (QAction* a : menu->actions())
+                if (!keys.isEmpty() && a->text().endsWith(keys)) a->trigger();
+            menu->close();
+        }
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), editor->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(editor, &menu);
+    EXPECT_EQ(grid.Cell(1, 1), "a\xC6" "b");
+    EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
 TEST_F(GridFixture, EditMaskOfTheCellIsGivenToTheEditor) {

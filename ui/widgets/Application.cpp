@@ -209,18 +209,20 @@ void InstallMessageBoxHandler() {
     });
 }
 
+bool AcceptPastedText(const QString& text) {
+    if (Representable(text)) return true;
+    ui::MessageBox("Текст в буфере обмена содержит знаки, которых нет в кодовой странице 1251; он не вставлен."_cp,
+                   "Буфер обмена"_cp, ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TASKMODAL);
+    return false;
+}
+
 void InstallClipboardHandler() {
     ui::clipboard::SetHandler(
         {[](const std::string& text) { QGuiApplication::clipboard()->setText(ToQString(text)); },
          []() -> std::optional<std::string> {
              QString t = QGuiApplication::clipboard()->text();
-             if (t.isEmpty()) return std::nullopt;
-             auto cp = FromQString(t);
-             if (!cp)
-                 ui::MessageBox("Текст в буфере обмена содержит знаки, которых нет в кодовой "
-                                "странице 1251; он не вставлен."_cp,
-                                "Буфер обмена"_cp, ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TASKMODAL);
-             return cp;
+             if (t.isEmpty() || !AcceptPastedText(t)) return std::nullopt;
+             return FromQString(t);
          }});
 }
 

@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
-#include <QValidator>
 #include <algorithm>
 
 #include "ui/widgets/Application.h"
+#include "ui/widgets/Edit.h"
 #include "ui/widgets/Text.h"
 
 namespace ui::widgets {
@@ -19,15 +19,6 @@ constexpr int kLine = 1;  // grid line width
 const QColor kFixedColor(240, 240, 240);
 const QColor kLineColor(192, 192, 192);
 const QColor kFixedLineColor(160, 160, 160);
-
-// Refuses text that code page 1251 cannot hold.
-class Cp1251Validator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return Representable(input) ? Acceptable : Invalid;
-    }
-};
 }  // namespace
 
 GridView::GridView(ui::Grid* grid, QWidget* parent) : QAbstractScrollArea(parent), grid_(grid) {
@@ -458,9 +449,10 @@ bool GridView::ShowEditor() {
     QRect r = CellRect(col, row);
     if (r.isEmpty()) return false;
     if (!editor_) {
-        editor_ = new QLineEdit(viewport());
+        // An edit of the code page: it refuses what the code page cannot hold, a paste with a
+        // word why.
+        editor_ = new Edit(viewport());
         editor_->setFrame(false);
-        editor_->setValidator(new Cp1251Validator(editor_));
         editor_->installEventFilter(this);
         connect(editor_, &QLineEdit::textEdited, this, Guard([this](const QString& t) { EditorTextEdited(t); }));
     }
