@@ -414,7 +414,7 @@ TEST_F(Commands, SaveAsAsksBeforeReplacingTheFileReallyWritten) {
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(U8(boxes.Shown()[0].text), "Файл \"pa.tvr\" уже существует.\nЗаменить его?");
         EXPECT_EQ(U8(boxes.Shown()[0].caption), "Сохранение");
-        EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_YESNO | ui::MB_ICONWARNING);
+        EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2);  // Enter: "Нет"
         EXPECT_EQ(calls, 2);
         EXPECT_EQ(save.started.value(1).toStdString(), Path("pa.txt"));
         EXPECT_TRUE(form->Project.IsUntitled());

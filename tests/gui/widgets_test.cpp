@@ -489,6 +489,34 @@ TEST(Application, ExceptionInAHandlerIsShownAndTheLoopGoesOn) {
     ASSERT_EQ(boxes.Shown().size(), 3u);
 }
 
+// The system box behind ui::MessageBox: Enter presses its default button, the second one
+// where the flags say so (a question whose safe answer is "Нет").
+TEST(Application, EnterInTheSystemBoxPressesItsDefaultButton) {
+    struct Case {
+        unsigned flags;
+        int answer;
+    } cases[] = {{ui::MB_YESNO, ui::IDYES},
+                 {ui::MB_YESNO | ui::MB_DEFBUTTON2, ui::IDNO},
+                 {ui::MB_YESNOCANCEL | ui::MB_DEFBUTTON3, ui::IDCANCEL}};
+    ui::MessageBoxHandler tests = ui::SetMessageBoxHandler({});
+    ui::widgets::InstallMessageBoxHandler();  // the tests' own stands in for it elsewhere
+    for (const Case& c : cases) {
+        QString pressed;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                for (QPushButton* p : box->findChildren<QPushButton*>())
+                    if (p->isDefault()) pressed = p->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        EXPECT_EQ(ui::MessageBox("t"_cp, "c", c.flags), c.answer) << std::hex << c.flags;
+        if (c.answer == ui::IDNO) {
+            EXPECT_EQ(pressed, QString::fromUtf8("Нет"));
+        }
+    }
+    ui::SetMessageBoxHandler(std::move(tests));
+}
+
 TEST(Application, ShortCutPreFilterSeesKeysBeforeTheFocusedControl) {
     auto* app = Application::Instance();
     ASSERT_NE(app, nullptr);
