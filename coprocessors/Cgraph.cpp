@@ -54,6 +54,8 @@ std::string FormatFixed92(double value, char separator) {
 namespace {
 
 constexpr int kFftPoints = 512;
+// The frequency labels stand this far above the spectrum's bottom edge, the bars above them.
+constexpr int kLabelRow = 12;
 // The last first sample that leaves a whole transform window inside a trace.
 constexpr int kLastStart = SFilter::kSamples - kFftPoints;
 
@@ -143,9 +145,13 @@ void CFilters::DrawTrace(std::int32_t i, ui::PaintBox& image, const std::int32_t
     for (int x = 1; x < w; ++x) c.LineTo(x, y(x));
     c.font.SetSize(12);
     c.font.color = colour;
+    // A filled cell would blot out what the traces show there, on the middle line where they
+    // all pass: the text alone, rimmed in black to read over them. The selected trace writes
+    // last, so its colour shows.
     c.brush.color = ui::clBlack;
-    c.brush.style = ui::BrushStyle::Solid;
+    c.brush.style = ui::BrushStyle::Outline;
     c.TextOut(5, h / 2 - 12, std::to_string(level));
+    c.brush.style = ui::BrushStyle::Solid;
 }
 
 void CFilters::ComputeSpectra(std::int32_t i) {
@@ -224,15 +230,17 @@ void CFilters::DrawSpectrumTrace(std::int32_t i, ui::PaintBox& image, const doub
     if (r.spectrumScale == 0) r.spectrumScale = 1;
     const std::int32_t scale = r.spectrumScale;
     const double d = scale > 0 ? double(scale) : 1.0 / std::abs(double(scale));
+    // The bars stand on the row of frequency labels, not behind it: the labels cut no bar.
+    const int foot = h - kLabelRow - 1;
     for (int k = 1; k < w / 2 && k < kFftPoints; ++k) {
         const double a = 2 * std::sqrt(re[k] * re[k] + im[k] * im[k]);
         // A bar of any height ends one row above the image at most, which lights the same pixels.
-        double top = std::trunc(h - a / d);
-        top = std::isnan(top) ? double(h) : std::clamp(top, -1.0, double(h));
+        double top = std::trunc(foot - a / d);
+        top = std::isnan(top) ? double(foot) : std::clamp(top, -1.0, double(foot));
         const int y = static_cast<int>(top);
-        c.MoveTo(2 * k, h);
+        c.MoveTo(2 * k, foot);
         c.LineTo(2 * k, y);
-        c.MoveTo(2 * k + 1, h);
+        c.MoveTo(2 * k + 1, foot);
         c.LineTo(2 * k + 1, y);
     }
     c.font.SetSize(8);
@@ -245,6 +253,6 @@ void CFilters::DrawSpectrumTrace(std::int32_t i, ui::PaintBox& image, const doub
         const std::string label = graph::FormatFixed92(double(r.fd) * k / 8, sep);
         // A label wider than the room left at the right edge ("4000.00" in 30 pixels) ends at
         // the edge instead of being cut there.
-        c.TextOut(std::min(xs[k - 1], w - c.TextWidth(label)), h - 12, label);
+        c.TextOut(std::min(xs[k - 1], w - c.TextWidth(label)), h - kLabelRow, label);
     }
 }

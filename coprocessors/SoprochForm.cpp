@@ -286,6 +286,7 @@ bool TSoprochForm::Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable) 
     working_ = Filters;
     working_.SimulateAll();
     if (StringGridFilter.Row() != 0) ShowFilter(CurrentFilter());
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     if (!ok_) return false;
     filterTable = CTextOfGrid(F::kSpec, StringGridFilter, true);
@@ -385,7 +386,8 @@ void TSoprochForm::ButAddClick() {
     else
         working_.Insert(CurrentFilter(), *fresh);
     // The controls keep the values of the filter that was current; the new row's first store
-    // writes them into its record.
+    // writes them into its record. The cursor stays on the row: nothing is stored or shown.
+    StringGridFilterView->SelectInsertedRow(F::kName);
 }
 
 void TSoprochForm::ButSubClick() {
@@ -451,7 +453,11 @@ void TSoprochForm::ButOutClick() {
     if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 3);
 }
 
-void TSoprochForm::ButAddDelitClick() { grid_rows::Insert(StringGridDelit); }
+void TSoprochForm::ButAddDelitClick() {
+    StringGridDelitView->HideEditor();
+    grid_rows::Insert(StringGridDelit);
+    StringGridDelitView->SelectInsertedRow(Dl::kName);
+}
 
 void TSoprochForm::ButSubDelitClick() {
     grid_rows::Remove(StringGridDelit);

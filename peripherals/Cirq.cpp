@@ -329,13 +329,23 @@ void CIRQ::WriteVhdlDeclarations(ui::Lines& memo) const {
 
 void CIRQ::WriteVhdlBody(ui::Lines& memo) const {
     const std::int32_t n = GetSourceCount();
-    if (n == 0) return;
+    // A masking port the link kept reads back its register, as in the model, whether or not a
+    // source is left for it to hold back and whether or not the program names it: nothing
+    // else drives its input.
+    const std::string en = kEnablePort, low = kEnableLowPort;
+    auto readBack = [&] {
+        if (Ports.Has(low)) memo.Add("   " + low + "_in <= " + low + "_out;");
+        if (Ports.Has(en)) memo.Add("   " + en + "_in <= " + en + "_out;");
+    };
+    if (n == 0) {
+        readBack();
+        return;
+    }
     const std::int32_t s = StackReturn.GetTagBits();
     const std::int32_t w = StackReturn.GetWidth();
     const std::int32_t a = static_cast<std::int32_t>(Rom.GetAddressBits());
     const bool enUsed = Ports.IsUsed(kEnablePort);
     const bool lowUsed = Ports.IsUsed(kEnableLowPort);
-    const std::string en = kEnablePort, low = kEnableLowPort;
     auto line = [&](std::size_t i) {
         return n == 1 ? std::string("tv_irq_run_line") : "tv_irq_run_line(" + std::to_string(i) + ")";
     };
@@ -358,8 +368,7 @@ void CIRQ::WriteVhdlBody(ui::Lines& memo) const {
         memo.Add("         else if " + line(i) + " = '1' then " + name + "(2) <= '1'; end if; end if; end if;");
     }
     memo.Add("   end process;");
-    if (lowUsed) memo.Add("   " + low + "_in <= " + low + "_out;");
-    if (enUsed) memo.Add("   " + en + "_in <= " + en + "_out;");
+    readBack();
     for (std::size_t i = 0; i < names_.size(); ++i) {
         std::string c = names_[i] + "(1)";
         if (enUsed) c += " and not " + en + "_out";

@@ -114,6 +114,7 @@ bool TDivForm::Execute(CTextOfGrid& table) {
     EditInputClk->setText(ToField(keptClockText_));
     ButOk->setEnabled(false);
     accepted_ = false;
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     StringGridDivView->HideEditor();
     if (accepted_) {
@@ -156,6 +157,9 @@ bool TDivForm::Check() {
 void TDivForm::ButAddClick() {
     StringGridDivView->HideEditor();
     grid_rows::Insert(StringGridDiv);
+    // Adding a row leaves OK as it is: the name cell is selected by the program, not edited.
+    ui::ScopedFlag changing(rowsChanging_);
+    StringGridDivView->SelectInsertedRow(D::kName);
 }
 
 void TDivForm::ButSubPortClick() {

@@ -96,6 +96,7 @@ void TInputForm::Execute() {
     ports_.FillInputGrid(grid_ports);
     irq_.FillStateGrid(grid_irq);
     grid_irq.OnSelectCell = std::move(irqSelect);
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     grid_portsView->HideEditor();
     if (!ok_) return;

@@ -138,6 +138,7 @@ bool TPeripheryForm::Execute(CTextOfGrid& uarts, CTextOfGrid& timers) {
         timers.ToGrid(StringGridTimer, true);
     }
     accepted_ = false;
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     StringGridUartView->HideEditor();
     StringGridTimerView->HideEditor();
@@ -203,11 +204,13 @@ void TPeripheryForm::StringGridTimerSetEditText(int col, int row, const std::str
 void TPeripheryForm::ButAddUartClick() {
     StringGridUartView->HideEditor();
     grid_rows::Insert(StringGridUart);
+    StringGridUartView->SelectInsertedRow(U::kName);
 }
 
 void TPeripheryForm::ButAddTimerClick() {
     StringGridTimerView->HideEditor();
     grid_rows::Insert(StringGridTimer);
+    StringGridTimerView->SelectInsertedRow(T::kName);
 }
 
 void TPeripheryForm::ButSubUartClick() {

@@ -77,6 +77,7 @@ bool TPortsForm::Execute(CTextOfGrid& table) {
         table.ToGrid(StringGridPorts, true);
     }
     accepted_ = false;
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     StringGridPortsView->HideEditor();
     if (accepted_) table = CTextOfGrid(P::kSpec, StringGridPorts, true);
@@ -119,6 +120,7 @@ void TPortsForm::StringGridPortsSetEditText(int col, int row, const std::string&
 void TPortsForm::ButAddClick() {
     StringGridPortsView->HideEditor();
     grid_rows::Insert(StringGridPorts);
+    StringGridPortsView->SelectInsertedRow(P::kName);
 }
 
 void TPortsForm::ButSubPortClick() {

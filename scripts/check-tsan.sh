@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The debugger's tests under the thread checker: a GCC build with -fsanitize=thread of the
 # libraries and of the debugger's test program alone (clang 14 cannot build every form), run
-# offscreen. Qt's libraries are not instrumented; scripts/tsan.supp silences what the checker
-# sees inside them and nothing else. Any report beyond those fails the check.
+# offscreen. Qt's libraries and GLib, which Qt runs on, are not instrumented; scripts/tsan.supp
+# silences what the checker sees inside them and nothing else. Any report beyond those fails
+# the check.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_TSAN_BUILD:-$here/build-tsan}

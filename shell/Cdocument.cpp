@@ -150,5 +150,6 @@ int CDocument::AskReplace(const std::string& path) {
     if (!std::filesystem::exists(cp1251::ToUtf8(path), ec)) return ui::IDYES;
     const std::string text = "Файл \""_cp + std::string(filepath::Name(path)) + "\" уже существует.\nЗаменить его?"_cp;
     const std::string caption = "Сохранение"_cp;
-    return ui::MessageBox(text, caption, ui::MB_YESNO | ui::MB_ICONWARNING);
+    // A stray Enter must not replace a file: "Нет" is the default.
+    return ui::MessageBox(text, caption, ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2);
 }

@@ -7,7 +7,9 @@
 
 #include "shell/Cfile.h"
 #include "ui/Clipboard.h"
+#include "ui/Cp1251.h"
 #include "ui/Keys.h"
+#include "ui/MessageBox.h"
 #include "ui/PaintBox.h"
 #include "ui/ScrollBar.h"
 
@@ -417,8 +419,13 @@ void CEdit::Paste() {
     std::optional<std::string> clip = ui::clipboard::GetText();
     if (!clip || clip->empty()) return;
     std::string text = clip->size() > kPasteLimit ? clip->substr(0, kPasteLimit) : *clip;
-    // A paste that would push text past column 199 changes nothing.
-    if (!PasteFits(text)) return;
+    // A paste that would push text past column 199 changes nothing, and says why.
+    if (!PasteFits(text)) {
+        const std::string why = "Текст в буфере обмена не вставлен: строка страницы вышла бы длиннее 200 знаков."_cp;
+        const std::string caption = "Буфер обмена"_cp;
+        ui::MessageBox(why, caption, ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TASKMODAL);
+        return;
+    }
     int pos = 1;
     std::string first = ReadTextLine(text, pos);
     text += lines_.Mutable(caretLine_).Insert(caretCol_, first, insertMode_);

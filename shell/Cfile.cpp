@@ -1,11 +1,14 @@
 #include "shell/Cfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -91,6 +94,23 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// What the system said, in the program's language: the causes a save can meet by name, any
+// other by its number (the system's own text would be English inside a Russian message).
+std::string SystemReason(int err) {
+    switch (err) {
+        case EIO: return "ошибка ввода-вывода"_cp;
+        case EXDEV: return "файл нельзя перенести на другой диск"_cp;
+        case ELOOP: return "слишком много символических ссылок"_cp;
+        case EMFILE:
+        case ENFILE: return "открыто слишком много файлов"_cp;
+        case EFBIG: return "файл слишком велик"_cp;
+        case EBUSY:
+        case ETXTBSY: return "файл занят"_cp;
+        case EINTR: return "запись прервана"_cp;
+        default: return "ошибка системы № "_cp + std::to_string(err);
+    }
+}
+
 // The reason a file could not be made or written in a folder, from errno.
 std::string FolderReason(int err, const std::string& dir) {
     switch (err) {
@@ -101,13 +121,35 @@ std::string FolderReason(int err, const std::string& dir) {
         case EROFS: return "Папка "_cp + Shown(dir) + " на диске, открытом только для чтения"_cp;
         case ENOSPC:
         case EDQUOT: return "На диске нет места для папки "_cp + Shown(dir);
-        default: return "Не могу записать в папку "_cp + Shown(dir) + ": " + cp1251::FromUtf8Lossy(std::strerror(err));
+        case ENAMETOOLONG: return "Слишком длинный путь к папке "_cp + Shown(dir);
+        default: return "Не могу записать в папку "_cp + Shown(dir) + ": " + SystemReason(err);
     }
 }
 
 std::string WriteReason(int err, const std::string& path) {
     if (err == ENOSPC || err == EDQUOT) return "На диске нет места для файла "_cp + Shown(path);
-    return "Ошибка записи файла "_cp + Shown(path) + ": " + cp1251::FromUtf8Lossy(std::strerror(err));
+    return "Ошибка записи файла "_cp + Shown(path) + ": " + SystemReason(err);
+}
+
+// The longest name a folder holds (a file name, not a path).
+constexpr std::size_t kNameMax = 255;
+// A new file's name beside the target: "." + the target's name + "." + 8 letters or digits +
+// ".tmp~", the target's name cut (at a character of UTF-8) so that the whole stays a name
+// the folder can hold. Every save of the target uses this form; a later one removes what a
+// save that was killed left of it.
+constexpr std::size_t kTagLength = 8;
+constexpr const char* kTempEnd = ".tmp~";
+
+std::string TempStem(const std::string& name) {
+    const std::size_t room = kNameMax - 2 - kTagLength - std::strlen(kTempEnd);
+    std::size_t keep = std::min(name.size(), room);
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return "." + name.substr(0, keep) + ".";
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file a write to path really replaces: path with every symbolic link followed, a link to
@@ -131,24 +173,52 @@ bool FollowLinks(std::string path, std::string& target, std::string& error) {
 
 // A new file beside the target, made exclusively (never an existing file or a planted link)
 // under a name no other save uses; readable by the owner only until it takes its place.
+constexpr const char kTagLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+// The file is held locked while it is written: a save of the same file in another program
+// leaves it alone, one killed midway lets go of it.
 int CreateBeside(const std::string& target, bool replacing, std::string& tmp, int& err) {
     const std::string dir = DirectoryOf(target);
-    const std::size_t slash = target.find_last_of('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const std::string stem = TempStem(NameOf(target));
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string tag;
-        for (int k = 0; k < 8; ++k) tag += kDigits[random() % 36];
-        tmp = dir + "/." + name + "." + tag + ".tmp~";
+        for (std::size_t k = 0; k < kTagLength; ++k) tag += kTagLetters[random() % 36];
+        tmp = dir + "/" + stem + tag + kTempEnd;
         // A new project file gets what the umask leaves of rw-rw-rw-, as any new file does.
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+            return fd;
+        }
         if (errno != EEXIST) break;
     }
     err = errno;
     return -1;
+}
+
+// Removes what saves of the target that were killed midway left beside it: files of the
+// temporary form that nobody holds locked.
+void RemoveLeftovers(const std::string& target) {
+    const std::string dir = DirectoryOf(target);
+    const std::string stem = TempStem(NameOf(target));
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() != stem.size() + kTagLength + std::strlen(kTempEnd) || name.compare(0, stem.size(), stem) != 0 ||
+            name.compare(stem.size() + kTagLength, std::string::npos, kTempEnd) != 0 ||
+            name.find_first_not_of(kTagLetters, stem.size()) != stem.size() + kTagLength)
+            continue;
+        const std::string path = dir + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(d);
 }
 
 }  // namespace
@@ -164,6 +234,10 @@ COutFile::SysCalls COutFile::SetSysCalls(const SysCalls& calls) {
 bool COutFile::Commit(const std::string& path, std::string& error) const {
     std::string target;
     if (!FollowLinks(path, target, error)) return false;
+    if (NameOf(target).size() > kNameMax) {
+        error = "Слишком длинное имя файла "_cp + Shown(target);
+        return false;
+    }
 
     struct stat st {};
     const bool replacing = ::stat(target.c_str(), &st) == 0;
@@ -178,7 +252,12 @@ bool COutFile::Commit(const std::string& path, std::string& error) const {
         }
         // The superuser may write anything: a file whose write bits are all clear is refused
         // all the same, as its owner meant it to stay as it is.
-        if (::access(target.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        const bool mayWrite = ::access(target.c_str(), W_OK) == 0;
+        if (!mayWrite && errno == EROFS) {
+            error = "Файл "_cp + Shown(target) + " на диске, открытом только для чтения"_cp;
+            return false;
+        }
+        if (!mayWrite || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
             error = "Файл "_cp + Shown(target) + " защищён от записи"_cp;
             return false;
         }
@@ -224,6 +303,7 @@ bool COutFile::Commit(const std::string& path, std::string& error) const {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    RemoveLeftovers(target);
     return true;
 }
 

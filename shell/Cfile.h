@@ -43,7 +43,8 @@ public:
     // written (path with every symbolic link followed), which is flushed to the disk and then
     // renamed over it, taking its permission bits (and owner, where allowed). A file that is
     // not writable (its write bits all clear count too, also for the superuser) is refused, as
-    // is a folder or a device. False with the reason (CP1251) on failure.
+    // is a folder or a device. A successful commit removes the new files that commits of the
+    // same path killed midway left beside it. False with the reason (CP1251) on failure.
     bool Commit(const std::string& path, std::string& error) const;
 
     // The system calls of a commit after its new file was created; a test puts a failing one

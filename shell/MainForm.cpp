@@ -133,8 +133,7 @@ void TMainForm::BuildMenus() {
     PortsItem = AddItem(ParamMenu, "Порты &ввода-вывода"_cp, {});
     PeripheryItem = AddItem(ParamMenu, "Пере&ферия"_cp, {});
     SoprochItem = AddItem(ParamMenu, "Сопроцессор"_cp, {});
-    ModulsItem = AddItem(ParamMenu, "Модули"_cp, {});
-    ModulsItem->setEnabled(false);  // nothing enables it
+    ModulsItem = AddItem(ParamMenu, "Модули"_cp, {});  // offered: its data are kept in the project
 
     HelpMenu = bar->addMenu(Q("&Помощь"_cp));
     HelpMainItem = AddItem(HelpMenu, "Что это такое (кратко)"_cp, {});
@@ -291,6 +290,8 @@ void TMainForm::BuildLayout() {
         grid_debug_Text2View->SetColWidth(0, 24);
         grid_debug_Text2View->SetColWidth(3, 200);
         grid_debug_Text2View->SetColWidth(4, 200);
+        // Names of handlers and the expansions of loops run long: no text of the listing is cut.
+        grid_debug_Text2View->SetFitColsToText(true);
         v->addWidget(grid_debug_Text2View);
     }
     PageControlLeft->addTab(TabView, Q("Просматриваем"_cp));
@@ -345,6 +346,7 @@ void TMainForm::BuildLayout() {
         grid_debug_portsView = View(&grid_debug_ports, PageControlPeriph);
         PageControlPeriph->addTab(grid_debug_portsView, Q("Порты"_cp));
         grid_debug_irqView = View(&grid_debug_irq, PageControlPeriph);
+        grid_debug_irqView->SetFitColsToText(true);  // the names of UART interrupts, the captions
         PageControlPeriph->addTab(grid_debug_irqView, Q("Прерывания"_cp));
         grid_debug_uartsView = View(&grid_debug_uarts, PageControlPeriph);
         PageControlPeriph->addTab(grid_debug_uartsView, "UART");
@@ -437,6 +439,7 @@ void TMainForm::ButAddRAMClick() {
     g.SetCell(R::kValues, sel, "0");
     SetSaved(false);
     RenumberRAM();
+    string_grid_RAMView->SelectInsertedRow(R::kName);
 }
 
 void TMainForm::ButSubRAMClick() {
@@ -482,7 +485,10 @@ bool TMainForm::PreviewKey(QKeyEvent* e) {
         FormKeyDown(key, shift);
         eat = key == 0;
     }
-    if (!eat && !e->text().isEmpty()) {
+    // Alt with a letter is a menu key and types nothing; Alt with Ctrl is how some keyboards
+    // send AltGr, which does type.
+    const bool menuKey = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+    if (!eat && !menuKey && !e->text().isEmpty()) {
         auto cp = ui::widgets::FromQString(e->text());
         if (cp)
             for (char ch : *cp) {

@@ -154,6 +154,11 @@ void TMainForm::BindProject() {
 
 void TMainForm::ClearBuildViews() {
     ClearDebugger();  // before the ROM model is cleared
+    // The views of the program that was keep their captions only, as at start-up; the models
+    // stay bound to them and fill them again when the next program is prepared.
+    for (ui::Grid* g : {&grid_debug_RAM, &grid_debug_ports, &grid_debug_irq, &grid_debug_uarts, &grid_debug_timers,
+                        &grid_stack_data, &grid_stack_return})
+        g->SetRowCount(1);
     EditError.Clear();
     MemoVhdl.Clear();
     Rom.Clear();

@@ -99,6 +99,7 @@ void TOptionsProcForm::ButtonOkClick() {
 bool TOptionsProcForm::Execute(COptions& options) {
     LoadControls(options);
     ok_ = false;
+    ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     if (ok_) options = StoreControls();
     return ok_;

@@ -43,7 +43,9 @@ struct Pen {
     bool operator==(const Pen&) const = default;
 };
 
-enum class BrushStyle { Solid, Clear };
+// Outline fills no area; a text drawn with it gets a rim of one pixel in the brush colour, so
+// that it reads over any drawing without blotting out a whole cell of it.
+enum class BrushStyle { Solid, Clear, Outline };
 struct Brush {
     Color color = clWhite;
     BrushStyle style = BrushStyle::Solid;
@@ -83,7 +85,8 @@ public:
     }
     Point PenPos() const { return penPos_; }
     // CP1251 text with its top-left corner at (x, y), in the font. With a solid brush the text's
-    // cell (its width by the font's height) is filled with the brush colour first. The pen
+    // cell (its width by the font's height) is filled with the brush colour first; with an
+    // outline brush the text is rimmed in the brush colour. The pen
     // position moves to the end of the text.
     void TextOut(int x, int y, std::string_view text) {
         DrawText(x, y, text);

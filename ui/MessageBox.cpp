@@ -1,6 +1,7 @@
 #include "ui/MessageBox.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "ui/Cp1251.h"
 
@@ -16,21 +17,28 @@ static MessageBoxHandler& ThreadHandler() {
     return h;
 }
 
-static int FirstButton(unsigned flags) {
+std::vector<int> Buttons(unsigned flags) {
     switch (flags & 0xF) {
-        case MB_YESNOCANCEL:
-        case MB_YESNO: return IDYES;
-        case MB_ABORTRETRYIGNORE: return IDABORT;
-        case MB_RETRYCANCEL: return IDRETRY;
-        default: return IDOK;
+        case MB_OKCANCEL: return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO: return {IDYES, IDNO};
+        case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+        default: return {IDOK};
     }
+}
+
+int DefaultButton(unsigned flags) {
+    const std::vector<int> buttons = Buttons(flags);
+    const std::size_t chosen = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
+    return buttons[chosen < buttons.size() ? chosen : 0];
 }
 
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     if (ThreadHandler()) return ThreadHandler()({text, caption, flags});
     if (Handler()) return Handler()({text, caption, flags});
     std::fprintf(stderr, "[%s] %s\n", cp1251::ToUtf8(caption).c_str(), cp1251::ToUtf8(text).c_str());
-    return FirstButton(flags);
+    return DefaultButton(flags);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h) {

@@ -7,7 +7,7 @@
 
 namespace ui {
 
-// Buttons (low nibble), icons, modality: the platform's values.
+// Buttons (low nibble), icons, the default button, modality: the platform's values.
 enum : unsigned {
     MB_OK = 0x0,
     MB_OKCANCEL = 0x1,
@@ -19,6 +19,8 @@ enum : unsigned {
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON2 = 0x100,  // Enter presses the second button, not the first
+    MB_DEFBUTTON3 = 0x200,
     MB_TASKMODAL = 0x2000,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
@@ -34,8 +36,13 @@ using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
 // Shows a box (through the installed handler) and returns the button pressed.
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
+// The buttons of a box in their order (IDOK, IDCANCEL, ...), and the one Enter presses.
+std::vector<int> Buttons(unsigned flags);
+int DefaultButton(unsigned flags);
+
 // Installs the handler; returns the previous one. Without a handler a box answers with its
-// first button (IDOK, IDYES, IDABORT or IDRETRY) and writes the text to standard error.
+// default button (the first unless MB_DEFBUTTON2 or 3 says otherwise) and writes the text to
+// standard error.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h);
 
 // Installs a handler for the boxes raised on the calling thread only, ahead of the handler

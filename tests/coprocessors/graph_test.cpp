@@ -79,7 +79,9 @@ TEST_F(GraphTest, FlatSelectedTraceLiesOnTheMiddleLineWithItsLevel) {
         EXPECT_EQ(t.text, "101");
         EXPECT_EQ(t.from, (ui::Point{5, 156}));
         EXPECT_EQ(t.font.size, 12);
+        // Rimmed in black, with no cell filled over the traces on the middle line.
         EXPECT_EQ(t.brush.color, ui::clBlack);
+        EXPECT_EQ(t.brush.style, ui::BrushStyle::Outline);
     }
     EXPECT_EQ(texts.back().font.color, kBlue);
 }
@@ -208,13 +210,15 @@ TEST_F(GraphTest, CosineAtBin32IsOneBarAtItsPlace) {
         auto lines = Ops(Kind::Line);
         ASSERT_EQ(lines.size(), 3u * 2 * 255);
         int tallest = 0, at = -1;
+        // The bars stand on the row of the frequency labels (from y = 325), not behind it.
+        const int foot = 337 - 12 - 1;
         for (std::size_t n = 2 * 510; n < lines.size(); ++n) {
             const auto& l = lines[n];
             EXPECT_EQ(l.pen.color, kLime);
             EXPECT_EQ(l.from.x, l.to.x);
-            EXPECT_EQ(l.from.y, 337);
+            EXPECT_EQ(l.from.y, foot);
             EXPECT_LT(l.from.x, 512);  // the mirror bin 480 is not drawn
-            if (337 - l.to.y > tallest) tallest = 337 - l.to.y, at = l.from.x;
+            if (foot - l.to.y > tallest) tallest = foot - l.to.y, at = l.from.x;
         }
         EXPECT_EQ(at, 64);
         EXPECT_NEAR(tallest, c.height, 1);

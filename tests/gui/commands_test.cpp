@@ -49,6 +49,7 @@
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
 
@@ -235,6 +236,50 @@ TEST_F(Commands, CompilesTheDialogGridsAsTheyStand) {
     EXPECT_TRUE(pin);
 }
 
+// The listing and the interrupt view show every text whole: a long handler's name, a loop's
+// expansion, the captions.
+TEST_F(Commands, NoTextOfTheListingOrTheInterruptViewIsCut) {
+    DivForm->SetInputClk("50000000");
+    ui::Grid& g = PortsForm->StringGridPorts;
+    g.SetRowCount(2);
+    const Strings port = {"keyboard_tx_out", "8", "+", "IRQ_keyboard_tx_out", "3", "", ""};
+    for (int c = 0; c < 7; ++c) g.SetCell(c, 1, port[static_cast<std::size_t>(c)]);
+    Compile(": IRQ_keyboard_tx_out keyboard_tx_out @ DROP ;\n10 0 DO LOOP");
+    ASSERT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    form->PageControlLeft->setCurrentWidget(form->TabView);
+    form->PageControlRight->setCurrentWidget(form->TabPeriph);
+    form->PageControlPeriph->setCurrentWidget(form->grid_debug_irqView);
+    QApplication::processEvents();
+    struct View {
+        const char* what;
+        ui::widgets::GridView* view;
+        const ui::Grid& grid;
+    } views[] = {{"listing", form->grid_debug_Text2View, form->grid_debug_Text2},
+                 {"interrupts", form->grid_debug_irqView, form->grid_debug_irq}};
+    for (const View& v : views) {
+        ASSERT_GT(v.grid.RowCount(), 1) << v.what;
+        int longest = 0;
+        for (int r = 0; r < v.grid.RowCount(); ++r)
+            for (int c = 0; c < v.grid.ColCount(); ++c) {
+                const int need = v.view->fontMetrics().horizontalAdvance(ui::widgets::ToQString(v.grid.Cell(c, r))) + 4;
+                longest = std::max(longest, need);
+                EXPECT_GE(v.view->ColWidth(c), need) << v.what << ": " << U8(v.grid.Cell(c, r));
+            }
+        EXPECT_GT(longest, 100) << v.what;  // the case holds a text longer than any set width
+    }
+    EXPECT_EQ(form->grid_debug_irq.Cell(0, 1), "IRQ_keyboard_tx_out");
+    EXPECT_EQ(U8(form->grid_debug_irq.Cell(1, 0)), "Состояние");
+    if (const char* shots = std::getenv("TVR_SHOTS"); shots && *shots) {
+        fs::create_directories(shots);
+        form->grab().save(QString(shots) + "/listing-and-interrupts.png");
+    }
+    // A shorter program's listing takes its own widths again.
+    const int wide = form->grid_debug_Text2View->ColWidth(2);
+    g.SetRowCount(1);
+    Compile("1 DROP");
+    EXPECT_LT(form->grid_debug_Text2View->ColWidth(2), wide);
+}
+
 TEST_F(Commands, CompilingWhileTheProgramRunsClosesTheDebuggerFirst) {
     DivForm->SetInputClk("50000000");
     Compile("BEGIN 0 UNTIL");
@@ -369,7 +414,7 @@ TEST_F(Commands, SaveAsAsksBeforeReplacingTheFileReallyWritten) {
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(U8(boxes.Shown()[0].text), "Файл \"pa.tvr\" уже существует.\nЗаменить его?");
         EXPECT_EQ(U8(boxes.Shown()[0].caption), "Сохранение");
-        EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_YESNO | ui::MB_ICONWARNING);
+        EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2);  // Enter: "Нет"
         EXPECT_EQ(calls, 2);
         EXPECT_EQ(save.started.value(1).toStdString(), Path("pa.txt"));
         EXPECT_TRUE(form->Project.IsUntitled());

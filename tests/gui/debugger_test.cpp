@@ -525,9 +525,16 @@ TEST_F(DebuggerFixture, NewAndOpenEmptyTheDebuggerPage) {
         ExpectShown(0, 0);
         const int y = form->DebugSource.LineToY(0);
         if (c.closedFirst) form->StopDebugging();
+        ASSERT_EQ(form->grid_debug_RAM.Cell(1, 1), "x");
         form->SetSaved(true);
         c.command();
         EXPECT_FALSE(form->DebugThread);
+        // The views on the right hold nothing of the project that was, as at start-up.
+        for (const ui::Grid* g : {&form->grid_debug_RAM, &form->grid_debug_ports, &form->grid_debug_irq,
+                                  &form->grid_debug_uarts, &form->grid_debug_timers, &form->grid_stack_data,
+                                  &form->grid_stack_return})
+            EXPECT_EQ(g->RowCount(), 1);
+        EXPECT_EQ(form->grid_debug_RAM.Cell(0, 0), "Адрес"_cp);
         EXPECT_EQ(form->StringGridEditsD.RowCount(), 1);
         EXPECT_EQ(form->StringGridEditsD.Cell(0, 0), "");
         EXPECT_EQ(form->DebugSourcePage, -1);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
@@ -185,6 +186,26 @@ TEST_F(EditorFixture, ShortCutKeysSelectionAndClipboard) {
     EXPECT_EQ(Line(1), "DUP        3456789");
     Raw(0, Qt::NoModifier, QString::fromUtf8("ё"));
     EXPECT_EQ(Line(1), "ёDUP        3456789"_cp);
+}
+
+// Alt with a letter is a menu key and types nothing, whichever layout is on; Ctrl+Alt, as some
+// keyboards send AltGr, types its character.
+TEST_F(EditorFixture, AltWithALetterTypesNothing) {
+    ClickEditor();
+    Type("ab");
+    form->SetSaved(true);
+    Raw(Qt::Key_F, Qt::AltModifier, "f");
+    Raw(Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier, "X");
+    EXPECT_EQ(Line(0), "ab");
+    EXPECT_EQ(form->Page().CaretColumn(), 2);
+    EXPECT_TRUE(form->IsSaved());
+    Raw(Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, QString::fromUtf8("€"));
+    EXPECT_EQ(Line(0), "ab\x88");
+    EXPECT_FALSE(form->IsSaved());
+    // The menu key of "&Файл" goes to the menu bar, as it did.
+    Raw(Qt::Key(0x0424), Qt::AltModifier, QString::fromUtf8("ф"));
+    EXPECT_EQ(Line(0), "ab\x88");
+    EXPECT_EQ(Focus(), static_cast<QWidget*>(form->menuBar()));
 }
 
 TEST_F(EditorFixture, MouseWheelAndScrollBars) {

@@ -120,7 +120,7 @@ TEST_F(MainFormFixture, MenusWithAcceleratorsShortCutsAndHints) {
     EXPECT_EQ(form->FileExitItem->toolTip(), "Exit this application");
     EXPECT_EQ(form->HelpAboutItem->toolTip(), "Show program information");
     EXPECT_EQ(form->HelpSearchItem->toolTip(), QString::fromUtf8("Как отлаживать"));
-    EXPECT_FALSE(form->ModulsItem->isEnabled());
+    EXPECT_TRUE(form->ModulsItem->isEnabled());
 }
 
 TEST_F(MainFormFixture, AddingToTheEmptyRamTable) {

@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "coprocessors/SoprochForm.h"
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
@@ -651,6 +653,61 @@ TEST(PeripheryDialog, RowsAndExecute) {
     EXPECT_FALSE(f.Execute(uarts, timers));
     EXPECT_EQ(timers.GetCell(0, 0), "t2");
     EXPECT_EQ(f.StringGridTimer.Cell(0, 1), "x");
+}
+
+// ---------------------------------------------------------------- new rows
+
+// Every declaration grid, as a new user meets it: "+" clicked, a name typed at once, Enter.
+// The name lands in the new row, which the cursor is on; a second "+" puts its row above.
+TEST(PerDialogs, ANameTypedRightAfterAddingARowLandsInIt) {
+    TMainForm main;
+    TPortsForm ports;
+    TDivForm div;
+    TPeripheryForm periphery;
+    TSoprochForm soproch;
+    struct Case {
+        const char* what;
+        QWidget* window;
+        QWidget* page;  // the tab that holds the grid, or none
+        ui::widgets::BitButton* add;
+        ui::Grid& grid;
+        int col;
+    };
+    const Case cases[] = {
+        {"ports", &ports, nullptr, ports.ButAdd, ports.StringGridPorts, 0},
+        {"dividers", &div, nullptr, div.ButAdd, div.StringGridDiv, 0},
+        {"UARTs", &periphery, periphery.TabSheet1, periphery.ButAddUart, periphery.StringGridUart, 0},
+        {"timers", &periphery, periphery.TabSheet2, periphery.ButAddTimer, periphery.StringGridTimer, 0},
+        {"coprocessor dividers", &soproch, soproch.TabSheetDelit, soproch.ButAddDelit, soproch.StringGridDelit, 0},
+        {"filters", &soproch, soproch.TabSheetFilter, soproch.ButAdd, soproch.StringGridFilter, 0},
+        {"RAM cells", &main, main.TabInit, main.ButAddRAM, main.string_grid_RAM, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.window->show();
+        if (c.page)
+            for (QWidget* w = c.page->parentWidget(); w; w = w->parentWidget())
+                if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+                    tabs->setCurrentWidget(c.page);
+                    break;
+                }
+        c.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+        auto addAndType = [&](const char* text) {
+            QTest::mouseClick(c.add, Qt::LeftButton);
+            ASSERT_TRUE(QApplication::focusWidget());
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        addAndType("ab1");
+        EXPECT_EQ(c.grid.Row(), 1);
+        EXPECT_EQ(c.grid.Cell(c.col, 1), "ab1");
+        addAndType("cd");
+        EXPECT_EQ(c.grid.Cell(c.col, 1), "cd");
+        EXPECT_EQ(c.grid.Cell(c.col, 2), "ab1");
+        EXPECT_TRUE(c.window->isVisible());  // Enter ended the name, not the dialog
+    }
+    main.SetSaved(true);
 }
 
 // ---------------------------------------------------------------- main window commands

@@ -21,11 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "coprocessors/SoprochForm.h"
 #include "peripherals/DivForm.h"
+#include "peripherals/InputForm.h"
+#include "peripherals/PeripheryForm.h"
+#include "peripherals/PortsForm.h"
 #include "shell/AboutBox.h"
 #include "shell/Cmoduls.h"
 #include "shell/MainForm.h"
 #include "shell/ModulForm.h"
+#include "shell/OptionsProcForm.h"
 #include "shell/PrintForm.h"
 #include "shell/RunForm.h"
 #include "shell/Tables.h"
@@ -84,7 +89,12 @@ TEST(SmallForms, AboutBoxesAndRunFormAsLaidOut) {
 TEST(SmallForms, DialogsOpenCentredOnTheScreenTheFirstTime) {
     TMainForm form;
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    CTextOfGrid modules(tables::Moduls::kSpec);
+    // The main window away from the screen's centre: a dialog centred on it would show it.
+    form.setGeometry(screen.left(), screen.top(), 300, 200);
+    CTextOfGrid modules(tables::Moduls::kSpec), ports(tables::Ports::kSpec), dividers(tables::Div::kSpec),
+        uarts(tables::Uarts::kSpec), timers(tables::Timers::kSpec), filters(tables::Filters::kSpec),
+        delits(tables::Delits::kSpec);
+    COptions options;
     struct Case {
         const char* name;
         QDialog* dialog;
@@ -94,11 +104,23 @@ TEST(SmallForms, DialogsOpenCentredOnTheScreenTheFirstTime) {
     auto* about1 = new TAboutBox1(&form);
     auto* print = new TPrintForm(&form);
     auto* moduls = new TModulForm(&form);
+    auto* portsForm = new TPortsForm(&form);
+    auto* divForm = new TDivForm(&form);
+    auto* periphery = new TPeripheryForm(&form);
+    auto* input = new TInputForm(&form);
+    auto* soproch = new TSoprochForm(&form);
+    auto* processor = new TOptionsProcForm(&form);
     const Case cases[] = {
         {"about", about, [&] { about->Execute(); }},
         {"about, larger", about1, [&] { about1->Execute(); }},
         {"print", print, [&] { print->Execute(); }},
         {"modules", moduls, [&] { moduls->Execute(modules); }},
+        {"ports", portsForm, [&] { portsForm->Execute(ports); }},
+        {"dividers", divForm, [&] { divForm->Execute(dividers); }},
+        {"UARTs and timers", periphery, [&] { periphery->Execute(uarts, timers); }},
+        {"inputs", input, [&] { input->Execute(); }},
+        {"coprocessors", soproch, [&] { soproch->Execute(filters, delits); }},
+        {"processor", processor, [&] { processor->Execute(options); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,15 +433,17 @@ TEST(ModulForm, TheFirstModuleOfAnEmptyListTakesTheNameTypedAtOnce) {
 TEST(ModulForm, ANewProjectsDialogStartsEmpty) {
     TMainForm form;
     ModulForm = new TModulForm(&form);
-    EXPECT_FALSE(form.ModulsItem->isEnabled());  // the menu item stays off; the command works
     Moduls.Clear();
     Moduls.Insert(0, Module("old", "p_old"));
     form.Project.modulsTable.AddRow({"old"});
-    ModalScript look([&](QDialog&) {
+    bool opened = false;
+    ModalScript look([&](QDialog& d) {
+        opened = &d == ModulForm;
         ModulForm->StringGridModul.Select(0, 1);  // shows the module's ports and signals
         return false;
     });
-    form.ModulsItemClick();
+    form.ModulsItem->trigger();  // the menu item "Модули" is offered
+    EXPECT_TRUE(opened);
     ASSERT_EQ(ModulForm->grid_entity.Cell(0, 1), "p_old");
 
     form.FileNew();

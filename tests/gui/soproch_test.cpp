@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -245,6 +246,45 @@ TEST_F(SoprochFixture, CheckParsesTheFieldsAsStored) {
         EXPECT_EQ(Working(0).b[2], 1.0);
     }, true);
     EXPECT_EQ(Filters.Get(0).fd, 8000);
+}
+
+// The number format typed as a user types it: a width beyond the range goes to the nearest
+// bound when the box loses the focus (to "Проверить"), and the filter is run with that.
+TEST_F(SoprochFixture, AWidthTypedOutsideItsRangeGoesToTheNearestBound) {
+    Project({"fa"});
+    Open([&] {
+        form->show();
+        form->PageControl2->setCurrentWidget(form->TabSheetParam);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        struct Case {
+            ui::widgets::SpinEdit* box;
+            const char* typed;
+            std::int32_t SFilter::*field;
+            std::int32_t stored;
+        } cases[] = {
+            {form->CSpinEditMantisa, "40", &SFilter::mantissaBits, 32},
+            {form->CSpinEditMantisa, "4", &SFilter::mantissaBits, 8},
+            {form->CSpinEditMantisa, "", &SFilter::mantissaBits, 8},
+            {form->CSpinEditMantisa, "20", &SFilter::mantissaBits, 20},
+            {form->CSpinEditPor, "99", &SFilter::exponentBits, 30},
+            {form->CSpinEditPor, "1", &SFilter::exponentBits, 6},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + " into " + (c.box == form->CSpinEditPor ? "порядок" : "мантиса"));
+            QTest::mouseClick(c.box, Qt::LeftButton, {}, QPoint(8, c.box->height() / 2));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            QTest::keyClicks(QApplication::focusWidget(), c.typed);
+            QTest::mouseClick(form->ButRunFilter, Qt::LeftButton);
+            EXPECT_EQ(c.box->Value(), c.stored);
+            EXPECT_EQ(c.box->text().toStdString(), std::to_string(c.stored));
+            EXPECT_EQ(Working(0).*c.field, c.stored);
+        }
+        form->hide();
+    }, true);
+    EXPECT_EQ(Filters.Get(0).mantissaBits, 20);
+    EXPECT_EQ(Filters.Get(0).exponentBits, 6);
 }
 
 TEST_F(SoprochFixture, AddingAndDeletingFilters) {

@@ -6,7 +6,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,6 +16,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <stdexcept>
 
 #include "ui/Clipboard.h"
@@ -97,6 +100,57 @@ TEST_F(GridFixture, EditorOnlyWhileEditingAndEveryKeystrokeReported) {
 
     grid.SetEditing(false);  // switching editing off closes the editor
     EXPECT_FALSE(view->EditorOpen());
+}
+
+// Text the code page cannot hold, pasted into a cell, is refused with the box the editor's
+// paste shows; text it can hold goes in. The paste's keys and the editor's context menu alike.
+TEST_F(GridFixture, APasteTheCodePageCannotHoldIsRefusedWithAWord) {
+    grid.SetEditing(true);
+    Click(1, 1);
+    QTest::keyClicks(view, "a");
+    ASSERT_TRUE(view->EditorOpen());
+    QLineEdit* editor = view->Editor();
+    struct Case {
+        const char* what;
+        QString clipboard;
+        std::function<void()> paste;
+        std::string cell;
+        std::size_t boxes;
+    } cases[] = {
+        {"Ctrl+V", QString::fromUtf8("ā1"), [&] { QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier); }, "a", 1},
+        {"Shift+Insert", QString::fromUtf8("€ā"), [&] { QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier); },
+         "a", 1},
+        {"Ctrl+V of text it holds", QString::fromUtf8("Жb"), [&] { QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier); },
+         "a\xC6" "b", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::clipboard()->setText(c.clipboard);
+        ui::ScriptedMessageBoxes boxes;
+        c.paste();
+        EXPECT_EQ(grid.Cell(1, 1), c.cell);
+        ASSERT_EQ(boxes.Shown().size(), c.boxes);
+        if (c.boxes == 0) continue;
+        EXPECT_EQ(boxes.Shown()[0].text,
+                  "Текст в буфере обмена содержит знаки, которых нет в кодовой странице 1251; он не вставлен."_cp);
+        EXPECT_EQ(boxes.Shown()[0].caption, "Буфер обмена"_cp);
+    }
+    // The context menu's "Paste".
+    QApplication::clipboard()->setText(QString::fromUtf8("ā"));
+    ui::ScriptedMessageBoxes boxes;
+    QTimer::singleShot(0, [] {
+        // The standard menu's paste: the action named after the paste's keys.
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+            for (QAction* a : menu->actions())
+                if (!keys.isEmpty() && a->text().endsWith(keys)) a->trigger();
+            menu->close();
+        }
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), editor->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(editor, &menu);
+    EXPECT_EQ(grid.Cell(1, 1), "a\xC6" "b");
+    EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
 TEST_F(GridFixture, EditMaskOfTheCellIsGivenToTheEditor) {
@@ -252,6 +306,28 @@ TEST(ImageCanvas, TextIsOpaqueWithASolidBrushOnly) {
             if (c.lightness() < 128) ++dark;
         }
     EXPECT_GT(dark, 5);
+
+    // An outline brush fills no cell: the text in its colour, rimmed in the brush's, on
+    // whatever was there (here white, as at the cell's corners).
+    QImage red(60, 30, QImage::Format_RGB32);
+    red.fill(Qt::white);
+    ImageCanvas out(&red);
+    out.font = cv.font;
+    out.font.color = ui::clRed;
+    out.brush.color = ui::clBlack;
+    out.brush.style = ui::BrushStyle::Outline;
+    out.TextOut(10, 5, "W");
+    int reds = 0, blacks = 0;
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 30; ++y) {
+            QColor c(red.pixel(x, y));
+            reds += c.red() > 200 && c.green() < 80;
+            blacks += c.lightness() < 40;
+        }
+    EXPECT_GT(reds, 5);
+    EXPECT_GT(blacks, reds);  // the rim is wider than the strokes
+    EXPECT_EQ(QColor(red.pixel(10, 5)), QColor(Qt::white));
+    EXPECT_EQ(QColor(red.pixel(10 + w - 1, 5 + h - 1)), QColor(Qt::white));
 }
 
 TEST(Fonts, WindowsNamesMapToTheMetricCompatibleFamilies) {
@@ -411,6 +487,34 @@ TEST(Application, ExceptionInAHandlerIsShownAndTheLoopGoesOn) {
     loop.exec();
     EXPECT_TRUE(after);
     ASSERT_EQ(boxes.Shown().size(), 3u);
+}
+
+// The system box behind ui::MessageBox: Enter presses its default button, the second one
+// where the flags say so (a question whose safe answer is "Нет").
+TEST(Application, EnterInTheSystemBoxPressesItsDefaultButton) {
+    struct Case {
+        unsigned flags;
+        int answer;
+    } cases[] = {{ui::MB_YESNO, ui::IDYES},
+                 {ui::MB_YESNO | ui::MB_DEFBUTTON2, ui::IDNO},
+                 {ui::MB_YESNOCANCEL | ui::MB_DEFBUTTON3, ui::IDCANCEL}};
+    ui::MessageBoxHandler tests = ui::SetMessageBoxHandler({});
+    ui::widgets::InstallMessageBoxHandler();  // the tests' own stands in for it elsewhere
+    for (const Case& c : cases) {
+        QString pressed;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                for (QPushButton* p : box->findChildren<QPushButton*>())
+                    if (p->isDefault()) pressed = p->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        EXPECT_EQ(ui::MessageBox("t"_cp, "c", c.flags), c.answer) << std::hex << c.flags;
+        if (c.answer == ui::IDNO) {
+            EXPECT_EQ(pressed, QString::fromUtf8("Нет"));
+        }
+    }
+    ui::SetMessageBoxHandler(std::move(tests));
 }
 
 TEST(Application, ShortCutPreFilterSeesKeysBeforeTheFocusedControl) {

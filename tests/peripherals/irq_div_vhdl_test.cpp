@@ -29,12 +29,26 @@ bool Has(const V& lines, const std::string& line) {
 
 using IrqVhdlTest = BuildTest;
 
-TEST_F(IrqVhdlTest, NoSourceLeftWritesNothing) {
-    Port("a", "8", true, "IRQ_a", "1", false, false);  // no handler word
-    Build({"a @ DROP irq_en @ DROP"});
-    EXPECT_EQ(Irq.GetSourceCount(), 0);
-    EXPECT_TRUE(IrqDeclarations().empty());
-    EXPECT_TRUE(IrqBody().empty());
+// No source left: no controller, but a masking port the program uses still reads back what it
+// last wrote, as in the model; unused, the link has dropped it and nothing is written.
+TEST_F(IrqVhdlTest, NoSourceLeftWritesOnlyTheReadBackOfAMaskingPort) {
+    struct Case {
+        const char* program;
+        V body;
+    } cases[] = {
+        {"a @ DROP irq_en @ DROP", {"   irq_en_in <= irq_en_out;"}},
+        {"a @ DROP", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        ClearRows();
+        Port("a", "8", true, "IRQ_a", "1", false, false);  // no handler word
+        Build({c.program});
+        EXPECT_EQ(Irq.GetSourceCount(), 0);
+        EXPECT_TRUE(IrqDeclarations().empty());
+        EXPECT_EQ(IrqBody(), c.body);
+        EXPECT_EQ(GhdlOfLink(), "");
+    }
 }
 
 TEST_F(IrqVhdlTest, OneSourceUsesSingleBits) {
@@ -81,6 +95,14 @@ TEST_F(IrqVhdlTest, MaskingPortsAndPrioritiesShapeTheRunLines) {
     EXPECT_TRUE(Has(body, "   tv_irq_run_line(1) <= IRQ_b(1) and not irq_en_out and not irq_en_low_out and not IRQ_a(1) "
                           "and not IRQ_a(2);"));
     EXPECT_TRUE(Has(IrqDeclarations(), "   signal tv_irq_run_line: std_logic_vector(1 downto 0);"));
+    EXPECT_EQ(GhdlOfLink(), "");
+
+    // Only irq_en_low used: irq_en stays in the port list and reads back too, masking nothing.
+    Build({": IRQ_a a @ DROP ;", ": IRQ_b b @ DROP ;", "1 irq_en_low !"});
+    ASSERT_TRUE(Ports.Has("irq_en"));
+    body = IrqBody();
+    EXPECT_TRUE(Has(body, "   irq_en_in <= irq_en_out;"));
+    EXPECT_TRUE(Has(body, "   tv_irq_run_line(0) <= IRQ_a(1);"));
     EXPECT_EQ(GhdlOfLink(), "");
 }
 

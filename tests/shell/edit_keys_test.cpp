@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "edit_fixture.h"
+#include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
 
 using tvrtest::Page;
 
@@ -23,6 +25,7 @@ struct KeyCase {
 void RunCase(const KeyCase& c) {
     SCOPED_TRACE(c.what);
     tvrtest::ClipboardGuard guard;
+    ui::ScriptedMessageBoxes boxes;  // a refused paste says why
     if (c.clipboard) ui::clipboard::SetText(c.clipboard);
     Page p(c.lines);
     p->SetCaret(c.col, c.line);
@@ -146,6 +149,36 @@ TEST(CEditKeys, Paste) {
          "{^V}", {"abc" + std::string(190, 'r')}, 1, 0, "1\n123456789"},
     };
     for (auto& c : cases) RunCase(c);
+}
+
+// A paste refused whole says why, once; one that fits says nothing.
+TEST(CEditKeys, ARefusedPasteSaysWhy) {
+    const std::string rest = "abc" + std::string(190, 'r');
+    struct Case {
+        const char* what;
+        std::string line, clipboard;
+        bool refused;
+    } cases[] = {
+        {"a line longer than 200", "ab", kLong, true},
+        {"the rest of the line pushed past 199", rest, "12345678", true},
+        {"the rest after the last piece", rest, "1\n123456789", true},
+        {"a paste that fits", rest, "1234567", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvrtest::ClipboardGuard guard;
+        ui::clipboard::SetText(c.clipboard);
+        ui::ScriptedMessageBoxes boxes;
+        Page p({c.line});
+        p->SetCaret(1, 0);
+        p.Keys("{^V}");
+        EXPECT_EQ(p.Lines()[0] == c.line, c.refused);
+        ASSERT_EQ(boxes.Shown().size(), c.refused ? 1u : 0u);
+        if (!c.refused) continue;
+        EXPECT_EQ(boxes.Shown()[0].text, "Текст в буфере обмена не вставлен: строка страницы вышла бы длиннее 200 знаков."_cp);
+        EXPECT_EQ(boxes.Shown()[0].caption, "Буфер обмена"_cp);
+        EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TASKMODAL);
+    }
 }
 
 TEST(CEditKeys, PasteReadsAtMost99999Characters) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,17 +167,22 @@ TEST_F(SaveFile, AStepThatFailsLeavesTheOldFileAndNoNewOne) {
         const char* step;
         COutFile::SysCalls calls;
         const char* reason;
+        const char* cause = "";
     } cases[] = {
         {"write: disk full",
          {[](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; }, ::fsync, ::close, ::rename},
          "нет места"},
         {"write: nothing written", {[](int, const void*, std::size_t) -> ssize_t { return 0; }, ::fsync, ::close, ::rename},
          "нет места"},
-        {"flush", {::write, [](int) { return errno = EIO, -1; }, ::close, ::rename}, "Ошибка записи файла"},
+        // The system's reasons in the program's language, not in its own.
+        {"flush", {::write, [](int) { return errno = EIO, -1; }, ::close, ::rename},
+         "Ошибка записи файла", "ошибка ввода-вывода"},
         {"close", {::write, ::fsync, [](int fd) { return ::close(fd), errno = EIO, -1; }, ::rename},
-         "Ошибка записи файла"},
+         "Ошибка записи файла", "ошибка ввода-вывода"},
         {"rename", {::write, ::fsync, ::close, [](const char*, const char*) { return errno = EXDEV, -1; }},
-         "Не могу записать в папку"},
+         "Не могу записать в папку", "файл нельзя перенести на другой диск"},
+        {"rename: any other cause", {::write, ::fsync, ::close, [](const char*, const char*) { return errno = ENOLINK, -1; }},
+         "Не могу записать в папку", "ошибка системы № 67"},
     };
     Put("p.tvr", "old");
     for (const Case& c : cases) {
@@ -185,6 +193,7 @@ TEST_F(SaveFile, AStepThatFailsLeavesTheOldFileAndNoNewOne) {
         COutFile::SetSysCalls(previous);
         EXPECT_FALSE(ok);
         EXPECT_TRUE(Has(cp1251::ToUtf8(error), c.reason)) << cp1251::ToUtf8(error);
+        EXPECT_TRUE(Has(cp1251::ToUtf8(error), c.cause)) << cp1251::ToUtf8(error);
         EXPECT_EQ(Get("p.tvr"), "old");
         EXPECT_EQ(Names(), std::set<std::string>{"p.tvr"});
     }
@@ -224,4 +233,91 @@ TEST_F(SaveFile, AFolderWithoutWriteRightIsNamedAsTheCause) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(cp1251::ToUtf8(error), "Нет права записи в папку " + dir.string());
     EXPECT_EQ(Get("p.tvr"), "old");
+}
+
+// A read-only mount is named as the cause, not the file's own protection: the folder made a
+// read-only mount of its own in a child process (skipped where the system lets no process
+// have a mount namespace of its own).
+TEST_F(SaveFile, AReadOnlyDiskIsNamedAsTheCause) {
+    Put("p.tvr", "old");
+    ::chmod(P("p.tvr").c_str(), 0644);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(out[0]);
+        const bool own = ::unshare(::geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                         ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        if (!own) ::_exit(3);
+        std::string replacing, fresh;
+        const bool a = Commit(P("p.tvr"), "new", replacing);
+        const bool b = Commit(P("fresh.tvr"), "new", fresh);
+        const std::string told = replacing + '\n' + fresh;
+        const bool sent = ::write(out[1], told.data(), told.size()) == static_cast<ssize_t>(told.size());
+        ::_exit(!a && !b && sent ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string told;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) told.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no mount namespace of its own here";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cp1251::ToUtf8(told);
+    EXPECT_EQ(cp1251::ToUtf8(told), "Файл " + P("p.tvr") + " на диске, открытом только для чтения\n" +
+                                        "Папка " + dir.string() + " на диске, открытом только для чтения");
+    EXPECT_EQ(Get("p.tvr"), "old");
+}
+
+// A name the folder cannot hold is said so in Russian; one it can hold is saved, however near
+// the limit (the new file beside it takes a shorter form of the name).
+TEST_F(SaveFile, NamesAtAndBeyondTheLongestAFolderHolds) {
+    // 255 bytes each; the second's Щ stands where the new file's shorter form cuts the name.
+    const std::string longest(255, 'n'), cyrillic = std::string(239, 'a') + "Щ" + std::string(10, 'b') + ".tvr";
+    for (const std::string& name : {std::string(251, 'n') + ".tvr", cyrillic}) {
+        SCOPED_TRACE(name.size());
+        std::string error;
+        EXPECT_TRUE(Commit(P(name), "new", error)) << cp1251::ToUtf8(error);
+        EXPECT_EQ(Get(name), "new");
+        EXPECT_TRUE(Commit(P(name), "newer", error)) << cp1251::ToUtf8(error);  // and replaced
+        EXPECT_EQ(Names(), std::set<std::string>{name});
+        fs::remove(P(name));
+    }
+    std::string error;
+    EXPECT_FALSE(Commit(P(longest + ".tvr"), "new", error));
+    EXPECT_EQ(cp1251::ToUtf8(error), "Слишком длинное имя файла " + P(longest + ".tvr"));
+    EXPECT_TRUE(Names().empty());
+}
+
+// What a save killed midway left beside the file goes with the next save of that file: not
+// a save of it still going on in another program (its file locked), nor another file's.
+TEST_F(SaveFile, TheNextSaveRemovesWhatAKilledOneLeft) {
+    Put("p.tvr", "old");
+    const std::set<std::string> stay = {".p.tvr.inuse000.tmp~", ".q.tvr.abcd1234.tmp~", ".p.tvr.ABCD1234.tmp~",
+                                        ".p.tvr.abcd123.tmp~", "p.tvr.abcd1234.tmp~"};
+    for (const std::string& n : stay) Put(n, "x");
+    for (const char* n : {".p.tvr.abcd1234.tmp~", ".p.tvr.zz99zz99.tmp~"}) Put(n, "killed");
+    fs::create_directories(dir / ".p.tvr.folder00.tmp~");  // no file: left alone
+    const int held = ::open(P(".p.tvr.inuse000.tmp~").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::string error;
+    ASSERT_TRUE(Commit(P("p.tvr"), "new", error)) << cp1251::ToUtf8(error);
+    ::close(held);
+    std::set<std::string> want = stay;
+    want.insert("p.tvr");
+    want.insert(".p.tvr.folder00.tmp~");
+    EXPECT_EQ(Names(), want);
+    EXPECT_EQ(Get("p.tvr"), "new");
+
+    // The shortened form of a long name's new file.
+    const std::string name = std::string(250, 'n') + ".tvr";
+    const std::string left = "." + std::string(240, 'n') + ".abcd1234.tmp~";
+    Put(left, "killed");
+    ASSERT_TRUE(Commit(P(name), "new", error)) << cp1251::ToUtf8(error);
+    EXPECT_FALSE(fs::exists(P(left)));
 }

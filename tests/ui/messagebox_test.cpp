@@ -24,11 +24,21 @@ TEST(ScriptedMessageBoxes, AnswersInOrderRecordsAndRestores) {
     ui::SetMessageBoxHandler(std::move(previous));
 }
 
-TEST(MessageBox, WithoutHandlerTheFirstButtonAnswers) {
+TEST(MessageBox, WithoutHandlerTheDefaultButtonAnswers) {
     auto previous = ui::SetMessageBoxHandler({});
-    EXPECT_EQ(ui::MessageBox("t", "c", ui::MB_YESNOCANCEL), ui::IDYES);
-    EXPECT_EQ(ui::MessageBox("t", "c", ui::MB_RETRYCANCEL), ui::IDRETRY);
-    EXPECT_EQ(ui::MessageBox("t", "c", ui::MB_OK), ui::IDOK);
+    struct Case {
+        unsigned flags;
+        int answer;
+    } cases[] = {
+        {ui::MB_YESNOCANCEL, ui::IDYES},
+        {ui::MB_RETRYCANCEL, ui::IDRETRY},
+        {ui::MB_OK, ui::IDOK},
+        {ui::MB_YESNO | ui::MB_DEFBUTTON2, ui::IDNO},
+        {ui::MB_YESNOCANCEL | ui::MB_DEFBUTTON3, ui::IDCANCEL},
+        {ui::MB_ABORTRETRYIGNORE | ui::MB_DEFBUTTON2, ui::IDRETRY},
+        {ui::MB_OK | ui::MB_DEFBUTTON2, ui::IDOK},  // no second button: the first
+    };
+    for (const Case& c : cases) EXPECT_EQ(ui::MessageBox("t", "c", c.flags), c.answer) << std::hex << c.flags;
     ui::SetMessageBoxHandler(std::move(previous));
 }
 

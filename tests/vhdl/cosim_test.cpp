@@ -114,6 +114,19 @@ std::vector<SCase> Cases() {
                  {"led"},
                  {{12, "pin", 1, true}, {16, "key", 1, true}, {50, "pin", 1, true}, {70, "key", 1, true}},
                  {}});
+    // Interrupts of both classes declared, none left after the link (no handler word): the
+    // masking ports stay, as the program uses them, and read back what it wrote.
+    c.push_back({"masking_ports_without_sources",
+                 Prog({"1 irq_en ! irq_en @ led ! 1 irq_en_low ! irq_en_low @ irq_en @ + led !",
+                       "0 irq_en ! irq_en @ irq_en_low @ + led ! 0 irq_en_low ! irq_en_low @ led !"},
+                      {},
+                      {{"led", "4", "", "", "", "1", ""},
+                       {"key", "1", "1", "IRQ_key", "3", "", ""},
+                       {"pin", "1", "1", "IRQ_pin", "12", "", ""}}),
+                 60,
+                 {"led"},
+                 {},
+                 {}});
     return c;
 }
 

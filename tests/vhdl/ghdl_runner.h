@@ -225,6 +225,22 @@ inline SRunResult AnalyseAndRun(const std::string& dir, const std::string& desig
     return r;
 }
 
+// The primitives' component declarations, analysed once into the library unisim.
+inline bool AnalyseComponents(const std::string& dir) {
+    return RunCommand("ghdl -a --std=08 -fsynopsys --workdir=" + Quote(dir) + " --work=unisim " +
+                      Quote(PrimsDir() + "/unisim_vcomponents.vhd"))
+               .status == 0;
+}
+
+// Analysis of the design, elaboration and synthesis; the block RAMs stay unbound.
+inline SRunResult Synthesize(const std::string& dir, const std::string& components, const std::string& design,
+                             const std::string& top = "tvr_cpu") {
+    WriteFile(dir + "/design.vhd", design);
+    const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir) + " -P" + Quote(components);
+    return RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " design.vhd && ghdl -e" + opts +
+                      " " + top + " && ghdl --synth" + opts + " " + top + " > synth.vhd");
+}
+
 // Runs the jobs on a few threads at once.
 inline void RunParallel(std::size_t count, const std::function<void(std::size_t)>& job) {
     unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));

@@ -4,6 +4,8 @@
 // designs (whose arithmetic the model and the hardware share) must follow the model's trace.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +167,53 @@ TEST(GhdlConfigurations, AnalyseElaborateAndRun) {
         if (!c.sign) {
             EXPECT_EQ(CompareTraces(runs[i].model, runs[i].executed, hw, {}, {}), "");
         }
+    }
+}
+
+// The masking ports that a link keeps are driven whatever it left of the sources, so the
+// synthesis finds no signal never assigned: with no source left, and with irq_en kept though
+// only irq_en_low is used.
+TEST(GhdlSynthesis, MaskingPortsAreDrivenWhateverTheLinkLeft) {
+    if (!GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
+    ui::ScriptedMessageBoxes boxes;
+    const std::vector<std::string> key = {"key", "1", "1", "IRQ_key", "3", "", ""};
+    const std::vector<std::string> pin = {"pin", "1", "1", "IRQ_pin", "12", "", ""};
+    const std::string en = "   irq_en_in <= irq_en_out;", low = "   irq_en_low_in <= irq_en_low_out;";
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> ports;
+        std::vector<std::string> lines;
+        std::vector<std::string> readBacks;
+    } cases[] = {
+        {"no source left", {key, pin}, {"1 irq_en ! irq_en @ irq_en_low @ + DROP 0 irq_en_low !"}, {low, en}},
+        {"irq_en kept unused", {key, pin}, {": IRQ_key 1 DROP ;", ": IRQ_pin 2 DROP ;", "1 irq_en_low ! irq_en_low @ DROP"},
+         {low, en}},
+        {"the high class alone", {key}, {": IRQ_key 1 DROP ;", "1 irq_en ! irq_en @ DROP"}, {en}},
+    };
+    TempDir components;
+    ASSERT_TRUE(AnalyseComponents(components.Path()));
+    std::vector<std::string> texts;
+    for (const Case& c : cases) {
+        SProgram p;
+        p.lines = c.lines;
+        p.ports = c.ports;
+        Builder b;
+        ASSERT_TRUE(b.Build(p)) << c.name << "\n" << b.Messages();
+        texts.push_back(b.Generate());
+    }
+    std::vector<SRunResult> results(texts.size());
+    std::vector<std::unique_ptr<TempDir>> dirs;
+    for (std::size_t i = 0; i < texts.size(); ++i) dirs.push_back(std::make_unique<TempDir>());
+    RunParallel(texts.size(), [&](std::size_t i) { results[i] = Synthesize(dirs[i]->Path(), components.Path(), texts[i]); });
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        for (const std::string& l : cases[i].readBacks) EXPECT_TRUE(HasLine(texts[i], l)) << l;
+        EXPECT_EQ(results[i].status, 0) << FailureText(results[i]);
+        // The synthesis writes its warnings with its netlist.
+        std::ifstream in(dirs[i]->Path() + "/synth.vhd");
+        const std::string synth((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(synth.find("entity tvr_cpu"), std::string::npos);
+        EXPECT_EQ(synth.find("never assigned"), std::string::npos) << synth.substr(0, 2000);
     }
 }
 

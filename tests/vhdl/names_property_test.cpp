@@ -251,22 +251,6 @@ std::vector<std::string> Unknown(const SBuilt& b) {
     return unknown;
 }
 
-// The primitives' component declarations, analysed once into the library unisim.
-bool AnalyseComponents(const std::string& dir) {
-    return RunCommand("ghdl -a --std=08 -fsynopsys --workdir=" + Quote(dir) + " --work=unisim " +
-                      Quote(PrimsDir() + "/unisim_vcomponents.vhd"))
-               .status == 0;
-}
-
-// Analysis of the design, elaboration and synthesis; the block RAMs stay unbound.
-SRunResult Synthesize(const std::string& dir, const std::string& components, const std::string& design,
-                      const std::string& top = "tvr_cpu") {
-    WriteFile(dir + "/design.vhd", design);
-    const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir) + " -P" + Quote(components);
-    return RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " design.vhd && ghdl -e" + opts +
-                      " " + top + " && ghdl --synth" + opts + " " + top + " > synth.vhd");
-}
-
 // The projects come from one fixed seed; the shards split them so that the test runner can run
 // them side by side.
 constexpr int kProjects = 800;

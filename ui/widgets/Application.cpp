@@ -171,32 +171,28 @@ void InstallMessageBoxHandler() {
             default: break;
         }
         struct B {
-            int id;
             const char* text;
             QMessageBox::ButtonRole role;
         };
-        std::vector<B> buttons;
-        const B ok{ui::IDOK, "OK", QMessageBox::AcceptRole};
-        const B cancel{ui::IDCANCEL, "Отмена"_cp, QMessageBox::RejectRole};
-        const B yes{ui::IDYES, "Да"_cp, QMessageBox::YesRole};
-        const B no{ui::IDNO, "Нет"_cp, QMessageBox::NoRole};
-        const B abort{ui::IDABORT, "Прервать"_cp, QMessageBox::RejectRole};
-        const B retry{ui::IDRETRY, "Повтор"_cp, QMessageBox::AcceptRole};
-        const B ignore{ui::IDIGNORE, "Пропустить"_cp, QMessageBox::AcceptRole};
-        switch (c.flags & 0xF) {
-            case ui::MB_OKCANCEL: buttons = {ok, cancel}; break;
-            case ui::MB_ABORTRETRYIGNORE: buttons = {abort, retry, ignore}; break;
-            case ui::MB_YESNOCANCEL: buttons = {yes, no, cancel}; break;
-            case ui::MB_YESNO: buttons = {yes, no}; break;
-            case ui::MB_RETRYCANCEL: buttons = {retry, cancel}; break;
-            default: buttons = {ok}; break;
-        }
+        auto button = [](int id) -> B {
+            switch (id) {
+                case ui::IDCANCEL: return {"Отмена"_cp, QMessageBox::RejectRole};
+                case ui::IDYES: return {"Да"_cp, QMessageBox::YesRole};
+                case ui::IDNO: return {"Нет"_cp, QMessageBox::NoRole};
+                case ui::IDABORT: return {"Прервать"_cp, QMessageBox::RejectRole};
+                case ui::IDRETRY: return {"Повтор"_cp, QMessageBox::AcceptRole};
+                case ui::IDIGNORE: return {"Пропустить"_cp, QMessageBox::AcceptRole};
+                default: return {"OK", QMessageBox::AcceptRole};
+            }
+        };
         std::vector<std::pair<QAbstractButton*, int>> ids;
-        for (const auto& b : buttons) {
+        const int chosen = ui::DefaultButton(c.flags);
+        for (int id : ui::Buttons(c.flags)) {
+            const B b = button(id);
             QPushButton* pb = box.addButton(ToQString(b.text), b.role);
-            ids.push_back({pb, b.id});
+            ids.push_back({pb, id});
+            if (id == chosen) box.setDefaultButton(pb);
         }
-        box.setDefaultButton(static_cast<QPushButton*>(ids.front().first));
         // Escape answers Cancel, or No, or the only button, as the platform's box does.
         QAbstractButton* esc = ids.front().first;
         for (auto& [btn, id] : ids)
@@ -209,18 +205,20 @@ void InstallMessageBoxHandler() {
     });
 }
 
+bool AcceptPastedText(const QString& text) {
+    if (Representable(text)) return true;
+    ui::MessageBox("Текст в буфере обмена содержит знаки, которых нет в кодовой странице 1251; он не вставлен."_cp,
+                   "Буфер обмена"_cp, ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TASKMODAL);
+    return false;
+}
+
 void InstallClipboardHandler() {
     ui::clipboard::SetHandler(
         {[](const std::string& text) { QGuiApplication::clipboard()->setText(ToQString(text)); },
          []() -> std::optional<std::string> {
              QString t = QGuiApplication::clipboard()->text();
-             if (t.isEmpty()) return std::nullopt;
-             auto cp = FromQString(t);
-             if (!cp)
-                 ui::MessageBox("Текст в буфере обмена содержит знаки, которых нет в кодовой "
-                                "странице 1251; он не вставлен."_cp,
-                                "Буфер обмена"_cp, ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TASKMODAL);
-             return cp;
+             if (t.isEmpty() || !AcceptPastedText(t)) return std::nullopt;
+             return FromQString(t);
          }});
 }
 

@@ -94,6 +94,10 @@ ModalRunner SetModalRunner(ModalRunner r);  // returns the previous one; empty =
 // size it is shown at: a window not yet laid out takes that size first.
 void CentreOnScreen(QWidget& w);
 
+// Whether a text from the clipboard or a drop may be taken: one that code page 1251 cannot
+// hold is refused, and a box says so, wherever it was to go (a page, a cell, a field).
+bool AcceptPastedText(const QString& text);
+
 // The system message box behind ui::MessageBox (installed by Application).
 void InstallMessageBoxHandler();
 // The system clipboard behind ui::clipboard (installed by Application).

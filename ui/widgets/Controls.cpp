@@ -1,6 +1,7 @@
 #include "ui/widgets/Controls.h"
 
 #include <QFocusEvent>
+#include <algorithm>
 
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Text.h"
@@ -12,6 +13,30 @@ SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent) {}
 SpinEdit::SpinEdit(int min, int max, int value, QWidget* parent) : QSpinBox(parent) {
     setRange(min, max);
     setValue(value);
+}
+
+namespace {
+// The digits (and a leading minus) a spin edit's text may hold: ten digits reach past any
+// 32-bit range.
+constexpr int kSpinDigits = 10;
+}  // namespace
+
+QValidator::State SpinEdit::validate(QString& text, int&) const {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || (t == "-" && minimum() < 0)) return QValidator::Intermediate;
+    const int digits = static_cast<int>(t.size()) - (t.startsWith('-') ? 1 : 0);
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    if (!ok || digits > kSpinDigits || (v < 0 && minimum() >= 0)) return QValidator::Invalid;
+    // Beyond the range the keystroke is kept, not refused: the bound comes at the end.
+    return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void SpinEdit::fixup(QString& text) const {
+    bool ok = false;
+    qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok) v = minimum();
+    text = QString::number(std::clamp<qlonglong>(v, minimum(), maximum()));
 }
 
 Panel::Panel(QWidget* parent) : QFrame(parent) { setFocusPolicy(Qt::StrongFocus); }

@@ -9,7 +9,9 @@
 
 namespace ui::widgets {
 
-// Integer entry with up/down buttons; the value stays within MinValue..MaxValue.
+// Integer entry with up/down buttons; the value stays within MinValue..MaxValue. A number
+// typed outside the range stands as typed until the box loses the focus (or Enter is
+// pressed), and then goes to the nearest bound; an empty text reads as the minimum.
 class SpinEdit : public QSpinBox {
     Q_OBJECT
 public:
@@ -19,6 +21,10 @@ public:
     void SetValue(int v) { setValue(v); }
     int MinValue() const { return minimum(); }
     int MaxValue() const { return maximum(); }
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override;
+    void fixup(QString& text) const override;
 };
 
 // A panel that takes the keyboard focus and tells when it gets and loses it.

@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
-#include <QValidator>
 #include <algorithm>
 
 #include "ui/widgets/Application.h"
+#include "ui/widgets/Edit.h"
 #include "ui/widgets/Text.h"
 
 namespace ui::widgets {
@@ -19,15 +19,6 @@ constexpr int kLine = 1;  // grid line width
 const QColor kFixedColor(240, 240, 240);
 const QColor kLineColor(192, 192, 192);
 const QColor kFixedLineColor(160, 160, 160);
-
-// Refuses text that code page 1251 cannot hold.
-class Cp1251Validator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return Representable(input) ? Acceptable : Invalid;
-    }
-};
 }  // namespace
 
 GridView::GridView(ui::Grid* grid, QWidget* parent) : QAbstractScrollArea(parent), grid_(grid) {
@@ -48,15 +39,36 @@ void GridView::SetColWidth(int col, int px) {
     GridChanged();
 }
 
-void GridView::SetColWidthFitCaption(int col, int px) {
-    // The cell's text stands 2 pixels in from either side (see the painting).
-    const int text = fontMetrics().horizontalAdvance(ToQString(grid_->Cell(col, 0))) + 4;
-    SetColWidth(col, std::max(px, text));
-}
+void GridView::SetColWidthFitCaption(int col, int px) { SetColWidth(col, std::max(px, TextWidth(grid_->Cell(col, 0)))); }
 
 int GridView::ColWidth(int col) const {
     auto it = colWidths_.find(col);
-    return it == colWidths_.end() ? defaultColWidth_ : it->second;
+    const int set = it == colWidths_.end() ? defaultColWidth_ : it->second;
+    if (!fitText_) return set;
+    EnsureFitted();
+    return col >= 0 && col < static_cast<int>(fitted_.size()) ? std::max(set, fitted_[static_cast<std::size_t>(col)]) : set;
+}
+
+void GridView::SetFitColsToText(bool on) {
+    fitText_ = on;
+    fitDirty_ = true;
+    GridChanged();
+}
+
+int GridView::TextWidth(const std::string& text) const {
+    // The cell's text stands 2 pixels in from either side (see the painting).
+    return text.empty() ? 0 : fontMetrics().horizontalAdvance(ToQString(text)) + 4;
+}
+
+void GridView::EnsureFitted() const {
+    if (!fitDirty_) return;
+    fitDirty_ = false;
+    fitted_.assign(static_cast<std::size_t>(grid_->ColCount()), 0);
+    for (int r = 0; r < grid_->RowCount(); ++r)
+        for (int c = 0; c < grid_->ColCount(); ++c) {
+            int& w = fitted_[static_cast<std::size_t>(c)];
+            w = std::max(w, TextWidth(grid_->Cell(c, r)));
+        }
 }
 
 void GridView::SetDefaultRowHeight(int px) {
@@ -177,6 +189,7 @@ void GridView::EnsureVisible(int col, int row) {
 }
 
 void GridView::GridChanged() {
+    fitDirty_ = true;
     if (EditorOpen() && (!grid_->Editing() || editCol_ >= grid_->ColCount() || editRow_ >= grid_->RowCount()))
         HideEditor();
     UpdateScrollBars();
@@ -185,6 +198,23 @@ void GridView::GridChanged() {
 }
 
 void GridView::GridCellChanged(int col, int row) {
+    if (fitText_) {
+        // While the widths wait to be measured anew, a cell's place is not known yet: the
+        // next painting measures them once (a listing of thousands of rows is being filled).
+        if (fitDirty_) {
+            viewport()->update();
+            return;
+        }
+        const int w = TextWidth(grid_->Cell(col, row));
+        int& fitted = fitted_[static_cast<std::size_t>(col)];
+        if (w > fitted) {
+            fitted = w;  // the columns to the right move: all of it is painted anew
+            UpdateScrollBars();
+            if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
+            viewport()->update();
+            return;
+        }
+    }
     if (!RepaintsHeld()) {
         viewport()->update(CellRect(col, row));
         return;
@@ -419,9 +449,10 @@ bool GridView::ShowEditor() {
     QRect r = CellRect(col, row);
     if (r.isEmpty()) return false;
     if (!editor_) {
-        editor_ = new QLineEdit(viewport());
+        // An edit of the code page: it refuses what the code page cannot hold, a paste with a
+        // word why.
+        editor_ = new Edit(viewport());
         editor_->setFrame(false);
-        editor_->setValidator(new Cp1251Validator(editor_));
         editor_->installEventFilter(this);
         connect(editor_, &QLineEdit::textEdited, this, Guard([this](const QString& t) { EditorTextEdited(t); }));
     }
@@ -435,6 +466,12 @@ bool GridView::ShowEditor() {
     editor_->setFocus(Qt::OtherFocusReason);
     editor_->selectAll();
     return true;
+}
+
+void GridView::SelectInsertedRow(int col) {
+    HideEditor();
+    grid_->Select(col, grid_->Row());
+    setFocus(Qt::OtherFocusReason);
 }
 
 void GridView::HideEditor() {

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QRect>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "ui/Grid.h"
 #include "ui/widgets/Pacer.h"
@@ -26,6 +28,9 @@ public:
     // The width, or more where the text now in row 0 (the caption) would be cut at it.
     void SetColWidthFitCaption(int col, int px);
     int ColWidth(int col) const;
+    // Every column at least as wide as the widest text it holds, the caption included, so that
+    // no text is cut (a view whose texts the program writes: a listing, a state table).
+    void SetFitColsToText(bool on);
     void SetDefaultRowHeight(int px);
     void SetRowSelect(bool on);      // the whole row shows selected
     void SetResizableCols(bool on);  // drag a column's right edge in a fixed row
@@ -40,6 +45,10 @@ public:
     void HideEditor();
     bool EditorOpen() const;
     QLineEdit* Editor() const { return editor_; }
+    // After a row was inserted at the cursor row: the cursor goes to the given column of that
+    // row as a click puts it there (the select event sets the editing switch) and the keys come
+    // here, so that what is typed next lands in the new row.
+    void SelectInsertedRow(int col);
 
     void GridChanged() override;
     void GridCellChanged(int col, int row) override;
@@ -74,6 +83,8 @@ private:
     void UpdateScrollBars();
     void EnsureVisible(int col, int row);
     void EditorTextEdited(const QString& text);
+    int TextWidth(const std::string& text) const;  // a cell's text with its margins
+    void EnsureFitted() const;
 
     ui::Grid* grid_;
     QLineEdit* editor_ = nullptr;
@@ -81,6 +92,11 @@ private:
     int defaultColWidth_ = 64;
     int rowHeight_ = 24;
     std::map<int, int> colWidths_;
+    bool fitText_ = false;
+    // The widths the texts need, measured anew after a change of the grid's shape; a cell's
+    // new text only widens its column until then.
+    mutable bool fitDirty_ = true;
+    mutable std::vector<int> fitted_;
     bool rowSelect_ = false;
     bool resizableCols_ = false;
     int resizingCol_ = -1;

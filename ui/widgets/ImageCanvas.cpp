@@ -41,7 +41,7 @@ FontCache& Fonts() {
 }  // namespace
 
 void ImageCanvas::FillRect(const ui::Rect& r) {
-    if (!image_ || image_->isNull() || brush.style == ui::BrushStyle::Clear) return;
+    if (!image_ || image_->isNull() || brush.style != ui::BrushStyle::Solid) return;
     if (r.right <= r.left || r.bottom <= r.top) return;
     QPainter p(image_);
     p.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(brush.color));
@@ -93,6 +93,12 @@ void ImageCanvas::DrawText(int x, int y, std::string_view text) {
     if (brush.style == ui::BrushStyle::Solid)
         p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(brush.color));
     p.setFont(Fonts().font);
+    if (brush.style == ui::BrushStyle::Outline) {
+        p.setPen(ToQColor(brush.color));
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx || dy) p.drawText(x + dx, y + dy + fm.ascent(), s);
+    }
     p.setPen(ToQColor(font.color));
     p.drawText(x, y + fm.ascent(), s);
     p.end();

@@ -159,10 +159,7 @@ void MemoView::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 void MemoView::insertFromMimeData(const QMimeData* source) {
-    if (source->hasText() && !Representable(source->text())) {
-        QApplication::beep();
-        return;
-    }
+    if (source->hasText() && !AcceptPastedText(source->text())) return;
     QPlainTextEdit::insertFromMimeData(source);
 }
 
