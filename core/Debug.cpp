@@ -48,17 +48,6 @@ constexpr std::uint64_t kMaxSlice = std::uint64_t{1} << 24;
 // Report 2 carries the clocks in its 32-bit long parameter.
 constexpr std::uint64_t kMaxUnreported = 0x7FFFFFFF - kMaxSlice;
 
-// The answer of a box that is never shown: its first button, as a box closed at once gives.
-int FirstButton(unsigned flags) {
-    switch (flags & 0xF) {
-        case ui::MB_YESNOCANCEL:
-        case ui::MB_YESNO: return ui::IDYES;
-        case ui::MB_ABORTRETRYIGNORE: return ui::IDABORT;
-        case ui::MB_RETRYCANCEL: return ui::IDRETRY;
-        default: return ui::IDOK;
-    }
-}
-
 bool IsSet(Debug::SPosition p) { return p != Debug::SPosition{}; }
 }  // namespace
 
@@ -165,8 +154,9 @@ bool Debug::ServeReport(int timeoutMs) {
 
     int answer = 0;
     if (isBox)
-        // A box raised while the debugger closes is not shown: the user closed it already.
-        answer = terminating || !reports ? FirstButton(box.flags) : reports->ShowMessageBox(box);
+        // A box raised while the debugger closes is not shown (the user closed it already): the
+        // answer is the one Enter would give.
+        answer = terminating || !reports ? ui::DefaultButton(box.flags) : reports->ShowMessageBox(box);
     else if (reports)
         reports->DebugMessage(wParam, lParam);
 
@@ -243,17 +233,17 @@ int Debug::SendBox(const ui::MessageBoxCall& box) {
     SShared& s = *shared_;
     {
         std::lock_guard lk(s.m);
-        if (s.terminated) return FirstButton(box.flags);
+        if (s.terminated) return ui::DefaultButton(box.flags);
         s.state = SShared::kPending;
         s.isBox = true;
         s.box = box;
-        s.answer = FirstButton(box.flags);
+        s.answer = ui::DefaultButton(box.flags);
     }
     s.cv.notify_all();
     if (reports_) reports_->ReportWaiting();
     std::unique_lock lk(s.m);
     s.cv.wait(lk, [&] { return s.state == SShared::kEmpty || s.abandoned; });
-    const int answer = s.state == SShared::kEmpty ? s.answer : FirstButton(box.flags);
+    const int answer = s.state == SShared::kEmpty ? s.answer : ui::DefaultButton(box.flags);
     s.state = SShared::kEmpty;
     return answer;
 }
