@@ -112,7 +112,8 @@ void BM_Run(benchmark::State& state) {
     f.PageControlRight->setCurrentWidget(shown ? f.TabPeriph : f.TabInit);
     QApplication::processEvents();
     std::int64_t clocks = 0;
-    double running = 0, runningCpu = 0, worstStop = 0;
+    std::uint64_t modelClocks = 0;
+    double running = 0, runningCpu = 0, worstStop = 0, modelTime = 0;
     Paints windowPaints, ramPaints;
     f.installEventFilter(&windowPaints);
     f.grid_debug_RAMView->viewport()->installEventFilter(&ramPaints);
@@ -136,6 +137,12 @@ void BM_Run(benchmark::State& state) {
             state.SkipWithError(("the stop does not show the state it is in: " + wrong).c_str());
             break;
         }
+        // Yy.Run on the same program from where the debugger stopped, on this thread, timed as
+        // the run is, by the wall clock, as long, right after it (a shared machine's load
+        // changes from second to second).
+        const auto model0 = Clock::now();
+        while (Clock::now() - model0 < kRunTime) modelClocks += Yy.Run(1000000);
+        modelTime += Since(model0);
         state.ResumeTiming();
     }
     f.removeEventFilter(&windowPaints);
@@ -147,12 +154,7 @@ void BM_Run(benchmark::State& state) {
     ServeFor(std::chrono::milliseconds(500));
     const double idleShare = (ProcessSeconds() - idleCpu0) / Since(idle0);
 
-    // Yy.Run on the same program from where the debugger stopped, on this thread, timed as the
-    // runs are: by the wall clock, for as long.
-    std::uint64_t ran = 0;
-    const auto model0 = Clock::now();
-    while (Clock::now() - model0 < kRunTime) ran += Yy.Run(1000000);
-    const double runRate = static_cast<double>(ran) / Since(model0);
+    const double runRate = static_cast<double>(modelClocks) / modelTime;
     if (oneCore) PinThreads(all);
 
     const double rate = static_cast<double>(clocks) / running;
