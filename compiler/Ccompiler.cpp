@@ -95,8 +95,9 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     DeclareDividers();
     DeclareFilters();
 
-    if (Irq.CountHigh() > 0) Dictionary.AddPort(CIRQ::kEnablePort, 1, true, true, false, true);
-    if (Irq.CountLow() > 0) Dictionary.AddPort(CIRQ::kEnableLowPort, 1, true, true, false, true);
+    const SPortFlags enable{.input = true, .output = true, .system = true};
+    if (Irq.CountHigh() > 0) Dictionary.AddPort(CIRQ::kEnablePort, 1, enable);
+    if (Irq.CountLow() > 0) Dictionary.AddPort(CIRQ::kEnableLowPort, 1, enable);
 
     mainTokens_.clear();
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -661,11 +662,12 @@ void CCompiler::DeclarePorts() {
         if ((input || output) && !CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
         std::int32_t priority = 0;
         if (!CheckInterrupt(where, r, irq, Cell(g, P::kPriority, r), std::string(), priority)) continue;
+        const SPortFlags flags{.input = input, .output = output, .outputIrq = strobe};
         std::vector<vhdl::SObject> row;
-        if (input || output) row.push_back({vhdl::EName::Stem, name, vhdl::PortNames(name, input, output, strobe, true)});
+        if (input || output) row.push_back({vhdl::EName::Stem, name, vhdl::PortNames(name, flags)});
         if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
         if (!DeclareVhdlNames(where, r, row)) continue;
-        if (input || output) Dictionary.AddPort(name, width, input, output, strobe, false);
+        if (input || output) Dictionary.AddPort(name, width, flags);
         if (!irq.empty()) Irq.Add(irq, priority);
     }
 }
@@ -725,7 +727,7 @@ void CCompiler::DeclareUartOrTimer(bool uart) {
             if (!irqOut.empty()) row.push_back({vhdl::EName::Interrupt, irqOut, vhdl::InterruptNames(irqOut)});
             if (quarter && !CheckQuarterClock(where, r, name, freq, row)) continue;
             if (!DeclareVhdlNames(where, r, row)) continue;
-            Dictionary.AddPort(name, width, rx, tx, false, true);
+            Dictionary.AddPort(name, width, {.input = rx, .output = tx, .system = true});
             if (!irqIn.empty()) Irq.Add(irqIn, prioIn);
             if (!irqOut.empty()) Irq.Add(irqOut, prioOut);
             if (quarter) Div.AddQuarter(freq);
@@ -737,7 +739,7 @@ void CCompiler::DeclareUartOrTimer(bool uart) {
             std::vector<vhdl::SObject> row = {{vhdl::EName::Stem, name, vhdl::TimerNames(name)}};
             if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
             if (!DeclareVhdlNames(where, r, row)) continue;
-            Dictionary.AddPort(name, width, true, true, false, true);
+            Dictionary.AddPort(name, width, {.input = true, .output = true, .system = true});
             Irq.Add(irq, priority);
             Timers.AddTimer(name, freq, width, irq);
         }
@@ -780,9 +782,9 @@ void CCompiler::DeclareDividers() {
             continue;
         }
         if (!DeclareVhdlNames(where, r, {{vhdl::EName::Stem, name, vhdl::DelitNames(name)}})) continue;
-        Dictionary.AddPort(dividend, dataWidth, false, true, false, true);
-        Dictionary.AddPort(divisor, dataWidth, false, true, true, true);
-        Dictionary.AddPort(name, dataWidth, true, false, false, true);
+        Dictionary.AddPort(dividend, dataWidth, {.output = true, .system = true});
+        Dictionary.AddPort(divisor, dataWidth, {.output = true, .outputIrq = true, .system = true});
+        Dictionary.AddPort(name, dataWidth, {.input = true, .system = true});
         Delits.AddDelit(name);
     }
 }
@@ -804,6 +806,6 @@ void CCompiler::DeclareFilters() {
         if (!CheckClockedObject(where, row, name, freq, "Нельзя создать Фильтр с именем "_cp, true) ||
             !DeclareVhdlNames(where, row, {{vhdl::EName::Stem, name, vhdl::FilterNames(name, f.Taps())}}))
             continue;
-        Dictionary.AddPort(name, dataWidth, true, true, true, true);
+        Dictionary.AddPort(name, dataWidth, {.input = true, .output = true, .outputIrq = true, .system = true});
     }
 }

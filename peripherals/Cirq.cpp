@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "compiler/Cdictionary.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
@@ -74,12 +73,6 @@ std::int32_t CIRQ::IndexOf(const std::string& name) const {
 bool CIRQ::Has(const std::string& name) const { return IndexOf(name) >= 0; }
 
 // --- link time
-
-void CIRQ::MarkNamesUsed() const {
-    // A copy: marking runs through the dictionary, which must not see the table change under it.
-    std::vector<std::string> names = names_;
-    for (const auto& n : names) Dictionary.MarkUsed(n);
-}
 
 void CIRQ::ResolveVectors() {
     // The vector goes to the source being walked, not to the first source of its name: two

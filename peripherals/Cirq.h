@@ -34,8 +34,7 @@ public:
     bool Has(const std::string& name) const;
 
     // --- link time
-    void MarkNamesUsed() const;  // through the dictionary, so the handlers are kept
-    void ResolveVectors();       // drops the sources without a handler in ROM
+    void ResolveVectors();  // drops the sources without a handler in ROM
     void SetVector(const std::string& name, std::uint32_t address);
     void Remove(const std::string& name);
     std::int32_t GetSourceCount() const { return static_cast<std::int32_t>(names_.size()); }

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "compiler/Ccommandforth.h"
-#include "compiler/Clinker.h"
 #include "core/Calu.h"
+#include "core/Ccommandforth.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
@@ -333,7 +333,7 @@ void CPorts::WriteVhdlBody(ui::Lines& memo) const {
 
 std::string CPorts::AddressLiteralAt(std::int32_t index) const {
     std::uint32_t v = base_ + static_cast<std::uint32_t>(index);
-    std::uint32_t n = Linker.GetDataAddressBits();
+    std::uint32_t n = Program.GetDataAddressBits();
     std::string s = "\"";
     for (std::uint32_t k = n; k-- > 0;) s += (k < 32 && ((v >> k) & 1u)) ? '1' : '0';
     s += '"';

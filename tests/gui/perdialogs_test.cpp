@@ -233,10 +233,10 @@ struct InputFixture : ::testing::Test {
     void SetUp() override {
         tvrtest::ResetModels();
         Ports.SetAddressing(4, 2);  // two RAM cells before the ports
-        Ports.Add(CPort("a", 8, true, false, false, false));   // address 2
-        Ports.Add(CPort("o", 8, false, true, false, false));   // address 3, no input: not listed
-        Ports.Add(CPort("b", 4, true, true, false, false));    // address 4
-        Ports.Add(CPort("c", 16, true, false, false, false));  // address 5
+        Ports.Add(CPort("a", 8, {.input = true}));   // address 2
+        Ports.Add(CPort("o", 8, {.output = true}));   // address 3, no input: not listed
+        Ports.Add(CPort("b", 4, {.input = true, .output = true}));    // address 4
+        Ports.Add(CPort("c", 16, {.input = true}));  // address 5
         Irq.Add("IRQ_a", 1);
         Irq.Add("IRQ_b", 2);
         Irq.Add("IRQ_c", 3);

@@ -202,8 +202,8 @@ TEST_F(DivTest, DividersFirstTickWhereTheHardwaresClocksRise) {
 // Ticks reach timers by their divider's name. Chained to the ratio 1, the ratio 2 ticks at the
 // steps 1, 3, 5, ..., the ratio 3 at 2, 5, 8; the tick after the store finds the count held.
 TEST_F(DivTest, TickPassesTicksEveryFullDivisorSteps) {
-    Ports.Add(CPort("t2", 8, true, true, false, true));
-    Ports.Add(CPort("t3", 8, true, true, false, true));
+    Ports.Add(CPort("t2", 8, {.input = true, .output = true, .system = true}));
+    Ports.Add(CPort("t3", 8, {.input = true, .output = true, .system = true}));
     Timers.AddTimer("t2", "two", 8, "IRQ_t2");
     Timers.AddTimer("t3", "three", 8, "IRQ_t3");
     Ports.Write(0, 200);
@@ -225,7 +225,7 @@ TEST_F(DivTest, TickPassesTicksEveryFullDivisorSteps) {
 
 // A check after the compile rebuilds the list; the simulator then ticks the new list at once.
 TEST_F(DivTest, TickFollowsADividerListRebuiltAfterTheLink) {
-    Ports.Add(CPort("t", 8, true, true, false, true));
+    Ports.Add(CPort("t", 8, {.input = true, .output = true, .system = true}));
     Timers.AddTimer("t", "f", 8, "IRQ_t");
     Ports.Write(0, 200);
     Div.Add("f", 4, false);
