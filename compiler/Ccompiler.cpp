@@ -15,7 +15,9 @@
 #include "peripherals/Cports.h"
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
+#include "peripherals/Schedule.h"
 #include "shell/Coptions.h"
+#include "shell/Page.h"
 #include "shell/Tables.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -31,7 +33,7 @@ constexpr int kMaxNesting = 1000;
 constexpr std::int32_t kMaxCells = 10000;
 constexpr std::size_t kMaxValuesText = 99999;
 constexpr std::int64_t kMaxTotalCells = 65536;
-constexpr int kLineLength = 201;  // 200 characters and a line feed
+constexpr int kLineLength = page::kLineLength + 1;  // the characters and a line feed
 // Errors listed in the message pane by one compile; the others are counted in one closing
 // line. A page of unknown words would otherwise give a message line for every two bytes of
 // the file.
@@ -508,7 +510,7 @@ void CCompiler::CheckFrequencyDividers() {
 // transmitter on a divider declares the quarter's VHDL names with its row.
 bool CCompiler::CheckQuarterClock(const std::string& where, std::int32_t row, const std::string& name,
                                   const std::string& freq, std::vector<vhdl::SObject>& objects) {
-    const std::string quarter = freq + "4";
+    const std::string quarter = schedule::QuarterClock(freq);
     const std::int32_t i = Div.IndexOf(quarter);
     if (i >= 0 && Div.GetRow(i) > 0) {
         ReportError(where, row, "Передатчику UART "_cp + Q(name) + " нужна частота "_cp + Q(quarter) + " (четверть "_cp +

@@ -2,10 +2,12 @@
 // The frequency dividers: named clocks derived from the processor clock by integer ratios.
 // The divider check builds them from the dividers' grid; the UART pass adds the transmitters'
 // quarter clocks; the link orders and chains them; the simulator ticks the UARTs and timers
-// that run on them.
+// that run on them, which it knows only through the schedule (peripherals/Schedule.h).
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "peripherals/Schedule.h"
 
 namespace ui {
 class Grid;
@@ -108,10 +110,6 @@ private:
         std::int32_t count;
         std::int32_t delay;  // EdgeDelay of the divider
     };
-    struct SAction {
-        bool uart;  // else a timer
-        std::int32_t index;
-    };
     struct SDue {
         std::int64_t step;
         std::int32_t sink;
@@ -140,7 +138,7 @@ private:
 
     std::vector<SDue> dues_;
     std::vector<SSink> sinks_;
-    std::vector<SAction> actions_;
+    std::vector<schedule::SClocked> actions_;
     bool cacheValid_ = false;
 };
 

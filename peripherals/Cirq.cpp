@@ -5,8 +5,8 @@
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
-#include "peripherals/Cdiv.h"
 #include "peripherals/Cports.h"
+#include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -134,8 +134,8 @@ void CIRQ::SetRequestFlag(std::size_t i, bool state) {
 
 // --- simulation
 
-std::int64_t CIRQ::ClockNow() { return Div.GetStepCount(); }
-void CIRQ::WakeDividers() { Div.WakeNextClock(); }
+std::int64_t CIRQ::ClockNow() { return schedule::Now(); }
+void CIRQ::WakeDividers() { schedule::WakeNextClock(); }
 
 // A latch becomes pending at an edge at which the handler does not run; one that returned in
 // the clock before that edge still ran at it. Then what the last clock's stores cleared, and

@@ -8,10 +8,8 @@
 #include "core/Cram.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
-#include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
-#include "peripherals/Ctimers.h"
-#include "peripherals/Cuart.h"
+#include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -98,21 +96,16 @@ CCommandForth CPorts::GetCode(const std::string& name) const {
 void CPorts::WriteAt(std::uint32_t index, std::uint32_t value) {
     CPort& p = ports_[index];
     p.SetOutput(value);
-    if (p.IsSystem() && (p.GetName() == CIRQ::kEnablePort || p.GetName() == CIRQ::kEnableLowPort)) {
-        // A masking port reads back its register.
+    // A masking port reads back its register.
+    if (p.IsSystem() && (p.GetName() == CIRQ::kEnablePort || p.GetName() == CIRQ::kEnableLowPort))
         p.SetInput(p.GetOutput());
-        Irq.MasksChanged();
-    }
-    Uarts.OnPortWrite(p.GetName());
-    Timers.OnPortWrite(p.GetName(), p.GetOutput());
+    schedule::PortWritten(p);
 }
 
 // The processor's reset, also the clock of it that QUIT makes: the peripherals start again.
 void CPorts::Reset() {
     for (auto& p : ports_) p.ResetValues();
-    Uarts.Reset();
-    Timers.Reset();
-    Div.Restart();
+    schedule::Restart();
 }
 
 bool CPorts::GetValue(const std::string& name, std::uint32_t& value) const {

@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "peripherals/Cdiv.h"
-#include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -18,14 +17,14 @@ CTimers::~CTimers() { timers_.clear(); }  // not Clear: the dividers may be gone
 
 void CTimers::Clear() {
     timers_.clear();
-    Div.Invalidate();
+    schedule::ClockedChanged();
     portsRevision_ = irqRevision_ = ~std::uint64_t{0};
 }
 
 void CTimers::AddTimer(const std::string& name, const std::string& frequency, std::int32_t width,
                        const std::string& irqName) {
     timers_.emplace_back(name, frequency, width, irqName);
-    Div.Invalidate();
+    schedule::ClockedChanged();
     portsRevision_ = irqRevision_ = ~std::uint64_t{0};
 }
 
@@ -48,16 +47,15 @@ void CTimers::FindPorts() {
 
 void CTimers::FindSources() {
     sourceIndex_.resize(timers_.size());
-    for (std::size_t i = 0; i < timers_.size(); ++i) sourceIndex_[i] = Irq.IndexOf(timers_[i].irqName);
-    irqRevision_ = Irq.GetRevision();
+    for (std::size_t i = 0; i < timers_.size(); ++i) sourceIndex_[i] = schedule::SourceIndex(timers_[i].irqName);
+    irqRevision_ = schedule::SourcesRevision();
 }
 
 void CTimers::TickTimer(std::int32_t index) {
     if (index < 0 || index >= GetCount()) return;
     // A clock the dividers do not know (the list changed since the compile) as one of theirs
     // fed by the processor clock.
-    const std::int32_t d = Div.IndexOf(timers_[static_cast<std::size_t>(index)].frequency);
-    TickTimer(index, d >= 0 ? Div.EdgeDelay(d) : 1);
+    TickTimer(index, schedule::EdgeDelay(timers_[static_cast<std::size_t>(index)].frequency));
 }
 
 // A tick of the timer's clock, as the hardware's counter takes it: the count restarts at 1
@@ -73,19 +71,19 @@ void CTimers::TickTimer(std::int32_t index, std::int32_t delay) {
     const std::uint32_t period = port.GetOutput(), count = port.GetInputValue();
     const bool work = period == 0, equal = count == period;
     const std::int32_t source = SourceIndex(static_cast<std::size_t>(index));
-    if (t.storedAt == Div.GetStepCount() - 1) {
+    if (t.storedAt == schedule::Now() - 1) {
         // The tick on the edge of a store: the strobe holds the count at 1. The store's compare
         // reaches the latch three delta cycles after the edge (the register, the port's signal,
         // the compare): a clock that rises before sees the compare of the count and period the
         // store found, which a period of 0 then clears.
         port.SetInput(1);
         const bool level = delay <= 2 ? t.periodBefore != 0 && t.countBefore == t.periodBefore : period == 1;
-        Irq.SetRequest(source, !work && level, delay);
+        schedule::SetRequest(source, !work && level, delay);
         return;
     }
     if (work || equal) port.SetInput(1);
     else port.SetInput(count + 1);
-    Irq.SetRequest(source, !work && equal, delay);
+    schedule::SetRequest(source, !work && equal, delay);
 }
 
 void CTimers::OnClockTick(const std::string& dividerName) {
@@ -99,13 +97,13 @@ void CTimers::OnPortWrite(const std::string& portName, std::uint32_t value) {
         STimer& t = timers_[i];
         if (t.name != portName) continue;
         t.running = value != 0;
-        t.storedAt = Div.GetStepCount();
+        t.storedAt = schedule::Now();
         const std::int32_t p = PortIndex(i);
         t.countBefore = p >= 0 ? Ports.At(p).GetInputValue() : 0;
         t.periodBefore = t.lastPeriod;
         t.lastPeriod = value;
         if (p >= 0) Ports.At(p).SetInput(1);
-        if (value == 0) Irq.ClearRequestAfterEdge(t.irqName);
+        if (value == 0) schedule::ClearRequestAfterEdge(t.irqName);
     }
 }
 

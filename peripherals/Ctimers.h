@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "peripherals/Schedule.h"
 
 namespace ui {
 class Grid;
@@ -43,7 +43,7 @@ public:
     // The tick of one timer, by its index; the dividers call it for the timers they drive.
     void TickTimer(std::int32_t index);
     // The same for a clock that rises `delay` delta cycles after the processor's edge (the
-    // dividers know it of their clocks: CDiv::EdgeDelay).
+    // dividers know it of their clocks: schedule::EdgeDelay).
     void TickTimer(std::int32_t index, std::int32_t delay);
 
     // --- views (main thread)
@@ -67,7 +67,7 @@ private:
     void FindPorts();
     // Its interrupt source, likewise once per change of the interrupt table.
     std::int32_t SourceIndex(std::size_t timer) {
-        if (irqRevision_ != Irq.GetRevision()) FindSources();
+        if (irqRevision_ != schedule::SourcesRevision()) FindSources();
         return sourceIndex_[timer];
     }
     void FindSources();

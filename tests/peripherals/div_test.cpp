@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/MessageBox.h"
@@ -142,6 +143,34 @@ TEST_F(DivTest, AddRefusesATakenNameAndAddQuarterAddsOnce) {
     EXPECT_TRUE(Div.Add("z4", 5, false, 8));
     EXPECT_FALSE(Div.AddQuarter("z"));
     EXPECT_EQ(Div.GetDivisor(Div.IndexOf("z4")), 5);
+}
+
+TEST_F(DivTest, TheQuarterClockIsTheFrequencyFollowedByFour) {
+    EXPECT_EQ(schedule::QuarterClock("f"), "f4");
+    const struct {
+        const char* divider;
+        const char* frequency;
+        bool quarter;
+    } cases[] = {{"f4", "f", true}, {"f", "f", false}, {"g4", "f", false}, {"ff4", "f", false},
+                 {"f44", "f4", true}, {"4", "", true}, {"f5", "f", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(schedule::IsQuarterClockOf(c.divider, c.frequency), c.quarter) << c.divider << " " << c.frequency;
+}
+
+// The schedule hands each divider the UARTs whose quarter clock it is, then its timers.
+TEST_F(DivTest, TheScheduleCollectsTheUnitsOnADivider) {
+    Uarts.AddUart("a", "f", 8, "", "IRQ_a_out");
+    Uarts.AddUart("b", "g", 8, "", "IRQ_b_out");
+    Uarts.AddUart("c", "f", 8, "", "IRQ_c_out");
+    Timers.AddTimer("t", "f4", 8, "IRQ_t");
+    std::vector<schedule::SClocked> on;
+    schedule::CollectClocked("f4", on);
+    std::vector<std::int32_t> indexes;
+    for (const auto& c : on) indexes.push_back(c.index);
+    EXPECT_EQ(indexes, (std::vector<std::int32_t>{0, 2, 0}));
+    on.clear();
+    schedule::CollectClocked("f", on);
+    EXPECT_TRUE(on.empty());  // the divider itself drives no transmitter
 }
 
 TEST_F(DivTest, ChainsSortByDivisorAndLinkToTheNearestDividingOne) {
