@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/VhdlText.h"
+#include "peripherals/Cirq.h"
 #include "peripherals/Schedule.h"
 #include "shell/Tables.h"
 #include "ui/Cp1251.h"
@@ -145,9 +146,10 @@ void CDiv::RebuildSinks(std::int64_t stepCount) {
 }
 
 void CDiv::Service() {
-    const std::int64_t now = dueAt_ - left_;
+    schedule::SSteps& steps = schedule::steps;
+    const std::int64_t now = steps.dueAt - steps.left;
     // The edge before this clock comes before its ticks.
-    schedule::ClockEdge(now);
+    Irq.ClockEdge(now);
     if (!cacheValid_) RebuildSinks(now);
     while (!dues_.empty() && dues_.front().step == now) {
         SDue due = dues_.front();
@@ -161,9 +163,9 @@ void CDiv::Service() {
         for (; i < dues_.size() && dues_[i] < due; ++i) dues_[i - 1] = dues_[i];
         dues_[i - 1] = due;
     }
-    dueAt_ = dues_.empty() ? std::numeric_limits<std::int64_t>::max() : dues_.front().step;
-    if (schedule::NeedsNextEdge()) dueAt_ = now + 1;
-    left_ = dueAt_ - now;
+    steps.dueAt = dues_.empty() ? std::numeric_limits<std::int64_t>::max() : dues_.front().step;
+    if (Irq.NeedsNextEdge()) steps.dueAt = now + 1;
+    steps.left = steps.dueAt - now;
 }
 
 // --- the divider check

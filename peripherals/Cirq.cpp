@@ -134,8 +134,6 @@ void CIRQ::SetRequestFlag(std::size_t i, bool state) {
 
 // --- simulation
 
-std::int64_t CIRQ::ClockNow() { return schedule::Now(); }
-void CIRQ::WakeDividers() { schedule::WakeNextClock(); }
 
 // A latch becomes pending at an edge at which the handler does not run; one that returned in
 // the clock before that edge still ran at it. Then what the last clock's stores cleared, and

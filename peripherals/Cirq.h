@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "peripherals/Schedule.h"
+
 namespace ui {
 class Grid;
 class Lines;
@@ -118,8 +120,8 @@ private:
     void SetRequestFlag(std::size_t i, bool state);
     void LatchRequests(std::int64_t now);
     bool Masked(std::size_t i) const;
-    static std::int64_t ClockNow();
-    static void WakeDividers();
+    static std::int64_t ClockNow() { return schedule::Now(); }
+    static void WakeDividers() { schedule::WakeNextClock(); }
     void Erase(std::size_t i);
 
     std::vector<std::string> names_;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
 #include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
@@ -47,8 +48,8 @@ void CTimers::FindPorts() {
 
 void CTimers::FindSources() {
     sourceIndex_.resize(timers_.size());
-    for (std::size_t i = 0; i < timers_.size(); ++i) sourceIndex_[i] = schedule::SourceIndex(timers_[i].irqName);
-    irqRevision_ = schedule::SourcesRevision();
+    for (std::size_t i = 0; i < timers_.size(); ++i) sourceIndex_[i] = Irq.IndexOf(timers_[i].irqName);
+    irqRevision_ = Irq.GetRevision();
 }
 
 void CTimers::TickTimer(std::int32_t index) {
@@ -78,13 +79,15 @@ void CTimers::TickTimer(std::int32_t index, std::int32_t delay) {
         // store found, which a period of 0 then clears.
         port.SetInput(1);
         const bool level = delay <= 2 ? t.periodBefore != 0 && t.countBefore == t.periodBefore : period == 1;
-        schedule::SetRequest(source, !work && level, delay);
+        Irq.SetRequest(source, !work && level, delay);
         return;
     }
     if (work || equal) port.SetInput(1);
     else port.SetInput(count + 1);
-    schedule::SetRequest(source, !work && equal, delay);
+    Irq.SetRequest(source, !work && equal, delay);
 }
+
+void CTimers::Tick(std::int32_t index, std::int32_t delay) { Timers.TickTimer(index, delay); }
 
 void CTimers::OnClockTick(const std::string& dividerName) {
     for (std::size_t i = 0; i < timers_.size(); ++i)
@@ -103,7 +106,7 @@ void CTimers::OnPortWrite(const std::string& portName, std::uint32_t value) {
         t.periodBefore = t.lastPeriod;
         t.lastPeriod = value;
         if (p >= 0) Ports.At(p).SetInput(1);
-        if (value == 0) schedule::ClearRequestAfterEdge(t.irqName);
+        if (value == 0) Irq.ClearRequestAfterEdge(t.irqName);
     }
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
-#include "peripherals/Schedule.h"
 
 namespace ui {
 class Grid;
@@ -45,6 +45,8 @@ public:
     // The same for a clock that rises `delay` delta cycles after the processor's edge (the
     // dividers know it of their clocks: schedule::EdgeDelay).
     void TickTimer(std::int32_t index, std::int32_t delay);
+    // The same of the global list: what the schedule hands the dividers (schedule::SClocked).
+    static void Tick(std::int32_t index, std::int32_t delay);
 
     // --- views (main thread)
     void ShowInGrid(ui::Grid* grid);
@@ -67,7 +69,7 @@ private:
     void FindPorts();
     // Its interrupt source, likewise once per change of the interrupt table.
     std::int32_t SourceIndex(std::size_t timer) {
-        if (irqRevision_ != schedule::SourcesRevision()) FindSources();
+        if (irqRevision_ != Irq.GetRevision()) FindSources();
         return sourceIndex_[timer];
     }
     void FindSources();

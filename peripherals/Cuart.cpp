@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "peripherals/Cdiv.h"
+#include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
 #include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
@@ -35,11 +36,11 @@ void CUarts::AddUart(const std::string& name, const std::string& freq, std::int3
 }
 
 std::int32_t CUarts::OutSource(std::size_t uart) {
-    if (irqRevision_ != schedule::SourcesRevision()) {
+    if (irqRevision_ != Irq.GetRevision()) {
         outSource_.resize(uarts_.size());
         for (std::size_t i = 0; i < uarts_.size(); ++i)
-            outSource_[i] = uarts_[i].irqOut.empty() ? -1 : schedule::SourceIndex(uarts_[i].irqOut);
-        irqRevision_ = schedule::SourcesRevision();
+            outSource_[i] = uarts_[i].irqOut.empty() ? -1 : Irq.IndexOf(uarts_[i].irqOut);
+        irqRevision_ = Irq.GetRevision();
     }
     return outSource_[uart];
 }
@@ -64,11 +65,13 @@ void CUarts::TickUart(std::int32_t index) {
     const std::int32_t before = u.counter;
     u.counter = u.work ? (u.counter + 1) & ((1 << bits) - 1) : 0;
     const bool pulse = before == u.FrameLength();
-    if (u.pulse && !pulse && !u.irqOut.empty()) schedule::Request(OutSource(static_cast<std::size_t>(index)));
+    if (u.pulse && !pulse && !u.irqOut.empty()) Irq.Request(OutSource(static_cast<std::size_t>(index)));
     u.pulse = pulse;
     if (pulse) u.work = false;
     u.step = u.work || u.pulse || u.counter != 0 ? u.counter : -1;
 }
+
+void CUarts::Tick(std::int32_t index, std::int32_t) { Uarts.TickUart(index); }
 
 bool CUarts::TxLine(std::int32_t index) const {
     std::uint32_t out = 0;

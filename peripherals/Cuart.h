@@ -49,6 +49,9 @@ public:
     // The quarter-clock tick of one UART, by its index; the dividers call it for the UARTs
     // whose quarter clock they are.
     void TickUart(std::int32_t index);
+    // The same of the global list: what the schedule hands the dividers (schedule::SClocked);
+    // the quarter clock's edge delay does not matter to the transmitter.
+    static void Tick(std::int32_t index, std::int32_t delay);
     // The level the transmitter drives on its line now: the start bit 0, the data bits from
     // the port's output register, the least significant first, and 1 otherwise; the second
     // form with the data bits from the given register value.

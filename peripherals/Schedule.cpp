@@ -15,33 +15,21 @@ bool IsQuarterClockOf(std::string_view divider, std::string_view frequency) {
            divider.compare(0, frequency.size(), frequency) == 0;
 }
 
-std::int64_t Now() { return Div.GetStepCount(); }
-
 std::int32_t EdgeDelay(const std::string& divider) {
     const std::int32_t d = Div.IndexOf(divider);
     return d >= 0 ? Div.EdgeDelay(d) : 1;
 }
 
 void ClockedChanged() { Div.Invalidate(); }
-void WakeNextClock() { Div.WakeNextClock(); }
 
 void CollectClocked(const std::string& divider, std::vector<SClocked>& into) {
     for (std::int32_t u = 0; u < Uarts.GetCount(); ++u)
         if (IsQuarterClockOf(divider, Uarts.At(u).freq))
-            into.push_back({[](std::int32_t i, std::int32_t) { Uarts.TickUart(i); }, u});
+            into.push_back({&CUarts::Tick, u});
     for (std::int32_t t = 0; t < Timers.GetCount(); ++t)
         if (Timers.At(t).frequency == divider)
-            into.push_back({[](std::int32_t i, std::int32_t delay) { Timers.TickTimer(i, delay); }, t});
+            into.push_back({&CTimers::Tick, t});
 }
-
-void ClockEdge(std::int64_t now) { Irq.ClockEdge(now); }
-bool NeedsNextEdge() { return Irq.NeedsNextEdge(); }
-
-std::uint64_t SourcesRevision() { return Irq.GetRevision(); }
-std::int32_t SourceIndex(const std::string& irqName) { return Irq.IndexOf(irqName); }
-void Request(std::int32_t source) { Irq.Request(source); }
-void SetRequest(std::int32_t source, bool state, std::int32_t delay) { Irq.SetRequest(source, state, delay); }
-void ClearRequestAfterEdge(const std::string& irqName) { Irq.ClearRequestAfterEdge(irqName); }
 
 void PortWritten(const CPort& port) {
     if (port.IsSystem() && (port.GetName() == CIRQ::kEnablePort || port.GetName() == CIRQ::kEnableLowPort))
