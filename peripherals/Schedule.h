@@ -1,12 +1,12 @@
 #pragma once
-// The dividers' schedule: the one road between the peripheral models while the processor runs.
-// The frequency dividers keep the clock (their step count, here) and tick the UARTs and timers
-// that run on their clocks, which they know only as the units this collects; the timers learn
-// their clock's edge delay here; the interrupt table reads the time and wakes the dividers
-// here; a store into a port and the processor's reset reach the masks, the UARTs, the timers
-// and the dividers through here. Only Schedule.cpp knows the models it connects. Below them
-// all stands the interrupt table: the dividers give it each clock edge, the UARTs and timers
-// their requests, and it calls none of them.
+// The dividers' schedule: the service through which the peripheral models reach one another
+// while the processor runs. The frequency dividers keep the clock (their step count, here) and
+// tick the UARTs and timers that run on their clocks, which they know only as the units this
+// collects; the timers learn their clock's edge delay here; the interrupt table reads the time
+// and wakes the dividers here; a store into a port and the processor's reset reach the masks,
+// the UARTs, the timers and the dividers through here. Only Schedule.cpp knows the models it
+// connects. The interrupt table stands below them all: the dividers give it each clock edge,
+// the UARTs and timers their requests, and it calls none of them.
 #include <cstdint>
 #include <string>
 #include <string_view>
