@@ -113,8 +113,8 @@ bool Build(benchmark::State& state, const SProgram& p) {
 }
 
 std::uint32_t CellAddress(const std::string& name) {
-    for (const CVariableWord& c : Ram.GetCells())
-        if (c.GetName() == name) return static_cast<std::uint32_t>(c.GetRamAddress());
+    for (const SRamCell& c : Ram.GetCells())
+        if (c.name == name) return static_cast<std::uint32_t>(c.address);
     return 0;
 }
 

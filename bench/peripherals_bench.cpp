@@ -20,9 +20,9 @@ void SetUpProcessor() {
     Div.Clear();
     Uarts.Clear();
     Timers.Clear();
-    Ports.Add(CPort("led", 8, false, true, false, false));
-    Ports.Add(CPort("u", 8, true, true, false, true));
-    Ports.Add(CPort("t", 8, true, true, false, true));
+    Ports.Add(CPort("led", 8, {.output = true}));
+    Ports.Add(CPort("u", 8, {.input = true, .output = true, .system = true}));
+    Ports.Add(CPort("t", 8, {.input = true, .output = true, .system = true}));
     Uarts.AddUart("u", "baud", 8, "IRQ_u_in", "IRQ_u_out");
     Timers.AddTimer("t", "tick", 8, "IRQ_t");
     Irq.Add("IRQ_u_in", 3);

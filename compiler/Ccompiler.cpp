@@ -15,7 +15,9 @@
 #include "peripherals/Cports.h"
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
+#include "peripherals/Schedule.h"
 #include "shell/Coptions.h"
+#include "shell/Page.h"
 #include "shell/Tables.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -31,7 +33,7 @@ constexpr int kMaxNesting = 1000;
 constexpr std::int32_t kMaxCells = 10000;
 constexpr std::size_t kMaxValuesText = 99999;
 constexpr std::int64_t kMaxTotalCells = 65536;
-constexpr int kLineLength = 201;  // 200 characters and a line feed
+constexpr int kLineLength = page::kLineLength + 1;  // the characters and a line feed
 // Errors listed in the message pane by one compile; the others are counted in one closing
 // line. A page of unknown words would otherwise give a message line for every two bytes of
 // the file.
@@ -95,8 +97,9 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     DeclareDividers();
     DeclareFilters();
 
-    if (Irq.CountHigh() > 0) Dictionary.AddPort(CIRQ::kEnablePort, 1, true, true, false, true);
-    if (Irq.CountLow() > 0) Dictionary.AddPort(CIRQ::kEnableLowPort, 1, true, true, false, true);
+    const SPortFlags enable{.input = true, .output = true, .system = true};
+    if (Irq.CountHigh() > 0) Dictionary.AddPort(CIRQ::kEnablePort, 1, enable);
+    if (Irq.CountLow() > 0) Dictionary.AddPort(CIRQ::kEnableLowPort, 1, enable);
 
     mainTokens_.clear();
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -507,7 +510,7 @@ void CCompiler::CheckFrequencyDividers() {
 // transmitter on a divider declares the quarter's VHDL names with its row.
 bool CCompiler::CheckQuarterClock(const std::string& where, std::int32_t row, const std::string& name,
                                   const std::string& freq, std::vector<vhdl::SObject>& objects) {
-    const std::string quarter = freq + "4";
+    const std::string quarter = schedule::QuarterClock(freq);
     const std::int32_t i = Div.IndexOf(quarter);
     if (i >= 0 && Div.GetRow(i) > 0) {
         ReportError(where, row, "Передатчику UART "_cp + Q(name) + " нужна частота "_cp + Q(quarter) + " (четверть "_cp +
@@ -661,11 +664,12 @@ void CCompiler::DeclarePorts() {
         if ((input || output) && !CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
         std::int32_t priority = 0;
         if (!CheckInterrupt(where, r, irq, Cell(g, P::kPriority, r), std::string(), priority)) continue;
+        const SPortFlags flags{.input = input, .output = output, .outputIrq = strobe};
         std::vector<vhdl::SObject> row;
-        if (input || output) row.push_back({vhdl::EName::Stem, name, vhdl::PortNames(name, input, output, strobe, true)});
+        if (input || output) row.push_back({vhdl::EName::Stem, name, vhdl::PortNames(name, flags)});
         if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
         if (!DeclareVhdlNames(where, r, row)) continue;
-        if (input || output) Dictionary.AddPort(name, width, input, output, strobe, false);
+        if (input || output) Dictionary.AddPort(name, width, flags);
         if (!irq.empty()) Irq.Add(irq, priority);
     }
 }
@@ -725,7 +729,7 @@ void CCompiler::DeclareUartOrTimer(bool uart) {
             if (!irqOut.empty()) row.push_back({vhdl::EName::Interrupt, irqOut, vhdl::InterruptNames(irqOut)});
             if (quarter && !CheckQuarterClock(where, r, name, freq, row)) continue;
             if (!DeclareVhdlNames(where, r, row)) continue;
-            Dictionary.AddPort(name, width, rx, tx, false, true);
+            Dictionary.AddPort(name, width, {.input = rx, .output = tx, .system = true});
             if (!irqIn.empty()) Irq.Add(irqIn, prioIn);
             if (!irqOut.empty()) Irq.Add(irqOut, prioOut);
             if (quarter) Div.AddQuarter(freq);
@@ -737,7 +741,7 @@ void CCompiler::DeclareUartOrTimer(bool uart) {
             std::vector<vhdl::SObject> row = {{vhdl::EName::Stem, name, vhdl::TimerNames(name)}};
             if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
             if (!DeclareVhdlNames(where, r, row)) continue;
-            Dictionary.AddPort(name, width, true, true, false, true);
+            Dictionary.AddPort(name, width, {.input = true, .output = true, .system = true});
             Irq.Add(irq, priority);
             Timers.AddTimer(name, freq, width, irq);
         }
@@ -780,9 +784,9 @@ void CCompiler::DeclareDividers() {
             continue;
         }
         if (!DeclareVhdlNames(where, r, {{vhdl::EName::Stem, name, vhdl::DelitNames(name)}})) continue;
-        Dictionary.AddPort(dividend, dataWidth, false, true, false, true);
-        Dictionary.AddPort(divisor, dataWidth, false, true, true, true);
-        Dictionary.AddPort(name, dataWidth, true, false, false, true);
+        Dictionary.AddPort(dividend, dataWidth, {.output = true, .system = true});
+        Dictionary.AddPort(divisor, dataWidth, {.output = true, .outputIrq = true, .system = true});
+        Dictionary.AddPort(name, dataWidth, {.input = true, .system = true});
         Delits.AddDelit(name);
     }
 }
@@ -804,6 +808,6 @@ void CCompiler::DeclareFilters() {
         if (!CheckClockedObject(where, row, name, freq, "Нельзя создать Фильтр с именем "_cp, true) ||
             !DeclareVhdlNames(where, row, {{vhdl::EName::Stem, name, vhdl::FilterNames(name, f.Taps())}}))
             continue;
-        Dictionary.AddPort(name, dataWidth, true, true, true, true);
+        Dictionary.AddPort(name, dataWidth, {.input = true, .output = true, .outputIrq = true, .system = true});
     }
 }

@@ -47,13 +47,6 @@ int DigitValue(char c, int radix) {
 
 bool HexPrefix(std::string_view t) { return t.size() >= 2 && t[0] == '0' && t[1] == 'x'; }
 
-std::uint32_t Bits(std::uint32_t n) {
-    if (n == 0) return 0;
-    std::uint32_t j = 1;
-    while (j < 32 && (std::uint64_t{1} << j) < n) ++j;
-    return j;
-}
-
 }  // namespace
 
 CDictionary::CDictionary() { FillStandardWords(); }
@@ -187,18 +180,6 @@ bool CDictionary::ParseValue(std::string_view text, std::int64_t& value) {
     return true;
 }
 
-bool CDictionary::ParseHex(std::string_view text, std::int32_t& value) {
-    if (text.empty()) return false;
-    std::uint32_t v = 0;
-    for (char c : text) {
-        const int d = DigitValue(c, 16);
-        if (d < 0) return false;
-        v = v * 16u + static_cast<std::uint32_t>(d);
-    }
-    value = static_cast<std::int32_t>(v);
-    return true;
-}
-
 // ---------------------------------------------------------------- changes
 
 void CDictionary::FillStandardWords() {
@@ -232,10 +213,9 @@ bool CDictionary::AddVariable(const std::string& name, std::uint8_t kind, bool d
     return true;
 }
 
-bool CDictionary::AddPort(const std::string& name, std::int32_t width, bool input, bool output, bool outputIrq,
-                          bool system) {
-    if (FindKind(name) != kKindNone || !(input || output)) return false;
-    Ports.Add(CPort(name, width, input, output, outputIrq, system));
+bool CDictionary::AddPort(const std::string& name, std::int32_t width, SPortFlags flags) {
+    if (FindKind(name) != kKindNone || !(flags.input || flags.output)) return false;
+    Ports.Add(CPort(name, width, flags));
     return true;
 }
 
@@ -340,16 +320,4 @@ std::int32_t CDictionary::AssignOpcodes() {
     }
     for (CMyWord& w : userWords_) w.Compile();
     return static_cast<std::int32_t>(Bits(static_cast<std::uint32_t>(q)));
-}
-
-std::string CDictionary::GetOpcodeLiteral(const std::string& name) const {
-    const CStandartWord* w = FindStandardWord(name);
-    if (!w) return " ошибка программы (извините..)"_cp;
-    const std::uint32_t v = static_cast<std::uint32_t>(w->GetCode().GetFirstOpcode());
-    std::uint32_t k = Rom.GetOpcodeWidth();
-    if (k > 32) k = 32;
-    std::string s = "\"";
-    for (std::uint32_t i = k; i-- > 0;) s += ((v >> i) & 1u) ? '1' : '0';
-    s += '"';
-    return s;
 }

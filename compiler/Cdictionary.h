@@ -9,11 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "compiler/Ccommandforth.h"
 #include "compiler/Ccommandstring.h"
 #include "compiler/Cmyword.h"
 #include "compiler/Cvariableword.h"
 #include "compiler/Cword.h"
+#include "core/Ccommandforth.h"
+#include "peripherals/Cport.h"
 
 class CDictionary {
 public:
@@ -57,7 +58,6 @@ public:
     // The same number as written: its digits modulo 2^32, negative when a minus sign stands
     // before them, so 4294967295 and -1 stay apart (what a data word of RAM is made from).
     static bool ParseValue(std::string_view text, std::int64_t& value);
-    static bool ParseHex(std::string_view text, std::int32_t& value);
 
     // Changes.
     void FillStandardWords();  // the 44 primitives; user words and cells emptied
@@ -65,16 +65,13 @@ public:
     bool AddUserWord(const std::string& name, std::vector<CCommandString>&& tokens);
     bool AddVariable(const std::string& name, std::uint8_t kind, bool declared, std::int32_t count,
                      const std::vector<std::int64_t>& values = {});
-    bool AddPort(const std::string& name, std::int32_t width, bool input, bool output, bool outputIrq,
-                 bool system);
+    bool AddPort(const std::string& name, std::int32_t width, SPortFlags flags);
     void MarkUsed(const std::string& name);
     // Marks every source token of a user word on its first mark (CMyWord::MarkUsed).
     void MarkTokensOf(const CMyWord& word);
     // Numbers the opcodes, gives the used cells their RAM addresses, sets the ports' addressing
     // and compiles every user word; returns the opcode width.
     std::int32_t AssignOpcodes();
-    // The opcode of a primitive as a VHDL bit string of the ROM's opcode width.
-    std::string GetOpcodeLiteral(const std::string& name) const;
 
 private:
     // Where a name stands in each list (-1: not there). One lookup answers every list.

@@ -4,10 +4,11 @@
 
 #include "compiler/Ccommandstring.h"
 #include "compiler/Cdictionary.h"
-#include "compiler/Cfunction.h"
 #include "compiler/Cmyword.h"
 #include "compiler/Cvariableword.h"
 #include "core/Calu.h"
+#include "core/Cfunction.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -31,13 +32,6 @@ CLinker::~CLinker() {
     mainTokens_.clear();
 }
 
-std::uint32_t CLinker::Bits(std::uint64_t n) {
-    if (n == 0) return 0;
-    std::uint32_t j = 1;
-    while (j < 32 && (std::uint64_t{1} << j) < n) ++j;
-    return j;
-}
-
 void CLinker::Write(std::string_view line) {
     if (output_) output_->Add(line);
 }
@@ -46,6 +40,7 @@ void CLinker::Clear() {
     romWords_.clear();
     main_.reset();
     mainTokens_.clear();
+    Program.Clear();
     Alu.ClearWords();
     Rom.Clear();
     Ram.Clear();
@@ -62,7 +57,7 @@ bool CLinker::Link(const COptions& options) {
     // Marking only; the "main" that goes into ROM is made by PlaceWords.
     CMyWord main("main", mainTokens_);
     main.MarkUsed();
-    Irq.MarkNamesUsed();
+    MarkHandlersUsed();
 
     opcodeBits_ = static_cast<std::uint32_t>(Dictionary.AssignOpcodes());
     PlaceWords();
@@ -80,8 +75,9 @@ bool CLinker::Link(const COptions& options) {
     dataAddressBits_ = Bits(dataAddresses);
 
     const std::int32_t width = options.GetDataWidth();
+    DescribeProgram();
     Alu.SetFormat(options.GetSign() != 0, width);
-    Alu.CollectUsedOperations(Dictionary.GetStandardWords());
+    Alu.CollectUsedOperations(Program);
     Yy.SetCommands(Dictionary.GetStandardWords());
     Rom.SetCommandWidths(opcodeBits_, operandBits_);
     Ram.SetDataWidth(static_cast<std::uint32_t>(width));
@@ -102,6 +98,24 @@ bool CLinker::Link(const COptions& options) {
 
     Div.BuildChains();
     return Report();
+}
+
+void CLinker::MarkHandlersUsed() {
+    // The handlers are kept although nothing calls them. A copy of the names: marking may add
+    // cells to the dictionary, and nothing of it may change the table under the walk.
+    std::vector<std::string> handlers;
+    for (std::int32_t i = 0; i < Irq.GetSourceCount(); ++i) handlers.push_back(Irq.GetName(i));
+    for (const auto& name : handlers) Dictionary.MarkUsed(name);
+}
+
+void CLinker::DescribeProgram() {
+    Program.Clear();
+    for (const CStandartWord& w : Dictionary.StandardWords()) {
+        const CCommandForth code = w.GetCode();
+        Program.SetPrimitive(OpFromName(w.GetName()), w.GetUseCount(), code.GetFirstOpcode(),
+                             code.GetCommandCount() != 0);
+    }
+    Program.SetDataAddressBits(dataAddressBits_);
 }
 
 void CLinker::PlaceWords() {
@@ -132,7 +146,7 @@ void CLinker::PlaceCells() {
     Ram.Clear();
     for (const auto& cell : Dictionary.Variables()) {
         if (cell.GetUseCount() > 0)
-            Ram.AddVariable(cell);
+            Ram.AddCell({cell.GetName(), cell.GetKind() == CWord::kConstant, cell.GetValues()});
         else if (cell.IsDeclared())
             Write(std::string("Предупреждаю, что ячейка памяти '"_cp) + cell.GetName() +
                   "' удалена из-за нечастого использования"_cp);

@@ -25,8 +25,8 @@ public:
 
     void SetErrorOutput(ui::Lines* output) { output_ = output; }
 
-    // Empties the linker's lists and the models the link fills (ALU words, ROM, RAM, both
-    // stacks, the port list). The widths stay.
+    // Empties the linker's lists and the models the link fills (the program's description,
+    // ALU words, ROM, RAM, both stacks, the port list). The widths stay.
     void Clear();
     void SetMainTokens(const std::vector<CCommandString>& tokens);
     const std::vector<CCommandString>& GetMainTokens() const;
@@ -38,10 +38,11 @@ public:
     std::uint32_t GetOpcodeWidth() const { return opcodeBits_; }
     std::uint32_t GetOperandWidth() const { return operandBits_; }
 
-    // The width rule: the least j from 1 to 32 with 2^j >= n; 0 for n = 0.
-    static std::uint32_t Bits(std::uint64_t n);
-
     // The link's steps that have names of their own.
+    void MarkHandlersUsed();
+    // What the models and the VHDL writers take of the link: the primitives' use and opcodes,
+    // the data-address width (Program).
+    void DescribeProgram();
     void PlaceWords();
     void PlaceCells();
     void BuildRom();

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccommandforth.h"
 #include "compiler/Ccommandstring.h"
 #include "compiler/Cword.h"
+#include "core/Ccommandforth.h"
 
 class CMyWord : public CWord {
 public:

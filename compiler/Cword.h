@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "compiler/Ccommandforth.h"
+#include "core/Ccommandforth.h"
 
 class CWord {
 public:

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "compiler/Cword.h"
+#include "core/Cprogram.h"
 
 CALU Alu;
 
@@ -48,17 +48,20 @@ void CALU::SetFormat(bool sign, std::int32_t width) {
 
 void CALU::ClearWords() { words_.clear(); }
 
-void CALU::CollectUsedOperations(std::vector<CStandartWord> words) {
-    for (auto& w : words)
-        if (w.GetUseCount() != 0 && IsAluWord(w.GetName())) words_.push_back(std::move(w));
+void CALU::CollectUsedOperations(const CProgram& program) {
+    for (int i = 0; i < kOpCount; ++i) {
+        const auto op = static_cast<EOp>(i);
+        if (program.Uses(op) && IsAluWord(OpName(op))) words_.push_back(op);
+    }
 }
 
 std::int32_t CALU::GetWordCount() const { return static_cast<std::int32_t>(words_.size()); }
-const std::vector<CStandartWord>& CALU::GetWords() const { return words_; }
+const std::vector<EOp>& CALU::GetWords() const { return words_; }
 
 bool CALU::IsUsed(const std::string& name) const {
-    for (const auto& w : words_)
-        if (w.GetName() == name) return true;
+    const EOp op = OpFromName(name);
+    for (EOp w : words_)
+        if (w == op) return true;
     return false;
 }
 

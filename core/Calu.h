@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-class CStandartWord;
+class CProgram;
 namespace ui {
 class Lines;
 }
@@ -45,10 +45,10 @@ public:
 
     void SetFormat(bool sign, std::int32_t width);
     void ClearWords();
-    // Appends, in the given order, the ALU words among them whose use count is not 0.
-    void CollectUsedOperations(std::vector<CStandartWord> words);
+    // Appends, in the order of the primitive table, the ALU words the program uses.
+    void CollectUsedOperations(const CProgram& program);
     std::int32_t GetWordCount() const;
-    const std::vector<CStandartWord>& GetWords() const;
+    const std::vector<EOp>& GetWords() const;
     // True when the program uses the ALU word of that name (for the VHDL emitters).
     bool IsUsed(const std::string& name) const;
     std::int32_t GetWidth() const { return width_; }
@@ -106,7 +106,7 @@ private:
     std::int32_t width_ = 0;
     bool sign_ = false;
     std::uint32_t mask_ = 0xFFFFFFFFu;
-    std::vector<CStandartWord> words_;
+    std::vector<EOp> words_;
 };
 
 extern CALU Alu;

@@ -3,19 +3,18 @@
 // vectors unsigned, so signed data get explicit sign-bit logic. Only used words appear.
 #include <string>
 
-#include "compiler/Cdictionary.h"
 #include "core/Calu.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Cstackdata.h"
-#include "core/Cyy.h"
 #include "core/VhdlText.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 
 namespace {
 
-bool Used(const char* name) { return Dictionary.GetUseCount(name) != 0; }
-std::string Code(const char* name) { return CYY::CodeLiteral(name); }
+bool Used(const char* name) { return Program.Uses(name); }
+std::string Code(const char* name) { return Program.OpcodeLiteral(name); }
 using vhdl::Num;
 // Every width and slice is a vector, also of one bit.
 std::string Downto(std::int32_t a, std::int32_t b) { return vhdl::FormatDownto(a, b); }

@@ -1,7 +1,7 @@
 #include "core/Cram.h"
 
-#include "compiler/Cvariableword.h"
 #include "core/Calu.h"
+#include "core/Crom.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/MessageBox.h"
@@ -21,9 +21,9 @@ void CRAM::Clear() {
     componentKeys_.clear();
 }
 
-void CRAM::AddVariable(CVariableWord cell) {
-    const std::int32_t next = cell.PlaceAt(static_cast<std::int32_t>(cellCount_));
-    cellCount_ = static_cast<std::uint32_t>(next);
+void CRAM::AddCell(SRamCell cell) {
+    cell.address = static_cast<std::int32_t>(cellCount_);
+    cellCount_ = static_cast<std::uint32_t>(cell.address + cell.GetCellCount());
     cells_.push_back(std::move(cell));
 }
 
@@ -32,7 +32,7 @@ void CRAM::BuildImage() {
     // count, where the ports' addresses begin.
     owner_.assign(cellCount_, -1);
     for (std::size_t i = 0; i < cells_.size(); ++i) {
-        const auto base = static_cast<std::uint32_t>(cells_[i].GetRamAddress());
+        const auto base = static_cast<std::uint32_t>(cells_[i].address);
         for (std::int32_t k = 0; k < cells_[i].GetCellCount(); ++k) {
             const std::uint32_t a = base + static_cast<std::uint32_t>(k);
             if (a < cellCount_ && owner_[a] < 0) owner_[a] = static_cast<std::int32_t>(i);
@@ -40,31 +40,25 @@ void CRAM::BuildImage() {
     }
     constant_.assign(cellCount_, 0);
     for (std::uint32_t a = 0; a < cellCount_; ++a)
-        constant_[a] = owner_[a] >= 0 && cells_[static_cast<std::size_t>(owner_[a])].GetKind() == CWord::kConstant;
+        constant_[a] = owner_[a] >= 0 && cells_[static_cast<std::size_t>(owner_[a])].constant;
     initial_.assign(cellCount_, 0);
     for (std::uint32_t a = 0; a < cellCount_; ++a) {
-        std::int64_t x = 0;
-        if (owner_[a] >= 0 &&
-            cells_[static_cast<std::size_t>(owner_[a])].GetInitialValue(static_cast<std::int32_t>(a), x))
-            initial_[a] = Alu.FromInteger(x);
+        if (owner_[a] < 0) continue;
+        const SRamCell& cell = cells_[static_cast<std::size_t>(owner_[a])];
+        initial_[a] = Alu.FromInteger(cell.values[a - static_cast<std::uint32_t>(cell.address)]);
     }
     current_ = initial_;
 }
 
-std::uint32_t CRAM::GetAddressBits() const {
-    if (cellCount_ == 0) return 0;
-    std::uint32_t e = 1;
-    while (e < 32 && (std::uint64_t{1} << e) < cellCount_) ++e;
-    return e;
-}
+std::uint32_t CRAM::GetAddressBits() const { return Bits(cellCount_); }
 
 std::int32_t CRAM::OwnerOf(std::uint32_t address) const {
     return address < owner_.size() ? owner_[address] : -1;
 }
 
 void CRAM::WarnConstant(std::uint32_t address) const {
-    const CVariableWord& cell = cells_[static_cast<std::size_t>(OwnerOf(address))];
-    ui::MessageBox(std::string("Изменена константа '"_cp) + cell.GetName() + "'", "ОЗУ"_cp,
+    const SRamCell& cell = cells_[static_cast<std::size_t>(OwnerOf(address))];
+    ui::MessageBox(std::string("Изменена константа '"_cp) + cell.name + "'", "ОЗУ"_cp,
                    ui::MB_TASKMODAL | ui::MB_ICONERROR | ui::MB_OK);
 }
 
@@ -76,10 +70,9 @@ void CRAM::Reset(bool refresh) {
 std::string CRAM::GetCellName(std::uint32_t address) const {
     const std::int32_t owner = OwnerOf(address);
     if (owner < 0) return {};
-    const CVariableWord& cell = cells_[static_cast<std::size_t>(owner)];
-    if (cell.GetCellCount() <= 1) return cell.GetName();
-    return cell.GetName() + "_" +
-           std::to_string(address - static_cast<std::uint32_t>(cell.GetRamAddress()));
+    const SRamCell& cell = cells_[static_cast<std::size_t>(owner)];
+    if (cell.GetCellCount() <= 1) return cell.name;
+    return cell.name + "_" + std::to_string(address - static_cast<std::uint32_t>(cell.address));
 }
 
 void CRAM::ShowInGrid(ui::Grid* grid) {

@@ -10,11 +10,20 @@
 
 #include "core/Calu.h"
 
-class CVariableWord;
 namespace ui {
 class Grid;
 class Lines;
 }  // namespace ui
+
+// A placed RAM cell as the link hands it over: a variable of one or more cells, or a constant
+// (one cell), with its initial values as written (the RAM makes the data words of them).
+struct SRamCell {
+    std::string name;
+    bool constant = false;
+    std::vector<std::int64_t> values;  // one per cell
+    std::int32_t address = 0;          // set when it is placed
+    std::int32_t GetCellCount() const { return static_cast<std::int32_t>(values.size()); }
+};
 
 class CRAM {
 public:
@@ -26,13 +35,13 @@ public:
     // Empties the cells, both images and the component registry; keeps the width, the radix,
     // the block split, the INIT strings and the grid.
     void Clear();
-    void AddVariable(CVariableWord cell);  // at the next free address
+    void AddCell(SRamCell cell);  // at the next free address
     void BuildImage();                      // appends both images from the placed cells
     std::uint32_t GetCellCount() const { return cellCount_; }
     void SetDataWidth(std::uint32_t width) { width_ = width; }
     std::uint32_t GetDataWidth() const { return width_; }
     std::uint32_t GetAddressBits() const;
-    const std::vector<CVariableWord>& GetCells() const { return cells_; }
+    const std::vector<SRamCell>& GetCells() const { return cells_; }
     const std::vector<std::uint32_t>& GetImage() const { return current_; }
     const std::vector<std::uint32_t>& GetInitialImage() const { return initial_; }
 
@@ -88,7 +97,7 @@ private:
     std::int32_t OwnerOf(std::uint32_t address) const;
     void WarnConstant(std::uint32_t address) const;
 
-    std::vector<CVariableWord> cells_;
+    std::vector<SRamCell> cells_;
     std::vector<std::uint32_t> initial_;
     std::vector<std::uint32_t> current_;
     std::vector<std::int32_t> owner_;     // by address: index into cells_

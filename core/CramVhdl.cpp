@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "compiler/Clinker.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
@@ -175,7 +175,7 @@ void CRAM::WriteVhdlDeclarations(ui::Lines& memo) {
     nHigh_ = wHigh_ != 0 ? BlockCount(n, GetBlockDepth(static_cast<std::int32_t>(wHigh_))) : 0;
 
     const std::uint32_t W = width_;
-    const std::uint32_t dab = Linker.GetDataAddressBits();
+    const std::uint32_t dab = Program.GetDataAddressBits();
     for (int part = 0; part < 2; ++part) {
         const std::uint32_t w = part == 0 ? wLow_ : wHigh_;
         const std::uint32_t blocks = part == 0 ? nLow_ : nHigh_;
@@ -228,7 +228,7 @@ void CRAM::WriteVhdlBody(ui::Lines& memo) {
     const std::int32_t W = static_cast<std::int32_t>(width_);
     const std::int32_t wl = static_cast<std::int32_t>(wLow_);
     const std::int32_t wh = static_cast<std::int32_t>(wHigh_);
-    const std::int32_t dab = static_cast<std::int32_t>(Linker.GetDataAddressBits());
+    const std::int32_t dab = static_cast<std::int32_t>(Program.GetDataAddressBits());
     const std::int32_t r = static_cast<std::int32_t>(GetAddressBits());
     if (W < wl && nLow_ != 0)
         memo.Add("   tv_ram_di_low <= (" + vhdl::FormatZeros(wl - W) + " & tv_stack_data(1)" +
@@ -286,7 +286,7 @@ static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::u
     const std::int32_t W = static_cast<std::int32_t>(ram.GetDataWidth());
     const std::int32_t wl = static_cast<std::int32_t>(wLowU);
     const std::int32_t wh = static_cast<std::int32_t>(wHighU);
-    const std::int32_t dab = static_cast<std::int32_t>(Linker.GetDataAddressBits());
+    const std::int32_t dab = static_cast<std::int32_t>(Program.GetDataAddressBits());
     const std::int32_t r = static_cast<std::int32_t>(ram.GetAddressBits());
     const std::string vz = dab > r ? "tv_vz_ram" : "tv_vz";
     const char* R = chip == kSpartan3 ? "SSR" : "RST";

@@ -1,7 +1,7 @@
 #include "core/Crom.h"
 
-#include "compiler/Cfunction.h"
 #include "core/Calu.h"
+#include "core/Cfunction.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/MessageBox.h"
@@ -9,13 +9,6 @@
 CROM Rom;
 
 namespace {
-
-std::uint32_t BitsFor(std::uint64_t n) {
-    if (n == 0) return 0;
-    std::uint32_t j = 1;
-    while (j < 32 && (std::uint64_t{1} << j) < n) ++j;
-    return j;
-}
 
 std::uint32_t ShiftRight(std::uint32_t v, std::uint32_t by) { return by >= 32 ? 0u : v >> by; }
 std::uint32_t ShiftLeft(std::uint32_t v, std::uint32_t by) { return by >= 32 ? 0u : v << by; }
@@ -66,7 +59,7 @@ void CROM::AddFunction(CFunction function) {
     const std::int32_t start = static_cast<std::int32_t>(size_);
     const std::int32_t next = function.PlaceAt(start);
     size_ = next > start ? static_cast<std::uint32_t>(next) : size_;
-    addressBits_ = BitsFor(size_);
+    addressBits_ = Bits(size_);
     functions_.push_back(std::move(function));
     const std::size_t added = functions_.size() - 1;
     const std::vector<CCommandForth>& body = functions_.back().GetBody();

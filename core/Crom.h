@@ -32,6 +32,17 @@ class Lines;
 //
 // Example: k1 = 5, k2 = 10, h = 8: CALL (opcode 1) to 0x123 is P = 0x923, ROM[a] = 0x09,
 // ROM[a+1] = 0x23; a one-word command with opcode 7 is P = 0x3800, ROM[a] = 0x38.
+//
+// Every width of the image follows one rule: the bits that number n things, Bits(n).
+
+// The least j from 1 to 32 with 2^j >= n; 0 for n = 0.
+constexpr std::uint32_t Bits(std::uint64_t n) {
+    if (n == 0) return 0;
+    std::uint32_t j = 1;
+    while (j < 32 && (std::uint64_t{1} << j) < n) ++j;
+    return j;
+}
+
 struct SCommandFormat {
     std::uint32_t k1 = 0;  // opcode bits
     std::uint32_t k2 = 0;  // operand bits

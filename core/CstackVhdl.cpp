@@ -3,19 +3,18 @@
 // one enable for all its cells. Only the commands the program uses appear.
 #include <string>
 
-#include "compiler/Cdictionary.h"
 #include "core/Calu.h"
+#include "core/Cprogram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
-#include "core/Cyy.h"
 #include "core/VhdlText.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 
 namespace {
 
-bool Used(const char* name) { return Dictionary.GetUseCount(name) != 0; }
-std::string Code(const char* name) { return CYY::CodeLiteral(name); }
+bool Used(const char* name) { return Program.Uses(name); }
+std::string Code(const char* name) { return Program.OpcodeLiteral(name); }
 using vhdl::Num;
 std::string Downto(std::int32_t a, std::int32_t b) { return vhdl::FormatDownto(a, b); }
 

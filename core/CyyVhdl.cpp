@@ -3,8 +3,7 @@
 // return and internal reset strobes every other block uses.
 #include <string>
 
-#include "compiler/Cdictionary.h"
-#include "compiler/Clinker.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -16,7 +15,7 @@
 
 namespace {
 
-bool Used(const char* name) { return Dictionary.GetUseCount(name) != 0; }
+bool Used(const char* name) { return Program.Uses(name); }
 std::string L(const char* name) { return CYY::CodeLiteral(name); }
 // Widths and slices that are vectors, also of one bit.
 std::string V(std::int32_t a, std::int32_t b) { return vhdl::FormatDownto(a, b); }
@@ -36,10 +35,10 @@ std::string JoinUsed(std::initializer_list<const char*> names) {
 
 }  // namespace
 
-std::string CYY::CodeLiteral(const std::string& name) { return Dictionary.GetOpcodeLiteral(name); }
+std::string CYY::CodeLiteral(const std::string& name) { return Program.OpcodeLiteral(name); }
 
 void CYY::WriteVhdlDeclarations(ui::Lines& memo) {
-    const std::int32_t dab = static_cast<std::int32_t>(Linker.GetDataAddressBits());
+    const std::int32_t dab = static_cast<std::int32_t>(Program.GetDataAddressBits());
     const std::int32_t k1 = static_cast<std::int32_t>(Rom.GetOpcodeWidth());
     const std::int32_t k2 = static_cast<std::int32_t>(Rom.GetOperandWidth());
     const std::int32_t rab = static_cast<std::int32_t>(Rom.GetAddressBits());
@@ -57,7 +56,7 @@ void CYY::WriteVhdlDeclarations(ui::Lines& memo) {
 }
 
 void CYY::WriteVhdlBody(ui::Lines& memo) {
-    const std::int32_t dab = static_cast<std::int32_t>(Linker.GetDataAddressBits());
+    const std::int32_t dab = static_cast<std::int32_t>(Program.GetDataAddressBits());
     const std::int32_t k2 = static_cast<std::int32_t>(Rom.GetOperandWidth());
     const std::int32_t rab = static_cast<std::int32_t>(Rom.GetAddressBits());
     const std::int32_t rw = StackReturn.GetWidth();

@@ -41,8 +41,8 @@ bool IsOuterName(std::string_view l) {
 // The interrupt-enable ports are system ports of the port list that the compile adds itself.
 bool IsEnablePortName(std::string_view l) {
     static const Identifiers ids = [] {
-        Identifiers v = PortNames(CIRQ::kEnablePort, true, true, false, false);
-        Append(v, PortNames(CIRQ::kEnableLowPort, true, true, false, false));
+        Identifiers v = PortNames(CIRQ::kEnablePort, {.input = true, .output = true, .system = true});
+        Append(v, PortNames(CIRQ::kEnableLowPort, {.input = true, .output = true, .system = true}));
         return v;
     }();
     return std::find(ids.begin(), ids.end(), l) != ids.end();
@@ -90,17 +90,17 @@ std::string Q(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // --- what the emitters write
 
-Identifiers PortNames(const std::string& n, bool input, bool output, bool strobe, bool tablePort) {
+Identifiers PortNames(const std::string& n, SPortFlags flags) {
     Identifiers ids;
-    if (input) ids.push_back(n + "_in");
-    if (input && tablePort) {
+    if (flags.input) ids.push_back(n + "_in");
+    if (flags.input && !flags.system) {
         ids.push_back(n + "_irq");
         ids.push_back("p_port_" + n + "_irq");
     }
-    if (output) {
+    if (flags.output) {
         ids.push_back(n + "_out");
         ids.push_back("tv_" + n + "_out");
-        if (strobe) ids.push_back(n + "_out_irq");
+        if (flags.outputIrq) ids.push_back(n + "_out_irq");
     }
     return ids;
 }
@@ -114,7 +114,7 @@ Identifiers DividerNames(const std::string& n, bool output) {
 }
 
 Identifiers UartNames(const std::string& n, bool receiver, bool transmitter) {
-    Identifiers ids = PortNames(n, receiver, transmitter, false, false);
+    Identifiers ids = PortNames(n, {.input = receiver, .output = transmitter, .system = true});
     if (receiver) {
         for (const char* s : {"_rx", "_st_work_in", "_work_in", "_in_irq", "_internal_clk_in"}) ids.push_back(n + s);
         for (const char* s : {"0", "1", "2", "3", "4", "_irq"}) ids.push_back("p_uart_" + n + "_in" + s);
@@ -128,16 +128,16 @@ Identifiers UartNames(const std::string& n, bool receiver, bool transmitter) {
 }
 
 Identifiers TimerNames(const std::string& n) {
-    Identifiers ids = PortNames(n, true, true, false, false);
+    Identifiers ids = PortNames(n, {.input = true, .output = true, .system = true});
     Append(ids, {"tv_" + n + "_new", n + "_irq", n + "_work", "p_timer_" + n + "_in", "p_timer_new" + n,
                  "p_timer_" + n + "_irq"});
     return ids;
 }
 
 Identifiers DelitNames(const std::string& n) {
-    Identifiers ids = PortNames(n + "1", false, true, false, false);
-    Append(ids, PortNames(n + "2", false, true, true, false));
-    Append(ids, PortNames(n, true, false, false, false));
+    Identifiers ids = PortNames(n + "1", {.output = true, .system = true});
+    Append(ids, PortNames(n + "2", {.output = true, .outputIrq = true, .system = true}));
+    Append(ids, PortNames(n, {.input = true, .system = true}));
     for (const char* s : {"_i3_pr", "_i1_pr", "_i2_pr", "_de", "_res", "_dt", "_work", "_run", "_bm", "_end_work", "_st"})
         ids.push_back(n + s);
     for (const char* s : {"run", "work", "end_work", "st", "de", "res", "dt", "o"}) ids.push_back("p_" + n + s);
@@ -145,7 +145,7 @@ Identifiers DelitNames(const std::string& n) {
 }
 
 Identifiers FilterNames(const std::string& n, std::int32_t taps) {
-    Identifiers ids = PortNames(n, true, true, true, false);
+    Identifiers ids = PortNames(n, {.input = true, .output = true, .outputIrq = true, .system = true});
     const std::string f = "filter" + n;
     for (const char* s : {"inm", "outm", "inp", "inz", "outz", "addm1", "addm2", "addm3", "addm4", "addm5", "addm7",
                           "addm", "addm6", "addm61", "addm62", "addm8", "addp1", "addp2", "addp3", "addp", "addpbm",

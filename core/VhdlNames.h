@@ -16,13 +16,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "peripherals/Cport.h"
+
 namespace vhdl {
 
 using Identifiers = std::vector<std::string>;
 
 // A port of the port list, the system ports of UARTs, timers and coprocessors included. An
 // input port of the ports table may get an interrupt pin and its latch.
-Identifiers PortNames(const std::string& name, bool input, bool output, bool strobe, bool tablePort);
+Identifiers PortNames(const std::string& name, SPortFlags flags);
 Identifiers InterruptNames(const std::string& name);
 // A frequency divider, whatever its divisor.
 Identifiers DividerNames(const std::string& name, bool output);

@@ -10,8 +10,7 @@
 
 #include "core/VhdlText.h"
 #include "peripherals/Cirq.h"
-#include "peripherals/Ctimers.h"
-#include "peripherals/Cuart.h"
+#include "peripherals/Schedule.h"
 #include "shell/Tables.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -60,11 +59,12 @@ bool CDiv::Add(const std::string& name, std::int32_t divisor, bool output, std::
 bool CDiv::AddQuarter(const std::string& name) {
     std::int32_t i = IndexOf(name);
     if (i < 0) return false;
-    const std::int32_t q = IndexOf(name + "4");
+    const std::string quarterName = schedule::QuarterClock(name);
+    const std::int32_t q = IndexOf(quarterName);
     if (q >= 0) return rows_[static_cast<std::size_t>(q)] == 0;  // another transmitter's, or a grid row's
     std::int64_t quarter = 4 * static_cast<std::int64_t>(divisors_[static_cast<std::size_t>(i)]);
     if (quarter > std::numeric_limits<std::int32_t>::max()) quarter = std::numeric_limits<std::int32_t>::max();
-    Add(name + "4", static_cast<std::int32_t>(quarter), false);
+    Add(quarterName, static_cast<std::int32_t>(quarter), false);
     rows_.back() = 0;
     return true;
 }
@@ -130,14 +130,8 @@ void CDiv::RebuildSinks(std::int64_t stepCount) {
     sinks_.clear();
     actions_.clear();
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        const std::string& d = names_[i];
         const auto first = static_cast<std::int32_t>(actions_.size());
-        for (std::int32_t u = 0; u < Uarts.GetCount(); ++u) {
-            const std::string& f = Uarts.At(u).freq;
-            if (d.size() == f.size() + 1 && d.back() == '4' && d.compare(0, f.size(), f) == 0) actions_.push_back({true, u});
-        }
-        for (std::int32_t t = 0; t < Timers.GetCount(); ++t)
-            if (Timers.At(t).frequency == d) actions_.push_back({false, t});
+        schedule::CollectClocked(names_[i], actions_);
         const auto count = static_cast<std::int32_t>(actions_.size()) - first;
         if (count == 0) continue;
         const std::int64_t full = fullDivisors_[i];
@@ -152,7 +146,8 @@ void CDiv::RebuildSinks(std::int64_t stepCount) {
 }
 
 void CDiv::Service() {
-    const std::int64_t now = dueAt_ - left_;
+    schedule::SSteps& steps = schedule::steps;
+    const std::int64_t now = steps.dueAt - steps.left;
     // The edge before this clock comes before its ticks.
     Irq.ClockEdge(now);
     if (!cacheValid_) RebuildSinks(now);
@@ -160,18 +155,17 @@ void CDiv::Service() {
         SDue due = dues_.front();
         const SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
         for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
-            const SAction& a = actions_[static_cast<std::size_t>(k)];
-            if (a.uart) Uarts.TickUart(a.index);
-            else Timers.TickTimer(a.index, s.delay);
+            const schedule::SClocked& a = actions_[static_cast<std::size_t>(k)];
+            a.tick(a.index, s.delay);
         }
         due.step += s.fullDivisor;
         std::size_t i = 1;
         for (; i < dues_.size() && dues_[i] < due; ++i) dues_[i - 1] = dues_[i];
         dues_[i - 1] = due;
     }
-    dueAt_ = dues_.empty() ? std::numeric_limits<std::int64_t>::max() : dues_.front().step;
-    if (Irq.NeedsNextEdge()) dueAt_ = now + 1;
-    left_ = dueAt_ - now;
+    steps.dueAt = dues_.empty() ? std::numeric_limits<std::int64_t>::max() : dues_.front().step;
+    if (Irq.NeedsNextEdge()) steps.dueAt = now + 1;
+    steps.left = steps.dueAt - now;
 }
 
 // --- the divider check

@@ -2,10 +2,12 @@
 // The frequency dividers: named clocks derived from the processor clock by integer ratios.
 // The divider check builds them from the dividers' grid; the UART pass adds the transmitters'
 // quarter clocks; the link orders and chains them; the simulator ticks the UARTs and timers
-// that run on them.
+// that run on them, which it knows only through the schedule (peripherals/Schedule.h).
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "peripherals/Schedule.h"
 
 namespace ui {
 class Grid;
@@ -17,8 +19,9 @@ public:
     // Columns of the dividers' grid (row 0 is the header).
     CDiv() = default;
     ~CDiv();
-    CDiv(const CDiv&) = default;
-    CDiv& operator=(const CDiv&) = default;
+    // One list: its step count is the schedule's.
+    CDiv(const CDiv&) = delete;
+    CDiv& operator=(const CDiv&) = delete;
 
     void Clear();
     // row: the divider's row of the grid; 0 (the default) takes its place in the list, from 1.
@@ -35,23 +38,17 @@ public:
     }
     // The same in two halves, for a caller that takes the clock's short road when it can: the
     // count, true when a divider is due at this clock, and then the ticks of those due.
-    bool CountDown() { return --left_ == 0; }
+    bool CountDown() { return --schedule::steps.left == 0; }
     void Service();
     // The clocks that can pass before the next at which a divider is due, and those clocks
     // counted off at once (a run of many clocks that has nothing due).
-    std::int64_t ClocksBeforeDue() const { return left_ - 1; }
-    void CountOff(std::int64_t clocks) { left_ -= clocks; }
+    std::int64_t ClocksBeforeDue() const { return schedule::steps.left - 1; }
+    void CountOff(std::int64_t clocks) { schedule::steps.left -= clocks; }
     // The UARTs or the timers changed: which dividers drive which is looked at again.
     void Invalidate() { ServiceAt(GetStepCount() + 1); }
     // The interrupt table holds a request that becomes pending at a clock edge: the next clock
     // is serviced, so that the table sees that edge first.
-    void WakeNextClock() {
-        // The ticks due stay as they are: only the service comes sooner.
-        if (left_ > 1) {
-            dueAt_ = GetStepCount() + 1;
-            left_ = 1;
-        }
-    }
+    void WakeNextClock() { schedule::WakeNextClock(); }
     // The processor's reset (and QUIT, which resets it for a clock): the divided clocks start
     // again from their reset state, the next clock being the first after it.
     void Restart() {
@@ -87,7 +84,7 @@ public:
     bool GetOutput(std::int32_t i) const { return outputs_[static_cast<std::size_t>(i)] != 0; }
     // The grid row a divider came from; 0 for a quarter clock.
     std::int32_t GetRow(std::int32_t i) const { return rows_[static_cast<std::size_t>(i)]; }
-    std::int64_t GetStepCount() const { return dueAt_ - left_; }
+    std::int64_t GetStepCount() const { return schedule::Now(); }
     std::int32_t IndexOf(const std::string& name) const;
     // The clock after the reset (from 1) at which divider i first ticks: in hardware the first
     // rising edge of its divided clock falls on the edge before that clock.
@@ -108,10 +105,6 @@ private:
         std::int32_t count;
         std::int32_t delay;  // EdgeDelay of the divider
     };
-    struct SAction {
-        bool uart;  // else a timer
-        std::int32_t index;
-    };
     struct SDue {
         std::int64_t step;
         std::int32_t sink;
@@ -122,14 +115,12 @@ private:
     // The next Service at that step count, with the sinks looked at again.
     void ServiceAt(std::int64_t stepCount) {
         cacheValid_ = false;
-        left_ = 1;
-        dueAt_ = stepCount;
+        schedule::steps.left = 1;
+        schedule::steps.dueAt = stepCount;
     }
 
-    // The step count is dueAt_ - left_: the count of the next Service, and the steps left until
-    // then.
-    std::int64_t dueAt_ = 1;
-    std::int64_t left_ = 1;
+    // The step count itself is the schedule's (schedule::steps): one clock for the whole
+    // processor, which the interrupt table and the timers read too.
     std::int64_t origin_ = 0;  // the step count at the last reset
     std::vector<std::string> names_;
     std::vector<std::int32_t> divisors_;
@@ -140,7 +131,7 @@ private:
 
     std::vector<SDue> dues_;
     std::vector<SSink> sinks_;
-    std::vector<SAction> actions_;
+    std::vector<schedule::SClocked> actions_;
     bool cacheValid_ = false;
 };
 

@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "compiler/Cdictionary.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
-#include "peripherals/Cdiv.h"
 #include "peripherals/Cports.h"
+#include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -75,12 +74,6 @@ bool CIRQ::Has(const std::string& name) const { return IndexOf(name) >= 0; }
 
 // --- link time
 
-void CIRQ::MarkNamesUsed() const {
-    // A copy: marking runs through the dictionary, which must not see the table change under it.
-    std::vector<std::string> names = names_;
-    for (const auto& n : names) Dictionary.MarkUsed(n);
-}
-
 void CIRQ::ResolveVectors() {
     // The vector goes to the source being walked, not to the first source of its name: two
     // sources of one name (a port "x_in" and a UART "x" both make "IRQ_x_in") would otherwise
@@ -141,8 +134,6 @@ void CIRQ::SetRequestFlag(std::size_t i, bool state) {
 
 // --- simulation
 
-std::int64_t CIRQ::ClockNow() { return Div.GetStepCount(); }
-void CIRQ::WakeDividers() { Div.WakeNextClock(); }
 
 // A latch becomes pending at an edge at which the handler does not run; one that returned in
 // the clock before that edge still ran at it. Then what the last clock's stores cleared, and

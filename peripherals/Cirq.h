@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "peripherals/Schedule.h"
+
 namespace ui {
 class Grid;
 class Lines;
@@ -34,8 +36,7 @@ public:
     bool Has(const std::string& name) const;
 
     // --- link time
-    void MarkNamesUsed() const;  // through the dictionary, so the handlers are kept
-    void ResolveVectors();       // drops the sources without a handler in ROM
+    void ResolveVectors();  // drops the sources without a handler in ROM
     void SetVector(const std::string& name, std::uint32_t address);
     void Remove(const std::string& name);
     std::int32_t GetSourceCount() const { return static_cast<std::int32_t>(names_.size()); }
@@ -119,8 +120,8 @@ private:
     void SetRequestFlag(std::size_t i, bool state);
     void LatchRequests(std::int64_t now);
     bool Masked(std::size_t i) const;
-    static std::int64_t ClockNow();
-    static void WakeDividers();
+    static std::int64_t ClockNow() { return schedule::Now(); }
+    static void WakeDividers() { schedule::WakeNextClock(); }
     void Erase(std::size_t i);
 
     std::vector<std::string> names_;

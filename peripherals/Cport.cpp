@@ -14,11 +14,11 @@ std::uint32_t MaskOf(std::int32_t width) {
 
 }  // namespace
 
-CPort::CPort(std::string name, std::int32_t width, bool input, bool output, bool outputIrq, bool system)
-    : hasInput_(input),
-      hasOutput_(output),
-      hasOutputIrq_(outputIrq),
+CPort::CPort(std::string name, std::int32_t width, SPortFlags flags)
+    : hasInput_(flags.input),
+      hasOutput_(flags.output),
+      hasOutputIrq_(flags.outputIrq),
       name_(std::move(name)),
-      system_(system),
+      system_(flags.system),
       width_(width),
       mask_(MaskOf(width)) {}

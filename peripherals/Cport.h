@@ -4,9 +4,17 @@
 #include <cstdint>
 #include <string>
 
+// What a port has, named where it is made: CPort("led", 8, {.output = true}).
+struct SPortFlags {
+    bool input = false;
+    bool output = false;
+    bool outputIrq = false;  // the output's write strobe, "_out_irq"
+    bool system = false;     // made by the compile for a UART, timer, coprocessor or the interrupts
+};
+
 class CPort {
 public:
-    CPort(std::string name, std::int32_t width, bool input, bool output, bool outputIrq, bool system);
+    CPort(std::string name, std::int32_t width, SPortFlags flags);
 
     // The value a fetch reads: the input when the port has one, else the output register.
     // (Inline: the simulator reads and writes ports at every clock.)

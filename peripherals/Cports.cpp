@@ -2,16 +2,14 @@
 
 #include <cstdio>
 
-#include "compiler/Ccommandforth.h"
-#include "compiler/Clinker.h"
 #include "core/Calu.h"
+#include "core/Ccommandforth.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
-#include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
-#include "peripherals/Ctimers.h"
-#include "peripherals/Cuart.h"
+#include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -98,21 +96,16 @@ CCommandForth CPorts::GetCode(const std::string& name) const {
 void CPorts::WriteAt(std::uint32_t index, std::uint32_t value) {
     CPort& p = ports_[index];
     p.SetOutput(value);
-    if (p.IsSystem() && (p.GetName() == CIRQ::kEnablePort || p.GetName() == CIRQ::kEnableLowPort)) {
-        // A masking port reads back its register.
+    // A masking port reads back its register.
+    if (p.IsSystem() && (p.GetName() == CIRQ::kEnablePort || p.GetName() == CIRQ::kEnableLowPort))
         p.SetInput(p.GetOutput());
-        Irq.MasksChanged();
-    }
-    Uarts.OnPortWrite(p.GetName());
-    Timers.OnPortWrite(p.GetName(), p.GetOutput());
+    schedule::PortWritten(p);
 }
 
 // The processor's reset, also the clock of it that QUIT makes: the peripherals start again.
 void CPorts::Reset() {
     for (auto& p : ports_) p.ResetValues();
-    Uarts.Reset();
-    Timers.Reset();
-    Div.Restart();
+    schedule::Restart();
 }
 
 bool CPorts::GetValue(const std::string& name, std::uint32_t& value) const {
@@ -333,7 +326,7 @@ void CPorts::WriteVhdlBody(ui::Lines& memo) const {
 
 std::string CPorts::AddressLiteralAt(std::int32_t index) const {
     std::uint32_t v = base_ + static_cast<std::uint32_t>(index);
-    std::uint32_t n = Linker.GetDataAddressBits();
+    std::uint32_t n = Program.GetDataAddressBits();
     std::string s = "\"";
     for (std::uint32_t k = n; k-- > 0;) s += (k < 32 && ((v >> k) & 1u)) ? '1' : '0';
     s += '"';

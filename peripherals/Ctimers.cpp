@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -18,14 +18,14 @@ CTimers::~CTimers() { timers_.clear(); }  // not Clear: the dividers may be gone
 
 void CTimers::Clear() {
     timers_.clear();
-    Div.Invalidate();
+    schedule::ClockedChanged();
     portsRevision_ = irqRevision_ = ~std::uint64_t{0};
 }
 
 void CTimers::AddTimer(const std::string& name, const std::string& frequency, std::int32_t width,
                        const std::string& irqName) {
     timers_.emplace_back(name, frequency, width, irqName);
-    Div.Invalidate();
+    schedule::ClockedChanged();
     portsRevision_ = irqRevision_ = ~std::uint64_t{0};
 }
 
@@ -56,8 +56,7 @@ void CTimers::TickTimer(std::int32_t index) {
     if (index < 0 || index >= GetCount()) return;
     // A clock the dividers do not know (the list changed since the compile) as one of theirs
     // fed by the processor clock.
-    const std::int32_t d = Div.IndexOf(timers_[static_cast<std::size_t>(index)].frequency);
-    TickTimer(index, d >= 0 ? Div.EdgeDelay(d) : 1);
+    TickTimer(index, schedule::EdgeDelay(timers_[static_cast<std::size_t>(index)].frequency));
 }
 
 // A tick of the timer's clock, as the hardware's counter takes it: the count restarts at 1
@@ -73,7 +72,7 @@ void CTimers::TickTimer(std::int32_t index, std::int32_t delay) {
     const std::uint32_t period = port.GetOutput(), count = port.GetInputValue();
     const bool work = period == 0, equal = count == period;
     const std::int32_t source = SourceIndex(static_cast<std::size_t>(index));
-    if (t.storedAt == Div.GetStepCount() - 1) {
+    if (t.storedAt == schedule::Now() - 1) {
         // The tick on the edge of a store: the strobe holds the count at 1. The store's compare
         // reaches the latch three delta cycles after the edge (the register, the port's signal,
         // the compare): a clock that rises before sees the compare of the count and period the
@@ -88,6 +87,8 @@ void CTimers::TickTimer(std::int32_t index, std::int32_t delay) {
     Irq.SetRequest(source, !work && equal, delay);
 }
 
+void CTimers::Tick(std::int32_t index, std::int32_t delay) { Timers.TickTimer(index, delay); }
+
 void CTimers::OnClockTick(const std::string& dividerName) {
     for (std::size_t i = 0; i < timers_.size(); ++i)
         if (timers_[i].frequency == dividerName) TickTimer(static_cast<std::int32_t>(i));
@@ -99,7 +100,7 @@ void CTimers::OnPortWrite(const std::string& portName, std::uint32_t value) {
         STimer& t = timers_[i];
         if (t.name != portName) continue;
         t.running = value != 0;
-        t.storedAt = Div.GetStepCount();
+        t.storedAt = schedule::Now();
         const std::int32_t p = PortIndex(i);
         t.countBefore = p >= 0 ? Ports.At(p).GetInputValue() : 0;
         t.periodBefore = t.lastPeriod;

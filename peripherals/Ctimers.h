@@ -43,8 +43,10 @@ public:
     // The tick of one timer, by its index; the dividers call it for the timers they drive.
     void TickTimer(std::int32_t index);
     // The same for a clock that rises `delay` delta cycles after the processor's edge (the
-    // dividers know it of their clocks: CDiv::EdgeDelay).
+    // dividers know it of their clocks: schedule::EdgeDelay).
     void TickTimer(std::int32_t index, std::int32_t delay);
+    // The same of the global list: what the schedule hands the dividers (schedule::SClocked).
+    static void Tick(std::int32_t index, std::int32_t delay);
 
     // --- views (main thread)
     void ShowInGrid(ui::Grid* grid);

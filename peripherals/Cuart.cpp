@@ -5,6 +5,7 @@
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -24,14 +25,14 @@ CUarts::~CUarts() { uarts_.clear(); }  // not Clear: the dividers may be gone al
 void CUarts::Clear() {
     uarts_.clear();
     irqRevision_ = ~std::uint64_t{0};
-    Div.Invalidate();
+    schedule::ClockedChanged();
 }
 
 void CUarts::AddUart(const std::string& name, const std::string& freq, std::int32_t width,
                      const std::string& irqIn, const std::string& irqOut) {
     uarts_.emplace_back(name, freq, width, irqIn, irqOut);
     irqRevision_ = ~std::uint64_t{0};
-    Div.Invalidate();
+    schedule::ClockedChanged();
 }
 
 std::int32_t CUarts::OutSource(std::size_t uart) {
@@ -53,22 +54,24 @@ void CUarts::Reset() {
 }
 
 // A tick of the quarter clock, as the hardware's transmitter takes it: the step counter counts
-// while a frame is under way; the tick that finds the stop bit (width + 2) raises the end
+// while a frame is under way; the tick that finds the stop bit (FrameLength) raises the end
 // pulse, which ends the frame at once; the next one drops it, and that falling edge requests
 // the transmit interrupt.
 void CUarts::TickUart(std::int32_t index) {
     if (index < 0 || index >= GetCount()) return;
     SUart& u = uarts_[static_cast<std::size_t>(index)];
     if (!u.work && !u.pulse && u.counter == 0) return;
-    const std::int32_t bits = CDiv::CounterBits(u.width + 2);
+    const std::int32_t bits = CDiv::CounterBits(u.FrameLength());
     const std::int32_t before = u.counter;
     u.counter = u.work ? (u.counter + 1) & ((1 << bits) - 1) : 0;
-    const bool pulse = before == u.width + 2;
+    const bool pulse = before == u.FrameLength();
     if (u.pulse && !pulse && !u.irqOut.empty()) Irq.Request(OutSource(static_cast<std::size_t>(index)));
     u.pulse = pulse;
     if (pulse) u.work = false;
     u.step = u.work || u.pulse || u.counter != 0 ? u.counter : -1;
 }
+
+void CUarts::Tick(std::int32_t index, std::int32_t) { Uarts.TickUart(index); }
 
 bool CUarts::TxLine(std::int32_t index) const {
     std::uint32_t out = 0;
@@ -86,10 +89,7 @@ bool CUarts::TxLine(std::int32_t index, std::uint32_t data) const {
 
 void CUarts::OnClockTick(const std::string& dividerName) {
     for (std::size_t i = 0; i < uarts_.size(); ++i) {
-        const std::string& f = uarts_[i].freq;
-        if (dividerName.size() == f.size() + 1 && dividerName.back() == '4' &&
-            dividerName.compare(0, f.size(), f) == 0)
-            TickUart(static_cast<std::int32_t>(i));
+        if (schedule::IsQuarterClockOf(dividerName, uarts_[i].freq)) TickUart(static_cast<std::int32_t>(i));
     }
 }
 

@@ -18,14 +18,17 @@ public:
               std::string irqOut);
         bool HasReceiver() const { return !irqIn.empty(); }
         bool HasTransmitter() const { return !irqOut.empty(); }
+        // The steps of a frame: the start bit at 1, the data bits at 2 to width + 1, the stop
+        // bit at the frame length, where the transmitter's end pulse rises.
+        std::int32_t FrameLength() const { return width + 2; }
         std::string name;
         std::string freq;
         std::int32_t width;
         std::string irqIn;
         std::string irqOut;
         std::int32_t step = -1;  // -1 idle; else the transmitter's step counter
-        // The transmitter as the hardware holds it: a frame under way, its step counter (the
-        // start bit at 1, the data bits at 2 to width + 1), and the end pulse.
+        // The transmitter as the hardware holds it: a frame under way, its step counter (over
+        // the frame's steps), and the end pulse.
         bool work = false;
         std::int32_t counter = 0;
         bool pulse = false;
@@ -46,6 +49,9 @@ public:
     // The quarter-clock tick of one UART, by its index; the dividers call it for the UARTs
     // whose quarter clock they are.
     void TickUart(std::int32_t index);
+    // The same of the global list: what the schedule hands the dividers (schedule::SClocked);
+    // the quarter clock's edge delay does not matter to the transmitter.
+    static void Tick(std::int32_t index, std::int32_t delay);
     // The level the transmitter drives on its line now: the start bit 0, the data bits from
     // the port's output register, the least significant first, and 1 otherwise; the second
     // form with the data bits from the given register value.

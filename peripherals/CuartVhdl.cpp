@@ -6,6 +6,7 @@
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
 #include "peripherals/Cuart.h"
+#include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 
@@ -48,7 +49,7 @@ void CUarts::WriteVhdlDeclarations(ui::Lines& memo) const {
         if (in) counters = Join(counters, u.name + "_st_work_in");
         if (out) counters = Join(counters, u.name + "_st_work_out");
         if (!counters.empty()) {
-            const std::int32_t c = CDiv::CounterBits(u.width + 2);
+            const std::int32_t c = CDiv::CounterBits(u.FrameLength());
             memo.Add("   signal " + counters + " : std_logic_vector" + vhdl::FormatRange(c - 1, 0) + ";");
         }
         if (in) flags = Join(flags, u.name + "_work_in, " + u.name + "_in_irq");
@@ -66,8 +67,8 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
         for (const auto& u : uarts_) {
             if (!Transmits(u)) continue;
             const std::string& n = u.name;
-            const std::string q = "tv_clk_" + u.freq + "4";
-            const std::int32_t c = CDiv::CounterBits(u.width + 2);
+            const std::string q = "tv_clk_" + schedule::QuarterClock(u.freq);
+            const std::int32_t c = CDiv::CounterBits(u.FrameLength());
             auto B = [c](std::int32_t v) { return vhdl::FormatBinary(static_cast<std::uint32_t>(v), c); };
             memo.Add("p_uart_" + n + "_out: process (tv_rst, clk, " + n + "_out_irq, " + q + ") begin");
             memo.Add("      if tv_rst = '1' or " + n + "_out_irq = '1' then " + n + "_work_out <= '0';");
@@ -79,7 +80,7 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
                      "_st_work_out <= " + n + "_st_work_out + 1; end if; end if; end if;");
             memo.Add("      if tv_rst = '1' then " + n + "_out_irq <= '0';");
             memo.Add("      else if " + q + " = '1' and " + q + "'event then");
-            memo.Add("         if " + n + "_st_work_out = " + B(u.width + 2) + " then " + n + "_out_irq <= '1'; else " +
+            memo.Add("         if " + n + "_st_work_out = " + B(u.FrameLength()) + " then " + n + "_out_irq <= '1'; else " +
                      n + "_out_irq <= '0'; end if; end if; end if;");
             memo.Add("   end process;");
             memo.Add("   with " + n + "_st_work_out select " + n + "_tx <= '0' when " + B(1) + ",");
@@ -104,7 +105,7 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
             const std::string& n = u.name;
             const std::string f = "tv_clk_" + u.freq;
             const std::string s = n + "_internal_clk_in(1)";
-            const std::int32_t c = CDiv::CounterBits(u.width + 2);
+            const std::int32_t c = CDiv::CounterBits(u.FrameLength());
             memo.Add("p_uart_" + n + "_in0: process (tv_rst, " + f + ", " + n + "_in_irq) begin");
             memo.Add("      if tv_rst = '1' or " + n + "_in_irq = '1' then " + n + "_work_in <= '0';");
             memo.Add("      else if " + f + " = '1' and " + f + "'event then ");

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "compiler/Cdictionary.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/NumberText.h"
@@ -125,7 +124,7 @@ void TInputForm::ButOkClick() {
         std::size_t end = text.find_first_of(" ,", start);
         std::string_view token = std::string_view(text).substr(start, end == std::string::npos ? end : end - start);
         std::int32_t value = 0;
-        if (CDictionary::ParseHex(token, value)) {
+        if (number_text::ParseHex(token, value)) {
             ports_.SetInput(number_text::ParseHexText(grid_ports.Cell(0, r)), static_cast<std::uint32_t>(value));
         } else {
             ui::MessageBox("Непонятное значение в строке."_cp + std::to_string(r), "Попытка ввода"_cp,

@@ -15,6 +15,7 @@
 
 namespace {
 constexpr int kLen = CLine::kLength;
+constexpr int kTab = 8;  // the blanks a Tab inserts
 constexpr int kMaxChunk = 64;
 constexpr int kMergeBelow = 16;
 
@@ -461,10 +462,10 @@ void CEdit::KeyPress(unsigned char key, bool isVirtual) {
     if (isVirtual) {
         switch (key) {
         case ui::VK_TAB:
-            if (caretCol_ < 192 && (selActive_ || lines_[caretLine_].Fits(caretCol_, "        ", insertMode_))) {
+            if (caretCol_ < kLen - kTab && (selActive_ || lines_[caretLine_].Fits(caretCol_, std::string(kTab, ' '), insertMode_))) {
                 PushUndo();
-                InsertText(std::string(8, ' '));
-                if (inserted_) caretCol_ += 8;
+                InsertText(std::string(kTab, ' '));
+                if (inserted_) caretCol_ += kTab;
             }
             break;
         case ui::VK_PRIOR:

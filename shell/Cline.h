@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/Page.h"
 #include "ui/Canvas.h"
 
 class CInFile;
@@ -52,7 +53,7 @@ SWordLookup SetWordLookup(const SWordLookup& lookup);
 
 class CLine {
 public:
-    static constexpr int kLength = 200;
+    static constexpr int kLength = page::kLineLength;
 
     CLine();                                   // 200 blanks
     explicit CLine(CInFile& f);                // 200 raw bytes; a short read leaves blanks

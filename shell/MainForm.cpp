@@ -21,6 +21,7 @@
 #include "peripherals/PeripheryForm.h"
 #include "peripherals/PortsForm.h"
 #include "shell/OptionsProcForm.h"
+#include "shell/Page.h"
 #include "ui/Cp1251.h"
 #include "ui/GridRows.h"
 #include "ui/MessageBox.h"
@@ -220,7 +221,7 @@ void TMainForm::BuildLayout() {
         imageView = new ui::widgets::PaintBoxView(&image, Panel13);
         imageView->setFocusProxy(Panel13);
         pl->addWidget(imageView);
-        ScrollBarX.SetParams(0, 0, 200);
+        ScrollBarX.SetParams(0, 0, page::kLineLength);
         ScrollBarX.SetLargeChange(20);
         ScrollBarY.SetParams(0, 0, 0);
         ScrollBarY.SetLargeChange(10);

@@ -59,6 +59,21 @@ std::uint32_t ParseHexText(std::string_view text) {
     return v;
 }
 
+bool ParseHex(std::string_view text, std::int32_t& value) {
+    if (text.empty()) return false;
+    std::uint32_t v = 0;
+    for (char c : text) {
+        std::uint32_t d;
+        if (IsDigit(c)) d = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F') d = static_cast<std::uint32_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f') d = static_cast<std::uint32_t>(c - 'a' + 10);
+        else return false;
+        v = v * 16u + d;
+    }
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
 double LeadingNumber(std::string_view s) {
     std::size_t i = 0;
     bool negative = false;

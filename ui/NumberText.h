@@ -8,9 +8,10 @@
 //   ReadDigitsOrBlanks   decimal digits   blanks skipped,    0                 1,000,000,000
 //                                         others refused
 //   ParseHexText         hex digits       skipped            0                 wraps at 32 bits
+//   ParseHex             hex digits       refused            refused           wraps at 32 bits
 //
-// A sign is never read by the first four: "-25" is 25 to the ones that skip, refused by the
-// one that refuses. LeadingNumber and ParseCoefficients read decimal fractions.
+// A sign is never read by any of them: "-25" is 25 to the ones that skip, refused by the
+// ones that refuse. LeadingNumber and ParseCoefficients read decimal fractions.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -30,6 +31,9 @@ bool ReadDigitsOrBlanks(std::string_view text, std::int32_t& value);
 
 // The inputs dialog's address column, read left to right as value * 16 + digit.
 std::uint32_t ParseHexText(std::string_view text);
+// The inputs dialog's value column: hex digits only, no prefix or sign; false for anything
+// else, the value then unchanged.
+bool ParseHex(std::string_view text, std::int32_t& value);
 
 // The longest leading part of the text that forms a decimal number (optional sign, digits with
 // an optional point, an optional exponent); 0 when there is none. Independent of the locale.

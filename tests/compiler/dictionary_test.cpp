@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "compiler/Cdictionary.h"
+#include "compiler/Clinker.h"
 #include "compiler/Cvariableword.h"
 #include "compiler/Cword.h"
+#include "core/Cprogram.h"
 #include "core/Crom.h"
 #include "peripherals/Cport.h"
 #include "peripherals/Cports.h"
@@ -124,19 +126,8 @@ TEST(Numbers, ParseValueKeepsTheMinusSignApart) {
     }
 }
 
-TEST(Numbers, ParseHex) {
-    std::int32_t v = 0;
-    EXPECT_TRUE(CDictionary::ParseHex("1F", v));
-    EXPECT_EQ(v, 31);
-    EXPECT_TRUE(CDictionary::ParseHex("ffffffff", v));
-    EXPECT_EQ(v, -1);
-    EXPECT_FALSE(CDictionary::ParseHex("0x1F", v));
-    EXPECT_FALSE(CDictionary::ParseHex("", v));
-    EXPECT_FALSE(CDictionary::ParseHex("-1", v));
-}
-
 TEST_F(DictionaryTest, KindsAndPrecedence) {
-    Ports.Add(CPort("led", 1, false, true, false, false));
+    Ports.Add(CPort("led", 1, {.output = true}));
     EXPECT_TRUE(Dictionary.AddVariable("buf", CWord::kVariable, true, 2));
     EXPECT_TRUE(Dictionary.AddVariable("k", CWord::kConstant, true, 1, {3}));
     EXPECT_TRUE(Dictionary.AddUserWord("SQ", {CCommandString("DUP", 1, 1)}));
@@ -152,9 +143,9 @@ TEST_F(DictionaryTest, KindsAndPrecedence) {
     EXPECT_FALSE(Dictionary.AddUserWord("led", {}));
     EXPECT_FALSE(Dictionary.AddUserWord("5", {}));
     EXPECT_FALSE(Dictionary.AddVariable("SQ", CWord::kVariable, true, 1));
-    EXPECT_FALSE(Dictionary.AddPort("buf", 1, true, false, false, false));
-    EXPECT_FALSE(Dictionary.AddPort("p", 1, false, false, false, false));  // neither input nor output
-    EXPECT_TRUE(Dictionary.AddPort("p", 1, true, false, false, false));
+    EXPECT_FALSE(Dictionary.AddPort("buf", 1, {.input = true}));
+    EXPECT_FALSE(Dictionary.AddPort("p", 1, {}));  // neither input nor output
+    EXPECT_TRUE(Dictionary.AddPort("p", 1, {.input = true}));
     EXPECT_EQ(Ports.GetCount(), 2);
     // The system's own lookups see hidden primitives.
     EXPECT_NE(Dictionary.FindStandardWord("JMP"), nullptr);
@@ -197,7 +188,7 @@ TEST_F(DictionaryTest, AddressOpcodeAndPortBase) {
     Dictionary.AddVariable("unused", CWord::kVariable, true, 7);
     Dictionary.AddVariable("v", CWord::kVariable, true, 3);
     Dictionary.AddVariable("k", CWord::kConstant, true, 1, {9});
-    Ports.Add(CPort("led", 1, false, true, false, false));
+    Ports.Add(CPort("led", 1, {.output = true}));
     Dictionary.MarkUsed("v");
     Dictionary.MarkUsed("k");
     Dictionary.MarkUsed("v");
@@ -212,7 +203,7 @@ TEST_F(DictionaryTest, AddressOpcodeAndPortBase) {
 }
 
 TEST_F(DictionaryTest, PortsWithoutCellsAndNeither) {
-    Ports.Add(CPort("led", 1, false, true, false, false));
+    Ports.Add(CPort("led", 1, {.output = true}));
     Dictionary.AssignOpcodes();  // no port used: ADDRESS is numbered anyway
     EXPECT_EQ(Op("ADDRESS"), 4);
     EXPECT_EQ(Ports.GetBase(), 0u);
@@ -251,11 +242,21 @@ TEST_F(DictionaryTest, MarkingOfControlWords) {
     Dictionary.MarkUsed("nothing");  // found nowhere: no effect
 }
 
-TEST_F(DictionaryTest, OpcodeLiteral) {
+// What the link hands the models and the VHDL writers of the numbering.
+TEST_F(DictionaryTest, ProgramDescriptionOfTheNumbering) {
     Dictionary.AssignOpcodes();
+    Linker.DescribeProgram();
     Rom.SetCommandWidths(3, 4);
-    EXPECT_EQ(Dictionary.GetOpcodeLiteral("NOP"), "\"011\"");
-    EXPECT_EQ(Dictionary.GetOpcodeLiteral("QUIT"), "\"000\"");
-    EXPECT_EQ(Dictionary.GetOpcodeLiteral("DUP"), "\"000\"");  // never numbered
-    EXPECT_EQ(cp1251::ToUtf8(Dictionary.GetOpcodeLiteral("SQ")), " ошибка программы (извините..)");
+    EXPECT_EQ(Program.OpcodeLiteral("NOP"), "\"011\"");
+    EXPECT_EQ(Program.OpcodeLiteral("QUIT"), "\"000\"");
+    EXPECT_EQ(Program.OpcodeLiteral("DUP"), "\"000\"");  // never numbered
+    EXPECT_EQ(cp1251::ToUtf8(Program.OpcodeLiteral("SQ")), " ошибка программы (извините..)");
+    EXPECT_TRUE(Program.Uses("CALL"));
+    EXPECT_FALSE(Program.Uses("DUP"));
+    EXPECT_FALSE(Program.Uses("SQ"));
+    EXPECT_EQ(Program.MnemonicOf(2), "RETURN");
+    EXPECT_EQ(Program.MnemonicOf(4), "");
+    std::vector<std::string> used;
+    for (const auto& c : Program.UsedCommands()) used.push_back(OpName(c.op) + "=" + std::to_string(c.opcode));
+    EXPECT_EQ(used, (std::vector<std::string>{"QUIT=0", "CALL=1", "RETURN=2", "NOP=3"}));
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "compiler/Ccommand.h"
-#include "compiler/Ccommandforth.h"
 #include "compiler/Ccommandstring.h"
-#include "compiler/Cfunction.h"
+#include "core/Ccommand.h"
+#include "core/Ccommandforth.h"
+#include "core/Cfunction.h"
 
 namespace {
 

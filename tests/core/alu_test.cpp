@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "compiler/Cword.h"
 #include "core/Calu.h"
+#include "core/Cprogram.h"
 
 namespace {
 
@@ -109,17 +109,14 @@ TEST(Alu, Conversions) {
 }
 
 TEST(Alu, CollectsOnlyUsedAluWords) {
-    std::vector<CStandartWord> words;
-    for (const char* name : {"+", "DUP", "NOP", "<", "JZ", "NEGATE"}) words.emplace_back(name, 1, true);
-    words[0].MarkUsed();  // +
-    words[1].MarkUsed();  // DUP: no ALU word
-    words[2].MarkUsed();  // NOP
-    words[4].MarkUsed();  // JZ: no ALU word
+    CProgram program;
+    program.Clear();
+    for (EOp op : {EOp::Nop, EOp::Plus, EOp::Dup, EOp::Jz}) program.SetPrimitive(op, 1, 0, true);  // DUP, JZ: no ALU words
+    program.SetPrimitive(EOp::Negate, 0, 5, true);                                         // numbered, not used
     CALU alu;
-    alu.CollectUsedOperations(words);
-    ASSERT_EQ(alu.GetWordCount(), 2);
-    EXPECT_EQ(alu.GetWords()[0].GetName(), "+");
-    EXPECT_EQ(alu.GetWords()[1].GetName(), "NOP");
+    alu.CollectUsedOperations(program);
+    // In the order of the primitive table.
+    EXPECT_EQ(alu.GetWords(), (std::vector<EOp>{EOp::Plus, EOp::Nop}));
     EXPECT_TRUE(alu.IsUsed("+"));
     EXPECT_FALSE(alu.IsUsed("<"));
     alu.ClearWords();

@@ -2,9 +2,6 @@
 // listing, VHDL file and clock trace.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/Command.h"
 #include "support/ProjectBuilder.h"
+#include "support/TempDir.h"
 #include "ui/Cp1251.h"
 
 namespace {
@@ -29,12 +28,7 @@ protected:
     void SetUp() override {
         tool_ = fs::path(TVR_BUILD_DIR) / "tests" / "tvr-batch";
         if (!fs::exists(tool_)) GTEST_SKIP() << "tvr-batch is not built";
-        dir_ = fs::temp_directory_path() / ("tvr-batch-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
+        dir_ = tvrtest::FreshTempDir("tvr-batch-test");
     }
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -46,18 +40,8 @@ protected:
     }
     // The tool on any path; args may redirect its error output.
     Result RunOn(const std::string& project, const std::string& args) {
-        Result r;
-        const std::string cmd = "'" + tool_.string() + "' '" + project + "' " + args;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        std::string out;
-        char buf[4096];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        const int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::istringstream in(out);
-        for (std::string l; std::getline(in, l);) r.lines.push_back(l);
-        return r;
+        const tvrtest::SRunResult run = tvrtest::CaptureOutput("'" + tool_.string() + "' '" + project + "' " + args);
+        return {run.status, run.Lines()};
     }
 
     static std::vector<std::string> ReadLines(const std::string& path) {
@@ -176,14 +160,9 @@ TEST_F(BatchTool, OptionsOutOfRangeAreRefusedBeforeTheCompile) {
     bytes.replace(5, 4, std::string("\x01\x10\x00\x00", 4));  // the data width, little-endian
     const std::string project = Path("w4097.tvr");
     std::ofstream(project, std::ios::binary) << bytes;
-    const std::string cmd = "'" + tool_.string() + "' '" + project + "' 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int st = ::pclose(p);
-    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
+    const tvrtest::SRunResult run = tvrtest::RunCommand("'" + tool_.string() + "' '" + project + "'");
+    const std::string& out = run.output;
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(out.rfind("tvr-batch: Файл проекта повреждён или обрезан: параметр процессора 'разрядность' 4097 "
                         "на байте 5, а бывает от 1 до 32.\n",
                         0),

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "compiler/Cdictionary.h"
+#include "compiler/Cword.h"
 #include "core/Calu.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -71,6 +73,21 @@ TEST_F(LinkTest, SmallProgramReportListingAndImages) {
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(Yy.Step());
     EXPECT_EQ(Ram.ReadCell(0), 9u);
     EXPECT_EQ(Yy.GetAddress(), 0u);
+}
+
+// What the link hands the models of the primitives names the same commands as the control
+// unit's own table, opcode for opcode.
+TEST_F(LinkTest, TheProgramsDescriptionNamesTheControlUnitsCommands) {
+    RamCell("x", "1", "variable", "0");
+    ASSERT_TRUE(Build({": sq DUP * ;", "3 sq x ! BEGIN x @ 1- DUP x ! 0= UNTIL"}));
+    std::vector<std::string> described, decoded;
+    for (const auto& c : Program.UsedCommands()) described.push_back(OpName(c.op) + "=" + std::to_string(c.opcode));
+    for (const CStandartWord& w : Yy.GetCommands())
+        decoded.push_back(w.GetName() + "=" + std::to_string(w.GetCode().GetFirstOpcode()));
+    EXPECT_EQ(described, decoded);
+    for (std::int32_t opcode = -1; opcode <= 16; ++opcode) EXPECT_EQ(Program.MnemonicOf(opcode), Yy.MnemonicOf(opcode)) << opcode;
+    EXPECT_EQ(Program.GetDataAddressBits(), Linker.GetDataAddressBits());
+    EXPECT_EQ(Alu.GetWordCount(), 4);  // *, 1-, 0= and NOP
 }
 
 TEST_F(LinkTest, NoticesFromTheLastWordToTheFirstThenWarnings) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "compiler/Cvariableword.h"
 #include "core/Calu.h"
 #include "core/Cram.h"
 #include "ui/Cp1251.h"
@@ -21,9 +20,9 @@ protected:
 
     // a (one cell, 5), buf (three cells, 1 2 3), constant k (7).
     void PlaceThree(CRAM& ram) {
-        ram.AddVariable(CVariableWord("a", CWord::kVariable, true, 1, {5}));
-        ram.AddVariable(CVariableWord("buf", CWord::kVariable, true, 3, {1, 2, 3}));
-        ram.AddVariable(CVariableWord("k", CWord::kConstant, true, 1, {7}));
+        ram.AddCell({"a", false, {5}});
+        ram.AddCell({"buf", false, {1, 2, 3}});
+        ram.AddCell({"k", true, {7}});
         ram.SetDataWidth(8);
         ram.BuildImage();
     }
@@ -77,12 +76,12 @@ TEST_F(RamTest, StoreIntoConstantWarnsAndResetRestores) {
 TEST_F(RamTest, InitialValuesFollowTheDataFormat) {
     Alu.SetFormat(true, 8);
     CRAM ram;
-    ram.AddVariable(CVariableWord("m", CWord::kVariable, true, 2, {-1, 200}));
+    ram.AddCell({"m", false, {-1, 200}});
     ram.BuildImage();
     EXPECT_EQ(ram.GetImage(), (std::vector<std::uint32_t>{0xFF, 72}));
     Alu.SetFormat(false, 8);
     CRAM u;
-    u.AddVariable(CVariableWord("m", CWord::kVariable, true, 1, {-5}));
+    u.AddCell({"m", false, {-5}});
     u.BuildImage();
     EXPECT_EQ(u.ReadCell(0), 5u);
 }
@@ -109,7 +108,7 @@ TEST_F(RamTest, TableView) {
     EXPECT_EQ(g.Cell(2, 2), "1");
 
     ram.Clear();  // fewer cells: rows beyond the image are left as they were
-    ram.AddVariable(CVariableWord("x", CWord::kVariable, true, 1, {3}));
+    ram.AddCell({"x", false, {3}});
     ram.BuildImage();
     ram.RefreshGrid(16);
     EXPECT_EQ(g.Cell(2, 1), "03");
@@ -127,7 +126,7 @@ TEST_F(RamTest, WidthsOfAddressesAndValues) {
 
     Alu.SetFormat(false, 12);
     CRAM big;
-    big.AddVariable(CVariableWord("v", CWord::kVariable, true, 17, {}));
+    big.AddCell({"v", false, std::vector<std::int64_t>(17)});
     big.SetDataWidth(12);
     big.BuildImage();
     ui::Grid h(3, 1, 0);
@@ -139,7 +138,7 @@ TEST_F(RamTest, WidthsOfAddressesAndValues) {
 
     Alu.SetFormat(false, 1);
     CRAM bit;
-    bit.AddVariable(CVariableWord("b", CWord::kVariable, true, 1, {1}));
+    bit.AddCell({"b", false, {1}});
     bit.SetDataWidth(1);
     bit.BuildImage();
     ui::Grid b(3, 1, 0);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Cfunction.h"
 #include "core/Calu.h"
+#include "core/Cfunction.h"
 #include "core/Crom.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"

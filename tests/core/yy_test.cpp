@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/Cfunction.h"
 #include "compiler/Cvariableword.h"
 #include "compiler/Cword.h"
 #include "core/Calu.h"
+#include "core/Cfunction.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -128,10 +128,10 @@ TEST_F(ControlUnit, ReturnStackMoves) {
 }
 
 TEST_F(ControlUnit, MemoryAndPorts) {
-    Ram.AddVariable(CVariableWord("x", CWord::kVariable, true, 1, {3}));
-    Ram.AddVariable(CVariableWord("k", CWord::kConstant, true, 1, {7}));
+    Ram.AddCell({"x", false, {3}});
+    Ram.AddCell({"k", true, {7}});
     Ram.BuildImage();
-    Ports.Add(CPort("p", 8, false, true, false, false));
+    Ports.Add(CPort("p", 8, {.output = true}));
     Ports.SetAddressing(OpcodeOf("ADDRESS"), 2);
     Load({{"main",
            {{"CONSTANT", 1}, {"ADDRESS", 0}, {"@"}, {"ADDRESS", 42}, {"ADDRESS", 0}, {"!"},
@@ -177,7 +177,7 @@ TEST_F(ControlUnit, NoCommandHereChangesOnlyTheDividerClock) {
 }
 
 TEST_F(ControlUnit, InterruptEntersAtAStoreAndReturnsToIt) {
-    Ram.AddVariable(CVariableWord("x", CWord::kVariable, true, 1, {3}));
+    Ram.AddCell({"x", false, {3}});
     Ram.BuildImage();
     Irq.Add("IRQ_a", 1);
     Load({{"main", {{"ADDRESS", 42}, {"ADDRESS", 0}, {"!"}, {"QUIT"}}}, {"IRQ_a", {{"NOP"}, {"RETURN"}}}});
@@ -208,7 +208,7 @@ TEST_F(ControlUnit, InterruptEntersAtAStoreAndReturnsToIt) {
 }
 
 TEST_F(ControlUnit, ResetKeepsRamAndInterrupts) {
-    Ram.AddVariable(CVariableWord("x", CWord::kVariable, true, 1, {3}));
+    Ram.AddCell({"x", false, {3}});
     Ram.BuildImage();
     Load({{"main", {{"ADDRESS", 7}, {"ADDRESS", 0}, {"!"}, {"ADDRESS", 1}, {"CALL", 0}, {"QUIT"}}}});
     Steps(5);
@@ -273,7 +273,7 @@ namespace {
 
 TEST_F(ControlUnit, StepAllocatesNothing) {
     if (!TVR_COUNT_ALLOCATIONS) GTEST_SKIP() << "operator new belongs to the thread checker here";
-    Ram.AddVariable(CVariableWord("x", CWord::kVariable, true, 1, {3}));
+    Ram.AddCell({"x", false, {3}});
     Ram.BuildImage();
     Load({{"main", {{"ADDRESS", 0}, {"@"}, {"1+"}, {"DUP"}, {">R"}, {"R>"}, {"ADDRESS", 0}, {"!"},
                     {"CALL", 16}, {"ADDRESS", 0}, {"JZ", 0}}},

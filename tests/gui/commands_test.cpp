@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "compiler/Clinker.h"
-#include "ui/widgets/MemoView.h"
 #include "coprocessors/Cfilter.h"
 #include "coprocessors/SoprochForm.h"
 #include "core/Cram.h"
@@ -44,12 +43,14 @@
 #include "support/ModalScript.h"
 #include "support/ProjectBuilder.h"
 #include "support/ResetModels.h"
+#include "support/TempDir.h"
 #include "support/Text.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/MemoView.h"
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
 
@@ -104,8 +105,7 @@ struct Commands : ::testing::Test {
     void SetUp() override {
         tvrtest::ResetModels();
         CDiv::SetDecimalSeparator('.');
-        dir = fs::temp_directory_path() / ("tvr-commands-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        dir = tvrtest::FreshTempDir("tvr-commands");
         DivForm = new TDivForm;
         PortsForm = new TPortsForm;
         PeripheryForm = new TPeripheryForm;
@@ -129,8 +129,6 @@ struct Commands : ::testing::Test {
         ModulForm = nullptr;
         RunForm = nullptr;
         tvrtest::ResetModels();  // the form's message pane is gone
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }

@@ -31,6 +31,10 @@
 #include "peripherals/InputForm.h"
 #include "shell/Coptions.h"
 #include "shell/MainForm.h"
+#include "support/BuildFixture.h"
+#include "support/PageText.h"
+#include "support/QtText.h"
+#include "support/TempDir.h"
 #include "tests/support/ProjectBuilder.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
@@ -39,12 +43,10 @@
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
-#include "support/BuildFixture.h"
-#include "support/PageText.h"
 
 namespace {
 
-std::string U8(const QString& s) { return s.toStdString(); }
+using tvrtest::U8;
 
 struct DebuggerFixture : ::testing::Test, tvrtest::BuildFixture {
     TMainForm* form = nullptr;
@@ -489,8 +491,7 @@ TEST_F(DebuggerFixture, SourceViewScrollsTheSameWayAtEveryStop) {
 // New and Open empty the debugger page of the project that was, also when the debugger was
 // already closed (the views of a run that ROM ended keep their contents until then).
 TEST_F(DebuggerFixture, NewAndOpenEmptyTheDebuggerPage) {
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("tvr-debugger-" + std::to_string(::getpid()) + ".tvr")).string();
+    const std::string file = (tvrtest::FreshTempDir("tvr-debugger") / "other.tvr").string();
     tvrtest::ProjectBuilder b;
     b.Page("other", "1 DROP");
     ASSERT_TRUE(b.Write(file));

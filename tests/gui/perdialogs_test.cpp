@@ -22,6 +22,7 @@
 #include "shell/MainForm.h"
 #include "support/ModalScript.h"
 #include "support/ResetModels.h"
+#include "support/TableRows.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
@@ -47,21 +48,8 @@ void SetRow(ui::Grid& g, int r, const Strings& cells) {
     for (int c = 0; c < static_cast<int>(cells.size()); ++c) g.SetCell(c, r, cells[static_cast<std::size_t>(c)]);
 }
 
-CTextOfGrid Table(const tables::Spec& spec, const std::vector<Strings>& rows) {
-    CTextOfGrid t(spec);
-    for (const auto& r : rows) t.AddRow(r);
-    return t;
-}
-
-std::vector<Strings> Rows(const CTextOfGrid& t) {
-    std::vector<Strings> out;
-    for (int r = 0; r < t.GetRowCount(); ++r) {
-        Strings row;
-        for (int c = 0; c < t.GetColCount(); ++c) row.push_back(t.GetCell(r, c));
-        out.push_back(row);
-    }
-    return out;
-}
+using tvrtest::RowsOf;
+using tvrtest::Table;
 
 }  // namespace
 
@@ -223,7 +211,7 @@ TEST(PortsDialog, OkStoresTheGridCancelKeepsTheTableButNotTheGrid) {
     }
     EXPECT_EQ(table.GetName(), tables::Ports::kSpec.name);
     EXPECT_EQ(table.GetColCount(), tables::Ports::kCols);
-    EXPECT_EQ(Rows(table), (std::vector<Strings>{{"a", "8", kSet, "IRQ_a", "3", "", ""}, {"b", "12", "", "", "", kSet, ""}}));
+    EXPECT_EQ(RowsOf(table), (std::vector<Strings>{{"a", "8", kSet, "IRQ_a", "3", "", ""}, {"b", "12", "", "", "", kSet, ""}}));
 }
 
 // ---------------------------------------------------------------- inputs dialog
@@ -235,10 +223,10 @@ struct InputFixture : ::testing::Test {
     void SetUp() override {
         tvrtest::ResetModels();
         Ports.SetAddressing(4, 2);  // two RAM cells before the ports
-        Ports.Add(CPort("a", 8, true, false, false, false));   // address 2
-        Ports.Add(CPort("o", 8, false, true, false, false));   // address 3, no input: not listed
-        Ports.Add(CPort("b", 4, true, true, false, false));    // address 4
-        Ports.Add(CPort("c", 16, true, false, false, false));  // address 5
+        Ports.Add(CPort("a", 8, {.input = true}));   // address 2
+        Ports.Add(CPort("o", 8, {.output = true}));   // address 3, no input: not listed
+        Ports.Add(CPort("b", 4, {.input = true, .output = true}));    // address 4
+        Ports.Add(CPort("c", 16, {.input = true}));  // address 5
         Irq.Add("IRQ_a", 1);
         Irq.Add("IRQ_b", 2);
         Irq.Add("IRQ_c", 3);
@@ -506,7 +494,7 @@ TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
         EXPECT_TRUE(f.Execute(table));
     }
     EXPECT_EQ(table.GetName(), tables::Div::kSpec.name);
-    EXPECT_EQ(Rows(table), (std::vector<Strings>{{"a", "10", "да"_cp, "10,000000000", "0,000000"}}));
+    EXPECT_EQ(RowsOf(table), (std::vector<Strings>{{"a", "10", "да"_cp, "10,000000000", "0,000000"}}));
     ModalScript run([&](QDialog&) {
         EXPECT_EQ(f.GetInputClk(), "200     ");  // the kept text is the accepted one
         return false;
@@ -644,7 +632,7 @@ TEST(PeripheryDialog, RowsAndExecute) {
     EXPECT_EQ(uarts.GetRowCount(), 4);
     EXPECT_EQ(uarts.GetCell(3, 0), "u3");
     EXPECT_EQ(timers.GetName(), tables::Timers::kSpec.name);
-    EXPECT_EQ(Rows(timers), (std::vector<Strings>{{"t2", "", "", "IRQ_t2", ""}}));
+    EXPECT_EQ(RowsOf(timers), (std::vector<Strings>{{"t2", "", "", "IRQ_t2", ""}}));
 
     ModalScript cancel([&](QDialog&) {
         f.StringGridTimer.SetCell(0, 1, "x");

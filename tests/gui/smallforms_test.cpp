@@ -36,7 +36,9 @@
 #include "shell/Tables.h"
 #include "support/ModalScript.h"
 #include "support/ProjectBuilder.h"
+#include "support/QtText.h"
 #include "support/ResetModels.h"
+#include "support/TempDir.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
@@ -51,7 +53,7 @@ namespace {
 using tvrtest::ModalScript;
 
 using Strings = std::vector<std::string>;
-std::string U8(const QString& s) { return s.toStdString(); }
+using tvrtest::U8;
 
 Strings Column(const ui::Grid& g, int col) {
     Strings out;
@@ -472,8 +474,7 @@ TEST(SmallForms, Screenshots) {
     const char* shots = std::getenv("TVR_SHOTS");
     if (!shots || !*shots) GTEST_SKIP() << "TVR_SHOTS not set";
     std::filesystem::create_directories(shots);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tvr-shots-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = tvrtest::FreshTempDir("tvr-shots");
     for (const char* name : {"blink.tvr", "uart echo.tvr", "Проект.tvr"}) std::ofstream(folder / name) << "x";
     auto save = [&](QWidget& w, const char* name) {
         w.show();

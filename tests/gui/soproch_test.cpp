@@ -19,6 +19,7 @@
 #include "shell/MainForm.h"
 #include "support/ModalScript.h"
 #include "support/ResetModels.h"
+#include "support/TableRows.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
@@ -33,17 +34,8 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-CTextOfGrid Table(const tables::Spec& spec, const std::vector<Strings>& rows) {
-    CTextOfGrid t(spec);
-    for (const auto& r : rows) t.AddRow(r);
-    return t;
-}
-
-std::vector<Strings> Rows(const CTextOfGrid& t) {
-    std::vector<Strings> out;
-    for (int r = 0; r < t.GetRowCount(); ++r) out.push_back({t.GetCell(r, 0), t.GetCell(r, 1)});
-    return out;
-}
+using tvrtest::RowsOf;
+using tvrtest::Table;
 
 Strings Row(const ui::Grid& g, int r) { return {g.Cell(0, r), g.Cell(1, r)}; }
 
@@ -161,7 +153,7 @@ TEST_F(SoprochFixture, OkCopiesGridsAndWorkingListBackCancelKeepsEverything) {
         form->StringGridFilter.SetCell(0, 1, "fx");
         form->ButRunFilterClick();
     }, false));
-    EXPECT_EQ(Rows(delits), (std::vector<Strings>{{"d1", ""}}));
+    EXPECT_EQ(RowsOf(delits), (std::vector<Strings>{{"d1", ""}}));
     EXPECT_EQ(Filters.Get(0).GetName(), "fa");
     EXPECT_EQ(form->GetDividerGrid().Cell(0, 1), "d9");
     EXPECT_EQ(&form->GetFilterGrid(), &form->StringGridFilter);
@@ -173,9 +165,9 @@ TEST_F(SoprochFixture, OkCopiesGridsAndWorkingListBackCancelKeepsEverything) {
         form->StringGridDelit.SetCell(0, 1, "d2");
     }, true));
     EXPECT_EQ(filters.GetName(), tables::Filters::kSpec.name);
-    EXPECT_EQ(Rows(filters), (std::vector<Strings>{{"fy", "f1"}, {"fb", "f1"}}));
+    EXPECT_EQ(RowsOf(filters), (std::vector<Strings>{{"fy", "f1"}, {"fb", "f1"}}));
     EXPECT_EQ(delits.GetName(), tables::Delits::kSpec.name);
-    EXPECT_EQ(Rows(delits), (std::vector<Strings>{{"d2", ""}}));
+    EXPECT_EQ(RowsOf(delits), (std::vector<Strings>{{"d2", ""}}));
     ASSERT_EQ(Filters.GetCount(), 2);
     EXPECT_EQ(Filters.Get(0).GetName(), "fy");
     // Execute ran the test runs: the traces are there.
@@ -383,7 +375,7 @@ TEST_F(SoprochFixture, DividerRows) {
         ASSERT_EQ(g.RowCount(), 3);
         EXPECT_EQ(g.Cell(0, 1), "");
     }, false);
-    EXPECT_EQ(Rows(delits), (std::vector<Strings>{{"a", ""}, {"b", ""}}));
+    EXPECT_EQ(RowsOf(delits), (std::vector<Strings>{{"a", ""}, {"b", ""}}));
 }
 
 TEST_F(SoprochFixture, GraphControlsRedrawAndLabel) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/MessageBox.h"
@@ -144,6 +145,34 @@ TEST_F(DivTest, AddRefusesATakenNameAndAddQuarterAddsOnce) {
     EXPECT_EQ(Div.GetDivisor(Div.IndexOf("z4")), 5);
 }
 
+TEST_F(DivTest, TheQuarterClockIsTheFrequencyFollowedByFour) {
+    EXPECT_EQ(schedule::QuarterClock("f"), "f4");
+    const struct {
+        const char* divider;
+        const char* frequency;
+        bool quarter;
+    } cases[] = {{"f4", "f", true}, {"f", "f", false}, {"g4", "f", false}, {"ff4", "f", false},
+                 {"f44", "f4", true}, {"4", "", true}, {"f5", "f", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(schedule::IsQuarterClockOf(c.divider, c.frequency), c.quarter) << c.divider << " " << c.frequency;
+}
+
+// The schedule hands each divider the UARTs whose quarter clock it is, then its timers.
+TEST_F(DivTest, TheScheduleCollectsTheUnitsOnADivider) {
+    Uarts.AddUart("a", "f", 8, "", "IRQ_a_out");
+    Uarts.AddUart("b", "g", 8, "", "IRQ_b_out");
+    Uarts.AddUart("c", "f", 8, "", "IRQ_c_out");
+    Timers.AddTimer("t", "f4", 8, "IRQ_t");
+    std::vector<schedule::SClocked> on;
+    schedule::CollectClocked("f4", on);
+    std::vector<std::int32_t> indexes;
+    for (const auto& c : on) indexes.push_back(c.index);
+    EXPECT_EQ(indexes, (std::vector<std::int32_t>{0, 2, 0}));
+    on.clear();
+    schedule::CollectClocked("f", on);
+    EXPECT_TRUE(on.empty());  // the divider itself drives no transmitter
+}
+
 TEST_F(DivTest, ChainsSortByDivisorAndLinkToTheNearestDividingOne) {
     struct Case {
         std::vector<std::pair<const char*, int>> dividers;
@@ -202,8 +231,8 @@ TEST_F(DivTest, DividersFirstTickWhereTheHardwaresClocksRise) {
 // Ticks reach timers by their divider's name. Chained to the ratio 1, the ratio 2 ticks at the
 // steps 1, 3, 5, ..., the ratio 3 at 2, 5, 8; the tick after the store finds the count held.
 TEST_F(DivTest, TickPassesTicksEveryFullDivisorSteps) {
-    Ports.Add(CPort("t2", 8, true, true, false, true));
-    Ports.Add(CPort("t3", 8, true, true, false, true));
+    Ports.Add(CPort("t2", 8, {.input = true, .output = true, .system = true}));
+    Ports.Add(CPort("t3", 8, {.input = true, .output = true, .system = true}));
     Timers.AddTimer("t2", "two", 8, "IRQ_t2");
     Timers.AddTimer("t3", "three", 8, "IRQ_t3");
     Ports.Write(0, 200);
@@ -225,7 +254,7 @@ TEST_F(DivTest, TickPassesTicksEveryFullDivisorSteps) {
 
 // A check after the compile rebuilds the list; the simulator then ticks the new list at once.
 TEST_F(DivTest, TickFollowsADividerListRebuiltAfterTheLink) {
-    Ports.Add(CPort("t", 8, true, true, false, true));
+    Ports.Add(CPort("t", 8, {.input = true, .output = true, .system = true}));
     Timers.AddTimer("t", "f", 8, "IRQ_t");
     Ports.Write(0, 200);
     Div.Add("f", 4, false);

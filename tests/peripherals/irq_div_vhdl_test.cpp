@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccommandforth.h"
-#include "compiler/Cfunction.h"
+#include "core/Ccommandforth.h"
+#include "core/Cfunction.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/VhdlText.h"

@@ -1,5 +1,5 @@
-#include "compiler/Ccommandforth.h"
-#include "compiler/Cfunction.h"
+#include "core/Ccommandforth.h"
+#include "core/Cfunction.h"
 #include "fixture.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -121,8 +121,8 @@ TEST_F(IrqTest, RaisePassesOverARunningSourceAndResetClearsEverything) {
 // irq_en holds back every source while its register is 1, irq_en_low the low class; the most
 // urgent request, once masked, holds back the rest. Each port reads back its register.
 TEST_F(IrqTest, MasksHoldBackTheirClassAndReadBack) {
-    Ports.Add(CPort("irq_en", 1, true, true, false, true));
-    Ports.Add(CPort("irq_en_low", 1, true, true, false, true));
+    Ports.Add(CPort("irq_en", 1, {.input = true, .output = true, .system = true}));
+    Ports.Add(CPort("irq_en_low", 1, {.input = true, .output = true, .system = true}));
     Ports.SetAddressing(0, 0);
     Declare({{"high", 3}, {"low", 12}});
     Irq.SetPending(1, true);

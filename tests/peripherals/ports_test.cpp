@@ -1,4 +1,4 @@
-#include "compiler/Ccommandforth.h"
+#include "core/Ccommandforth.h"
 #include "fixture.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -16,7 +16,7 @@ TEST_F(PortsTest, MaskKeepsTheLowWidthBitsAndAllBitsForWidthsZeroAndThirtyTwo) {
         {-1, 0xFFFFFFFF, 0xFFFFFFFF >> 1}, {33, 0xFFFFFFFF, 0xFFFFFFFF >> 31},
     };
     for (const auto& c : cases) {
-        CPort p("p", c.width, true, true, false, false);
+        CPort p("p", c.width, {.input = true, .output = true});
         EXPECT_TRUE(p.SetInput(c.in));
         EXPECT_TRUE(p.SetOutput(c.in));
         EXPECT_EQ(p.GetInputValue(), c.kept) << c.width;
@@ -25,7 +25,7 @@ TEST_F(PortsTest, MaskKeepsTheLowWidthBitsAndAllBitsForWidthsZeroAndThirtyTwo) {
 }
 
 TEST_F(PortsTest, ValueIsTheInputWhenThereIsOneElseTheOutputRegister) {
-    CPort in("i", 8, true, false, false, false), out("o", 8, false, true, false, false);
+    CPort in("i", 8, {.input = true}), out("o", 8, {.output = true});
     EXPECT_FALSE(in.SetOutput(5));  // stored all the same, but not readable
     EXPECT_EQ(in.GetOutput(), 0u);
     in.SetInput(7);
@@ -36,8 +36,8 @@ TEST_F(PortsTest, ValueIsTheInputWhenThereIsOneElseTheOutputRegister) {
 }
 
 TEST_F(PortsTest, ReadAndWriteByDataAddressAfterTheRamCells) {
-    Ports.Add(CPort("A", 8, true, true, false, false));
-    Ports.Add(CPort("B", 8, false, true, false, false));
+    Ports.Add(CPort("A", 8, {.input = true, .output = true}));
+    Ports.Add(CPort("B", 8, {.output = true}));
     Ports.SetAddressing(7, 3);
     Ports.Write(3, 5);     // A
     Ports.SetInput(3, 0x1FF);
@@ -61,8 +61,8 @@ TEST_F(PortsTest, ReadAndWriteByDataAddressAfterTheRamCells) {
 }
 
 TEST_F(PortsTest, CodeIsAnAddressCommandOfBasePlusIndex) {
-    Ports.Add(CPort("A", 8, true, false, false, false));
-    Ports.Add(CPort("B", 8, true, false, false, false));
+    Ports.Add(CPort("A", 8, {.input = true}));
+    Ports.Add(CPort("B", 8, {.input = true}));
     Ports.SetAddressing(6, 10);
     CCommandForth code = Ports.GetCode("B");
     EXPECT_EQ(code.GetText(), "B");
@@ -77,7 +77,7 @@ TEST_F(PortsTest, CodeIsAnAddressCommandOfBasePlusIndex) {
 
 TEST_F(PortsTest, RemovingAPortMovesOnlyThePortsBehindIt) {
     // P, Q, then the interrupt-enable ports; dropping them never moves P or Q.
-    for (const char* n : {"P", "Q", "irq_en", "irq_en_low"}) Ports.Add(CPort(n, 1, true, true, false, false));
+    for (const char* n : {"P", "Q", "irq_en", "irq_en_low"}) Ports.Add(CPort(n, 1, {.input = true, .output = true}));
     Ports.MarkUsed("irq_en_low");
     Ports.MarkUsed("nothing");
     EXPECT_FALSE(Ports.IsUsed("irq_en"));
@@ -93,7 +93,7 @@ TEST_F(PortsTest, RemovingAPortMovesOnlyThePortsBehindIt) {
 }
 
 TEST_F(PortsTest, ResetZeroesValuesAndKeepsUseCounts) {
-    Ports.Add(CPort("A", 8, true, true, false, false));
+    Ports.Add(CPort("A", 8, {.input = true, .output = true}));
     Ports.MarkUsed("A");
     Ports.Write(0, 5);
     Ports.SetInputByName("A", 6);
@@ -108,9 +108,9 @@ TEST_F(PortsTest, ViewShowsAddressesNamesAndValuesInHexadecimal) {
     Ports.ShowInGrid(&grid);
     EXPECT_EQ(grid.RowCount(), 1);  // empty list: the header row only
 
-    Ports.Add(CPort("io", 8, true, true, false, false));
-    Ports.Add(CPort("o", 12, false, true, false, false));
-    Ports.Add(CPort("i", 4, true, false, false, false));
+    Ports.Add(CPort("io", 8, {.input = true, .output = true}));
+    Ports.Add(CPort("o", 12, {.output = true}));
+    Ports.Add(CPort("i", 4, {.input = true}));
     Ports.SetAddressing(0, 0x1A);
     Ports.ShowInGrid(&grid);
     ASSERT_EQ(grid.RowCount(), 4);
@@ -140,8 +140,8 @@ TEST_F(PortsTest, InputGridListsTheInputPortsOnly) {
     ui::Grid grid(3, 5);
     Ports.FillInputGrid(grid);
     EXPECT_EQ(grid.RowCount(), 1);
-    Ports.Add(CPort("o", 8, false, true, false, false));
-    Ports.Add(CPort("i", 8, true, false, false, true));
+    Ports.Add(CPort("o", 8, {.output = true}));
+    Ports.Add(CPort("i", 8, {.input = true, .system = true}));
     Ports.SetAddressing(0, 2);
     Ports.SetInput(3, 0x3C);
     Ports.FillInputGrid(grid);
@@ -152,8 +152,8 @@ TEST_F(PortsTest, InputGridListsTheInputPortsOnly) {
 }
 
 TEST_F(PortsTest, AStoreReachesTheTimerAndTheUartOfThatName) {
-    Ports.Add(CPort("t", 8, true, true, false, true));
-    Ports.Add(CPort("u", 8, false, true, false, true));
+    Ports.Add(CPort("t", 8, {.input = true, .output = true, .system = true}));
+    Ports.Add(CPort("u", 8, {.output = true, .system = true}));
     Timers.AddTimer("t", "f", 8, "IRQ_t");
     Uarts.AddUart("u", "f", 8, "", "IRQ_u_out");
     ui::Grid tg(2, 1), ug(2, 1);
@@ -168,7 +168,7 @@ TEST_F(PortsTest, AStoreReachesTheTimerAndTheUartOfThatName) {
 }
 
 TEST_F(PortsTest, ACopyIsIndependentAndCarriesTheList) {
-    Ports.Add(CPort("i", 8, true, false, false, false));
+    Ports.Add(CPort("i", 8, {.input = true}));
     CPorts copy = Ports;
     copy.SetInput(0, 7);
     EXPECT_EQ(Ports.Read(0), 0u);

@@ -13,7 +13,7 @@ class TimerTest : public PeripheralsTest {
 protected:
     // A timer "t" of the given width on the divider "f" (ratio 1), its port at data address 0.
     void Make(std::int32_t width, bool withSource = true) {
-        Ports.Add(CPort("t", width, true, true, false, true));
+        Ports.Add(CPort("t", width, {.input = true, .output = true, .system = true}));
         Timers.AddTimer("t", "f", width, "IRQ_t");
         if (withSource) Irq.Add("IRQ_t", 1);
         Div.Add("f", 1, false);
@@ -98,7 +98,7 @@ TEST_F(TimerTest, ResetStopsAndCountsFromOne) {
 
 TEST_F(TimerTest, TwoTimersOnOneDividerTickTogether) {
     Make(8);
-    Ports.Add(CPort("t2", 8, true, true, false, true));
+    Ports.Add(CPort("t2", 8, {.input = true, .output = true, .system = true}));
     Timers.AddTimer("t2", "f", 8, "IRQ_t2");
     Ports.Write(0, 9);
     Ports.Write(1, 9);
@@ -124,7 +124,7 @@ TEST_F(TimerTest, ATimerOnAClockTheDividersDoNotHoldStillCounts) {
 // A frame takes width + 3 quarter ticks (start bit, data bits, stop bit); the next tick
 // drops the end pulse, whose falling edge requests the interrupt, pending at the clock after.
 TEST_F(UartTest, ATransmissionRequestsWidthPlusFourQuarterTicksAfterTheStore) {
-    Ports.Add(CPort("u", 8, false, true, false, true));
+    Ports.Add(CPort("u", 8, {.output = true, .system = true}));
     Uarts.AddUart("u", "f", 8, "", "IRQ_u_out");
     Irq.Add("IRQ_u_out", 2);
     Div.Add("f", 3, false);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Cprogram.h"
 #include "core/Cstackdata.h"
 #include "fixture.h"
 #include "shell/Coptions.h"
@@ -53,10 +54,9 @@ struct SCore {
 // statements; returns GHDL's output, empty on success.
 inline std::string Ghdl(const SCore& core, const std::vector<std::string>& pins,
                         const std::vector<std::string>& declarations, const std::vector<std::string>& body) {
-    namespace fs = std::filesystem;
-    char templ[] = "/tmp/tvr_periph_XXXXXX";
-    if (!mkdtemp(templ)) return "no temporary directory";
-    fs::path dir(templ);
+    const TempDir temp("tvr_periph");
+    if (temp.Path().empty()) return "no temporary directory";
+    const std::filesystem::path dir(temp.Path());
     auto vec = [](int w) { return "std_logic_vector(" + std::to_string(w - 1) + " downto 0)"; };
     std::string t = "library IEEE;\nuse IEEE.STD_LOGIC_1164.ALL;\nuse IEEE.STD_LOGIC_ARITH.ALL;\n"
                     "use IEEE.STD_LOGIC_UNSIGNED.ALL;\n\nentity periph is\n    Port (\n";
@@ -74,19 +74,9 @@ inline std::string Ghdl(const SCore& core, const std::vector<std::string>& pins,
     for (const auto& l : body) t += cp1251::ToUtf8(l) + "\n";
     t += "end rtl;\n";
     std::ofstream(dir / "periph.vhd") << t;
-    std::string cmd = "cd '" + dir.string() +
-                      "' && ghdl -a --std=08 -fsynopsys periph.vhd 2>&1 && ghdl -e --std=08 -fsynopsys periph 2>&1";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        if (pclose(p) == 0) out.clear();
-        else out += "\n--- text ---\n" + t;
-    }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return out;
+    const SRunResult r = RunCommand("cd '" + dir.string() +
+                                    "' && ghdl -a --std=08 -fsynopsys periph.vhd 2>&1 && ghdl -e --std=08 -fsynopsys periph");
+    return r.status == 0 ? std::string() : r.output + "\n--- text ---\n" + t;
 }
 
 // The ports', dividers' and interrupts' text of the current link, in the generator's order,
@@ -103,7 +93,7 @@ inline std::string GhdlOfLink() {
     Irq.WriteVhdlBody(body);
     SCore core;
     core.dataWidth = static_cast<int>(Ram.GetDataWidth());
-    core.addressBits = static_cast<int>(Linker.GetDataAddressBits());
+    core.addressBits = static_cast<int>(Program.GetDataAddressBits());
     core.stackWidth = StackData.GetWidth();
     core.returnWidth = StackReturn.GetWidth() > 0 ? StackReturn.GetWidth() : 1;
     return Ghdl(core, pins.All(), decl.All(), body.All());

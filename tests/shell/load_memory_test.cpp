@@ -9,6 +9,8 @@
 
 #include "shell/Cfile.h"
 #include "shell/Cproject.h"
+#include "shell/Page.h"
+#include "shell/Tables.h"
 #include "support/HeapCounter.h"
 #include "support/TempDir.h"
 #include "ui/Cp1251.h"
@@ -18,11 +20,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void Text(COutFile& f, const std::string& s) { CString(s).Save(f); }
-void Table(COutFile& f, const std::string& name, std::int32_t rows, int cols) {
-    Text(f, name);
+void Table(COutFile& f, const tables::Spec& spec, std::int32_t rows) {
+    Text(f, spec.name);
     WriteI32(f, rows);
     for (std::int32_t r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) Text(f, "");
+        for (int c = 0; c < spec.cols; ++c) Text(f, "");
 }
 
 // A project file of the given blocks; the rest empty.
@@ -40,29 +42,29 @@ Bytes FileOf(const Shape& s) {
     COutFile f;
     COptions().Save(f);
     Text(f, "1000000");
-    Table(f, "Делители1"_cp, 0, 5);
-    Table(f, "Порты1"_cp, 0, 7);
-    Table(f, "Uarts1", 0, 9);
-    Table(f, "Таймеры1"_cp, 0, 5);
-    Table(f, "ОЗУ1"_cp, s.ramRows, 5);
-    Table(f, "Техт1"_cp, s.pageNameRows, 1);
-    const std::string line(200, 'x');
+    Table(f, tables::Div::kSpec, 0);
+    Table(f, tables::Ports::kSpec, 0);
+    Table(f, tables::Uarts::kSpec, 0);
+    Table(f, tables::Timers::kSpec, 0);
+    Table(f, tables::Ram::kSpec, s.ramRows);
+    Table(f, tables::PageNames::kSpec, s.pageNameRows);
+    const std::string line(page::kLineLength, 'x');
     WriteI32(f, s.emptyPages + s.oneLinePages + (s.longPageLines ? 1 : 0));
     for (std::int32_t i = 0; i < s.emptyPages; ++i) WriteI32(f, 0);
-    for (std::int32_t i = 0; i < s.oneLinePages; ++i) WriteI32(f, 1), f.Write(line.data(), 200);
+    for (std::int32_t i = 0; i < s.oneLinePages; ++i) WriteI32(f, 1), f.Write(line.data(), line.size());
     if (s.longPageLines) {
         WriteI32(f, s.longPageLines);
-        for (std::int32_t i = 0; i < s.longPageLines; ++i) f.Write(line.data(), 200);
+        for (std::int32_t i = 0; i < s.longPageLines; ++i) f.Write(line.data(), line.size());
     }
     WriteU8(f, 0);
-    Table(f, "Фильтры1"_cp, 0, 2);
-    Table(f, "Делители2"_cp, 0, 2);
+    Table(f, tables::Filters::kSpec, 0);
+    Table(f, tables::Delits::kSpec, 0);
     WriteI32(f, 0);
-    Table(f, "Модули1"_cp, 0, 1);
+    Table(f, tables::Moduls::kSpec, 0);
     WriteI32(f, s.moduls);
     for (std::int32_t i = 0; i < s.moduls; ++i) {
         Text(f, "");
-        Table(f, "Entity1", 0, 4);
+        Table(f, tables::ModulPorts::kSpec, 0);
         Text(f, "");
         Text(f, "");
     }

@@ -21,6 +21,7 @@
 
 #include "shell/Cfile.h"
 #include "shell/Cproject.h"
+#include "support/TempDir.h"
 #include "ui/Cp1251.h"
 
 namespace {
@@ -30,10 +31,7 @@ namespace fs = std::filesystem;
 struct SaveFile : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tvr-save-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = tvrtest::FreshTempDir("tvr-save");
     }
     void TearDown() override {
         fs::permissions(dir, fs::perms::owner_all);

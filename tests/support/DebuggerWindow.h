@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "shell/RunForm.h"
 #include "support/ProjectBuilder.h"
 #include "support/ResetModels.h"
+#include "support/TempDir.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PaintBoxView.h"
@@ -68,11 +70,11 @@ public:
         form->resize(1280, 900);
         form->show();
 
-        // A folder of its own: the open dialog goes on watching the folder it opened from.
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("tvr-debugger-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        const std::string file = (dir / "debugger.tvr").string();
+        // A folder of its own, gone once the project is open: the open dialog goes on watching
+        // the folder it opened from.
+        auto folder = std::make_unique<TempDir>("tvr-debugger");
+        const std::string dir = folder->Path();
+        const std::string file = dir + "/debugger.tvr";
         const bool chip = pace == EPace::kChip;
         ProjectBuilder b;
         b.Clock(chip ? "50000000" : "1000000")
@@ -93,10 +95,10 @@ public:
             f->selectFile(QString::fromStdString(file));
             return int(QDialog::Accepted);
         });
-        form->OpenDialog->setDirectory(QString::fromStdString(dir.string()));
+        form->OpenDialog->setDirectory(QString::fromStdString(dir));
         form->FileOpen();
         ui::widgets::SetModalRunner(runner);
-        std::filesystem::remove_all(dir);
+        folder.reset();
         form->CompileLinkerItemClick();
         if (!form->DebugThread) {
             for (const auto& l : form->EditError.All()) std::fprintf(stderr, "%s\n", l.c_str());

@@ -24,8 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Cvariableword.h"
-#include "compiler/Cword.h"
 #include "core/Calu.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
@@ -161,10 +159,10 @@ public:
         ramInitial_ = Ram.GetInitialImage();
         // A store into a constant's cell: the first placed cell that holds the address decides.
         ramConstant_.assign(ramInitial_.size(), 2);
-        for (const CVariableWord& c : Ram.GetCells())
+        for (const SRamCell& c : Ram.GetCells())
             for (std::int32_t k = 0; k < c.GetCellCount(); ++k) {
-                const auto a = static_cast<std::size_t>(c.GetRamAddress() + k);
-                if (a < ramConstant_.size() && ramConstant_[a] == 2) ramConstant_[a] = c.GetKind() == CWord::kConstant;
+                const auto a = static_cast<std::size_t>(c.address + k);
+                if (a < ramConstant_.size() && ramConstant_[a] == 2) ramConstant_[a] = c.constant;
             }
 
         ports_ = Ports.GetPorts();

@@ -49,7 +49,7 @@ inline void ResetModels() {
     Delits.Clear();
 
     Dictionary.FillStandardWords();
-    Linker.Clear();  // its lists, with the ALU's words, ROM, RAM, stack cells and port list
+    Linker.Clear();  // its lists, with the program's description, the ALU's words, ROM, RAM, stack cells and port list
 
     Rom.Clear();
     Rom.SetCommandWidths(0, 0);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/Tables.h"
 #include "support/ProjectBuilder.h"
 #include "support/Text.h"
 #include "ui/Cp1251.h"
@@ -46,18 +47,18 @@ public:
     // name, count, type, values (the row number is added)
     B& Ram(Rows rows) {
         for (std::size_t i = 0; i < rows.size(); ++i) rows[i].insert(rows[i].begin(), std::to_string(i + 1));
-        return b_.Ram(Cp(rows, 5)), *this;
+        return b_.Ram(Cp(rows, tables::Ram::kCols)), *this;
     }
     // name, width, input, interrupt, priority, output, output strobe
-    B& Ports(const Rows& rows) { return b_.Ports(Cp(rows, 7)), *this; }
+    B& Ports(const Rows& rows) { return b_.Ports(Cp(rows, tables::Ports::kCols)), *this; }
     // name, width, divider, receiver, its interrupt, priority, transmitter, its interrupt, priority
-    B& Uarts(const Rows& rows) { return b_.Uarts(Cp(rows, 9)), *this; }
+    B& Uarts(const Rows& rows) { return b_.Uarts(Cp(rows, tables::Uarts::kCols)), *this; }
     // name, width, divider, interrupt, priority
-    B& Timers(const Rows& rows) { return b_.Timers(Cp(rows, 5)), *this; }
+    B& Timers(const Rows& rows) { return b_.Timers(Cp(rows, tables::Timers::kCols)), *this; }
     // name, wanted frequency in Hz, "да" for an output pin
-    B& Dividers(const Rows& rows) { return b_.Dividers(Cp(rows, 5)), *this; }
+    B& Dividers(const Rows& rows) { return b_.Dividers(Cp(rows, tables::Div::kCols)), *this; }
     // name, usage example
-    B& Delits(const Rows& rows) { return b_.Delits(Cp(rows, 2)), *this; }
+    B& Delits(const Rows& rows) { return b_.Delits(Cp(rows, tables::Delits::kCols)), *this; }
     B& Page(const std::string& name, const std::string& forth) { return b_.Page(Cp(name), Cp(forth)), *this; }
     B& Filter(const std::string& name, const std::string& divider, std::int32_t mantissa, std::int32_t exponent,
               const std::vector<double>& b, const std::vector<double>& a) {
@@ -76,7 +77,7 @@ public:
     B& Modul(const std::string& name, const Rows& ports, const std::string& signals, const std::string& arch) {
         SModul m;
         m.name = Cp(name);
-        for (const auto& r : Cp(ports, 4)) m.ports.AddRow(r);
+        for (const auto& r : Cp(ports, tables::ModulPorts::kCols)) m.ports.AddRow(r);
         m.signals = Cp(signals);
         m.architecture = Cp(arch);
         return b_.Modul(m), *this;

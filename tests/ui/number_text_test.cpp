@@ -46,6 +46,15 @@ TEST(NumberText, IntegerReadersSideBySide) {
     }
     EXPECT_EQ(ParseHexText(" 0a-B "), 0xABu);
     EXPECT_EQ(ParseHexText("1F"), 0x1Fu);
+    std::int32_t v = 0;
+    EXPECT_TRUE(ParseHex("1F", v));
+    EXPECT_EQ(v, 31);
+    EXPECT_TRUE(ParseHex("ffffffff", v));
+    EXPECT_EQ(v, -1);
+    for (const char* refused : {"0x1F", "", "-1", " 1", "1g"}) {
+        EXPECT_FALSE(ParseHex(refused, v)) << refused;
+        EXPECT_EQ(v, -1) << refused;  // left as it was
+    }
 }
 
 TEST(NumberText, Coefficients) {

@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/Command.h"
+#include "support/TempDir.h"
+
 namespace tvrtest {
 
 namespace fs = std::filesystem;
@@ -30,48 +33,7 @@ inline bool GhdlAvailable() {
     return found;
 }
 
-struct SRunResult {
-    int status = -1;  // exit status of the command, -1 when it could not run
-    std::string output;
-};
-
-// Runs a shell command, standard error joined to standard output.
-inline SRunResult RunCommand(const std::string& command) {
-    SRunResult r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-    int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-// A temporary directory removed with its contents when the object goes.
-class TempDir {
-public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/tvr_vhdl_XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~TempDir() {
-        if (path_.empty() || std::getenv("TVR_KEEP_GHDL")) return;
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // One pin of the entity's port list.
 struct SPin {

@@ -1,4 +1,4 @@
-#include "compiler/Cfunction.h"
+#include "core/Cfunction.h"
 
 #include <unordered_map>
 

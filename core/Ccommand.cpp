@@ -1,4 +1,4 @@
-#include "compiler/Ccommand.h"
+#include "core/Ccommand.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccommand.h"
+#include "core/Ccommand.h"
 
 class CCommandForth {
 public:

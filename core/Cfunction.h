@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccommandforth.h"
+#include "core/Ccommandforth.h"
 
 class CFunction {
 public:

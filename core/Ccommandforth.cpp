@@ -1,4 +1,4 @@
-#include "compiler/Ccommandforth.h"
+#include "core/Ccommandforth.h"
 
 CCommandForth::CCommandForth(std::string text, std::int32_t opcode, std::string mnemonic)
     : text_(std::move(text)) {

@@ -1,0 +1,64 @@
+#pragma once
+// The dividers' schedule: the service through which the peripheral models reach one another
+// while the processor runs. The frequency dividers keep the clock (their step count, here) and
+// tick the UARTs and timers that run on their clocks, which they know only as the units this
+// collects; the timers learn their clock's edge delay here; the interrupt table reads the time
+// and wakes the dividers here; a store into a port and the processor's reset reach the masks,
+// the UARTs, the timers and the dividers through here. Only Schedule.cpp knows the models it
+// connects. The interrupt table stands below them all: the dividers give it each clock edge,
+// the UARTs and timers their requests, and it calls none of them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CPort;
+
+namespace schedule {
+
+// --- naming: a UART transmitter runs on the quarter clock of its divider, the divider named
+// like its frequency followed by "4", which the compile adds.
+std::string QuarterClock(std::string_view frequency);
+bool IsQuarterClockOf(std::string_view divider, std::string_view frequency);
+
+// --- the clock: the dividers' step count, one step a processor clock. It is dueAt - left:
+// the count of the dividers' next service and the steps until then. Plain data here, so that a
+// model reads the time, and the interrupt table wakes the dividers, without a call.
+struct SSteps {
+    std::int64_t dueAt = 1;
+    std::int64_t left = 1;
+};
+inline constinit SSteps steps;
+
+inline std::int64_t Now() { return steps.dueAt - steps.left; }
+// The next clock is serviced, so that the interrupt table sees its edge; the ticks due stay as
+// they are, only the service comes sooner.
+inline void WakeNextClock() {
+    if (steps.left > 1) {
+        steps.dueAt = Now() + 1;
+        steps.left = 1;
+    }
+}
+// The delta cycles after the processor's clock edge at which the divider's clock rises; a
+// divider the list does not hold (it changed since the compile) counts as one fed by the
+// processor clock.
+std::int32_t EdgeDelay(const std::string& divider);
+// The UARTs or the timers changed: which dividers drive which is looked at again.
+void ClockedChanged();
+
+// --- what the dividers drive
+// One UART or timer on a divider: the tick its clock gives it, `delay` that clock's edge delay.
+struct SClocked {
+    void (*tick)(std::int32_t index, std::int32_t delay);
+    std::int32_t index;
+};
+// Appends the UARTs whose quarter clock the divider is, then the timers on it, in list order.
+void CollectClocked(const std::string& divider, std::vector<SClocked>& into);
+
+// --- events of the port list
+// A store into the port: the interrupt masks, the UART and the timer of that name see it.
+void PortWritten(const CPort& port);
+// The processor's reset (and QUIT's clock of it): UARTs, timers and divided clocks start again.
+void Restart();
+
+}  // namespace schedule
