@@ -55,9 +55,8 @@ int CDebugReports::ShowMessageBox(const ui::MessageBoxCall& box) {
     return ui::MessageBox(box.text, box.caption, box.flags);
 }
 
-Debug::Debug(std::vector<CEdit> pages, ui::Grid* pageList, CDebugReports* reports)
+Debug::Debug(std::vector<CEdit> pages, CDebugReports* reports)
     : pages_(std::move(pages)),
-      pageList_(pageList),
       present_(Located()),
       located_(present_),
       reports_(reports),

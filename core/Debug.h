@@ -36,10 +36,6 @@
 #include "shell/Cedit.h"
 #include "ui/MessageBox.h"
 
-namespace ui {
-class Grid;
-}
-
 // What the run thread tells the main window.
 class CDebugReports {
 public:
@@ -66,8 +62,9 @@ public:
     // How often a run reports the clocks it ran, so that the views follow it.
     static constexpr std::chrono::milliseconds kReportPeriod{25};
 
-    // Creates the thread suspended, mode 0, every number 0, with its own copy of the pages.
-    Debug(std::vector<CEdit> pages, ui::Grid* pageList, CDebugReports* reports);
+    // Creates the thread suspended, mode 0, every number 0, with its own copy of the pages (the
+    // owner shows them, and marks the line of a stop, in its own page list and view).
+    Debug(std::vector<CEdit> pages, CDebugReports* reports);
     // Terminates the thread, abandons a report that waits, and waits for the thread's end.
     ~Debug();
     Debug(const Debug&) = delete;
@@ -167,7 +164,6 @@ private:
     std::int32_t callDepth_ = 0;
     SPosition runTo_;      // (0, 0) unless set for the next run
     std::vector<CEdit> pages_;
-    ui::Grid* pageList_ = nullptr;
     std::atomic<std::uint8_t> mode_{kIdle};
 
     SPosition present_;    // the command about to run

@@ -145,7 +145,7 @@ void TMainForm::StartDebugging() {
         };
 
     DebugReports = new CMainFormReports(this, ++DebugGeneration);
-    DebugThread = new Debug(Project.pages, &StringGridEditsD, DebugReports);
+    DebugThread = new Debug(Project.pages, DebugReports);
     DebugThread->SetMode(Debug::kIdle);
     SetClockCount(0);
     DebugThread->RememberPosition();

@@ -99,7 +99,7 @@ protected:
         Yy.Reset();
         Yy.SetAddress(address);
         Rom.LocateAddress(0);
-        debug = std::make_unique<Debug>(std::vector<CEdit>{}, nullptr, &window);
+        debug = std::make_unique<Debug>(std::vector<CEdit>{}, &window);
         window.debug = debug.get();
         debug->RememberPosition();
     }

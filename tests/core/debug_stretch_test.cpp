@@ -254,7 +254,7 @@ protected:
 
     std::vector<SStop> RunThread(const std::vector<SPress>& presses) {
         Restart();
-        debug = std::make_unique<Debug>(std::vector<CEdit>{}, nullptr, &window);
+        debug = std::make_unique<Debug>(std::vector<CEdit>{}, &window);
         window.debug = debug.get();
         debug->RememberPosition();
         std::vector<SStop> stops;
