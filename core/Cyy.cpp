@@ -4,7 +4,7 @@
 #include <iterator>
 #include <type_traits>
 
-#include "compiler/Cword.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -48,40 +48,35 @@ constexpr bool IsFetching(EOp op) { return op == EOp::Fetch || op == EOp::Consta
 CYY::CYY() = default;
 CYY::~CYY() = default;
 
-void CYY::SetCommands(std::vector<CStandartWord> words) {
-    words_.clear();
-    for (auto& w : words)
-        if (w.GetUseCount() != 0) words_.push_back(std::move(w));
+void CYY::SetCommands(std::vector<CProgram::SCommand> commands) {
+    commands_ = std::move(commands);
 
-    // The opcode -> command table the decode uses, built once: the first used word that holds
+    // The opcode -> command table the decode uses, built once: the first command that holds
     // an opcode names it, as MnemonicOf does.
     opOfOpcode_.clear();
     std::vector<bool> named;
-    for (const auto& w : words_) {
-        const CCommandForth code = w.GetCode();
-        if (code.GetCommandCount() == 0) continue;
-        const std::int32_t opcode = code.GetFirstOpcode();
-        if (opcode < 0 || opcode > 0xFFFF) continue;
-        const auto i = static_cast<std::size_t>(opcode);
+    for (const CProgram::SCommand& c : commands_) {
+        if (c.opcode < 0 || c.opcode > 0xFFFF) continue;
+        const auto i = static_cast<std::size_t>(c.opcode);
         if (i >= opOfOpcode_.size()) {
             opOfOpcode_.resize(i + 1, EOp::None);
             named.resize(i + 1, false);
         }
         if (!named[i]) {
             named[i] = true;
-            opOfOpcode_[i] = OpFromName(w.GetName());
+            opOfOpcode_[i] = c.op;
         }
     }
     builtFor_ = fastFor_ = kStale;  // the decoded ROM names the commands anew at the next step
 }
 
-std::int32_t CYY::GetCommandCount() const { return static_cast<std::int32_t>(words_.size()); }
+std::int32_t CYY::GetCommandCount() const { return static_cast<std::int32_t>(commands_.size()); }
 
-const std::vector<CStandartWord>& CYY::GetCommands() const { return words_; }
+const std::vector<CProgram::SCommand>& CYY::GetCommands() const { return commands_; }
 
 std::string CYY::MnemonicOf(std::int32_t opcode) const {
-    for (const auto& w : words_)
-        if (w.GetUseCount() != 0 && w.HasOpcode(opcode)) return w.GetName();
+    for (const CProgram::SCommand& c : commands_)
+        if (c.opcode == opcode) return OpName(c.op);
     return {};
 }
 

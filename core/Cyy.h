@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Calu.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -23,7 +24,6 @@
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
 
-class CStandartWord;
 namespace ui {
 class Lines;
 }
@@ -35,11 +35,11 @@ public:
     CYY(const CYY&) = delete;
     CYY& operator=(const CYY&) = delete;
 
-    // The used primitives (use count not 0), in the given order, with their opcodes.
-    void SetCommands(std::vector<CStandartWord> words);
+    // The commands the program uses, with their opcodes (Program.UsedCommands() after a link).
+    void SetCommands(std::vector<CProgram::SCommand> commands);
     std::int32_t GetCommandCount() const;
-    const std::vector<CStandartWord>& GetCommands() const;
-    // Name of the first used word holding the opcode; "" when none does.
+    const std::vector<CProgram::SCommand>& GetCommands() const;
+    // Name of the first command holding the opcode; "" when none does.
     std::string MnemonicOf(std::int32_t opcode) const;
 
     std::uint32_t GetAddress() const { return address_; }
@@ -194,7 +194,7 @@ private:
         if (address < codeSize_ && code_[address].located) Rom.SetLocated(address);
     }
 
-    std::vector<CStandartWord> words_;
+    std::vector<CProgram::SCommand> commands_;
     std::vector<EOp> opOfOpcode_;  // by opcode: what MnemonicOf names, as an EOp
     std::vector<SCode> code_;      // by ROM address
     std::vector<std::uint8_t> watch_;  // the debugger's, by ROM address
