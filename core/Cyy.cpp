@@ -334,53 +334,45 @@ bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
 template <EOp op>
 [[gnu::always_inline]] inline const CYY::SCode* CYY::RunCommand(const SCode* c, CStackCells::CHeld& cells,
                                                                bool sign) {
-    std::uint32_t next = 0, bus = 0, alu = 0;
-    const auto a = static_cast<std::uint32_t>(c - code_.data());
-    if constexpr (IsAluOp(op) && DependsOnSign(op)) {
-        if (sign) return Command<op, true>(*this, *c, a, cells, next, bus, alu);
+    if constexpr (FlowOf(op).next == ENext::Restart) {
+        return c;  // never: a restart leaves the run first
+    } else {
+        std::uint32_t next = 0, bus = 0, alu = 0;
+        const auto a = static_cast<std::uint32_t>(c - code_.data());
+        if constexpr (IsAluOp(op) && DependsOnSign(op)) {
+            if (sign) return Command<op, true>(*this, *c, a, cells, next, bus, alu);
+        }
+        return Command<op, false>(*this, *c, a, cells, next, bus, alu);
     }
-    return Command<op, false>(*this, *c, a, cells, next, bus, alu);
 }
 
-// A command of a run with what the run must know of it: false, with nothing run, where it is
-// to run as a Step after the run: a restart (which never gets here, see RunOf), a store that
-// reaches a port or a constant, the end of an interrupt handler and a return to where no
-// command starts. Watched, it counts the call depth and also leaves before a return that the
-// watch names.
+// Whether a command runs in the run: not where it is to run as a Step after it, which is a
+// restart (it never gets here, see RunOf), a store that reaches a port or a constant, the end
+// of an interrupt handler and a return to where no command starts. Watched, also not before a
+// return that the watch names, and a return that runs counts the call depth down.
 template <EOp op, bool kWatched>
-[[gnu::always_inline]] inline bool CYY::RunOne(const SCode*& c, CStackCells::CHeld& cells, bool sign,
-                                               std::int32_t& depth, int& deep, const SWatchRun* watch) {
+[[gnu::always_inline]] inline bool CYY::RunsHere(const CStackCells::CHeld& cells, std::int32_t& depth, int& deep,
+                                                 const SWatchRun* watch) const {
     constexpr SFlow flow = FlowOf(op);
-    if constexpr (flow.next == ENext::Restart) {
-        return false;
-    } else {
-        if constexpr (op == EOp::Store) {
-            if (!IsPlainStore(cells.GetTop())) return false;
-        }
-        if constexpr (flow.next == ENext::Return) {
-            // The end of an interrupt handler tells the interrupt table, which may let a request
-            // start or want the dividers at the next clock. A return to where no command starts:
-            // the failing clock after it must find the decode fields of this one.
-            if (StackReturn.GetTopTag() != 0 ||
-                code_[StackReturn.GetTopAddress() & addressMask_].handler == &NoCommandHere)
+    if constexpr (flow.next == ENext::Restart) return false;
+    if constexpr (op == EOp::Store) return IsPlainStore(cells.GetTop());
+    if constexpr (flow.next == ENext::Return) {
+        // The end of an interrupt handler tells the interrupt table, which may let a request
+        // start or want the dividers at the next clock. A return to where no command starts:
+        // the failing clock after it must find the decode fields of this one.
+        if (StackReturn.GetTopTag() != 0 || code_[StackReturn.GetTopAddress() & addressMask_].handler == &NoCommandHere)
+            return false;
+        if constexpr (kWatched) {
+            const std::uint32_t to = StackReturn.GetTopAddress() & addressMask_;
+            const std::int32_t after = depth > 0 ? depth - 1 : 0;
+            if ((depth == 1 && watch->topReturn) || to == watch->returnTo ||
+                (code_[to].arrive & (after != 0 ? kWatchDeep : kWatchTop)))
                 return false;
-            if constexpr (kWatched) {
-                const std::uint32_t to = StackReturn.GetTopAddress() & addressMask_;
-                const std::int32_t after = depth > 0 ? depth - 1 : 0;
-                if ((depth == 1 && watch->topReturn) || to == watch->returnTo ||
-                    (code_[to].arrive & (after != 0 ? kWatchDeep : kWatchTop)))
-                    return false;
-                depth = after;
-                deep = after != 0;
-            }
+            depth = after;
+            deep = after != 0;
         }
-        c = RunCommand<op>(c, cells, sign);
-        if constexpr (kWatched && flow.ret == EReturn::Call) {
-            ++depth;
-            deep = 1;
-        }
-        return true;
     }
+    return true;
 }
 
 // (GCC would merge the commands' identical ends into one shared jump, the switch again.)
@@ -399,7 +391,7 @@ std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* watch) {
     // Each command jumps to the next one's code itself (labels as values, which GCC and Clang
     // both have): one indirect jump a clock that the processor predicts from where it stands.
     // Every command of the table has its label and runs but those that leave the run before
-    // they start (see kStepOnly and RunOne). They run as a Step, after it.
+    // they start (see kStepOnly and RunsHere). They run as a Step, after it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
     static const void* const kRun[] = {
@@ -411,8 +403,13 @@ std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* watch) {
 #define TVR_NEXT                                      \
     if (--left == 0) goto leave;                      \
     goto* kRun[kWatched ? c->watched[deep] : c->run]
-#define TVR_RUN(id, ...)                                                              \
-    L_##id : if (!RunOne<EOp::id, kWatched>(c, cells, sign, depth, deep, watch)) goto leave; \
+#define TVR_RUN(id, ...)                                                                \
+    L_##id : if (!RunsHere<EOp::id, kWatched>(cells, depth, deep, watch)) goto leave;      \
+    c = RunCommand<EOp::id>(c, cells, sign);                                           \
+    if constexpr (kWatched && FlowOf(EOp::id).ret == EReturn::Call) { /* the callee runs deeper */ \
+        ++depth;                                                                       \
+        deep = 1;                                                                      \
+    }                                                                                  \
     TVR_NEXT;
     goto* kRun[kWatched ? c->watched[deep] : c->run];
     TVR_PRIMITIVES(TVR_RUN)

@@ -172,8 +172,7 @@ private:
     template <EOp op>
     const SCode* RunCommand(const SCode* c, CStackCells::CHeld& cells, bool sign);
     template <EOp op, bool kWatched>
-    bool RunOne(const SCode*& c, CStackCells::CHeld& cells, bool sign, std::int32_t& depth, int& deep,
-                const SWatchRun* watch);
+    bool RunsHere(const CStackCells::CHeld& cells, std::int32_t& depth, int& deep, const SWatchRun* watch) const;
     // Clocks of commands alone from the command address, up to the given count: the run stops
     // before a command that needs a Step (see kStepOnly, a store that reaches a port or a
     // constant, the end of an interrupt handler). Nothing in between may read or change the
