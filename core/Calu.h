@@ -37,10 +37,14 @@ public:
     std::uint32_t Execute(EOp op, std::uint32_t t, std::uint32_t n) const {
         return sign_ ? ExecuteSigned(op, t, n) : ExecuteUnsigned(op, t, n);
     }
-    // The same for the sign the caller knows: the control unit's clock, which calls them with
-    // the command known, unsigned inline, signed out of line.
+    // The same for the sign the caller knows: unsigned inline, signed out of line; and the
+    // unsigned result of a word known at compile time (the control unit's clock).
     [[gnu::always_inline]] std::uint32_t ExecuteUnsigned(EOp op, std::uint32_t t, std::uint32_t n) const;
     std::uint32_t ExecuteSigned(EOp op, std::uint32_t t, std::uint32_t n) const;
+    template <EOp op>
+    [[gnu::always_inline]] std::uint32_t ExecuteUnsigned(std::uint32_t t, std::uint32_t n) const {
+        return Unsigned<op>(t & mask_, n & mask_);
+    }
     // The result of each word the ALU computes from T and N cut to W bits, one branch a word
     // (a word of the table that the ALU computes and has no branch here does not build): on
     // unsigned data, and on signed data for the words whose result depends on the sign

@@ -251,7 +251,7 @@ template <EOp op, bool full, class Cells>
         bus = Ports.Read(at) | Ram.ReadCell(at);  // RAM cells lie below the ports
     }
     if constexpr (IsAluOp(op)) {
-        alu = full ? Alu.Execute(op, t, n) : Alu.ExecuteUnsigned(op, t, n);
+        alu = full ? Alu.Execute(op, t, n) : Alu.ExecuteUnsigned<op>(t, n);
     }
     if constexpr (flow.ret == EReturn::Call) {
         StackReturn.Push(a + 2, 0);
@@ -292,7 +292,8 @@ template <EOp op, bool full, class Cells>
         Irq.Reset();
         Ports.Reset();
     }
-    if (located) Rom.SetLocated(next);
+    // Most commands are the first of a word occurrence.
+    if (located) [[likely]] Rom.SetLocated(next);
     if constexpr (op == EOp::Store) {
         // N to the address in T, as they were before the step; each model ignores an address
         // that is not its own.
