@@ -95,7 +95,7 @@ extern CALU Alu;
 // ---- Execution ------------------------------------------------------------------------------
 
 // The operands are cut once, before the words' branches: GCC 12 miscompiles the switch when
-// each branch cuts them itself (0> came out as T and N instead of T).
+// each branch cuts them itself (0> then tested T AND N rather than T).
 inline std::uint32_t CALU::ExecuteUnsigned(EOp op, std::uint32_t t, std::uint32_t n) const {
     t &= mask_;
     n &= mask_;
