@@ -162,9 +162,9 @@ void CYY::Build() {
 }
 
 std::uint8_t CYY::RunOf(const SCode& c) {
-    if (c.handler == &NoCommandHere || FlowOf(c.op).next == ENext::Restart) return kStepOnly;
-    // (Where a return goes is known only when it runs: the run looks then.)
     const ENext next = FlowOf(c.op).next;
+    if (c.handler == &NoCommandHere || next == ENext::Restart) return kStepOnly;
+    // (Where a return goes is known only when it runs: the run looks then.)
     const bool falls = next == ENext::Fall || next == ENext::Branch;  // a JZ not taken too
     const bool jumps = next == ENext::Jump || next == ENext::Branch;
     if ((falls && c.nextCode->handler == &NoCommandHere) || (jumps && c.targetCode->handler == &NoCommandHere))
@@ -181,22 +181,20 @@ void CYY::SetWatch(std::vector<std::uint8_t> arrive) {
 
 void CYY::LayWatch() {
     for (std::size_t a = 0; a < code_.size(); ++a) code_[a].arrive = a < watch_.size() ? watch_[a] : 0;
-    for (SCode& c : code_) {
-        c.watched[0] = WatchedRunOf(c, 0);
-        c.watched[1] = WatchedRunOf(c, 1);
-    }
+    for (SCode& c : code_) LayWatchOn(c);
 }
 
-std::uint8_t CYY::WatchedRunOf(const SCode& c, int deep) {
-    if (c.run == kStepOnly) return kStepOnly;
+void CYY::LayWatchOn(SCode& c) {
+    c.watched[0] = c.watched[1] = c.run;
+    if (c.run == kStepOnly) return;
     // Where a return goes is known only when it runs: the run looks then.
     const SFlow flow = FlowOf(c.op);
-    const std::uint8_t here = deep ? kWatchDeep : kWatchTop;
-    bool watched = false;
-    if (flow.next == ENext::Fall || flow.next == ENext::Branch) watched = c.nextCode->arrive & here;  // JZ not taken too
-    if (flow.next == ENext::Branch || flow.next == ENext::Jump) watched = watched || (c.targetCode->arrive & here);
-    if (flow.ret == EReturn::Call) watched = c.targetCode->arrive & kWatchDeep;  // the callee runs deeper
-    return watched ? std::uint8_t{kStepOnly} : c.run;
+    std::uint8_t arrive = 0;  // how the watch marks where the command may go
+    if (flow.next == ENext::Fall || flow.next == ENext::Branch) arrive |= c.nextCode->arrive;  // JZ not taken too
+    if (flow.next == ENext::Branch || flow.next == ENext::Jump) arrive |= c.targetCode->arrive;
+    // A command arrives at the depth it runs at, but a call deeper: its callee runs there.
+    if (arrive & (flow.ret == EReturn::Call ? kWatchDeep : kWatchTop)) c.watched[0] = kStepOnly;
+    if (arrive & kWatchDeep) c.watched[1] = kStepOnly;
 }
 
 std::uint64_t CYY::RunWatched(std::uint64_t clocks, SWatchRun& watch) { return Stretch<true>(clocks, &watch); }

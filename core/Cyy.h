@@ -185,7 +185,7 @@ private:
     template <bool kWatched>
     std::uint64_t Stretch(std::uint64_t clocks, SWatchRun* watch);
     void LayWatch();       // the watch on the decoded ROM
-    static std::uint8_t WatchedRunOf(const SCode& c, int deep);
+    static void LayWatchOn(SCode& c);  // its watched runs, at depth 0 and deeper
     template <EOp op>
     [[gnu::noinline]] static bool ExecuteFull(CYY& yy, const SCode& c, std::uint32_t a) {
         return Execute<op, true>(yy, c, a);
