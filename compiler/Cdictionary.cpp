@@ -1,39 +1,17 @@
 #include "compiler/Cdictionary.h"
 
-#include <array>
 #include <climits>
-#include <iterator>
 
 #include "ui/Cp1251.h"
 
 #include "core/Crom.h"
+#include "core/Primitives.h"
 #include "peripherals/Cport.h"
 #include "peripherals/Cports.h"
 
 CDictionary Dictionary;
 
 namespace {
-
-struct SPrimitive {
-    const char* name;
-    std::int32_t size;
-    bool visible;
-};
-
-// The order numbers the ordinary primitives' opcodes: it is part of the program image.
-constexpr std::array<SPrimitive, 44> kPrimitives = {{
-    {"+", 1, true},        {"-", 1, true},       {"*", 1, true},      {"1+", 1, true},
-    {"1-", 1, true},       {"2+", 1, true},      {"2-", 1, true},     {"NOT", 1, true},
-    {"OR", 1, true},       {"AND", 1, true},     {"XOR", 1, true},    {"SWAP", 1, true},
-    {"DUP", 1, true},      {"OVER", 1, true},    {"ROT", 1, true},    {"DROP", 1, true},
-    {"=", 1, true},        {"<>", 1, true},      {"<", 1, true},      {">", 1, true},
-    {">=", 1, true},       {"<=", 1, true},      {"0=", 1, true},     {"0<", 1, true},
-    {"0>", 1, true},       {"MIN", 1, true},     {"MAX", 1, true},    {"2*", 1, true},
-    {"2/", 1, true},       {"ABS", 1, true},     {"NEGATE", 1, true}, {"!", 1, true},
-    {"@", 1, true},        {">R", 1, true},      {"R>", 1, true},     {"R@", 1, true},
-    {"QUIT", 1, true},     {"ADDRESS", 2, false}, {"CONSTANT", 2, false}, {"JMP", 2, false},
-    {"JZ", 2, false},      {"CALL", 2, false},   {"RETURN", 1, false}, {"NOP", 1, false},
-}};
 
 // Characters are taken as signed bytes: no Cyrillic letter is ever a digit.
 int DigitValue(char c, int radix) {
@@ -187,10 +165,12 @@ void CDictionary::FillStandardWords() {
     userWords_.clear();
     variables_.clear();
     names_.clear();
-    standard_.reserve(kPrimitives.size());
-    for (const SPrimitive& p : kPrimitives) {
-        names_[p.name].standard = static_cast<std::int32_t>(standard_.size());
-        standard_.emplace_back(p.name, p.size, p.visible);
+    // The table's order numbers the ordinary primitives' opcodes: it is part of the program image.
+    standard_.reserve(kOpCount);
+    for (int i = 0; i < kOpCount; ++i) {
+        const SPrimitive& p = kPrimitives[i];
+        names_[std::string(p.name)].standard = static_cast<std::int32_t>(standard_.size());
+        standard_.emplace_back(std::string(p.name), p.size, p.visible);
     }
 }
 
@@ -278,9 +258,9 @@ std::int32_t CDictionary::AssignOpcodes() {
         Number(name, q++);
     };
     markAndNumber("QUIT");
-    for (const SPrimitive& p : kPrimitives) {
-        const std::string_view n = p.name;
-        if (n == "CALL" || n == "RETURN" || n == "NOP") markAndNumber(p.name);
+    for (int i = 0; i < kOpCount; ++i) {
+        const auto op = static_cast<EOp>(i);
+        if (op == EOp::Call || op == EOp::Return || op == EOp::Nop) markAndNumber(OpName(op).c_str());
     }
     std::int32_t constantOp = -1;
     std::int32_t addressOp = -1;

@@ -78,7 +78,7 @@ bool CLinker::Link(const COptions& options) {
     DescribeProgram();
     Alu.SetFormat(options.GetSign() != 0, width);
     Alu.CollectUsedOperations(Program);
-    Yy.SetCommands(Dictionary.GetStandardWords());
+    Yy.SetCommands(Program.UsedCommands());
     Rom.SetCommandWidths(opcodeBits_, operandBits_);
     Ram.SetDataWidth(static_cast<std::uint32_t>(width));
     Ram.BuildImage();

@@ -1,41 +1,8 @@
 #include "core/Calu.h"
 
-#include <array>
-
 #include "core/Cprogram.h"
 
 CALU Alu;
-
-namespace {
-
-// In the order of EOp, which is the order of the primitive table.
-const std::array<std::string, kOpCount + 1> kOpNames = {
-    "+",   "-",   "*",   "1+",  "1-",  "2+",     "2-",  "NOT", "OR",  "AND", "XOR",
-    "SWAP", "DUP", "OVER", "ROT", "DROP",
-    "=",   "<>",  "<",   ">",   ">=",  "<=",     "0=",  "0<",  "0>",  "MIN", "MAX",
-    "2*",  "2/",  "ABS", "NEGATE",
-    "!",   "@",   ">R",  "R>",  "R@",  "QUIT",
-    "ADDRESS", "CONSTANT", "JMP", "JZ", "CALL", "RETURN", "NOP",
-    "",
-};
-
-const std::vector<std::string> kAluNames = {
-    "+",  "-",  "*",  "NOT", "OR", "AND", "XOR", "=",   "<>",     "<",  ">=", "<=", ">", "0=",
-    "0<", "0>", "MIN", "MAX", "2*", "2/", "ABS", "NEGATE", "1+", "1-", "2+", "2-", "NOP",
-};
-
-}  // namespace
-
-EOp OpFromName(std::string_view name) {
-    for (int i = 0; i < kOpCount; ++i)
-        if (kOpNames[static_cast<std::size_t>(i)] == name) return static_cast<EOp>(i);
-    return EOp::None;
-}
-
-const std::string& OpName(EOp op) {
-    auto i = static_cast<std::size_t>(op);
-    return kOpNames[i <= static_cast<std::size_t>(kOpCount) ? i : static_cast<std::size_t>(kOpCount)];
-}
 
 CALU::CALU() = default;
 CALU::~CALU() { ClearWords(); }
@@ -51,7 +18,7 @@ void CALU::ClearWords() { words_.clear(); }
 void CALU::CollectUsedOperations(const CProgram& program) {
     for (int i = 0; i < kOpCount; ++i) {
         const auto op = static_cast<EOp>(i);
-        if (program.Uses(op) && IsAluWord(OpName(op))) words_.push_back(op);
+        if (program.Uses(op) && ::IsAluWord(op)) words_.push_back(op);
     }
 }
 
@@ -64,13 +31,6 @@ bool CALU::IsUsed(const std::string& name) const {
         if (w == op) return true;
     return false;
 }
-
-bool CALU::IsAluWord(std::string_view name) {
-    for (const auto& n : kAluNames)
-        if (n == name) return true;
-    return false;
-}
-
 
 std::string CALU::Hex(std::uint32_t value, std::int32_t digits) {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -116,49 +76,53 @@ std::uint32_t CALU::Compare(const std::string& name, std::uint32_t t, std::uint3
 }
 
 // Signed data: what the generated hardware computes, bit for bit, so that a run in the
-// debugger shows what the chip will do. Sums and differences wrap at W bits; 2/ repeats the
-// sign bit; 2* keeps it and shifts the bits below; * multiplies the bits below the sign and
-// takes the exclusive or of the signs (0 when an operand is 0); NEGATE gives 0 for 0 and
-// otherwise the inverted sign with the complement of the low bits minus one.
-std::uint32_t CALU::ExecuteSigned(EOp op, std::uint32_t t, std::uint32_t n) const {
-    t &= mask_;
-    n &= mask_;
-    auto flag = [&](bool r) { return r ? mask_ : 0u; };
-    // ToInteger of a masked word fits 32 bits for every width.
-    const std::int64_t ti = ToInteger(t), ni = ToInteger(n);
-    const std::uint32_t sign = width_ >= 1 && width_ < 32 ? 1u << (width_ - 1) : 0x80000000u;
-    const std::uint32_t low = sign - 1;
-    auto negate = [&](std::uint32_t x) { return x == 0 ? 0u : (~x & sign) | (~((x & low) - 1) & low); };
-    switch (op) {
-    case EOp::Not: return Mask(~t);
-    case EOp::And: return t & n;
-    case EOp::Or: return t | n;
-    case EOp::Xor: return t ^ n;
-    case EOp::Eq: return flag(ti == ni);
-    case EOp::Ne: return flag(ti != ni);
-    case EOp::Lt: return flag(ni < ti);
-    case EOp::Gt: return flag(ni > ti);
-    case EOp::Le: return flag(ni <= ti);
-    case EOp::Ge: return flag(ni >= ti);
-    case EOp::ZeroEq: return flag(ti == 0);
-    case EOp::ZeroLt: return flag(ti < 0);
-    case EOp::ZeroGt: return flag(ti > 0);
-    case EOp::Plus: return Mask(n + t);
-    case EOp::Minus: return Mask(n - t);
-    case EOp::Mul: {
-        const std::uint32_t top = t == 0 || n == 0 ? 0u : (t ^ n) & sign;
-        return top | static_cast<std::uint32_t>(static_cast<std::uint64_t>(t & low) * (n & low) & low);
+// debugger shows what the chip will do. 2/ repeats the sign bit; 2* keeps it and shifts the
+// bits below; * multiplies the bits below the sign and takes the exclusive or of the signs (0
+// when an operand is 0); NEGATE gives 0 for 0 and otherwise the inverted sign with the
+// complement of the low bits minus one. The other words give what unsigned data give.
+template <EOp op>
+std::uint32_t CALU::Signed(std::uint32_t t, std::uint32_t n) const {
+    if constexpr (!DependsOnSign(op)) {
+        return Unsigned<op>(t, n);
+    } else {
+        auto flag = [&](bool r) { return r ? mask_ : 0u; };
+        // ToInteger of a cut word fits 32 bits for every width.
+        const std::int64_t ti = ToInteger(t), ni = ToInteger(n);
+        const std::uint32_t sign = width_ >= 1 && width_ < 32 ? 1u << (width_ - 1) : 0x80000000u;
+        const std::uint32_t low = sign - 1;
+        auto negate = [&](std::uint32_t x) { return x == 0 ? 0u : (~x & sign) | (~((x & low) - 1) & low); };
+        if constexpr (op == EOp::Lt) return flag(ni < ti);
+        else if constexpr (op == EOp::Gt) return flag(ni > ti);
+        else if constexpr (op == EOp::Le) return flag(ni <= ti);
+        else if constexpr (op == EOp::Ge) return flag(ni >= ti);
+        else if constexpr (op == EOp::ZeroEq) return flag(ti == 0);
+        else if constexpr (op == EOp::ZeroLt) return flag(ti < 0);
+        else if constexpr (op == EOp::ZeroGt) return flag(ti > 0);
+        else if constexpr (op == EOp::Mul) {
+            const std::uint32_t top = t == 0 || n == 0 ? 0u : (t ^ n) & sign;
+            return top | static_cast<std::uint32_t>(static_cast<std::uint64_t>(t & low) * (n & low) & low);
+        }
+        else if constexpr (op == EOp::Shl) return (t & sign) | ((t << 1) & low);
+        else if constexpr (op == EOp::Shr) return (t >> 1) | (t & sign);
+        else if constexpr (op == EOp::Abs) return (t & sign) == 0 ? t : negate(t);
+        else if constexpr (op == EOp::Negate) return negate(t);
+        else if constexpr (op == EOp::Min) return ti < ni ? t : n;
+        else if constexpr (op == EOp::Max) return ti > ni ? t : n;
+        else {
+            static_assert(!IsAluOp(op), "every word signed data answer otherwise has its signed result here");
+            return 0;
+        }
     }
-    case EOp::Inc1: return Mask(t + 1);
-    case EOp::Dec1: return Mask(t - 1);
-    case EOp::Inc2: return Mask(t + 2);
-    case EOp::Dec2: return Mask(t - 2);
-    case EOp::Shl: return (t & sign) | ((t << 1) & low);
-    case EOp::Shr: return (t >> 1) | (t & sign);
-    case EOp::Abs: return (t & sign) == 0 ? t : negate(t);
-    case EOp::Negate: return negate(t);
-    case EOp::Min: return ti < ni ? t : n;
-    case EOp::Max: return ti > ni ? t : n;
+}
+
+std::uint32_t CALU::ExecuteSigned(EOp op, std::uint32_t t, std::uint32_t n) const {
+    t &= mask_;  // once, as in ExecuteUnsigned
+    n &= mask_;
+    switch (op) {
+#define TVR_ALU_CASE(id, ...) \
+    case EOp::id: return Signed<EOp::id>(t, n);
+        TVR_PRIMITIVES(TVR_ALU_CASE)
+#undef TVR_ALU_CASE
     default: return 0;
     }
 }

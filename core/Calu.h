@@ -7,34 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Primitives.h"
+
 class CProgram;
 namespace ui {
 class Lines;
 }
-
-// Every primitive the core executes, in the order of the primitive table, so that an
-// executed command is switched on without comparing names at every clock. None stands for
-// an opcode the control unit's table does not know (and for any other name).
-enum class EOp : std::uint8_t {
-    Plus, Minus, Mul, Inc1, Dec1, Inc2, Dec2, Not, Or, And, Xor,
-    Swap, Dup, Over, Rot, Drop,
-    Eq, Ne, Lt, Gt, Ge, Le, ZeroEq, ZeroLt, ZeroGt, Min, Max,
-    Shl, Shr, Abs, Negate,
-    Store, Fetch, ToR, RFrom, RFetch, Quit,
-    Address, Constant, Jmp, Jz, Call, Return, Nop,
-    None
-};
-inline constexpr int kOpCount = static_cast<int>(EOp::None);
-
-// The commands whose result the ALU computes (the others give 0).
-constexpr bool IsAluOp(EOp op) {
-    return (op >= EOp::Plus && op <= EOp::Xor) || (op >= EOp::Eq && op <= EOp::Negate);
-}
-
-// Exact, case-sensitive: "DUP" is Dup, "dup" is None.
-EOp OpFromName(std::string_view name);
-// The primitive's name; "" for None.
-const std::string& OpName(EOp op);
 
 class CALU {
 public:
@@ -59,23 +37,26 @@ public:
     std::uint32_t Execute(EOp op, std::uint32_t t, std::uint32_t n) const {
         return sign_ ? ExecuteSigned(op, t, n) : ExecuteUnsigned(op, t, n);
     }
-    // The same for the sign the caller knows: the control unit's clock, which calls them with
-    // the command known, unsigned inline, signed out of line.
+    // The same for the sign the caller knows: unsigned inline, signed out of line; and the
+    // unsigned result of a word known at compile time (the control unit's clock).
     [[gnu::always_inline]] std::uint32_t ExecuteUnsigned(EOp op, std::uint32_t t, std::uint32_t n) const;
     std::uint32_t ExecuteSigned(EOp op, std::uint32_t t, std::uint32_t n) const;
-    // The words whose result on the same bits differs between signed and unsigned data.
-    static constexpr bool DependsOnSign(EOp op) {
-        switch (op) {
-        case EOp::Not: case EOp::And: case EOp::Or: case EOp::Xor: case EOp::Eq: case EOp::Ne:
-        case EOp::Plus: case EOp::Minus: case EOp::Inc1: case EOp::Dec1: case EOp::Inc2: case EOp::Dec2:
-            return false;
-        default: return true;
-        }
+    template <EOp op>
+    [[gnu::always_inline]] std::uint32_t ExecuteUnsigned(std::uint32_t t, std::uint32_t n) const {
+        return Unsigned<op>(t & mask_, n & mask_);
     }
+    // The result of each word the ALU computes from T and N cut to W bits, one branch a word
+    // (a word of the table that the ALU computes and has no branch here does not build): on
+    // unsigned data, and on signed data for the words whose result depends on the sign
+    // (written in Calu.cpp).
+    template <EOp op>
+    [[gnu::always_inline]] std::uint32_t Unsigned(std::uint32_t t, std::uint32_t n) const;
+    template <EOp op>
+    std::uint32_t Signed(std::uint32_t t, std::uint32_t n) const;
     // All ones in W bits for true, 0 for false; 0 for a name that is no comparison.
     std::uint32_t Compare(const std::string& name, std::uint32_t t, std::uint32_t n) const;
     std::uint32_t Compare(EOp op, std::uint32_t t, std::uint32_t n) const {
-        return op >= EOp::Eq && op <= EOp::ZeroGt ? Execute(op, t, n) : 0u;
+        return IsComparison(op) ? Execute(op, t, n) : 0u;
     }
 
     // The low W bits (all 32 when W is 32, or 0 before the first link).
@@ -87,8 +68,8 @@ public:
     // keeps its bits and one written with it gives its magnitude.
     std::uint32_t FromInteger(std::int64_t value) const;
 
-    // Whether the name is one of the 27 the ALU knows.
-    static bool IsAluWord(std::string_view name);
+    // Whether the name is one of the words the ALU knows (NOP among them).
+    static bool IsAluWord(std::string_view name) { return ::IsAluWord(OpFromName(name)); }
     // All ones in the low `bits` bits; 0 for 0 bits, all 32 for 32 or more.
     static constexpr std::uint32_t LowBits(std::int64_t bits) {
         return bits <= 0 ? 0u : bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u);
@@ -113,36 +94,50 @@ extern CALU Alu;
 
 // ---- Execution ------------------------------------------------------------------------------
 
+// The operands are cut once, before the words' branches: GCC 12 miscompiles the switch when
+// each branch cuts them itself (0> then tested T AND N rather than T).
 inline std::uint32_t CALU::ExecuteUnsigned(EOp op, std::uint32_t t, std::uint32_t n) const {
     t &= mask_;
     n &= mask_;
-    auto flag = [&](bool r) { return r ? mask_ : 0u; };  // a comparison: all ones or 0
     switch (op) {
-    case EOp::Not: return Mask(~t);
-    case EOp::And: return t & n;
-    case EOp::Or: return t | n;
-    case EOp::Xor: return t ^ n;
-    case EOp::Eq: return flag(t == n);
-    case EOp::Ne: return flag(t != n);
-    case EOp::Lt: return flag(n < t);
-    case EOp::Gt: return flag(n > t);
-    case EOp::Le: return flag(n <= t);
-    case EOp::Ge: return flag(n >= t);
-    case EOp::ZeroEq: return flag(t == 0);
-    case EOp::ZeroLt: return 0;  // an unsigned word is never below 0
-    case EOp::ZeroGt: return flag(t != 0);
-    case EOp::Plus: return Mask(n + t);
-    case EOp::Minus: return Mask(n - t);
-    case EOp::Mul: return Mask(n * t);
-    case EOp::Inc1: return Mask(t + 1);
-    case EOp::Dec1: return Mask(t - 1);
-    case EOp::Inc2: return Mask(t + 2);
-    case EOp::Dec2: return Mask(t - 2);
-    case EOp::Shl: return Mask(t * 2);
-    case EOp::Shr: return t >> 1;
-    case EOp::Abs: case EOp::Negate: return t;
-    case EOp::Min: return t < n ? t : n;
-    case EOp::Max: return t > n ? t : n;
+#define TVR_ALU_CASE(id, ...) \
+    case EOp::id: return Unsigned<EOp::id>(t, n);
+        TVR_PRIMITIVES(TVR_ALU_CASE)
+#undef TVR_ALU_CASE
     default: return 0;
+    }
+}
+
+template <EOp op>
+inline std::uint32_t CALU::Unsigned(std::uint32_t t, std::uint32_t n) const {
+    auto flag = [&](bool r) { return r ? mask_ : 0u; };  // a comparison: all ones or 0
+    if constexpr (op == EOp::Not) return Mask(~t);
+    else if constexpr (op == EOp::And) return t & n;
+    else if constexpr (op == EOp::Or) return t | n;
+    else if constexpr (op == EOp::Xor) return t ^ n;
+    else if constexpr (op == EOp::Eq) return flag(t == n);
+    else if constexpr (op == EOp::Ne) return flag(t != n);
+    else if constexpr (op == EOp::Lt) return flag(n < t);
+    else if constexpr (op == EOp::Gt) return flag(n > t);
+    else if constexpr (op == EOp::Le) return flag(n <= t);
+    else if constexpr (op == EOp::Ge) return flag(n >= t);
+    else if constexpr (op == EOp::ZeroEq) return flag(t == 0);
+    else if constexpr (op == EOp::ZeroLt) return 0;  // an unsigned word is never below 0
+    else if constexpr (op == EOp::ZeroGt) return flag(t != 0);
+    else if constexpr (op == EOp::Plus) return Mask(n + t);
+    else if constexpr (op == EOp::Minus) return Mask(n - t);
+    else if constexpr (op == EOp::Mul) return Mask(n * t);
+    else if constexpr (op == EOp::Inc1) return Mask(t + 1);
+    else if constexpr (op == EOp::Dec1) return Mask(t - 1);
+    else if constexpr (op == EOp::Inc2) return Mask(t + 2);
+    else if constexpr (op == EOp::Dec2) return Mask(t - 2);
+    else if constexpr (op == EOp::Shl) return Mask(t * 2);
+    else if constexpr (op == EOp::Shr) return t >> 1;
+    else if constexpr (op == EOp::Abs || op == EOp::Negate) return t;
+    else if constexpr (op == EOp::Min) return t < n ? t : n;
+    else if constexpr (op == EOp::Max) return t > n ? t : n;
+    else {
+        static_assert(!IsAluOp(op), "every word the ALU computes has its unsigned result here");
+        return 0;
     }
 }

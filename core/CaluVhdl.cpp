@@ -13,11 +13,80 @@
 
 namespace {
 
-bool Used(const char* name) { return Program.Uses(name); }
-std::string Code(const char* name) { return Program.OpcodeLiteral(name); }
+bool Used(EOp op) { return Program.Uses(op); }
+std::string Code(EOp op) { return Program.OpcodeLiteral(op); }
 using vhdl::Num;
 // Every width and slice is a vector, also of one bit.
 std::string Downto(std::int32_t a, std::int32_t b) { return vhdl::FormatDownto(a, b); }
+
+// What a choice of tv_alu reads: the operands' texts (with their slice when the stack is wider
+// than the data), the top's sign bit, the data width and whether data are signed.
+struct SOperands {
+    std::string T, N, signT;
+    std::int32_t W;
+    bool sign;
+};
+struct SChoice {
+    EOp op;
+    std::string (*value)(const SOperands&);
+    const char* when = " when ";
+};
+using Args = const SOperands&;
+
+// One choice of tv_alu for each word the ALU computes, in the order of the text.
+constexpr SChoice kChoices[] = {
+    {EOp::Plus, [](Args x) { return x.N + " + " + x.T; }},
+    {EOp::Minus, [](Args x) { return x.N + " - " + x.T; }},
+    {EOp::Mul,
+     [](Args x) {
+         return x.sign ? "(tv_alu_mul(" + Num(2 * x.W - 2) + ") & tv_alu_mul" + Downto(x.W - 2, 0) + ")"
+                       : "tv_alu_mul" + Downto(x.W - 1, 0);
+     }},
+    {EOp::Inc1, [](Args x) { return x.T + " + 1"; }},
+    {EOp::Dec1, [](Args x) { return x.T + " - 1"; }},
+    {EOp::Inc2, [](Args x) { return x.T + " + 2"; }},
+    {EOp::Dec2, [](Args x) { return x.T + " - 2"; }},
+    {EOp::Not, [](Args x) { return "not " + x.T; }},
+    // The text has no blank between N and "when" in these three.
+    {EOp::And, [](Args x) { return x.T + " and " + x.N; }, "when "},
+    {EOp::Or, [](Args x) { return x.T + " or " + x.N; }, "when "},
+    {EOp::Xor, [](Args x) { return x.T + " xor " + x.N; }, "when "},
+    {EOp::Min, [](Args) { return std::string("tv_alu_min"); }},
+    {EOp::Max, [](Args) { return std::string("tv_alu_max"); }},
+    {EOp::Shr,
+     [](Args x) {
+         return (x.sign ? x.signT : std::string("'0'")) + " & tv_stack_data(0)" + Downto(x.W - 1, 1);
+     }},
+    // Signed: the sign stays and the bits below it shift left; at one bit only the sign is left.
+    {EOp::Shl,
+     [](Args x) {
+         if (!x.sign) return "tv_stack_data(0)" + Downto(x.W - 2, 0) + " & '0'";
+         if (x.W == 1) return "tv_stack_data(0)" + Downto(0, 0);
+         return x.signT + " & tv_stack_data(0)" + Downto(x.W - 3, 0) + " & '0'";
+     }},
+    {EOp::Negate, [](Args) { return std::string("tv_alu_negate"); }},
+    {EOp::Abs, [](Args) { return std::string("tv_alu_abs"); }},
+    {EOp::Eq, [](Args) { return std::string("tv_alu_1r"); }},
+    {EOp::Ne, [](Args) { return std::string("tv_alu_2r"); }},
+    {EOp::Gt, [](Args) { return std::string("tv_alu_3r"); }},
+    {EOp::Lt, [](Args) { return std::string("tv_alu_4r"); }},
+    {EOp::Ge, [](Args) { return std::string("tv_alu_8r"); }},
+    {EOp::Le, [](Args) { return std::string("tv_alu_9r"); }},
+    {EOp::ZeroEq, [](Args) { return std::string("tv_alu_5r"); }},
+    {EOp::ZeroGt, [](Args) { return std::string("tv_alu_6r"); }},
+    {EOp::ZeroLt, [](Args) { return std::string("tv_alu_7r"); }},
+};
+
+constexpr bool OneChoiceForEachAluWord() {
+    for (int i = 0; i < kOpCount; ++i) {
+        const auto op = static_cast<EOp>(i);
+        int n = 0;
+        for (const SChoice& c : kChoices) n += c.op == op ? 1 : 0;
+        if (n != (IsAluOp(op) ? 1 : 0)) return false;
+    }
+    return true;
+}
+static_assert(OneChoiceForEachAluWord(), "each word the ALU computes has one choice of tv_alu, no other command one");
 
 }  // namespace
 
@@ -26,20 +95,20 @@ void CALU::WriteVhdlDeclarations(ui::Lines& memo) {
     const std::int32_t W = width_;
     const std::string vec = " : std_logic_vector" + Downto(W - 1, 0) + ";";
     memo.Add("   signal tv_alu" + vec);
-    if (Used("MIN")) memo.Add("   signal tv_alu_min" + vec);
-    if (Used("MAX")) memo.Add("   signal tv_alu_max" + vec);
-    if (Used("ABS")) memo.Add("   signal tv_alu_abs" + vec);
-    if (Used("NEGATE") || (Used("ABS") && sign_)) memo.Add("   signal tv_alu_negate" + vec);
-    if (Used("=")) memo.Add("   signal tv_alu_1r" + vec);
-    if (Used("<>")) memo.Add("   signal tv_alu_2r" + vec);
-    if (Used(">")) memo.Add("   signal tv_alu_3r" + vec);
-    if (Used("<")) memo.Add("   signal tv_alu_4r" + vec);
-    if (Used(">=")) memo.Add("   signal tv_alu_8r" + vec);
-    if (Used("<=")) memo.Add("   signal tv_alu_9r" + vec);
-    if (Used("0=")) memo.Add("   signal tv_alu_5r" + vec);
-    if (Used("0>")) memo.Add("   signal tv_alu_6r" + vec);
-    if (Used("0<")) memo.Add("   signal tv_alu_7r" + vec);
-    if (Used("*"))
+    if (Used(EOp::Min)) memo.Add("   signal tv_alu_min" + vec);
+    if (Used(EOp::Max)) memo.Add("   signal tv_alu_max" + vec);
+    if (Used(EOp::Abs)) memo.Add("   signal tv_alu_abs" + vec);
+    if (Used(EOp::Negate) || (Used(EOp::Abs) && sign_)) memo.Add("   signal tv_alu_negate" + vec);
+    if (Used(EOp::Eq)) memo.Add("   signal tv_alu_1r" + vec);
+    if (Used(EOp::Ne)) memo.Add("   signal tv_alu_2r" + vec);
+    if (Used(EOp::Gt)) memo.Add("   signal tv_alu_3r" + vec);
+    if (Used(EOp::Lt)) memo.Add("   signal tv_alu_4r" + vec);
+    if (Used(EOp::Ge)) memo.Add("   signal tv_alu_8r" + vec);
+    if (Used(EOp::Le)) memo.Add("   signal tv_alu_9r" + vec);
+    if (Used(EOp::ZeroEq)) memo.Add("   signal tv_alu_5r" + vec);
+    if (Used(EOp::ZeroGt)) memo.Add("   signal tv_alu_6r" + vec);
+    if (Used(EOp::ZeroLt)) memo.Add("   signal tv_alu_7r" + vec);
+    if (Used(EOp::Mul))
         memo.Add("   signal tv_alu_mul : std_logic_vector" + (sign_ ? Downto(2 * W - 2, 0) : Downto(2 * W - 1, 0)) +
                  ";");
 }
@@ -58,27 +127,27 @@ void CALU::WriteVhdlBody(ui::Lines& memo) {
     const std::string yes = "(others => '1')", no = "(others => '0')";
 
     memo.Add("--а здесь АЛУ"_cp);
-    if (Used("MIN")) {
+    if (Used(EOp::Min)) {
         if (sign_)
             memo.Add("   tv_alu_min <= " + T + " when((not " + signT + " & " + T + ") < " + " (not " + signN + " & " + N +
                      ")) else " + N + ";");
         else
             memo.Add("   tv_alu_min <= " + T + " when " + T + " < " + N + " else " + N + ";");
     }
-    if (Used("MAX")) {
+    if (Used(EOp::Max)) {
         if (sign_)
             memo.Add("   tv_alu_max <= " + T + " when((not " + signT + " & " + T + ") > " + " (not " + signN + " & " + N +
                      ")) else " + N + ";");
         else
             memo.Add("   tv_alu_max <= " + T + " when " + T + " > " + N + " else " + N + ";");
     }
-    if (Used("ABS")) {
+    if (Used(EOp::Abs)) {
         if (sign_)
             memo.Add("   with " + signT + " select tv_alu_abs <= " + T + " when '0', tv_alu_negate when others;");
         else
             memo.Add("   tv_alu_abs <= " + T + ";");
     }
-    if (Used("NEGATE") || (Used("ABS") && sign_)) {
+    if (Used(EOp::Negate) || (Used(EOp::Abs) && sign_)) {
         // At one bit only the sign is left, and it flips.
         if (sign_ && W == 1)
             memo.Add("   with " + T + " select tv_alu_negate <= " + zeros + " when " + zeros +
@@ -89,7 +158,7 @@ void CALU::WriteVhdlBody(ui::Lines& memo) {
         else
             memo.Add("   tv_alu_negate <= " + T + ";");
     }
-    if (Used("*")) {
+    if (Used(EOp::Mul)) {
         if (sign_) {
             memo.Add("   tv_alu_mul(" + Num(2 * W - 2) + ") <= '0' when (" + T + " = " + zeros + " or " + N + " = " +
                      zeros + ") else (" + signT + " xor " + signN + ");");
@@ -101,8 +170,8 @@ void CALU::WriteVhdlBody(ui::Lines& memo) {
             memo.Add("   tv_alu_mul <= " + T + " * " + N + ";");
         }
     }
-    if (Used("=")) memo.Add("   tv_alu_1r <= " + yes + " when " + T + " = " + N + " else " + no + ";");
-    if (Used("<>")) memo.Add("   tv_alu_2r <= " + yes + " when " + T + " /= " + N + " else " + no + ";");
+    if (Used(EOp::Eq)) memo.Add("   tv_alu_1r <= " + yes + " when " + T + " = " + N + " else " + no + ";");
+    if (Used(EOp::Ne)) memo.Add("   tv_alu_2r <= " + yes + " when " + T + " /= " + N + " else " + no + ";");
     // Signed orderings put the inverted sign bit in front of each operand and compare the
     // W + 1-bit vectors as unsigned numbers.
     auto ordering = [&](const char* sig, const char* op) {
@@ -112,58 +181,26 @@ void CALU::WriteVhdlBody(ui::Lines& memo) {
         else
             memo.Add(std::string("   ") + sig + " <= " + yes + " when " + N + " " + op + " " + T + " else " + no + ";");
     };
-    if (Used(">")) ordering("tv_alu_3r", ">");
-    if (Used("<")) ordering("tv_alu_4r", "<");
-    if (Used(">=")) ordering("tv_alu_8r", ">=");
-    if (Used("<=")) ordering("tv_alu_9r", "<=");
-    if (Used("0=")) memo.Add("   tv_alu_5r <= " + yes + " when " + T + " = " + zeros + " else " + no + ";");
-    if (Used("0>")) {
+    if (Used(EOp::Gt)) ordering("tv_alu_3r", ">");
+    if (Used(EOp::Lt)) ordering("tv_alu_4r", "<");
+    if (Used(EOp::Ge)) ordering("tv_alu_8r", ">=");
+    if (Used(EOp::Le)) ordering("tv_alu_9r", "<=");
+    if (Used(EOp::ZeroEq)) memo.Add("   tv_alu_5r <= " + yes + " when " + T + " = " + zeros + " else " + no + ";");
+    if (Used(EOp::ZeroGt)) {
         if (sign_)
             memo.Add("   tv_alu_6r <= " + no + " when " + T + " = " + zeros + " else" + " (others => not " + signT +
                      ");");
         else
             memo.Add("   tv_alu_6r <= " + yes + " when " + T + " /= " + zeros + " else " + no + ";");
     }
-    if (Used("0<")) {
+    if (Used(EOp::ZeroLt)) {
         if (sign_) memo.Add("   tv_alu_7r <= (others => " + signT + ");");
         else memo.Add("   tv_alu_7r <= (others => '0');");
     }
 
     memo.Add("   with tv_kod1 select tv_alu <=");
-    const std::string pad = "      ";
-    auto choice = [&](const char* word, const std::string& expr, const char* when = " when ") {
-        if (Used(word)) memo.Add(pad + expr + when + Code(word) + ",");
-    };
-    choice("+", N + " + " + T);
-    choice("-", N + " - " + T);
-    choice("*", sign_ ? "(tv_alu_mul(" + Num(2 * W - 2) + ") & tv_alu_mul" + Downto(W - 2, 0) + ")"
-                      : "tv_alu_mul" + Downto(W - 1, 0));
-    choice("1+", T + " + 1");
-    choice("1-", T + " - 1");
-    choice("2+", T + " + 2");
-    choice("2-", T + " - 2");
-    choice("NOT", "not " + T);
-    // The text has no blank between N and "when" in these three.
-    choice("AND", T + " and " + N, "when ");
-    choice("OR", T + " or " + N, "when ");
-    choice("XOR", T + " xor " + N, "when ");
-    choice("MIN", "tv_alu_min");
-    choice("MAX", "tv_alu_max");
-    choice("2/", sign_ ? signT + " & tv_stack_data(0)" + Downto(W - 1, 1) : "'0' & tv_stack_data(0)" + Downto(W - 1, 1));
-    // Signed: the sign stays and the bits below it shift left; at one bit only the sign is left.
-    choice("2*", sign_ ? (W == 1 ? "tv_stack_data(0)" + Downto(0, 0)
-                                 : signT + " & tv_stack_data(0)" + Downto(W - 3, 0) + " & '0'")
-                       : "tv_stack_data(0)" + Downto(W - 2, 0) + " & '0'");
-    choice("NEGATE", "tv_alu_negate");
-    choice("ABS", "tv_alu_abs");
-    choice("=", "tv_alu_1r");
-    choice("<>", "tv_alu_2r");
-    choice(">", "tv_alu_3r");
-    choice("<", "tv_alu_4r");
-    choice(">=", "tv_alu_8r");
-    choice("<=", "tv_alu_9r");
-    choice("0=", "tv_alu_5r");
-    choice("0>", "tv_alu_6r");
-    choice("0<", "tv_alu_7r");
+    const SOperands x{T, N, signT, W, sign_};
+    for (const SChoice& c : kChoices)
+        if (Used(c.op)) memo.Add("      " + c.value(x) + c.when + Code(c.op) + ",");
     memo.Add("      (others => '0') when others;");
 }

@@ -6,7 +6,7 @@
 CProgram Program;
 
 void CProgram::Clear() {
-    primitives_.fill(SPrimitive{});
+    primitives_.fill(SUse{});
     dataAddressBits_ = 0;
 }
 
@@ -18,8 +18,9 @@ void CProgram::SetPrimitive(EOp op, std::int32_t useCount, std::int32_t opcode, 
 
 bool CProgram::Uses(std::string_view name) const { return Uses(OpFromName(name)); }
 
-std::string CProgram::OpcodeLiteral(std::string_view name) const {
-    const EOp op = OpFromName(name);
+std::string CProgram::OpcodeLiteral(std::string_view name) const { return OpcodeLiteral(OpFromName(name)); }
+
+std::string CProgram::OpcodeLiteral(EOp op) const {
     if (op == EOp::None) return " ошибка программы (извините..)"_cp;
     const auto v = static_cast<std::uint32_t>(Of(op).opcode);
     std::uint32_t k = Rom.GetOpcodeWidth();
@@ -40,7 +41,7 @@ std::vector<CProgram::SCommand> CProgram::UsedCommands() const {
 
 std::string CProgram::MnemonicOf(std::int32_t opcode) const {
     for (std::size_t i = 0; i < kNone; ++i) {
-        const SPrimitive& p = primitives_[i];
+        const SUse& p = primitives_[i];
         if (p.useCount != 0 && p.numbered && p.opcode == opcode) return OpName(static_cast<EOp>(i));
     }
     return {};

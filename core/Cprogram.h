@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Calu.h"
+#include "core/Primitives.h"
 
 class CProgram {
 public:
-    struct SPrimitive {
+    struct SUse {
         std::int32_t useCount = 0;
         // The first opcode of the primitive's code; 0 while it has none (never numbered).
         std::int32_t opcode = 0;
@@ -31,13 +31,14 @@ public:
     void SetPrimitive(EOp op, std::int32_t useCount, std::int32_t opcode, bool numbered);
     void SetDataAddressBits(std::uint32_t bits) { dataAddressBits_ = bits; }
 
-    const SPrimitive& Of(EOp op) const { return primitives_[Index(op)]; }
+    const SUse& Of(EOp op) const { return primitives_[Index(op)]; }
     bool Uses(EOp op) const { return Of(op).useCount != 0; }
     // By name; false for a name that is no primitive.
     bool Uses(std::string_view name) const;
     // The primitive's opcode as a quoted VHDL bit string of the ROM's opcode width; for a
     // name that is no primitive the system's own complaint stands in the text instead.
     std::string OpcodeLiteral(std::string_view name) const;
+    std::string OpcodeLiteral(EOp op) const;
     // The used and numbered primitives in the order of the primitive table.
     std::vector<SCommand> UsedCommands() const;
     // The name of the first used primitive that holds the opcode; "" when none does.
@@ -52,7 +53,7 @@ private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(kOpCount);
 
     // One more than the primitives: EOp::None, never used.
-    std::array<SPrimitive, kNone + 1> primitives_{};
+    std::array<SUse, kNone + 1> primitives_{};
     std::uint32_t dataAddressBits_ = 0;
 };
 

@@ -13,17 +13,79 @@
 
 namespace {
 
-bool Used(const char* name) { return Program.Uses(name); }
-std::string Code(const char* name) { return Program.OpcodeLiteral(name); }
+bool Used(EOp op) { return Program.Uses(op); }
+std::string Code(EOp op) { return Program.OpcodeLiteral(op); }
 using vhdl::Num;
 std::string Downto(std::int32_t a, std::int32_t b) { return vhdl::FormatDownto(a, b); }
 
-// A choice list of the used commands among the names: each entry is `before` + literal +
-// " |", and the final bar becomes a blank.
-std::string Choices(std::initializer_list<const char*> names, const char* before) {
+// The cells a command moves follow from its stack effect, as in the model: the enable chain
+// takes the depth changes, the unary replacements of the top, and the two exchanges.
+constexpr bool MovesDeep(EOp op) {  // pops or pushes: every cell from 3 down moves
+    switch (StackEffectOf(op)) {
+    case EStackEffect::Pop: case EStackEffect::PopToAlu: case EStackEffect::Pop2: case EStackEffect::PushTop:
+    case EStackEffect::PushSecond: case EStackEffect::PushOperand: case EStackEffect::PushBus:
+    case EStackEffect::PushReturn:
+        return true;
+    default: return false;
+    }
+}
+constexpr bool ReplacesTop(EOp op) {  // the top alone
+    return StackEffectOf(op) == EStackEffect::TopBus || StackEffectOf(op) == EStackEffect::TopAlu;
+}
+constexpr bool TopFromSecond(EOp op) {
+    const EStackEffect e = StackEffectOf(op);
+    return e == EStackEffect::Pop || e == EStackEffect::PushSecond || e == EStackEffect::Swap;
+}
+constexpr bool TopFromThird(EOp op) {
+    return StackEffectOf(op) == EStackEffect::Pop2 || StackEffectOf(op) == EStackEffect::Rot;
+}
+constexpr bool TopFromBus(EOp op) {
+    return StackEffectOf(op) == EStackEffect::PushBus || StackEffectOf(op) == EStackEffect::TopBus;
+}
+constexpr bool CellsFromAbove(EOp op) {  // cell i takes cell i - 1
+    switch (StackEffectOf(op)) {
+    case EStackEffect::PushTop: case EStackEffect::PushSecond: case EStackEffect::PushOperand:
+    case EStackEffect::PushBus: case EStackEffect::PushReturn: case EStackEffect::Swap: case EStackEffect::Rot:
+        return true;
+    default: return false;
+    }
+}
+template <EStackEffect e>
+constexpr bool Is(EOp op) { return StackEffectOf(op) == e; }
+template <EReturn r>
+constexpr bool Returns(EOp op) { return PrimitiveOf(op).ret == r; }
+constexpr bool MovesReturn(EOp op) { return PrimitiveOf(op).ret != EReturn::None; }
+
+// The orders in which the text has always named the commands of each list.
+constexpr EOp kDeep[] = {EOp::Plus, EOp::Minus, EOp::Mul,  EOp::And,     EOp::Or,       EOp::Xor,
+                         EOp::Eq,   EOp::Ne,    EOp::Lt,   EOp::Gt,      EOp::Le,       EOp::Ge,
+                         EOp::Min,  EOp::Max,   EOp::Dup,  EOp::Over,    EOp::Drop,     EOp::Address,
+                         EOp::Constant, EOp::Store, EOp::ToR, EOp::RFrom, EOp::Jz};
+constexpr EOp kUnary[] = {EOp::Fetch,  EOp::Not,    EOp::Shl,    EOp::Shr, EOp::Inc1, EOp::Dec1, EOp::Inc2,
+                          EOp::Dec2,   EOp::ZeroEq, EOp::ZeroLt, EOp::ZeroGt, EOp::Abs, EOp::Negate};
+constexpr EOp kFromSecond[] = {EOp::Swap, EOp::Over, EOp::Drop, EOp::Jz, EOp::ToR};
+constexpr EOp kFromThird[] = {EOp::Store, EOp::Rot};
+constexpr EOp kFromBus[] = {EOp::Constant, EOp::Fetch};
+constexpr EOp kFromAbove[] = {EOp::Swap, EOp::Over, EOp::Dup, EOp::Rot, EOp::Address, EOp::Constant, EOp::RFrom};
+static_assert(AllHave(kDeep, MovesDeep) && AllHave(kUnary, ReplacesTop) && AllHave(kFromSecond, TopFromSecond) &&
+              AllHave(kFromThird, TopFromThird) && AllHave(kFromBus, TopFromBus) &&
+              AllHave(kFromAbove, CellsFromAbove));
+
+// Each used command of the table for which `has` holds, in the order of the table.
+template <class FHas, class FWrite>
+void EachUsed(FHas has, FWrite write) {
+    for (int i = 0; i < kOpCount; ++i) {
+        const auto op = static_cast<EOp>(i);
+        if (has(op) && Used(op)) write(op);
+    }
+}
+
+// A choice list of the used commands: each entry is `before` + literal + " |", and the final
+// bar becomes a blank.
+std::string Choices(const std::vector<EOp>& ops, const char* before) {
     std::string list;
-    for (const char* n : names)
-        if (Used(n)) list += before + Code(n) + " |";
+    for (EOp op : ops)
+        if (Used(op)) list += before + Code(op) + " |";
     if (!list.empty()) list.back() = ' ';
     return list;
 }
@@ -49,17 +111,12 @@ void CStackData::WriteVhdlBody(ui::Lines& memo) {
     const std::int32_t w = width_;
     const std::int32_t W = Alu.GetWidth();
     const std::int32_t k2 = static_cast<std::int32_t>(Rom.GetOperandWidth());
-    const std::string deep = Choices({"+", "-", "*", "AND", "OR", "XOR", "=", "<>", "<", ">", "<=", ">=",
-                                      "MIN", "MAX", "DUP", "OVER", "DROP", "ADDRESS", "CONSTANT", "!", ">R",
-                                      "R>", "JZ"},
-                                     " ");
-    const std::string unary = Choices({"@", "NOT", "2*", "2/", "1+", "1-", "2+", "2-", "0=", "0<", "0>", "ABS",
-                                       "NEGATE"},
-                                      "");
-    const std::string fromN = Choices({"SWAP", "OVER", "DROP", "JZ", ">R"}, " ");
-    const std::string from2 = Choices({"!", "ROT"}, " ");
-    const std::string fromBus = Choices({"CONSTANT", "@"}, " ");
-    const std::string push = Choices({"SWAP", "OVER", "DUP", "ROT", "ADDRESS", "CONSTANT", "R>"}, " ");
+    const std::string deep = Choices(OpsWith(kDeep, MovesDeep), " ");
+    const std::string unary = Choices(OpsWith(kUnary, ReplacesTop), "");
+    const std::string fromN = Choices(OpsWith(kFromSecond, TopFromSecond), " ");
+    const std::string from2 = Choices(OpsWith(kFromThird, TopFromThird), " ");
+    const std::string fromBus = Choices(OpsWith(kFromBus, TopFromBus), " ");
+    const std::string push = Choices(OpsWith(kFromAbove, CellsFromAbove), " ");
 
     memo.Add("--стек данных"_cp);
     if (deep.empty()) {
@@ -69,11 +126,11 @@ void CStackData::WriteVhdlBody(ui::Lines& memo) {
         memo.Add("      tv_sd_ce(3) <= '1' when " + deep + ", '0' when others;");
     }
     for (std::int32_t i = 4; i < D; ++i) memo.Add("   tv_sd_ce(" + Num(i) + ") <= tv_sd_ce(3);");
-    memo.Add("   tv_sd_ce(2) <=" + (Used("ROT") ? " '1' when tv_yy_kod1_2 = " + Code("ROT") + " else" : std::string()) +
-             " tv_sd_ce(3);");
-    memo.Add("   tv_sd_ce(1) <=" +
-             (Used("SWAP") ? " '1' when tv_yy_kod1_2 = " + Code("SWAP") + " else" : std::string()) +
-             " tv_sd_ce(2);");
+    std::string ce2 = "   tv_sd_ce(2) <=", ce1 = "   tv_sd_ce(1) <=";
+    EachUsed(Is<EStackEffect::Rot>, [&](EOp op) { ce2 += " '1' when tv_yy_kod1_2 = " + Code(op) + " else"; });
+    EachUsed(Is<EStackEffect::Swap>, [&](EOp op) { ce1 += " '1' when tv_yy_kod1_2 = " + Code(op) + " else"; });
+    memo.Add(ce2 + " tv_sd_ce(3);");
+    memo.Add(ce1 + " tv_sd_ce(2);");
     if (unary.empty()) {
         memo.Add("   tv_sd_ce(0) <= tv_sd_ce(1);");
     } else {
@@ -96,19 +153,21 @@ void CStackData::WriteVhdlBody(ui::Lines& memo) {
     const std::string when = "                  when ";
     if (!fromN.empty()) memo.Add(when + fromN + " => tv_stack_data(0) <= tv_stack_data(1);");
     if (!from2.empty()) memo.Add(when + from2 + " => tv_stack_data(0) <= tv_stack_data(2);");
-    if (Used("DUP")) memo.Add(when + " " + Code("DUP") + " => tv_stack_data(0) <= tv_stack_data(0);");
-    if (Used("ADDRESS")) {
-        const std::string head = when + " " + Code("ADDRESS") + " => tv_stack_data(0) <= ";
+    EachUsed(Is<EStackEffect::PushTop>,
+         [&](EOp op) { memo.Add(when + " " + Code(op) + " => tv_stack_data(0) <= tv_stack_data(0);"); });
+    EachUsed(Is<EStackEffect::PushOperand>, [&](EOp op) {
+        const std::string head = when + " " + Code(op) + " => tv_stack_data(0) <= ";
         if (k2 < w) memo.Add(head + vhdl::FormatZeros(w - k2) + " & tv_kod2;");
         else if (k2 > w) memo.Add(head + "tv_kod2" + Downto(w - 1, 0) + ";");
         else memo.Add(head + "tv_kod2;");
-    }
+    });
     if (!fromBus.empty()) {
         if (W == w) memo.Add(when + fromBus + " => tv_stack_data(0) <= tv_bus_data;");
         else memo.Add(when + fromBus + " => tv_stack_data(0) <= " + vhdl::FormatZeros(w - W) + " & tv_bus_data;");
     }
-    if (Used("R>"))
-        memo.Add(when + " " + Code("R>") + " => tv_stack_data(0) <= tv_stack_return(0)" + Downto(w - 1, 0) + ";");
+    EachUsed(Is<EStackEffect::PushReturn>, [&](EOp op) {
+        memo.Add(when + " " + Code(op) + " => tv_stack_data(0) <= tv_stack_return(0)" + Downto(w - 1, 0) + ";");
+    });
     if (Alu.GetWordCount() == 0)
         memo.Add("                  when others => tv_stack_data(0) <= (others => '0');");
     else if (W == w)
@@ -121,8 +180,9 @@ void CStackData::WriteVhdlBody(ui::Lines& memo) {
     memo.Add("               if tv_sd_ce(i) = '1' then");
     memo.Add("                  case tv_yy_kod1_2 is");
     if (!push.empty()) memo.Add("                     when " + push + " => tv_stack_data(i) <= tv_stack_data(i-1);");
-    if (Used("!"))
-        memo.Add("                     when  " + Code("!") + " => tv_stack_data(i) <= tv_stack_data(i+2);");
+    EachUsed(Is<EStackEffect::Pop2>, [&](EOp op) {
+        memo.Add("                     when  " + Code(op) + " => tv_stack_data(i) <= tv_stack_data(i+2);");
+    });
     memo.Add("                     when others => tv_stack_data(i) <= tv_stack_data(i+1);");
     memo.Add("                  end case;");
     memo.Add("               end if;");
@@ -138,8 +198,7 @@ void CStackReturn::WriteVhdlBody(ui::Lines& memo) {
     const std::int32_t w = StackData.GetWidth();
     memo.Add("--стек возвратов"_cp);
     std::string ce = "   tv_sr_ce <=";
-    for (const char* n : {">R", "R>", "R@", "CALL", "RETURN"})
-        if (Used(n)) ce += " '1' when tv_yy_kod1 = " + Code(n) + " else";
+    EachUsed(MovesReturn, [&](EOp op) { ce += " '1' when tv_yy_kod1 = " + Code(op) + " else"; });
     memo.Add(ce + " '0';");
     // The zero cell below the bottom: cleared by the reset with the others (see the data
     // stack), never driven from outside the process.
@@ -153,23 +212,26 @@ void CStackReturn::WriteVhdlBody(ui::Lines& memo) {
     memo.Add("         if clk = '1' and clk'event then");
     memo.Add("            if tv_sr_ce = '1' then");
     memo.Add("               case tv_yy_kod1 is");
-    if (Used("CALL"))
-        memo.Add("                  when  " + Code("CALL") + " => tv_stack_return(0) <= tv_address_call;");
-    if (Used(">R")) {
+    EachUsed(Returns<EReturn::Call>, [&](EOp op) {
+        memo.Add("                  when  " + Code(op) + " => tv_stack_return(0) <= tv_address_call;");
+    });
+    EachUsed(Returns<EReturn::PushTop>, [&](EOp op) {
         if (w == rw)
-            memo.Add("                  when  " + Code(">R") + " => tv_stack_return(0) <= tv_stack_data(0);");
+            memo.Add("                  when  " + Code(op) + " => tv_stack_return(0) <= tv_stack_data(0);");
         else
-            memo.Add("                  when  " + Code(">R") + " => tv_stack_return(0) <= " + vhdl::FormatZeros(rw - w) +
+            memo.Add("                  when  " + Code(op) + " => tv_stack_return(0) <= " + vhdl::FormatZeros(rw - w) +
                      " & tv_stack_data(0);");
-    }
+    });
     memo.Add("                  when others => tv_stack_return(0) <= tv_stack_return(1);");
     memo.Add("               end case;");
     memo.Add("               loop_rs:for i in " + Num(RD - 1) + " downto 1 loop");
     memo.Add("                  case tv_yy_kod1 is");
-    if (Used(">R"))
-        memo.Add("                     when  " + Code(">R") + " => tv_stack_return(i) <= tv_stack_return(i-1);");
-    if (Used("CALL"))
-        memo.Add("                     when  " + Code("CALL") + " => tv_stack_return(i) <= tv_stack_return(i-1);");
+    EachUsed(Returns<EReturn::PushTop>, [&](EOp op) {
+        memo.Add("                     when  " + Code(op) + " => tv_stack_return(i) <= tv_stack_return(i-1);");
+    });
+    EachUsed(Returns<EReturn::Call>, [&](EOp op) {
+        memo.Add("                     when  " + Code(op) + " => tv_stack_return(i) <= tv_stack_return(i-1);");
+    });
     memo.Add("                     when others => tv_stack_return(i) <= tv_stack_return(i+1);");
     memo.Add("                  end case;");
     memo.Add("               end loop;");

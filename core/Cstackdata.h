@@ -89,35 +89,8 @@ private:
     std::uint32_t depth_ = 8;
 };
 
-// What a command does to the data stack. The hardware's enable chain decides it per cell
-// position: pop one or two, push one value, replace the top, exchange the top cells.
-enum class EStackEffect : std::uint8_t {
-    Keep, Pop, PopToAlu, Pop2, PushTop, PushSecond, PushOperand, PushBus, PushReturn, Swap, Rot, TopBus, TopAlu
-};
-
-constexpr EStackEffect StackEffectOf(EOp op) {
-    switch (op) {
-    case EOp::Plus: case EOp::Minus: case EOp::Mul: case EOp::And: case EOp::Or: case EOp::Xor:
-    case EOp::Eq: case EOp::Ne: case EOp::Lt: case EOp::Gt: case EOp::Le: case EOp::Ge:
-    case EOp::Min: case EOp::Max:
-        return EStackEffect::PopToAlu;
-    case EOp::Drop: case EOp::Jz: case EOp::ToR: return EStackEffect::Pop;
-    case EOp::Store: return EStackEffect::Pop2;
-    case EOp::Dup: return EStackEffect::PushTop;
-    case EOp::Over: return EStackEffect::PushSecond;
-    case EOp::Address: return EStackEffect::PushOperand;
-    case EOp::Constant: return EStackEffect::PushBus;
-    case EOp::RFrom: return EStackEffect::PushReturn;
-    case EOp::Swap: return EStackEffect::Swap;
-    case EOp::Rot: return EStackEffect::Rot;
-    case EOp::Fetch: return EStackEffect::TopBus;
-    case EOp::Not: case EOp::Shl: case EOp::Shr: case EOp::Inc1: case EOp::Dec1: case EOp::Inc2:
-    case EOp::Dec2: case EOp::ZeroEq: case EOp::ZeroLt: case EOp::ZeroGt: case EOp::Abs:
-    case EOp::Negate:
-        return EStackEffect::TopAlu;
-    default: return EStackEffect::Keep;  // QUIT, NOP, CALL, RETURN, JMP, R@ and unknown opcodes
-    }
-}
+// What the command does to the data stack, as the table of primitives says.
+constexpr EStackEffect StackEffectOf(EOp op) { return PrimitiveOf(op).effect; }
 
 class CStackData {
 public:

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <type_traits>
 
-#include "compiler/Cword.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -14,74 +14,58 @@
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
 
-CYY Yy;
+alignas(64) CYY Yy;
 
 namespace {
 
-// Where a command goes next and what it does to the return stack.
-enum class ENext : std::uint8_t { One, Two, Operand, Return, Quit };
-enum class EReturn : std::uint8_t { None, Call, PushTop, Pop };
+// Where a command goes next and what it does to the return stack, as the table says.
 struct SFlow {
-    ENext next = ENext::One;
+    ENext next = ENext::Fall;
     EReturn ret = EReturn::None;
 };
 
-constexpr SFlow FlowOf(EOp op) {
-    switch (op) {
-    case EOp::Address: case EOp::Constant: case EOp::Jz: return {ENext::Two, EReturn::None};  // JZ not taken
-    case EOp::Call: return {ENext::Operand, EReturn::Call};
-    case EOp::Jmp: return {ENext::Operand, EReturn::None};
-    case EOp::Return: return {ENext::Return, EReturn::Pop};
-    case EOp::Quit: return {ENext::Quit, EReturn::None};
-    case EOp::ToR: return {ENext::One, EReturn::PushTop};
-    case EOp::RFrom:
-    case EOp::RFetch: return {ENext::One, EReturn::Pop};  // R@ drops the top of the return stack
-    default: return {};
-    }
-}
+constexpr SFlow FlowOf(EOp op) { return {PrimitiveOf(op).next, PrimitiveOf(op).ret}; }
 
-// The commands that read the data bus: a fetch at T, CONSTANT at its operand.
-constexpr bool IsFetching(EOp op) { return op == EOp::Fetch || op == EOp::Constant; }
+// The commands that read the data bus, those whose stack effect takes the value it reads: at
+// the operand (CONSTANT) or at T (a fetch).
+constexpr bool IsFetching(EOp op) {
+    return StackEffectOf(op) == EStackEffect::PushBus || StackEffectOf(op) == EStackEffect::TopBus;
+}
 
 }  // namespace
 
 CYY::CYY() = default;
 CYY::~CYY() = default;
 
-void CYY::SetCommands(std::vector<CStandartWord> words) {
-    words_.clear();
-    for (auto& w : words)
-        if (w.GetUseCount() != 0) words_.push_back(std::move(w));
+void CYY::SetCommands(std::vector<CProgram::SCommand> commands) {
+    commands_ = std::move(commands);
 
-    // The opcode -> command table the decode uses, built once: the first used word that holds
+    // The opcode -> command table the decode uses, built once: the first command that holds
     // an opcode names it, as MnemonicOf does.
     opOfOpcode_.clear();
     std::vector<bool> named;
-    for (const auto& w : words_) {
-        const CCommandForth code = w.GetCode();
-        if (code.GetCommandCount() == 0) continue;
-        const std::int32_t opcode = code.GetFirstOpcode();
-        if (opcode < 0 || opcode > 0xFFFF) continue;
-        const auto i = static_cast<std::size_t>(opcode);
+    for (const CProgram::SCommand& c : commands_) {
+        if (c.opcode < 0 || c.opcode > 0xFFFF) continue;
+        const auto i = static_cast<std::size_t>(c.opcode);
         if (i >= opOfOpcode_.size()) {
             opOfOpcode_.resize(i + 1, EOp::None);
             named.resize(i + 1, false);
         }
         if (!named[i]) {
             named[i] = true;
-            opOfOpcode_[i] = OpFromName(w.GetName());
+            opOfOpcode_[i] = c.op;
         }
     }
     builtFor_ = fastFor_ = kStale;  // the decoded ROM names the commands anew at the next step
 }
 
-std::int32_t CYY::GetCommandCount() const { return static_cast<std::int32_t>(words_.size()); }
+std::int32_t CYY::GetCommandCount() const { return static_cast<std::int32_t>(commands_.size()); }
 
-const std::vector<CStandartWord>& CYY::GetCommands() const { return words_; }
+const std::vector<CProgram::SCommand>& CYY::GetCommands() const { return commands_; }
 
 std::string CYY::MnemonicOf(std::int32_t opcode) const {
-    for (const auto& w : words_)
-        if (w.GetUseCount() != 0 && w.HasOpcode(opcode)) return w.GetName();
+    for (const CProgram::SCommand& c : commands_)
+        if (c.opcode == opcode) return OpName(c.op);
     return {};
 }
 
@@ -160,7 +144,7 @@ void CYY::Build() {
         c.handler = HandlerOf(c.op);
         c.opcode = f->opcode;
         c.operand = static_cast<std::uint32_t>(f->operand);
-        c.next = (a + (FlowOf(c.op).next == ENext::Two ? 2u : 1u)) & addressMask_;
+        c.next = (a + static_cast<std::uint32_t>(PrimitiveOf(c.op).size)) & addressMask_;
         c.target = c.operand & addressMask_;
     }
     for (SCode& c : code_) {
@@ -178,11 +162,11 @@ void CYY::Build() {
 }
 
 std::uint8_t CYY::RunOf(const SCode& c) {
-    if (c.handler == &NoCommandHere || c.op == EOp::Quit) return kStepOnly;
-    // (Where a return goes is known only when it runs: the run looks then.)
     const ENext next = FlowOf(c.op).next;
-    const bool falls = next == ENext::One || next == ENext::Two;  // a JZ not taken too
-    const bool jumps = next == ENext::Operand || c.op == EOp::Jz;
+    if (c.handler == &NoCommandHere || next == ENext::Restart) return kStepOnly;
+    // (Where a return goes is known only when it runs: the run looks then.)
+    const bool falls = next == ENext::Fall || next == ENext::Branch;  // a JZ not taken too
+    const bool jumps = next == ENext::Jump || next == ENext::Branch;
     if ((falls && c.nextCode->handler == &NoCommandHere) || (jumps && c.targetCode->handler == &NoCommandHere))
         return kStepOnly;
     return static_cast<std::uint8_t>(c.op);
@@ -197,22 +181,20 @@ void CYY::SetWatch(std::vector<std::uint8_t> arrive) {
 
 void CYY::LayWatch() {
     for (std::size_t a = 0; a < code_.size(); ++a) code_[a].arrive = a < watch_.size() ? watch_[a] : 0;
-    for (SCode& c : code_) {
-        c.watched[0] = WatchedRunOf(c, 0);
-        c.watched[1] = WatchedRunOf(c, 1);
-    }
+    for (SCode& c : code_) LayWatchOn(c);
 }
 
-std::uint8_t CYY::WatchedRunOf(const SCode& c, int deep) {
-    if (c.run == kStepOnly) return kStepOnly;
+void CYY::LayWatchOn(SCode& c) {
+    c.watched[0] = c.watched[1] = c.run;
+    if (c.run == kStepOnly) return;
     // Where a return goes is known only when it runs: the run looks then.
     const SFlow flow = FlowOf(c.op);
-    const std::uint8_t here = deep ? kWatchDeep : kWatchTop;
-    bool watched = false;
-    if (flow.next == ENext::One || flow.next == ENext::Two) watched = c.nextCode->arrive & here;  // JZ not taken too
-    if (c.op == EOp::Jz || c.op == EOp::Jmp) watched = watched || (c.targetCode->arrive & here);
-    if (c.op == EOp::Call) watched = c.targetCode->arrive & kWatchDeep;  // the callee runs deeper
-    return watched ? std::uint8_t{kStepOnly} : c.run;
+    std::uint8_t arrive = 0;  // how the watch marks where the command may go
+    if (flow.next == ENext::Fall || flow.next == ENext::Branch) arrive |= c.nextCode->arrive;  // JZ not taken too
+    if (flow.next == ENext::Branch || flow.next == ENext::Jump) arrive |= c.targetCode->arrive;
+    // A command arrives at the depth it runs at, but a call deeper: its callee runs there.
+    if (arrive & (flow.ret == EReturn::Call ? kWatchDeep : kWatchTop)) c.watched[0] = kStepOnly;
+    if (arrive & kWatchDeep) c.watched[1] = kStepOnly;
 }
 
 std::uint64_t CYY::RunWatched(std::uint64_t clocks, SWatchRun& watch) { return Stretch<true>(clocks, &watch); }
@@ -263,11 +245,11 @@ template <EOp op, bool full, class Cells>
     const std::uint32_t t = cells.GetTop();
     const std::uint32_t n = cells.Get(1);
     if constexpr (IsFetching(op)) {
-        const std::uint32_t at = op == EOp::Constant ? c.operand : t;
+        const std::uint32_t at = StackEffectOf(op) == EStackEffect::PushBus ? c.operand : t;
         bus = Ports.Read(at) | Ram.ReadCell(at);  // RAM cells lie below the ports
     }
     if constexpr (IsAluOp(op)) {
-        alu = full ? Alu.Execute(op, t, n) : Alu.ExecuteUnsigned(op, t, n);
+        alu = full ? Alu.Execute(op, t, n) : Alu.ExecuteUnsigned<op>(t, n);
     }
     if constexpr (flow.ret == EReturn::Call) {
         StackReturn.Push(a + 2, 0);
@@ -280,14 +262,14 @@ template <EOp op, bool full, class Cells>
     next = c.next;
     const SCode* at = c.nextCode;
     bool located = c.nextLocated;
-    if constexpr (op == EOp::Jz) {
+    if constexpr (flow.next == ENext::Branch) {
         // The data stack saw JZ: it pops the flag whether or not the command jumps.
         if (t == 0) {
             next = c.target;
             at = c.targetCode;
             located = c.targetLocated;
         }
-    } else if constexpr (flow.next == ENext::Operand) {
+    } else if constexpr (flow.next == ENext::Jump) {
         next = c.target;
         at = c.targetCode;
         located = c.targetLocated;
@@ -296,7 +278,7 @@ template <EOp op, bool full, class Cells>
         at = &yy.code_[next];  // the table covers the address width
         located = at->located;
         Irq.EndInterrupt(static_cast<std::int32_t>(StackReturn.GetPoppedTag()));
-    } else if constexpr (flow.next == ENext::Quit) {
+    } else if constexpr (flow.next == ENext::Restart) {
         static_assert(std::is_same_v<Cells, CStackCells>, "a restart resets the stack's own cells");
         // A restart with empty stacks, no interrupt and cleared ports. The RAM keeps what was
         // stored, as the block RAMs do: only loading the chip gives them their initial values.
@@ -308,7 +290,8 @@ template <EOp op, bool full, class Cells>
         Irq.Reset();
         Ports.Reset();
     }
-    if (located) Rom.SetLocated(next);
+    // Most commands are the first of a word occurrence.
+    if (located) [[likely]] Rom.SetLocated(next);
     if constexpr (op == EOp::Store) {
         // N to the address in T, as they were before the step; each model ignores an address
         // that is not its own.
@@ -325,7 +308,7 @@ template <EOp op, bool full, class Cells>
 // One clock of a command: the command on the stack's own cells, then the decode fields.
 template <EOp op, bool full>
 bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
-    if constexpr (!full && IsAluOp(op) && CALU::DependsOnSign(op)) {
+    if constexpr (!full && IsAluOp(op) && DependsOnSign(op)) {
         if (Alu.GetSign()) return ExecuteFull<op>(yy, c, a);
     }
     if constexpr (!full && op == EOp::Store) {
@@ -350,12 +333,45 @@ bool CYY::Execute(CYY& yy, const SCode& c, std::uint32_t a) {
 template <EOp op>
 [[gnu::always_inline]] inline const CYY::SCode* CYY::RunCommand(const SCode* c, CStackCells::CHeld& cells,
                                                                bool sign) {
-    std::uint32_t next = 0, bus = 0, alu = 0;
-    const auto a = static_cast<std::uint32_t>(c - code_.data());
-    if constexpr (IsAluOp(op) && CALU::DependsOnSign(op)) {
-        if (sign) return Command<op, true>(*this, *c, a, cells, next, bus, alu);
+    if constexpr (FlowOf(op).next == ENext::Restart) {
+        return c;  // never: a restart leaves the run first
+    } else {
+        std::uint32_t next = 0, bus = 0, alu = 0;
+        const auto a = static_cast<std::uint32_t>(c - code_.data());
+        if constexpr (IsAluOp(op) && DependsOnSign(op)) {
+            if (sign) return Command<op, true>(*this, *c, a, cells, next, bus, alu);
+        }
+        return Command<op, false>(*this, *c, a, cells, next, bus, alu);
     }
-    return Command<op, false>(*this, *c, a, cells, next, bus, alu);
+}
+
+// Whether a command runs in the run: not where it is to run as a Step after it, which is a
+// restart (it never gets here, see RunOf), a store that reaches a port or a constant, the end
+// of an interrupt handler and a return to where no command starts. Watched, also not before a
+// return that the watch names, and a return that runs counts the call depth down.
+template <EOp op, bool kWatched>
+[[gnu::always_inline]] inline bool CYY::RunsHere(const CStackCells::CHeld& cells, std::int32_t& depth, int& deep,
+                                                 const SWatchRun* watch) const {
+    constexpr SFlow flow = FlowOf(op);
+    if constexpr (flow.next == ENext::Restart) return false;
+    if constexpr (op == EOp::Store) return IsPlainStore(cells.GetTop());
+    if constexpr (flow.next == ENext::Return) {
+        // The end of an interrupt handler tells the interrupt table, which may let a request
+        // start or want the dividers at the next clock. A return to where no command starts:
+        // the failing clock after it must find the decode fields of this one.
+        if (StackReturn.GetTopTag() != 0 || code_[StackReturn.GetTopAddress() & addressMask_].handler == &NoCommandHere)
+            return false;
+        if constexpr (kWatched) {
+            const std::uint32_t to = StackReturn.GetTopAddress() & addressMask_;
+            const std::int32_t after = depth > 0 ? depth - 1 : 0;
+            if ((depth == 1 && watch->topReturn) || to == watch->returnTo ||
+                (code_[to].arrive & (after != 0 ? kWatchDeep : kWatchTop)))
+                return false;
+            depth = after;
+            deep = after != 0;
+        }
+    }
+    return true;
 }
 
 // (GCC would merge the commands' identical ends into one shared jump, the switch again.)
@@ -373,100 +389,32 @@ std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* watch) {
     int deep = depth != 0;
     // Each command jumps to the next one's code itself (labels as values, which GCC and Clang
     // both have): one indirect jump a clock that the processor predicts from where it stands.
-    // Every command runs but those that leave the run before they start (see kStepOnly) and
-    // a store that reaches a port or a constant. They run as a Step, after it.
+    // Every command of the table has its label and runs but those that leave the run before
+    // they start (see kStepOnly and RunsHere). They run as a Step, after it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
     static const void* const kRun[] = {
-        &&L_Plus, &&L_Minus, &&L_Mul, &&L_Inc1, &&L_Dec1, &&L_Inc2,
-        &&L_Dec2, &&L_Not, &&L_Or, &&L_And, &&L_Xor, &&L_Swap,
-        &&L_Dup, &&L_Over, &&L_Rot, &&L_Drop, &&L_Eq, &&L_Ne,
-        &&L_Lt, &&L_Gt, &&L_Ge, &&L_Le, &&L_ZeroEq, &&L_ZeroLt,
-        &&L_ZeroGt, &&L_Min, &&L_Max, &&L_Shl, &&L_Shr, &&L_Abs,
-        &&L_Negate, &&L_Store, &&L_Fetch, &&L_ToR, &&L_RFrom, &&L_RFetch,
-        &&L_Quit, &&L_Address, &&L_Constant, &&L_Jmp, &&L_Jz, &&L_Call,
-        &&L_Return, &&L_Nop, &&L_None, &&leave};
+#define TVR_RUN_LABEL(id, ...) &&L_##id,
+        TVR_PRIMITIVES(TVR_RUN_LABEL)
+#undef TVR_RUN_LABEL
+        &&L_None, &&leave};
     static_assert(std::size(kRun) == kStepOnly + 1, "one label for each command, in the order of EOp");
 #define TVR_NEXT                                      \
     if (--left == 0) goto leave;                      \
     goto* kRun[kWatched ? c->watched[deep] : c->run]
-#define TVR_RUN(o)                                    \
-    L_##o : c = RunCommand<EOp::o>(c, cells, sign);   \
+#define TVR_RUN(id, ...)                                                                \
+    L_##id : if (!RunsHere<EOp::id, kWatched>(cells, depth, deep, watch)) goto leave;      \
+    c = RunCommand<EOp::id>(c, cells, sign);                                           \
+    if constexpr (kWatched && FlowOf(EOp::id).ret == EReturn::Call) { /* the callee runs deeper */ \
+        ++depth;                                                                       \
+        deep = 1;                                                                      \
+    }                                                                                  \
     TVR_NEXT;
     goto* kRun[kWatched ? c->watched[deep] : c->run];
-    TVR_RUN(Plus)
-    TVR_RUN(Minus)
-    TVR_RUN(Mul)
-    TVR_RUN(Inc1)
-    TVR_RUN(Dec1)
-    TVR_RUN(Inc2)
-    TVR_RUN(Dec2)
-    TVR_RUN(Not)
-    TVR_RUN(Or)
-    TVR_RUN(And)
-    TVR_RUN(Xor)
-    TVR_RUN(Swap)
-    TVR_RUN(Dup)
-    TVR_RUN(Over)
-    TVR_RUN(Rot)
-    TVR_RUN(Drop)
-    TVR_RUN(Eq)
-    TVR_RUN(Ne)
-    TVR_RUN(Lt)
-    TVR_RUN(Gt)
-    TVR_RUN(Ge)
-    TVR_RUN(Le)
-    TVR_RUN(ZeroEq)
-    TVR_RUN(ZeroLt)
-    TVR_RUN(ZeroGt)
-    TVR_RUN(Min)
-    TVR_RUN(Max)
-    TVR_RUN(Shl)
-    TVR_RUN(Shr)
-    TVR_RUN(Abs)
-    TVR_RUN(Negate)
-    TVR_RUN(Fetch)
-    TVR_RUN(ToR)
-    TVR_RUN(RFrom)
-    TVR_RUN(RFetch)
-    TVR_RUN(Address)
-    TVR_RUN(Constant)
-    TVR_RUN(Jmp)
-    TVR_RUN(Jz)
-    TVR_RUN(Nop)
-L_Call:
-    c = RunCommand<EOp::Call>(c, cells, sign);
-    if constexpr (kWatched) {
-        ++depth;
-        deep = 1;
-    }
-    TVR_NEXT;
-L_Store:
-    if (!IsPlainStore(cells.GetTop())) goto leave;
-    c = RunCommand<EOp::Store>(c, cells, sign);
-    TVR_NEXT;
-L_Return:
-    // The end of an interrupt handler runs as a Step: it tells the interrupt table, which may
-    // let a request start or want the dividers at the next clock. So does a return to where
-    // no command starts: the failing clock after it must find the decode fields of this one.
-    if (StackReturn.GetTopTag() != 0 ||
-        code_[StackReturn.GetTopAddress() & addressMask_].handler == &NoCommandHere)
-        goto leave;
-    if constexpr (kWatched) {
-        const std::uint32_t to = StackReturn.GetTopAddress() & addressMask_;
-        const std::int32_t after = depth > 0 ? depth - 1 : 0;
-        if ((depth == 1 && watch->topReturn) || to == watch->returnTo ||
-            (code_[to].arrive & (after != 0 ? kWatchDeep : kWatchTop)))
-            goto leave;
-        depth = after;
-        deep = after != 0;
-    }
-    c = RunCommand<EOp::Return>(c, cells, sign);
-    TVR_NEXT;
+    TVR_PRIMITIVES(TVR_RUN)
 L_None:
     c = RunCommand<EOp::None>(c, cells, sign);  // an opcode the table does not name
     TVR_NEXT;
-L_Quit:
 leave:
 #undef TVR_RUN
 #undef TVR_NEXT
@@ -504,52 +452,12 @@ std::uint64_t CYY::Run(std::uint64_t clocks) {
 // The handlers by command, in the order of EOp.
 CYY::FHandler CYY::HandlerOf(EOp op) {
     static constexpr FHandler kHandlers[] = {
-        &Execute<EOp::Plus>,
-        &Execute<EOp::Minus>,
-        &Execute<EOp::Mul>,
-        &Execute<EOp::Inc1>,
-        &Execute<EOp::Dec1>,
-        &Execute<EOp::Inc2>,
-        &Execute<EOp::Dec2>,
-        &Execute<EOp::Not>,
-        &Execute<EOp::Or>,
-        &Execute<EOp::And>,
-        &Execute<EOp::Xor>,
-        &Execute<EOp::Swap>,
-        &Execute<EOp::Dup>,
-        &Execute<EOp::Over>,
-        &Execute<EOp::Rot>,
-        &Execute<EOp::Drop>,
-        &Execute<EOp::Eq>,
-        &Execute<EOp::Ne>,
-        &Execute<EOp::Lt>,
-        &Execute<EOp::Gt>,
-        &Execute<EOp::Ge>,
-        &Execute<EOp::Le>,
-        &Execute<EOp::ZeroEq>,
-        &Execute<EOp::ZeroLt>,
-        &Execute<EOp::ZeroGt>,
-        &Execute<EOp::Min>,
-        &Execute<EOp::Max>,
-        &Execute<EOp::Shl>,
-        &Execute<EOp::Shr>,
-        &Execute<EOp::Abs>,
-        &Execute<EOp::Negate>,
-        &Execute<EOp::Store>,
-        &Execute<EOp::Fetch>,
-        &Execute<EOp::ToR>,
-        &Execute<EOp::RFrom>,
-        &Execute<EOp::RFetch>,
-        &Execute<EOp::Quit>,
-        &Execute<EOp::Address>,
-        &Execute<EOp::Constant>,
-        &Execute<EOp::Jmp>,
-        &Execute<EOp::Jz>,
-        &Execute<EOp::Call>,
-        &Execute<EOp::Return>,
-        &Execute<EOp::Nop>,
+#define TVR_HANDLER(id, ...) &Execute<EOp::id>,
+        TVR_PRIMITIVES(TVR_HANDLER)
+#undef TVR_HANDLER
         &Execute<EOp::None>,
     };
+    static_assert(std::size(kHandlers) == static_cast<std::size_t>(kOpCount) + 1);
     const auto i = static_cast<std::size_t>(op);
     return kHandlers[i <= static_cast<std::size_t>(kOpCount) ? i : static_cast<std::size_t>(kOpCount)];
 }

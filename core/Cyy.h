@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Calu.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -23,7 +24,6 @@
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
 
-class CStandartWord;
 namespace ui {
 class Lines;
 }
@@ -35,11 +35,11 @@ public:
     CYY(const CYY&) = delete;
     CYY& operator=(const CYY&) = delete;
 
-    // The used primitives (use count not 0), in the given order, with their opcodes.
-    void SetCommands(std::vector<CStandartWord> words);
+    // The commands the program uses, with their opcodes (Program.UsedCommands() after a link).
+    void SetCommands(std::vector<CProgram::SCommand> commands);
     std::int32_t GetCommandCount() const;
-    const std::vector<CStandartWord>& GetCommands() const;
-    // Name of the first used word holding the opcode; "" when none does.
+    const std::vector<CProgram::SCommand>& GetCommands() const;
+    // Name of the first command holding the opcode; "" when none does.
     std::string MnemonicOf(std::int32_t opcode) const;
 
     std::uint32_t GetAddress() const { return address_; }
@@ -171,6 +171,8 @@ private:
     static bool IsPlainStore(std::uint32_t address) { return Ram.IsPlainCell(address) && !Ports.Holds(address); }
     template <EOp op>
     const SCode* RunCommand(const SCode* c, CStackCells::CHeld& cells, bool sign);
+    template <EOp op, bool kWatched>
+    bool RunsHere(const CStackCells::CHeld& cells, std::int32_t& depth, int& deep, const SWatchRun* watch) const;
     // Clocks of commands alone from the command address, up to the given count: the run stops
     // before a command that needs a Step (see kStepOnly, a store that reaches a port or a
     // constant, the end of an interrupt handler). Nothing in between may read or change the
@@ -183,7 +185,7 @@ private:
     template <bool kWatched>
     std::uint64_t Stretch(std::uint64_t clocks, SWatchRun* watch);
     void LayWatch();       // the watch on the decoded ROM
-    static std::uint8_t WatchedRunOf(const SCode& c, int deep);
+    static void LayWatchOn(SCode& c);  // its watched runs, at depth 0 and deeper
     template <EOp op>
     [[gnu::noinline]] static bool ExecuteFull(CYY& yy, const SCode& c, std::uint32_t a) {
         return Execute<op, true>(yy, c, a);
@@ -194,7 +196,7 @@ private:
         if (address < codeSize_ && code_[address].located) Rom.SetLocated(address);
     }
 
-    std::vector<CStandartWord> words_;
+    std::vector<CProgram::SCommand> commands_;
     std::vector<EOp> opOfOpcode_;  // by opcode: what MnemonicOf names, as an EOp
     std::vector<SCode> code_;      // by ROM address
     std::vector<std::uint8_t> watch_;  // the debugger's, by ROM address

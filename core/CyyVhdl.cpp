@@ -15,20 +15,30 @@
 
 namespace {
 
-bool Used(const char* name) { return Program.Uses(name); }
-std::string L(const char* name) { return CYY::CodeLiteral(name); }
+bool Used(EOp op) { return Program.Uses(op); }
+std::string L(EOp op) { return Program.OpcodeLiteral(op); }
 // Widths and slices that are vectors, also of one bit.
 std::string V(std::int32_t a, std::int32_t b) { return vhdl::FormatDownto(a, b); }
 std::string R(std::int32_t a, std::int32_t b) { return vhdl::FormatRange(a, b); }
 std::string B(std::int32_t n) { return vhdl::FormatBinary(0, n); }
 std::string Z(std::int32_t n) { return vhdl::FormatZeros(n); }
 
-std::string JoinUsed(std::initializer_list<const char*> names) {
+// The commands whose next address is their operand, and the two-word ones that go on past
+// their operand, as the table says, in the orders the text has always had.
+constexpr bool JumpsToOperand(EOp op) { return PrimitiveOf(op).next == ENext::Jump; }
+constexpr bool GoesPastOperand(EOp op) {
+    return PrimitiveOf(op).size == 2 && (PrimitiveOf(op).next == ENext::Fall || PrimitiveOf(op).next == ENext::Branch);
+}
+constexpr EOp kJumps[] = {EOp::Call, EOp::Jmp};
+constexpr EOp kPastOperand[] = {EOp::Address, EOp::Constant, EOp::Jz};
+static_assert(AllHave(kJumps, JumpsToOperand) && AllHave(kPastOperand, GoesPastOperand));
+
+std::string JoinUsed(const std::vector<EOp>& ops) {
     std::string list;
-    for (const char* n : names) {
-        if (!Used(n)) continue;
+    for (EOp op : ops) {
+        if (!Used(op)) continue;
         if (!list.empty()) list += " | ";
-        list += L(n);
+        list += L(op);
     }
     return list;
 }
@@ -62,15 +72,15 @@ void CYY::WriteVhdlBody(ui::Lines& memo) {
     const std::int32_t rw = StackReturn.GetWidth();
     const std::int32_t s = StackReturn.GetTagBits();
     const std::int32_t dw = StackData.GetWidth();
-    const std::string J = JoinUsed({"CALL", "JMP"});
-    const std::string P = JoinUsed({"ADDRESS", "CONSTANT", "JZ"});
+    const std::string J = JoinUsed(OpsWith(kJumps, JumpsToOperand));
+    const std::string P = JoinUsed(OpsWith(kPastOperand, GoesPastOperand));
 
     memo.Add("--устройство управления"_cp);
     memo.Add("   clk_not <= not clk;");
     // Without "!" nothing is ever stored: the strobe is tied low rather than left undriven.
-    if (Used("!")) memo.Add("   tv_vz <= '1' when tv_yy_kod1 = " + L("!") + " else '0';");
+    if (Used(EOp::Store)) memo.Add("   tv_vz <= '1' when tv_yy_kod1 = " + L(EOp::Store) + " else '0';");
     else memo.Add("   tv_vz <= '0';");
-    memo.Add("   tv_return <= '1' when tv_yy_kod1 = " + L("RETURN") + " else '0';");
+    memo.Add("   tv_return <= '1' when tv_yy_kod1 = " + L(EOp::Return) + " else '0';");
     memo.Add("   tv_address_commands1 <= tv_address_commands + 1;");
     memo.Add("   tv_address_commands2 <= tv_address_commands + 2;");
     memo.Add("   tv_address_commands_next1 <=tv_address_commands_next + 1;");
@@ -83,17 +93,17 @@ void CYY::WriteVhdlBody(ui::Lines& memo) {
     std::string sens = "tv_rst, tv_yy_kod1, tv_address_commands1";
     if (!J.empty()) sens += ", tv_yy_kod2" + R(rab - 1, 0);
     if (!P.empty()) sens += ", tv_address_commands2";
-    if (Used("RETURN")) sens += ", tv_stack_return(0)" + R(rab - 1, 0);
+    if (Used(EOp::Return)) sens += ", tv_stack_return(0)" + R(rab - 1, 0);
     memo.Add("p_commands_next: process (" + sens + ")");
     memo.Add("   begin");
     memo.Add("      if tv_rst = '1' then tv_address_commands_next <= (others => '0'); else");
     memo.Add("      case tv_yy_kod1 is");
     if (!J.empty()) memo.Add("         when " + J + " => tv_address_commands_next <= tv_yy_kod2" + V(rab - 1, 0) + ";");
     if (!P.empty()) memo.Add("         when " + P + " => tv_address_commands_next <= tv_address_commands2;");
-    if (Used("RETURN"))
-        memo.Add("         when " + L("RETURN") + " => tv_address_commands_next <= tv_stack_return(0)" + V(rab - 1, 0) +
+    if (Used(EOp::Return))
+        memo.Add("         when " + L(EOp::Return) + " => tv_address_commands_next <= tv_stack_return(0)" + V(rab - 1, 0) +
                  ";");
-    if (Used("QUIT")) memo.Add("         when " + L("QUIT") + " => tv_address_commands_next <= (others => '0');");
+    if (Used(EOp::Quit)) memo.Add("         when " + L(EOp::Quit) + " => tv_address_commands_next <= (others => '0');");
     memo.Add("         when others => tv_address_commands_next <= tv_address_commands1;");
     memo.Add("      end case; end if;");
     memo.Add("   end process;");
@@ -110,10 +120,10 @@ void CYY::WriteVhdlBody(ui::Lines& memo) {
         if (rw > rab) memo.Add("   tv_address_call" + V(rw - 1, rab) + " <= (others => '0');");
         memo.Add("   tv_address_call" + V(rab - 1, 0) + " <= tv_address_commands2;");
     }
-    if (s > 0) memo.Add("   tv_yy_kod1_2 <= " + L("CALL") + " when tv_irq_run_number /= " + B(s) + " else tv_kod1;");
+    if (s > 0) memo.Add("   tv_yy_kod1_2 <= " + L(EOp::Call) + " when tv_irq_run_number /= " + B(s) + " else tv_kod1;");
     else memo.Add("   tv_yy_kod1_2 <=  tv_kod1;");
-    if (Used("JZ"))
-        memo.Add("   tv_yy_kod1 <= " + L("JMP") + " when (tv_yy_kod1_2 = " + L("JZ") + " and tv_stack_data(0) = " +
+    if (Used(EOp::Jz))
+        memo.Add("   tv_yy_kod1 <= " + L(EOp::Jmp) + " when (tv_yy_kod1_2 = " + L(EOp::Jz) + " and tv_stack_data(0) = " +
                  vhdl::VectorZeros(dw) + ") else tv_yy_kod1_2;");
     else
         memo.Add("   tv_yy_kod1 <= tv_yy_kod1_2;");
@@ -126,15 +136,15 @@ void CYY::WriteVhdlBody(ui::Lines& memo) {
     } else {
         memo.Add("   tv_yy_kod2 <= tv_kod2;");
     }
-    if (Used("CONSTANT"))
-        memo.Add("   tv_address_data <= tv_yy_kod2" + V(dab - 1, 0) + " when tv_kod1 = " + L("CONSTANT") +
+    if (Used(EOp::Constant))
+        memo.Add("   tv_address_data <= tv_yy_kod2" + V(dab - 1, 0) + " when tv_kod1 = " + L(EOp::Constant) +
                  " else tv_stack_data(0)" + V(dab - 1, 0) + ";");
     else
         memo.Add("   tv_address_data <= tv_stack_data(0)" + V(dab - 1, 0) + ";");
     memo.Add("p_rst: process (rst, clk)");
     memo.Add("   begin");
     memo.Add("      if rst = '1' then tv_rst <= '1';");
-    memo.Add("\t  else if clk='1' and clk'event then if tv_yy_kod1 = " + L("QUIT") +
+    memo.Add("\t  else if clk='1' and clk'event then if tv_yy_kod1 = " + L(EOp::Quit) +
              " then tv_rst <= '1'; else tv_rst <= '0'; end if; end if; end if;");
     memo.Add("   end process;");
 }

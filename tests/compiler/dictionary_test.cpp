@@ -167,6 +167,22 @@ TEST_F(DictionaryTest, FillStandardWordsStartsAfresh) {
     EXPECT_EQ(Dictionary.GetUseCount("DUP"), 0);
 }
 
+// The primitives' order numbers the opcodes of every program: it is part of the image. Each
+// spelled out with its ROM words and whether the source may use it.
+TEST_F(DictionaryTest, PrimitivesInTheOrderOfTheImage) {
+    const std::string order =
+        "+ - * 1+ 1- 2+ 2- NOT OR AND XOR SWAP DUP OVER ROT DROP = <> < > >= <= 0= 0< 0> MIN MAX 2* 2/ ABS "
+        "NEGATE ! @ >R R> R@ QUIT ADDRESS:2h CONSTANT:2h JMP:2h JZ:2h CALL:2h RETURN:1h NOP:1h";
+    std::string described;
+    for (const CStandartWord& w : Dictionary.StandardWords()) {
+        if (!described.empty()) described += ' ';
+        described += w.GetName();
+        if (!w.IsVisible()) described += ":" + std::to_string(w.GetSize()) + "h";
+        else if (w.GetSize() != 1) described += ":" + std::to_string(w.GetSize());
+    }
+    EXPECT_EQ(described, order);
+}
+
 TEST_F(DictionaryTest, OpcodesOfBeginUntil) {
     // BEGIN 5 UNTIL: QUIT 0, CALL 1, RETURN 2, NOP 3, CONSTANT 4, then JMP 5 and JZ 6.
     Dictionary.AddVariable("5", CWord::kConstant, false, 1, {5});

@@ -75,16 +75,19 @@ TEST_F(LinkTest, SmallProgramReportListingAndImages) {
     EXPECT_EQ(Yy.GetAddress(), 0u);
 }
 
-// What the link hands the models of the primitives names the same commands as the control
-// unit's own table, opcode for opcode.
-TEST_F(LinkTest, TheProgramsDescriptionNamesTheControlUnitsCommands) {
+// The control unit's table is the program's description of the primitives: the dictionary's
+// used words, opcode for opcode, and nothing else.
+TEST_F(LinkTest, TheControlUnitTakesTheDictionarysNumbering) {
     RamCell("x", "1", "variable", "0");
     ASSERT_TRUE(Build({": sq DUP * ;", "3 sq x ! BEGIN x @ 1- DUP x ! 0= UNTIL"}));
-    std::vector<std::string> described, decoded;
+    std::vector<std::string> numbered, described, decoded;
+    for (const CStandartWord& w : Dictionary.StandardWords())
+        if (w.GetUseCount() != 0) numbered.push_back(w.GetName() + "=" + std::to_string(w.GetCode().GetFirstOpcode()));
     for (const auto& c : Program.UsedCommands()) described.push_back(OpName(c.op) + "=" + std::to_string(c.opcode));
-    for (const CStandartWord& w : Yy.GetCommands())
-        decoded.push_back(w.GetName() + "=" + std::to_string(w.GetCode().GetFirstOpcode()));
-    EXPECT_EQ(described, decoded);
+    for (const auto& c : Yy.GetCommands()) decoded.push_back(OpName(c.op) + "=" + std::to_string(c.opcode));
+    EXPECT_EQ(described, numbered);
+    EXPECT_EQ(decoded, numbered);
+    EXPECT_EQ(Yy.GetCommandCount(), static_cast<std::int32_t>(numbered.size()));
     for (std::int32_t opcode = -1; opcode <= 16; ++opcode) EXPECT_EQ(Program.MnemonicOf(opcode), Yy.MnemonicOf(opcode)) << opcode;
     EXPECT_EQ(Program.GetDataAddressBits(), Linker.GetDataAddressBits());
     EXPECT_EQ(Alu.GetWordCount(), 4);  // *, 1-, 0= and NOP

@@ -173,10 +173,10 @@ class RunCompare : public ::testing::TestWithParam<SCase> {};
 void Prepare(const SCase& k, tvrtest::Builder& b) {
     ASSERT_TRUE(b.Build(k.program)) << b.Messages();
     if (!k.unnumbered.empty()) {
-        std::vector<CStandartWord> words;
-        for (const CStandartWord& w : Yy.GetCommands())
-            if (w.GetName() != k.unnumbered) words.push_back(w);
-        Yy.SetCommands(words);
+        std::vector<CProgram::SCommand> commands;
+        for (const CProgram::SCommand& c : Yy.GetCommands())
+            if (OpName(c.op) != k.unnumbered) commands.push_back(c);
+        Yy.SetCommands(commands);
     }
     Yy.Reset();
     Rom.LocateAddress(0);

@@ -10,10 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/Cvariableword.h"
-#include "compiler/Cword.h"
 #include "core/Calu.h"
 #include "core/Cfunction.h"
+#include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -59,14 +58,9 @@ protected:
         StackReturn.SetDepth(8);
         StackReturn.SetWidth(10);
         StackReturn.SetTagBits(0);
-        std::vector<CStandartWord> words;
-        for (int i = 0; i < kOpCount; ++i) {
-            const std::string& name = OpName(static_cast<EOp>(i));
-            words.emplace_back(name, IsTwoWords(name) ? 2 : 1, true);
-            words.back().MarkUsed();
-            words.back().Generate(i, 0);
-        }
-        Yy.SetCommands(words);
+        std::vector<CProgram::SCommand> commands;
+        for (int i = 0; i < kOpCount; ++i) commands.push_back({static_cast<EOp>(i), i});
+        Yy.SetCommands(commands);
         Yy.Reset();
     }
     void TearDown() override { tvrtest::ResetModels(); }
@@ -219,18 +213,18 @@ TEST_F(ControlUnit, ResetKeepsRamAndInterrupts) {
     EXPECT_EQ(Ram.ReadCell(0), 7u);
 }
 
-TEST_F(ControlUnit, SetCommandsKeepsUsedWordsAndNamesOpcodes) {
-    std::vector<CStandartWord> words;
-    words.emplace_back("DUP", 1, true);
-    words.emplace_back("DROP", 1, true);
-    words.emplace_back("SWAP", 1, true);
-    words[0].MarkUsed();
-    words[0].Generate(4, 0);
-    words[2].MarkUsed();  // used but never numbered: holds no opcode
+TEST_F(ControlUnit, TakesTheUsedNumberedPrimitivesAndNamesOpcodes) {
+    CProgram program;
+    program.Clear();
+    program.SetPrimitive(EOp::Dup, 1, 4, true);
+    program.SetPrimitive(EOp::Drop, 0, 5, true);   // numbered, not used
+    program.SetPrimitive(EOp::Swap, 1, 0, false);  // used but never numbered: holds no opcode
+    program.SetPrimitive(EOp::Over, 1, 4, true);   // the same opcode again: the first names it
     CYY yy;
-    yy.SetCommands(words);
+    yy.SetCommands(program.UsedCommands());
     EXPECT_EQ(yy.GetCommandCount(), 2);
     EXPECT_EQ(yy.MnemonicOf(4), "DUP");
+    EXPECT_EQ(yy.MnemonicOf(5), "");
     EXPECT_EQ(yy.MnemonicOf(0), "");
     EXPECT_EQ(yy.MnemonicOf(-1), "");
 }
