@@ -11,6 +11,13 @@ namespace number_text {
 namespace {
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// A hexadecimal digit's value, or -1.
+int HexDigit(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
 }  // namespace
 
 std::int32_t ParsePositiveInt(std::string_view text) {
@@ -49,12 +56,8 @@ bool ReadDigitsOrBlanks(std::string_view text, std::int32_t& value) {
 std::uint32_t ParseHexText(std::string_view text) {
     std::uint32_t v = 0;
     for (char c : text) {
-        std::uint32_t d;
-        if (IsDigit(c)) d = static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F') d = static_cast<std::uint32_t>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f') d = static_cast<std::uint32_t>(c - 'a' + 10);
-        else continue;
-        v = v * 16u + d;
+        const int d = HexDigit(c);
+        if (d >= 0) v = v * 16u + static_cast<std::uint32_t>(d);
     }
     return v;
 }
@@ -63,12 +66,9 @@ bool ParseHex(std::string_view text, std::int32_t& value) {
     if (text.empty()) return false;
     std::uint32_t v = 0;
     for (char c : text) {
-        std::uint32_t d;
-        if (IsDigit(c)) d = static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F') d = static_cast<std::uint32_t>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f') d = static_cast<std::uint32_t>(c - 'a' + 10);
-        else return false;
-        v = v * 16u + d;
+        const int d = HexDigit(c);
+        if (d < 0) return false;
+        v = v * 16u + static_cast<std::uint32_t>(d);
     }
     value = static_cast<std::int32_t>(v);
     return true;

@@ -117,6 +117,12 @@ struct Commands : ::testing::Test {
         form->show();
         QApplication::processEvents();
     }
+    // One row typed into the ports dialog's grid (the dialog itself not confirmed).
+    static void PutPortRow(const Strings& port) {
+        ui::Grid& g = PortsForm->StringGridPorts;
+        g.SetRowCount(2);
+        for (int c = 0; c < static_cast<int>(port.size()); ++c) g.SetCell(c, 1, port[static_cast<std::size_t>(c)]);
+    }
     void TearDown() override {
         form->SetSaved(true);
         delete form;
@@ -222,10 +228,7 @@ TEST_F(Commands, EarlyEndsLeaveNoVhdlAndNoDebugger) {
 TEST_F(Commands, CompilesTheDialogGridsAsTheyStand) {
     DivForm->SetInputClk("50000000");
     // What a cancelled ports dialog leaves: the grid edited, the table not.
-    ui::Grid& g = PortsForm->StringGridPorts;
-    g.SetRowCount(2);
-    const Strings port = {"led", "8", "", "", "", "+", ""};
-    for (int c = 0; c < 7; ++c) g.SetCell(c, 1, port[static_cast<std::size_t>(c)]);
+    PutPortRow({"led", "8", "", "", "", "+", ""});
     ASSERT_EQ(form->Project.portsTable.GetRowCount(), 0);
     Compile("1 led !");
     EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
@@ -238,10 +241,7 @@ TEST_F(Commands, CompilesTheDialogGridsAsTheyStand) {
 // expansion, the captions.
 TEST_F(Commands, NoTextOfTheListingOrTheInterruptViewIsCut) {
     DivForm->SetInputClk("50000000");
-    ui::Grid& g = PortsForm->StringGridPorts;
-    g.SetRowCount(2);
-    const Strings port = {"keyboard_tx_out", "8", "+", "IRQ_keyboard_tx_out", "3", "", ""};
-    for (int c = 0; c < 7; ++c) g.SetCell(c, 1, port[static_cast<std::size_t>(c)]);
+    PutPortRow({"keyboard_tx_out", "8", "+", "IRQ_keyboard_tx_out", "3", "", ""});
     Compile(": IRQ_keyboard_tx_out keyboard_tx_out @ DROP ;\n10 0 DO LOOP");
     ASSERT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
     form->PageControlLeft->setCurrentWidget(form->TabView);
@@ -273,7 +273,7 @@ TEST_F(Commands, NoTextOfTheListingOrTheInterruptViewIsCut) {
     }
     // A shorter program's listing takes its own widths again.
     const int wide = form->grid_debug_Text2View->ColWidth(2);
-    g.SetRowCount(1);
+    PortsForm->StringGridPorts.SetRowCount(1);
     Compile("1 DROP");
     EXPECT_LT(form->grid_debug_Text2View->ColWidth(2), wide);
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -27,6 +28,29 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs `body` in a child process; gives its exit code (-1 if it did not exit) and what it
+// wrote into `told`. The child's own mounts and identity stay its own.
+int InChild(const std::function<int(std::string& told)>& body, std::string& text) {
+    int out[2];
+    if (::pipe(out) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        ::close(out[0]);
+        std::string told;
+        const int code = body(told);
+        const bool sent = ::write(out[1], told.data(), told.size()) == static_cast<ssize_t>(told.size());
+        ::_exit(sent ? code : 2);
+    }
+    ::close(out[1]);
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 struct SaveFile : ::testing::Test {
     fs::path dir;
@@ -209,24 +233,8 @@ TEST_F(SaveFile, AFolderWithoutWriteRightIsNamedAsTheCause) {
         ok = attempt(error);
     } else {
         // The superuser writes into any folder: try it as an ordinary user in a child process.
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(out[0]);
-            std::string e;
-            const bool r = ::setgid(65534) == 0 && ::setuid(65534) == 0 && attempt(e);
-            const bool told = ::write(out[1], e.data(), e.size()) == static_cast<ssize_t>(e.size());
-            ::_exit(r ? 0 : told ? 1 : 2);
-        }
-        ::close(out[1]);
-        char buf[512];
-        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) error.append(buf, static_cast<std::size_t>(n));
-        ::close(out[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ok = InChild([&](std::string& e) { return ::setgid(65534) == 0 && ::setuid(65534) == 0 && attempt(e) ? 0 : 1; },
+                     error) == 0;
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(cp1251::ToUtf8(error), "Нет права записи в папку " + dir.string());
@@ -239,33 +247,23 @@ TEST_F(SaveFile, AFolderWithoutWriteRightIsNamedAsTheCause) {
 TEST_F(SaveFile, AReadOnlyDiskIsNamedAsTheCause) {
     Put("p.tvr", "old");
     ::chmod(P("p.tvr").c_str(), 0644);
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(out[0]);
-        const bool own = ::unshare(::geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
-                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                         ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-                         ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-        if (!own) ::_exit(3);
-        std::string replacing, fresh;
-        const bool a = Commit(P("p.tvr"), "new", replacing);
-        const bool b = Commit(P("fresh.tvr"), "new", fresh);
-        const std::string told = replacing + '\n' + fresh;
-        const bool sent = ::write(out[1], told.data(), told.size()) == static_cast<ssize_t>(told.size());
-        ::_exit(!a && !b && sent ? 0 : 1);
-    }
-    ::close(out[1]);
     std::string told;
-    char buf[512];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) told.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no mount namespace of its own here";
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cp1251::ToUtf8(told);
+    const int code = InChild(
+        [&](std::string& text) {
+            const bool own = ::unshare(::geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+                             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                             ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+            if (!own) return 3;
+            std::string replacing, fresh;
+            const bool a = Commit(P("p.tvr"), "new", replacing);
+            const bool b = Commit(P("fresh.tvr"), "new", fresh);
+            text = replacing + '\n' + fresh;
+            return !a && !b ? 0 : 1;
+        },
+        told);
+    if (code == 3) GTEST_SKIP() << "no mount namespace of its own here";
+    ASSERT_EQ(code, 0) << cp1251::ToUtf8(told);
     EXPECT_EQ(cp1251::ToUtf8(told), "Файл " + P("p.tvr") + " на диске, открытом только для чтения\n" +
                                         "Папка " + dir.string() + " на диске, открытом только для чтения");
     EXPECT_EQ(Get("p.tvr"), "old");
