@@ -270,16 +270,13 @@ void TMainForm::MarkListingRow(std::uint32_t address) {
     const std::string marker = "ЗДЕСЬ"_cp;
     if (DebugMarkedRow > 0 && DebugMarkedRow < g.RowCount() && g.Cell(0, DebugMarkedRow) == marker)
         g.SetCell(0, DebugMarkedRow, "");
-    DebugMarkedRow = 0;
     // Several rows may start at one address (words of no command before a real one): the
     // last of them is the command, as the source position takes it.
-    for (int r = 1; r < g.RowCount(); ++r) {
-        const std::string& text = g.Cell(1, r);
-        char* end = nullptr;
-        const unsigned long a = std::strtoul(text.c_str(), &end, 16);
-        if (!text.empty() && end && *end == 0 && a == address) DebugMarkedRow = r;
+    DebugMarkedRow = Rom.ListingRowAt(address);
+    if (DebugMarkedRow <= 0 || DebugMarkedRow >= g.RowCount()) {
+        DebugMarkedRow = 0;
+        return;
     }
-    if (DebugMarkedRow == 0) return;
     g.SetCell(0, DebugMarkedRow, marker);
     g.Select(g.Col(), DebugMarkedRow);
 }
