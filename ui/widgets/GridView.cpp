@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Edit.h"
@@ -179,15 +180,25 @@ int GridView::VisibleRows() const {
 }
 
 void GridView::Settle() const {
-    if (barsDirty_) UpdateScrollBars();
+    if (!colsDirty_) return;
+    UpdateColBar();
+    if (pendingCol_ >= 0) EnsureColVisible(std::exchange(pendingCol_, -1));
 }
 
 void GridView::UpdateScrollBars() const {
-    barsDirty_ = false;
+    UpdateRowBar();
+    UpdateColBar();
+}
+
+void GridView::UpdateRowBar() const {
     int scrollRows = grid_->RowCount() - grid_->FixedRows();
     verticalScrollBar()->setRange(0, std::max(0, scrollRows - VisibleRows()));
     verticalScrollBar()->setPageStep(VisibleRows());
-    // Horizontal: the first scrollable column from which the rest fits.
+}
+
+void GridView::UpdateColBar() const {
+    colsDirty_ = false;
+    // The first scrollable column from which the rest fits.
     int avail = viewport()->width();
     for (int c = 0; c < grid_->FixedCols(); ++c) avail -= ColWidth(c) + kLine;
     int fits = 0, w = 0;
@@ -201,7 +212,6 @@ void GridView::UpdateScrollBars() const {
 }
 
 void GridView::EnsureVisible(int col, int row) {
-    Settle();
     if (row >= grid_->FixedRows()) {
         int first = FirstScrollRow();
         if (row < first)
@@ -209,18 +219,25 @@ void GridView::EnsureVisible(int col, int row) {
         else if (row >= first + VisibleRows())
             verticalScrollBar()->setValue(row - grid_->FixedRows() - VisibleRows() + 1);
     }
-    if (col >= grid_->FixedCols()) {
-        int first = FirstScrollCol();
-        if (col < first) {
-            horizontalScrollBar()->setValue(col - grid_->FixedCols());
-        } else {
-            int right = ColX(col) + ColWidth(col);
-            while (right > viewport()->width() && FirstScrollCol() < col) {
-                horizontalScrollBar()->setValue(horizontalScrollBar()->value() + 1);
-                right = ColX(col) + ColWidth(col);
-                if (horizontalScrollBar()->value() == horizontalScrollBar()->maximum()) break;
-            }
-        }
+    // Where the columns wait to be measured, the column is brought in sight then.
+    if (colsDirty_)
+        pendingCol_ = col;
+    else
+        EnsureColVisible(col);
+}
+
+void GridView::EnsureColVisible(int col) const {
+    if (col < grid_->FixedCols() || col >= grid_->ColCount()) return;
+    int first = FirstScrollCol();
+    if (col < first) {
+        horizontalScrollBar()->setValue(col - grid_->FixedCols());
+        return;
+    }
+    int right = ColX(col) + ColWidth(col);
+    while (right > viewport()->width() && FirstScrollCol() < col) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + 1);
+        right = ColX(col) + ColWidth(col);
+        if (horizontalScrollBar()->value() == horizontalScrollBar()->maximum()) break;
     }
 }
 
@@ -232,12 +249,13 @@ void GridView::GridChanged() {
 }
 
 void GridView::ShapeChanged() {
+    UpdateRowBar();
     if (!fitText_) {
-        UpdateScrollBars();
-    } else if (!barsDirty_) {
-        // The widths ask for the texts measured: once, when the view next needs its geometry
+        UpdateColBar();
+    } else if (!colsDirty_) {
+        // The widths ask for the texts measured: once, when the view next needs its columns
         // (the grid is being filled, or not on screen), not at every change.
-        barsDirty_ = true;
+        colsDirty_ = true;
         if (isVisible()) QMetaObject::invokeMethod(this, [this] { Settle(); }, Qt::QueuedConnection);
     }
     if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
@@ -252,11 +270,12 @@ void GridView::GridCellChanged(int col, int row) {
             viewport()->update();
             return;
         }
-        const int w = TextWidth(grid_->Cell(col, row));
+        const std::string& t = grid_->Cell(col, row);
         int& fitted = fitted_[static_cast<std::size_t>(col)];
-        if (w > fitted) {
-            fitted = w;  // the columns to the right move: all of it is painted anew
-            UpdateScrollBars();
+        if (WidthBound(t) > fitted && TextWidth(t) > fitted) {
+            fitted = TextWidth(t);  // the columns to the right move: all of it is painted anew
+            colsDirty_ = true;
+            Settle();
             if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
             viewport()->update();
             return;
@@ -464,7 +483,11 @@ void GridView::keyPressEvent(QKeyEvent* e) {
 
 void GridView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
-    UpdateScrollBars();
+    UpdateRowBar();
+    if (!colsDirty_)
+        UpdateColBar();
+    else if (isVisible())
+        Settle();
     if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
 }
 

@@ -83,11 +83,14 @@ private:
     int FirstScrollRow() const;
     int VisibleRows() const;
     int SetWidth(int col) const;  // as set, before the texts widen it
-    // The scroll bars' ranges, which the column widths and the row count give; Settle brings
-    // them up to date where a change left them to be worked out.
+    // The scroll bars' ranges: the rows' at once, the columns' (which the widths give) in a
+    // view that fits them to its texts when it next needs them; Settle brings those up to date.
     void UpdateScrollBars() const;
+    void UpdateRowBar() const;
+    void UpdateColBar() const;
     void Settle() const;
     void ShapeChanged();
+    void EnsureColVisible(int col) const;
     void EnsureVisible(int col, int row);
     void EditorTextEdited(const QString& text);
     int TextWidth(const std::string& text) const;  // a cell's text with its margins
@@ -107,7 +110,8 @@ private:
     // Per column the set width, or the widest text where one is wider (as it was set then).
     mutable std::vector<int> fitted_;
     mutable std::vector<double> advances_;  // per CP1251 byte, in the view's font
-    mutable bool barsDirty_ = false;
+    mutable bool colsDirty_ = false;
+    mutable int pendingCol_ = -1;  // a column to bring in sight once the columns are measured
     bool rowSelect_ = false;
     bool resizableCols_ = false;
     int resizingCol_ = -1;
