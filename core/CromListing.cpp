@@ -21,6 +21,8 @@ CROMListing::CROMListing(const std::vector<CFunction>& functions, std::uint32_t 
     }
 }
 
+CROMListing::~CROMListing() = default;
+
 std::string CROMListing::Text(int col, int row) const {
     if (row < 1 || row > RowCount() || col < 1 || col > 4) return std::string();
     const auto r = static_cast<std::uint32_t>(row);

@@ -22,6 +22,7 @@ class CROMListing : public ui::GridSource {
 public:
     // Reads the ROM's functions where they stand until Keep.
     CROMListing(const std::vector<CFunction>& functions, std::uint32_t addressBits);
+    ~CROMListing() override;
 
     std::int32_t RowCount() const { return static_cast<std::int32_t>(addresses_.size()); }
     std::string Text(int col, int row) const override;

@@ -15,6 +15,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -98,6 +100,22 @@ bool PressF9(TMainForm& f, QWidget* watched, double& command, double& shown) {
            f.EditError.All().back() == "Отладка ждёт умелого руководства..."_cp;
 }
 
+// With TVR_SHOTS set, the window after the F9s into that folder: the listing at its top and
+// at its end, and the debugger's page.
+void Shots(TMainForm& f, const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    auto shot = [&](const char* name) {
+        QApplication::processEvents();
+        f.grab().save(QString::fromStdString(folder + "/" + name));
+    };
+    f.PageControlLeft->setCurrentWidget(f.TabView);
+    shot("f9-listing-top.png");
+    f.grid_debug_Text2View->verticalScrollBar()->setValue(f.grid_debug_Text2View->verticalScrollBar()->maximum());
+    shot("f9-listing-end.png");
+    f.PageControlLeft->setCurrentWidget(f.TabDebug);
+    shot("f9-debugger.png");
+}
+
 int F9InThisProcess(int argc, char** argv) {
     const std::string path = argv[2];
     const int tab = std::atoi(argv[3]);
@@ -121,6 +139,7 @@ int F9InThisProcess(int argc, char** argv) {
     if (!PressF9(f, watched, command, first)) return 1;
     const double rss1 = ResidentMb();
     if (!PressF9(f, watched, command2, second)) return 1;
+    if (const char* shots = std::getenv("TVR_SHOTS"); shots && *shots) Shots(f, shots);
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("%.6f %.6f %.6f %.6f %.3f %.3f\n", first, command, second, open,
