@@ -28,9 +28,12 @@ std::string CROMListing::Text(int col, int row) const {
     const auto r = static_cast<std::uint32_t>(row);
     if (col == 1) return CALU::Hex(addresses_[r - 1], digits_);
     // The function whose first row is the last at or before the row (one with no occurrence
-    // shares its first row with the next).
-    const auto f = static_cast<std::size_t>(std::upper_bound(firstRows_.begin(), firstRows_.end(), r) -
-                                            firstRows_.begin() - 1);
+    // shares its first row with the next); the rows are mostly asked in order.
+    std::size_t f = lastFunction_;
+    if (f >= firstRows_.size() || firstRows_[f] > r || (f + 1 < firstRows_.size() && firstRows_[f + 1] <= r)) {
+        f = static_cast<std::size_t>(std::upper_bound(firstRows_.begin(), firstRows_.end(), r) - firstRows_.begin() - 1);
+        lastFunction_ = f;
+    }
     const CFunction& function = (*functions_)[f];
     const auto i = static_cast<std::int32_t>(r - firstRows_[f]);
     switch (col) {

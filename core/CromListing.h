@@ -41,4 +41,5 @@ private:
     std::int32_t digits_;
     std::vector<std::uint32_t> firstRows_;  // per function, from row 1
     std::vector<std::uint32_t> addresses_;  // per row, from row 1
+    mutable std::size_t lastFunction_ = 0;  // of the row asked last (one thread asks)
 };

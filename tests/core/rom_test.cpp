@@ -223,6 +223,7 @@ TEST(Rom, ListingRowOfAnAddressIsTheLastStartingThere) {
     ui::Grid g(5, 1, 0);
     EXPECT_EQ(rom.ListingRowAt(0), 0);  // no listing shown
     rom.AddFunction(CFunction("main", {One("DUP", 5), CCommandForth(), One("DROP", 4), One("RETURN", 2)}));
+    rom.AddFunction(CFunction("none", {}));  // no row of its own
     rom.AddFunction(CFunction("w", {Two("5", "CONSTANT", 6, 5), One("RETURN", 2)}));
     rom.SetCommandWidths(3, 3);
     rom.ShowInGrid(&g);
@@ -235,6 +236,9 @@ TEST(Rom, ListingRowOfAnAddressIsTheLastStartingThere) {
     }
     EXPECT_EQ(g.Cell(2, 5), "w");
     EXPECT_EQ(g.Cell(4, 5), "CONSTANT 5 ");
+    EXPECT_EQ(g.Cell(3, 4), "RETURN");
+    EXPECT_EQ(g.Cell(2, 1), "main");
+    EXPECT_EQ(g.Cell(3, 6), "RETURN");
     rom.ShowInGrid(nullptr);
 }
 
