@@ -131,8 +131,7 @@ void TMainForm::StartDebugging() {
     Uarts.ShowInGrid(&grid_debug_uarts);
     Timers.ShowInGrid(&grid_debug_timers);
     StackData.ShowInGrid(&grid_stack_data);
-    StackReturn.ShowInGrid(&grid_stack_return);
-    RefreshDebugViews();  // in the radices the buttons name
+    StackReturn.ShowInGrid(&grid_stack_return);  // each refreshed in the radix its button names
 
     if (DivForm)
         // A divider check rebuilds Div, which every clock reads: a run stops before it.
