@@ -151,7 +151,8 @@ void CROM::ShowInGrid(ui::Grid* grid) {
     if (!grid_) return;
     // Shown again while the program stands (the debugger's preparation, then the compile
     // command): the same listing.
-    if (!listing_ || !listing_->ReadsRom()) listing_ = std::make_shared<CROMListing>(functions_, GetAddressBits());
+    if (!listing_ || !listing_->ReadsRom())
+        listing_ = std::make_shared<CROMListing>(functions_, GetAddressBits());
     grid_->SetSource(listing_, 1);
     grid_->SetRowCount(listing_->RowCount() + 1);
     grid_->SetFixedRows(grid_->RowCount() > 1 ? 1 : 0);

@@ -31,7 +31,8 @@ std::string CROMListing::Text(int col, int row) const {
     // shares its first row with the next); the rows are mostly asked in order.
     std::size_t f = lastFunction_;
     if (f >= firstRows_.size() || firstRows_[f] > r || (f + 1 < firstRows_.size() && firstRows_[f + 1] <= r)) {
-        f = static_cast<std::size_t>(std::upper_bound(firstRows_.begin(), firstRows_.end(), r) - firstRows_.begin() - 1);
+        const auto after = std::upper_bound(firstRows_.begin(), firstRows_.end(), r);
+        f = static_cast<std::size_t>(after - firstRows_.begin()) - 1;
         lastFunction_ = f;
     }
     const CFunction& function = (*functions_)[f];

@@ -74,7 +74,10 @@ int GridView::WidthBound(const std::string& text) const {
         // Each character's advance alone, as the text's shaping starts from it.
         const QFontMetricsF m(font());
         advances_.resize(256);
-        for (int b = 0; b < 256; ++b) advances_[static_cast<std::size_t>(b)] = m.horizontalAdvance(ToQString(std::string(1, static_cast<char>(b))));
+        for (int b = 0; b < 256; ++b) {
+            const std::string one(1, static_cast<char>(b));
+            advances_[static_cast<std::size_t>(b)] = m.horizontalAdvance(ToQString(one));
+        }
     }
     double w = 0;
     for (const char c : text) w += advances_[static_cast<unsigned char>(c)];
