@@ -126,6 +126,11 @@ void Grid::SetSource(std::shared_ptr<const GridSource> source, int firstRow) {
     Changed();
 }
 
+void Grid::SourceCellChanged(int col, int row) {
+    if (col < 0 || col >= colCount_ || row >= rowCount_ || !FromSource(row) || written_.count({row, col})) return;
+    if (observer_) observer_->GridCellChanged(col, row);
+}
+
 bool Grid::Select(int col, int row) {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return false;
     bool can = true;

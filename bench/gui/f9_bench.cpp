@@ -101,7 +101,7 @@ bool PressF9(TMainForm& f, QWidget* watched, double& command, double& shown) {
 }
 
 // With TVR_SHOTS set, the window after the F9s into that folder: the listing at its top and
-// at its end, the debugger's page and the VHDL page.
+// at its end, the debugger's page (with the RAM view beside it) and the VHDL page.
 void Shots(TMainForm& f, const std::string& folder) {
     std::filesystem::create_directories(folder);
     auto shot = [&](const char* name) {
@@ -114,6 +114,9 @@ void Shots(TMainForm& f, const std::string& folder) {
     shot("f9-listing-end.png");
     f.PageControlLeft->setCurrentWidget(f.TabDebug);
     shot("f9-debugger.png");
+    f.PageControlRight->setCurrentWidget(f.TabPeriph);
+    f.PageControlPeriph->setCurrentIndex(0);
+    shot("f9-debugger-ram.png");
     f.PageControlLeft->setCurrentWidget(f.TabVhdl);
     shot("f9-vhdl.png");
 }
