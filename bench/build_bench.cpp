@@ -9,6 +9,13 @@
 //    allocation is counted, the project file's bytes and the loaded project too);
 //    peak_per_file, that peak over the file's size; maxrss_MB, the child's peak resident size
 //    (program and libraries in); allocs, the road's heap allocations.
+//  - EndToEnd/size: the big project (tests/support/BigProject.h: each line defines a
+//    word and calls it from the top level) at 1,000 to 100,000 lines, every iteration a road
+//    in a fresh child process. Time: the road's wall time in the child (load to listing, not
+//    the process's start); counters, the best of the iterations: wall_ms, cpu_ms, the child's
+//    maxrss_MB (its peak resident size, program and libraries in), faults (minor page
+//    faults during the road), peak_MB and allocs as above. The counting allocator costs the
+//    child a little time per allocation.
 //  - CompileAfterLink / CompileAfterCompile: the compile step alone (F9 pressed again), after
 //    a whole road and after a compile; what the last command left behind must not make the
 //    next compile much slower.
@@ -17,6 +24,8 @@
 // of errors, of which the compile lists the first thousand).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,6 +34,7 @@
 
 #include "shell/Cproject.h"
 #include "tests/support/BatchRoad.h"
+#include "tests/support/BigProject.h"
 #include "tests/support/HeapCounter.h"
 #include "tests/support/ProjectBuilder.h"
 
@@ -34,7 +44,7 @@ namespace {
 
 constexpr int kLinesPerPage = 500;
 
-enum EShape { kChain, kFlat, kLongLines, kWords, kPages, kNesting, kRamRows, kErrors };
+enum EShape { kChain, kFlat, kLongLines, kWords, kPages, kNesting, kRamRows, kErrors, kCalled };
 
 std::string W(int i) { return "W" + std::to_string(i); }
 
@@ -98,6 +108,9 @@ void Generate(EShape shape, int n, tvrtest::ProjectBuilder& b) {
             b.Ram(rows);
             break;
         }
+        case kCalled:  // n lines, each defining a word and calling it at top level
+            tvrtest::CalledWordsProject(n, b);
+            return;
         case kErrors:  // n lines of 99 unknown words each
             for (int i = 0; i < n; ++i) {
                 std::string l;
@@ -154,24 +167,31 @@ EBuildResult Road(const std::string& path, tvrtest::BatchRoad& road) {
 
 // One road in a fresh process (this program run with --road-peak PATH), so that nothing a
 // road before it left or kept room for counts or helps: prints how the road ended, the peak
-// of live heap bytes above what was live before it, its allocations and the process's peak
-// resident size.
+// of live heap bytes above what was live before it, its allocations, the process's peak
+// resident size, the road's wall and CPU time and its minor page faults.
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
 int MeasureInThisProcess(const std::string& path) {
     tvrtest::BatchRoad road;
     const std::size_t base = tvrtest::heap::InUse();
     tvrtest::heap::ResetPeak();
     const std::size_t before = tvrtest::heap::Allocations();
+    rusage ru0{};
+    getrusage(RUSAGE_SELF, &ru0);
+    const auto t0 = std::chrono::steady_clock::now();
     const EBuildResult result = Road(path, road);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("%d %zu %zu %ld\n", static_cast<int>(result), tvrtest::heap::Peak() - base,
-                tvrtest::heap::Allocations() - before, ru.ru_maxrss);
+    const double cpu = Seconds(ru.ru_utime) + Seconds(ru.ru_stime) - Seconds(ru0.ru_utime) - Seconds(ru0.ru_stime);
+    std::printf("%d %zu %zu %ld %.6f %.6f %ld\n", static_cast<int>(result), tvrtest::heap::Peak() - base,
+                tvrtest::heap::Allocations() - before, ru.ru_maxrss, wall, cpu, ru.ru_minflt - ru0.ru_minflt);
     return 0;
 }
 
 struct SMeasure {
     int result = -1;
-    double peakMb = 0, allocs = 0, rssMb = 0;
+    double peakMb = 0, allocs = 0, rssMb = 0, wall = 0, cpu = 0, faults = 0;
 };
 
 bool MeasureInChild(const std::string& path, SMeasure& m) {
@@ -179,12 +199,14 @@ bool MeasureInChild(const std::string& path, SMeasure& m) {
     FILE* f = popen(command.c_str(), "r");
     if (!f) return false;
     std::size_t peak = 0, count = 0;
-    long rss = 0;
-    const bool read = std::fscanf(f, "%d %zu %zu %ld", &m.result, &peak, &count, &rss) == 4;
+    long rss = 0, faults = 0;
+    const bool read = std::fscanf(f, "%d %zu %zu %ld %lf %lf %ld", &m.result, &peak, &count, &rss, &m.wall, &m.cpu,
+                                  &faults) == 7;
     if (pclose(f) != 0 || !read) return false;
     m.peakMb = static_cast<double>(peak) / (1024.0 * 1024.0);
     m.allocs = static_cast<double>(count);
     m.rssMb = static_cast<double>(rss) / 1024.0;
+    m.faults = static_cast<double>(faults);
     return true;
 }
 
@@ -224,6 +246,42 @@ BENCHMARK(BM_Road)
     ->Args({250, kNesting})->Args({500, kNesting})->Args({1000, kNesting})
     ->Args({2500, kRamRows})->Args({5000, kRamRows})->Args({10000, kRamRows})
     ->Args({1000, kErrors})->Args({2000, kErrors})->Args({4000, kErrors})
+    ->Unit(benchmark::kMillisecond);
+
+// The project end to end, each road in a fresh process; the best of the iterations.
+void BM_EndToEnd(benchmark::State& state) {
+    const std::string path = ProjectFile(kCalled, static_cast<int>(state.range(0)));
+    SMeasure best;
+    bool first = true;
+    for (auto _ : state) {
+        SMeasure m;
+        if (path.empty() || !MeasureInChild(path, m) || m.result != static_cast<int>(EBuildResult::Linked)) {
+            state.SkipWithError("the project did not link");
+            return;
+        }
+        state.SetIterationTime(m.wall);
+        if (first || m.wall < best.wall) best.wall = m.wall;
+        if (first || m.cpu < best.cpu) best.cpu = m.cpu;
+        if (first || m.rssMb < best.rssMb) best.rssMb = m.rssMb;
+        if (first || m.faults < best.faults) best.faults = m.faults;
+        best.peakMb = m.peakMb;
+        best.allocs = m.allocs;
+        first = false;
+    }
+    state.counters["wall_ms"] = best.wall * 1000;
+    state.counters["cpu_ms"] = best.cpu * 1000;
+    state.counters["maxrss_MB"] = best.rssMb;
+    state.counters["faults"] = best.faults;
+    state.counters["peak_MB"] = best.peakMb;
+    state.counters["allocs"] = best.allocs;
+    state.counters["maxrss_per_line_KB"] = best.rssMb * 1024 / static_cast<double>(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));  // lines a second
+}
+BENCHMARK(BM_EndToEnd)
+    ->ArgName("lines")
+    ->Arg(1000)->Arg(5000)->Arg(20000)->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The compile step after a whole road (link, VHDL and listing left behind) or after a compile.

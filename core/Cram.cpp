@@ -1,6 +1,7 @@
 #include "core/Cram.h"
 
 #include "core/Calu.h"
+#include "core/CramView.h"
 #include "core/Crom.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -78,23 +79,19 @@ std::string CRAM::GetCellName(std::uint32_t address) const {
 void CRAM::ShowInGrid(ui::Grid* grid) {
     grid_ = grid;
     if (!grid_) return;
+    view_ = std::make_shared<CRAMView>(*this);
+    grid_->SetSource(view_, 1);
     grid_->SetRowCount(static_cast<int>(cellCount_) + 1);
     grid_->SetFixedRows(grid_->RowCount() > 1 ? 1 : 0);
-    const std::int32_t digits = CALU::HexDigits(GetAddressBits());
-    for (int r = 1; r < grid_->RowCount(); ++r) {
-        const auto a = static_cast<std::uint32_t>(r - 1);
-        grid_->SetCell(0, r, CALU::Hex(a, digits));
-        grid_->SetCell(1, r, GetCellName(a));
-    }
-    RefreshGrid(0);
+    // The grid shows every row anew already.
+    view_->Refresh(current_, radix_, CALU::HexDigits(width_), grid_->RowCount(), [](int) {});
 }
 
 void CRAM::RefreshGrid(std::int32_t radix) {
     if (!grid_) return;
     SetRadix(radix);
-    const std::int32_t digits = CALU::HexDigits(width_);
-    for (int r = 1; r < grid_->RowCount() && static_cast<std::size_t>(r - 1) < current_.size(); ++r) {
-        const std::uint32_t v = current_[static_cast<std::size_t>(r - 1)];
-        grid_->SetCell(2, r, radix_ == 10 ? std::to_string(Alu.ToInteger(v)) : CALU::Hex(v, digits));
-    }
+    if (!view_ || grid_->Source() != view_.get()) return;
+    ui::Grid& g = *grid_;
+    view_->Refresh(current_, radix_, CALU::HexDigits(width_), g.RowCount(),
+                   [&g](int row) { g.SourceCellChanged(2, row); });
 }

@@ -5,11 +5,13 @@
 // Also the block-RAM geometry, the component registry and the VHDL text helpers that the
 // ROM's and every other emitter share.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Calu.h"
 
+class CRAMView;
 namespace ui {
 class Grid;
 class Lines;
@@ -68,6 +70,7 @@ public:
     void Reset(bool refresh = true);  // current image := initial image
     std::string GetCellName(std::uint32_t address) const;
 
+    // The table (core/CramView.h): names bound now, values drawn as the last refresh took them.
     void ShowInGrid(ui::Grid* grid);
     void RefreshGrid(std::int32_t radix);
     std::int32_t GetRadix() const { return radix_; }
@@ -106,6 +109,7 @@ private:
     std::uint32_t width_ = 0;
     std::int32_t radix_ = 16;
     ui::Grid* grid_ = nullptr;
+    std::shared_ptr<CRAMView> view_;  // what grid_ shows
 
     // ---- VHDL state (used by CramVhdl.cpp) ------------------------------------------------
     std::uint32_t wLow_ = 0;

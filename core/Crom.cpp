@@ -2,6 +2,7 @@
 
 #include "core/Calu.h"
 #include "core/Cfunction.h"
+#include "core/CromListing.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/MessageBox.h"
@@ -44,7 +45,20 @@ std::uint32_t SCommandFormat::OperandOf(std::uint32_t pair) const { return pair 
 CROM::CROM() = default;
 CROM::~CROM() { Clear(); }
 
+void CROM::LeaveListing(bool cleared) {
+    if (!listing_ || !listing_->ReadsRom()) return;
+    if (listing_.use_count() == 1) {
+        listing_.reset();  // no grid shows it
+        return;
+    }
+    if (cleared)
+        listing_->Keep(std::move(functions_));
+    else
+        listing_->Keep(functions_);
+}
+
 void CROM::Clear() {
+    LeaveListing(true);
     functions_.clear();
     callSites_.clear();
     size_ = 0;
@@ -56,6 +70,7 @@ void CROM::Clear() {
 void CROM::Reserve(std::size_t functions) { functions_.reserve(functions); }
 
 void CROM::AddFunction(CFunction function) {
+    LeaveListing(false);
     const std::int32_t start = static_cast<std::int32_t>(size_);
     const std::int32_t next = function.PlaceAt(start);
     size_ = next > start ? static_cast<std::uint32_t>(next) : size_;
@@ -134,22 +149,16 @@ const std::vector<std::uint32_t>& CROM::GetImage() {
 void CROM::ShowInGrid(ui::Grid* grid) {
     grid_ = grid;
     if (!grid_) return;
-    grid_->SetRowCount(CountWords() + 1);
+    // Shown again while the program stands (the debugger's preparation, then the compile
+    // command): the same listing.
+    if (!listing_ || !listing_->ReadsRom())
+        listing_ = std::make_shared<CROMListing>(functions_, GetAddressBits());
+    grid_->SetSource(listing_, 1);
+    grid_->SetRowCount(listing_->RowCount() + 1);
     grid_->SetFixedRows(grid_->RowCount() > 1 ? 1 : 0);
-    const std::int32_t digits = CALU::HexDigits(GetAddressBits());
-    std::uint32_t running = 0;
-    std::int32_t row = 1;
-    for (const auto& f : functions_) {
-        for (std::int32_t i = 0; i < f.GetWordCount(); ++i, ++row) {
-            grid_->SetCell(0, row, "");
-            grid_->SetCell(1, row, CALU::Hex(running, digits));
-            grid_->SetCell(2, row, i == 0 ? f.GetName() : std::string());
-            grid_->SetCell(3, row, f.GetWordText(i));
-            grid_->SetCell(4, row, f.GetWordListing(i, digits));
-            running += static_cast<std::uint32_t>(f.GetSize(i));
-        }
-    }
 }
+
+std::int32_t CROM::ListingRowAt(std::uint32_t address) const { return listing_ ? listing_->RowAt(address) : 0; }
 
 std::string CROM::NoCommandMessage(std::uint32_t address) {
     return std::string("По адресу "_cp) + CALU::Hex(address, 4) +

@@ -2,12 +2,14 @@
 // The command memory: the linked program as ROM functions placed end to end from address 0,
 // the widths of a command word, the listing view, and the fetch the simulation runs on.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 class CFunction;
+class CROMListing;
 namespace ui {
 class Grid;
 class Lines;
@@ -90,8 +92,13 @@ public:
     // The program image: one h-bit word per ROM address (what the block RAMs hold).
     const std::vector<std::uint32_t>& GetImage();
 
-    // Listing: one row per word occurrence below the caption row.
+    // Listing: one row per word occurrence below the caption row (core/CromListing.h), drawn
+    // from the program when the grid shows a row. The grid goes on showing it after the
+    // program is cleared, until the listing is shown anew.
     void ShowInGrid(ui::Grid* grid);
+    // The row of the listing last shown where the word occurrence at the address stands (the
+    // last one when several start there); 0 when none starts there.
+    std::int32_t ListingRowAt(std::uint32_t address) const;
 
     // Remembers the source position of the word occurrence starting at the address (the
     // last one when several start there); keeps the old position when none starts there.
@@ -155,6 +162,8 @@ private:
         bool found = false;
     };
     void BuildIndex();
+    // The functions are about to change: a listing a grid still shows keeps them as they are.
+    void LeaveListing(bool cleared);
 
     std::vector<CFunction> functions_;
     // Every call placed so far by callee name, as (function, occurrence): placing a function
@@ -164,6 +173,8 @@ private:
     std::uint32_t addressBits_ = 0;
     SCommandFormat format_;
     ui::Grid* grid_ = nullptr;
+    // The listing last shown, while it reads these functions or a grid shows it.
+    std::shared_ptr<CROMListing> listing_;
     // The present source position: that of the occurrence at locatedAt_ while it indexes the
     // positions, else (before the first locate, and after the index was built anew) these.
     std::uint32_t locatedAt_ = 0xFFFFFFFFu;

@@ -302,6 +302,7 @@ void TMainForm::BuildLayout() {
         auto* v = new QVBoxLayout(TabVhdl);
         v->setContentsMargins(2, 2, 2, 2);
         MemoVhdlView = new ui::widgets::MemoView(&MemoVhdl, TabVhdl);
+        MemoVhdlView->SetFilledWhenShown(true);  // the text of a big program is long
         v->addWidget(MemoVhdlView);
     }
     PageControlLeft->addTab(TabVhdl, "VHDL");

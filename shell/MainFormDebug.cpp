@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "core/Cram.h"
@@ -132,8 +131,7 @@ void TMainForm::StartDebugging() {
     Uarts.ShowInGrid(&grid_debug_uarts);
     Timers.ShowInGrid(&grid_debug_timers);
     StackData.ShowInGrid(&grid_stack_data);
-    StackReturn.ShowInGrid(&grid_stack_return);
-    RefreshDebugViews();  // in the radices the buttons name
+    StackReturn.ShowInGrid(&grid_stack_return);  // each refreshed in the radix its button names
 
     if (DivForm)
         // A divider check rebuilds Div, which every clock reads: a run stops before it.
@@ -270,16 +268,13 @@ void TMainForm::MarkListingRow(std::uint32_t address) {
     const std::string marker = "ЗДЕСЬ"_cp;
     if (DebugMarkedRow > 0 && DebugMarkedRow < g.RowCount() && g.Cell(0, DebugMarkedRow) == marker)
         g.SetCell(0, DebugMarkedRow, "");
-    DebugMarkedRow = 0;
     // Several rows may start at one address (words of no command before a real one): the
     // last of them is the command, as the source position takes it.
-    for (int r = 1; r < g.RowCount(); ++r) {
-        const std::string& text = g.Cell(1, r);
-        char* end = nullptr;
-        const unsigned long a = std::strtoul(text.c_str(), &end, 16);
-        if (!text.empty() && end && *end == 0 && a == address) DebugMarkedRow = r;
+    DebugMarkedRow = Rom.ListingRowAt(address);
+    if (DebugMarkedRow <= 0 || DebugMarkedRow >= g.RowCount()) {
+        DebugMarkedRow = 0;
+        return;
     }
-    if (DebugMarkedRow == 0) return;
     g.SetCell(0, DebugMarkedRow, marker);
     g.Select(g.Col(), DebugMarkedRow);
 }

@@ -20,7 +20,7 @@ Grid::Grid(int colCount, int rowCount, int fixedRows, int fixedCols)
 }
 
 void Grid::Resize(int oldCols) {
-    const auto rows = static_cast<std::size_t>(rowCount_);
+    const auto rows = static_cast<std::size_t>(StoredRows());
     const auto cols = static_cast<std::size_t>(colCount_);
     if (oldCols != colCount_ && !cells_.empty()) {
         // Rows are laid end to end: a new column count moves every row.
@@ -50,6 +50,7 @@ void Grid::SetColCount(int n) {
     const int oldCols = colCount_;
     colCount_ = n;
     if (fixedCols_ >= colCount_) fixedCols_ = colCount_ - 1;
+    std::erase_if(written_, [n](const auto& w) { return w.first.second >= n; });
     Resize(oldCols);
     if (col_ >= colCount_) col_ = colCount_ - 1;
     Changed();
@@ -60,6 +61,7 @@ void Grid::SetRowCount(int n) {
     if (n == rowCount_) return;
     rowCount_ = n;
     if (fixedRows_ >= rowCount_) fixedRows_ = rowCount_ - 1;
+    written_.erase(written_.lower_bound({rowCount_, 0}), written_.end());
     Resize(colCount_);
     Changed();
     if (row_ >= rowCount_) {
@@ -87,15 +89,45 @@ void Grid::SetFixedCols(int n) {
 
 const std::string& Grid::Cell(int col, int row) const {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return kEmpty;
-    return cells_[Index(col, row)];
+    if (!FromSource(row)) return cells_[Index(col, row)];
+    if (!written_.empty())
+        if (auto it = written_.find({row, col}); it != written_.end()) return it->second;
+    std::string& slot = slots_[nextSlot_];
+    nextSlot_ = (nextSlot_ + 1) % slots_.size();
+    slot = source_->Text(col, row);
+    return slot;
+}
+
+void Grid::Write(int col, int row, std::string text) {
+    if (!FromSource(row)) {
+        cells_[Index(col, row)] = std::move(text);
+        return;
+    }
+    if (text == source_->Text(col, row))
+        written_.erase({row, col});
+    else
+        written_[{row, col}] = std::move(text);
 }
 
 void Grid::SetCell(int col, int row, std::string text) {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return;
-    std::string& cell = cells_[Index(col, row)];
     // The views rewrite every cell after each clock; only a change is worth showing.
-    if (cell == text) return;
-    cell = std::move(text);
+    if (Cell(col, row) == text) return;
+    Write(col, row, std::move(text));
+    if (observer_) observer_->GridCellChanged(col, row);
+}
+
+void Grid::SetSource(std::shared_ptr<const GridSource> source, int firstRow) {
+    source_ = std::move(source);
+    firstSourceRow_ = std::max(0, firstRow);
+    written_.clear();
+    for (std::string& s : slots_) std::string().swap(s);
+    Resize(colCount_);
+    Changed();
+}
+
+void Grid::SourceCellChanged(int col, int row) {
+    if (col < 0 || col >= colCount_ || row >= rowCount_ || !FromSource(row) || written_.count({row, col})) return;
     if (observer_) observer_->GridCellChanged(col, row);
 }
 
@@ -125,7 +157,7 @@ void Grid::SetEditing(bool on) {
 
 void Grid::EditText(int col, int row, const std::string& text) {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return;
-    cells_[Index(col, row)] = text;
+    Write(col, row, text);
     if (OnSetEditText) OnSetEditText(col, row, text);
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The data half of a string grid: cells, counts, fixed rows, selection and the events the
 // program relies on. No Qt here; ui/widgets/GridView shows a Grid and feeds clicks and keys back.
+#include <array>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -13,6 +17,15 @@ public:
     virtual void GridChanged() = 0;                 // counts, cells or fixed rows changed
     virtual void GridCellChanged(int, int) { GridChanged(); }  // one cell's text (col, row)
     virtual void GridSelectionChanged() {}          // the selected cell moved
+};
+
+// The texts of a grid's rows from some row on, made when they are asked for: a listing of
+// a hundred thousand rows then holds no string per cell. Rows are counted as the grid counts
+// them; a row the source does not have reads "".
+class GridSource {
+public:
+    virtual ~GridSource() = default;
+    virtual std::string Text(int col, int row) const = 0;
 };
 
 class Grid {
@@ -33,8 +46,20 @@ public:
     int FixedCols() const { return fixedCols_; }
     void SetFixedCols(int n);
 
+    // A row the source gives is made anew at each call, into one of a few slots the grid
+    // reuses: the reference lives until a few more of its cells have been read.
     const std::string& Cell(int col, int row) const;
+    // A cell of a source row keeps the text written into it beside the source (a marker), as
+    // long as the text differs from the source's and the source is not set again.
     void SetCell(int col, int row, std::string text);
+
+    // Rows from firstRow on are drawn from the source (shared with its owner, which may let it
+    // go): only the rows above it hold cells. Setting it (the same one too) drops what was
+    // written into its rows; none makes every row hold cells again, empty.
+    void SetSource(std::shared_ptr<const GridSource> source, int firstRow);
+    const GridSource* Source() const { return source_.get(); }
+    // The source's text of a cell changed: shown anew unless a text written there stands.
+    void SourceCellChanged(int col, int row);
 
     int Row() const { return row_; }
     int Col() const { return col_; }
@@ -65,6 +90,9 @@ private:
     void Changed();
     void SelectionChanged();
     void Resize(int oldCols);
+    int StoredRows() const { return source_ ? std::min(rowCount_, firstSourceRow_) : rowCount_; }
+    bool FromSource(int row) const { return source_ && row >= firstSourceRow_; }
+    void Write(int col, int row, std::string text);
     std::size_t Index(int col, int row) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(colCount_) + static_cast<std::size_t>(col);
     }
@@ -76,8 +104,13 @@ private:
     int row_;
     int col_;
     bool editing_ = false;
-    std::vector<std::string> cells_;  // row by row: [row * colCount + col]
+    std::vector<std::string> cells_;  // the stored rows, row by row: [row * colCount + col]
     GridObserver* observer_ = nullptr;
+    std::shared_ptr<const GridSource> source_;
+    int firstSourceRow_ = 0;
+    std::map<std::pair<int, int>, std::string> written_;  // (row, col) of a source row
+    mutable std::array<std::string, 8> slots_;
+    mutable std::size_t nextSlot_ = 0;
 };
 
 // Edit masks with the platform's meaning: '0' a required digit, '9' an optional digit,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "core/Calu.h"
@@ -113,6 +114,38 @@ TEST_F(RamTest, TableView) {
     ram.RefreshGrid(16);
     EXPECT_EQ(g.Cell(2, 1), "03");
     EXPECT_EQ(g.Cell(2, 2), "1");
+}
+
+// The debugger refreshes the table after every report: only a cell whose text changes is shown anew.
+TEST_F(RamTest, TableViewShowsAnewOnlyWhatChanged) {
+    struct Seen : ui::GridObserver {
+        int grid = 0;
+        std::vector<std::tuple<int, int>> cells;
+        void GridChanged() override { ++grid; }
+        void GridCellChanged(int c, int r) override { cells.emplace_back(c, r); }
+    } seen;
+    CRAM ram;
+    PlaceThree(ram);
+    ui::Grid g(3, 1, 0);
+    g.SetObserver(&seen);
+    ram.ShowInGrid(&g);
+    EXPECT_GT(seen.grid, 0);
+    EXPECT_TRUE(seen.cells.empty());  // bound: the whole grid is shown anew
+    ram.RefreshGrid(0);
+    ram.WritePlainCell(2, 9);
+    ram.WriteCell(0, 5);  // the same value
+    EXPECT_EQ(seen.cells, (std::vector<std::tuple<int, int>>{{2, 3}}));
+    EXPECT_EQ(g.Cell(2, 3), "09");
+    seen.cells.clear();
+    Alu.SetFormat(false, 8);
+    ram.SetDataWidth(4);  // one hex digit: 5, 1, 9, 3 and 7 read the same in both radices
+    ram.RefreshGrid(16);
+    EXPECT_EQ(seen.cells.size(), 5u);
+    seen.cells.clear();
+    ram.RefreshGrid(10);
+    EXPECT_TRUE(seen.cells.empty());
+    EXPECT_EQ(g.Cell(2, 3), "9");
+    g.SetObserver(nullptr);
 }
 
 TEST_F(RamTest, WidthsOfAddressesAndValues) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Calu.h"
@@ -193,6 +194,52 @@ TEST(Rom, Listing) {
     };
     for (int r = 0; r < 6; ++r)
         for (int col = 0; col < 5; ++col) EXPECT_EQ(g.Cell(col, r + 1), rows[r][col]) << r << "," << col;
+}
+
+TEST(Rom, ListingShowsItsProgramUntilShownAnew) {
+    CROM rom;
+    LoadSmallProgram(rom);
+    ui::Grid g(5, 1, 0);
+    rom.ShowInGrid(&g);
+    rom.Clear();  // a compile that then fails: the listing stays as it was
+    EXPECT_EQ(g.RowCount(), 7);
+    EXPECT_EQ(g.Cell(2, 5), "w");
+    EXPECT_EQ(g.Cell(4, 3), "CALL 6 ");
+    rom.AddFunction(CFunction("main", {One("NOP", 3), One("RETURN", 2)}));
+    rom.SetCommandWidths(2, 4);
+    EXPECT_EQ(g.Cell(3, 1), "DUP");
+    rom.ShowInGrid(&g);
+    ASSERT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.Cell(3, 1), "NOP");
+    EXPECT_EQ(g.Cell(1, 2), "1");
+    rom.AddFunction(CFunction("w", {One("DROP", 4)}));  // a function added while it is shown
+    EXPECT_EQ(g.Cell(3, 2), "RETURN");
+    EXPECT_EQ(g.Cell(3, 3), "");
+    rom.ShowInGrid(nullptr);
+}
+
+TEST(Rom, ListingRowOfAnAddressIsTheLastStartingThere) {
+    CROM rom;
+    ui::Grid g(5, 1, 0);
+    EXPECT_EQ(rom.ListingRowAt(0), 0);  // no listing shown
+    rom.AddFunction(CFunction("main", {One("DUP", 5), CCommandForth(), One("DROP", 4), One("RETURN", 2)}));
+    rom.AddFunction(CFunction("none", {}));  // no row of its own
+    rom.AddFunction(CFunction("w", {Two("5", "CONSTANT", 6, 5), One("RETURN", 2)}));
+    rom.SetCommandWidths(3, 3);
+    rom.ShowInGrid(&g);
+    const std::pair<std::uint32_t, std::int32_t> rows[] = {{0, 1}, {1, 3}, {2, 4}, {3, 5}, {4, 0}, {5, 6}, {6, 0}};
+    for (const auto& [address, row] : rows) {
+        EXPECT_EQ(rom.ListingRowAt(address), row) << address;
+        if (row > 0) {
+            EXPECT_EQ(g.Cell(1, row), std::to_string(address)) << address;
+        }
+    }
+    EXPECT_EQ(g.Cell(2, 5), "w");
+    EXPECT_EQ(g.Cell(4, 5), "CONSTANT 5 ");
+    EXPECT_EQ(g.Cell(3, 4), "RETURN");
+    EXPECT_EQ(g.Cell(2, 1), "main");
+    EXPECT_EQ(g.Cell(3, 6), "RETURN");
+    rom.ShowInGrid(nullptr);
 }
 
 TEST(Rom, LocateKeepsTheLastOccurrenceStartingThere) {

@@ -418,6 +418,28 @@ TEST(MemoView, AppendsInOneBatchRebuildsOnChangeAndTakesUserEdits) {
     EXPECT_EQ(lines[2], "y");
 }
 
+TEST(MemoView, FilledWhenShownWaitsForTheScreen) {
+    ui::Lines lines;
+    MemoView view(&lines);
+    view.SetFilledWhenShown(true);
+    for (int i = 0; i < 100; ++i) lines.Add("line " + std::to_string(i));
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.document()->blockCount(), 1);  // not on screen: not built
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_EQ(view.document()->blockCount(), 100);
+    EXPECT_EQ(view.document()->findBlockByNumber(99).text(), "line 99");
+    lines.Add("more");  // on screen: shown as before
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.document()->blockCount(), 101);
+    view.hide();
+    lines.Clear();
+    view.Flush();  // asked for: brought up to date at once
+    EXPECT_EQ(view.toPlainText(), "");
+}
+
 // Lines added to a narrow pane show from their first column, the last of them in view, as
 // after a line added to a memo; the view does not follow the end of the last line sideways.
 TEST(MemoView, AddedLinesShowFromTheirStartAndTheLastInView) {

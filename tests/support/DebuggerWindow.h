@@ -1,11 +1,9 @@
 #pragma once
-// The main window with its dialogs as the program makes them, a project opened from its file
-// and compiled with F9, the debugger page and the RAM, peripheral and stack views on screen:
+// The main window (support/MainWindow.h) with a project opened from its file and compiled
+// with F9, the debugger page and the RAM, peripheral and stack views on screen:
 // a program that keeps a timer, a UART and the views busy in a loop on page 5, which no line
 // rule stops. For the debugger's benchmark and its stress test (offscreen).
 #include <QApplication>
-#include <QDialog>
-#include <QFileDialog>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
@@ -21,20 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "coprocessors/SoprochForm.h"
 #include "peripherals/DivForm.h"
-#include "peripherals/InputForm.h"
-#include "peripherals/PeripheryForm.h"
-#include "peripherals/PortsForm.h"
-#include "shell/AboutBox.h"
 #include "shell/MainForm.h"
-#include "shell/ModulForm.h"
-#include "shell/OptionsProcForm.h"
-#include "shell/PrintForm.h"
-#include "shell/RamForm.h"
-#include "shell/RunForm.h"
+#include "support/MainWindow.h"
 #include "support/ProjectBuilder.h"
-#include "support/ResetModels.h"
 #include "support/TempDir.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/GridView.h"
@@ -43,7 +31,7 @@
 
 namespace tvrtest {
 
-class DebuggerWindow {
+class DebuggerWindow : public MainWindow {
 public:
     // Pages 1 to 4 are empty; page 5 holds the handlers, then the loop on lines 5 to 7.
     static constexpr int kLoopLine = 5;
@@ -53,28 +41,10 @@ public:
     enum class EPace { kDense, kChip };
 
     explicit DebuggerWindow(EPace pace = EPace::kDense) {
-        ResetModels();
-        form = new TMainForm;
-        OptionsProcForm = new TOptionsProcForm(form);
-        PortsForm = new TPortsForm(form);
-        InputForm = new TInputForm(form);
-        DivForm = new TDivForm(form);
-        AboutBox = new TAboutBox(form);
-        RamForm = new TRamForm(form);
-        RunForm = new TRunForm(form);
-        PrintForm = new TPrintForm(form);
-        AboutBox1 = new TAboutBox1(form);
-        SoprochForm = new TSoprochForm(form);
-        PeripheryForm = new TPeripheryForm(form);
-        ModulForm = new TModulForm(form);
-        form->resize(1280, 900);
-        form->show();
-
         // A folder of its own, gone once the project is open: the open dialog goes on watching
         // the folder it opened from.
         auto folder = std::make_unique<TempDir>("tvr-debugger");
-        const std::string dir = folder->Path();
-        const std::string file = dir + "/debugger.tvr";
+        const std::string file = folder->Path() + "/debugger.tvr";
         const bool chip = pace == EPace::kChip;
         ProjectBuilder b;
         b.Clock(chip ? "50000000" : "1000000")
@@ -89,15 +59,7 @@ public:
                            (chip ? "10" : "3") + " t ! 1 u !\n" +
                            "BEGIN x @ 1+ DUP x !\n  DUP p ! a !\n  0 UNTIL");
         if (!b.Write(file)) Fail("cannot write " + file);
-        const auto runner = ui::widgets::SetModalRunner([&](QDialog& d) {
-            auto* f = qobject_cast<QFileDialog*>(&d);
-            if (!f) return int(QDialog::Rejected);
-            f->selectFile(QString::fromStdString(file));
-            return int(QDialog::Accepted);
-        });
-        form->OpenDialog->setDirectory(QString::fromStdString(dir));
-        form->FileOpen();
-        ui::widgets::SetModalRunner(runner);
+        Open(file);
         folder.reset();
         form->CompileLinkerItemClick();
         if (!form->DebugThread) {
@@ -108,25 +70,6 @@ public:
         form->PageControlRight->setCurrentWidget(form->TabPeriph);
         form->PageControlPeriph->setCurrentIndex(0);  // the RAM view
         QApplication::processEvents();
-    }
-
-    ~DebuggerWindow() {
-        form->SetSaved(true);
-        delete form;  // and the dialogs it owns
-        OptionsProcForm = nullptr;
-        PortsForm = nullptr;
-        InputForm = nullptr;
-        DivForm = nullptr;
-        AboutBox = nullptr;
-        RamForm = nullptr;
-        RunForm = nullptr;
-        PrintForm = nullptr;
-        AboutBox1 = nullptr;
-        SoprochForm = nullptr;
-        PeripheryForm = nullptr;
-        ModulForm = nullptr;
-        // The window gave the Linker its pane and bound the views: nothing may point there now.
-        ResetModels();
     }
 
     // What of the counter and the debugger's views the screen does not show as they stand now:
@@ -149,16 +92,6 @@ public:
         return {};
     }
 
-    DebuggerWindow(const DebuggerWindow&) = delete;
-    DebuggerWindow& operator=(const DebuggerWindow&) = delete;
-
-    TMainForm* form = nullptr;
-
-private:
-    [[noreturn]] static void Fail(const std::string& what) {
-        std::fprintf(stderr, "debugger window: %s\n", what.c_str());
-        std::abort();
-    }
 };
 
 }  // namespace tvrtest

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -14,6 +16,21 @@ struct Selects {
             can = allow;
         };
     }
+};
+// Rows "r,c" for rows 1 to 3, as a listing gives them; it counts what it was asked.
+struct Rows : ui::GridSource {
+    mutable int asked = 0;
+    std::string Text(int col, int row) const override {
+        ++asked;
+        return row >= 1 && row <= 3 ? std::to_string(row) + "," + std::to_string(col) : std::string();
+    }
+};
+
+struct Changes : ui::GridObserver {
+    int grid = 0;
+    std::vector<std::tuple<int, int>> cells;
+    void GridChanged() override { ++grid; }
+    void GridCellChanged(int c, int r) override { cells.emplace_back(c, r); }
 };
 }  // namespace
 
@@ -38,6 +55,45 @@ TEST(Grid, CellsOutsideTheGridReadEmptyAndIgnoreWrites) {
     g.SetRowCount(1);
     g.SetRowCount(2);
     EXPECT_EQ(g.Cell(1, 1), "");  // a dropped row comes back empty
+}
+
+TEST(Grid, RowsOfASourceAreDrawnFromItAndMarkersKeptBesideIt) {
+    ui::Grid g(2, 1, 0);
+    g.SetCell(1, 0, "caption");
+    auto rows = std::make_shared<Rows>();
+    Changes seen;
+    g.SetObserver(&seen);
+    g.SetSource(rows, 1);
+    g.SetRowCount(5);
+    EXPECT_EQ(seen.grid, 2);
+    EXPECT_EQ(g.Cell(1, 0), "caption");  // the rows above the source keep their cells
+    EXPECT_EQ(g.Cell(0, 2), "2,0");
+    EXPECT_EQ(g.Cell(1, 4), "");           // a row the source does not have
+    EXPECT_EQ(g.Cell(0, 1) + g.Cell(1, 1) + g.Cell(0, 3) + g.Cell(1, 3), "1,01,13,03,1");  // read together
+
+    g.SetCell(0, 2, "here");
+    g.SetCell(0, 3, "3,0");  // the source's own text: nothing changes
+    EXPECT_EQ(g.Cell(0, 2), "here");
+    EXPECT_EQ(seen.cells, (std::vector<std::tuple<int, int>>{{0, 2}}));
+    g.SetCell(0, 2, "2,0");  // back to the source's text
+    g.SetCell(0, 2, "here");
+    g.EditText(1, 3, "edited");
+    EXPECT_EQ(g.Cell(1, 3), "edited");
+    g.SetRowCount(3);  // a dropped row comes back without its marker
+    g.SetRowCount(4);
+    EXPECT_EQ(g.Cell(1, 3), "3,1");
+    EXPECT_EQ(g.Cell(0, 2), "here");
+    g.SetSource(rows, 1);  // shown anew: the markers go
+    EXPECT_EQ(g.Cell(0, 2), "2,0");
+
+    g.SetSource(nullptr, 0);  // every row holds cells again, empty
+    const int asked = rows->asked;
+    EXPECT_EQ(g.Cell(0, 2), "");
+    EXPECT_EQ(g.Cell(1, 0), "caption");
+    EXPECT_EQ(rows->asked, asked);
+    g.SetCell(0, 2, "x");
+    EXPECT_EQ(g.Cell(0, 2), "x");
+    g.SetObserver(nullptr);
 }
 
 TEST(Grid, SelectAndMoveRaiseTheEventAndMayBeRefused) {

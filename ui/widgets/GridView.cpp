@@ -6,7 +6,10 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
+#include <QFontMetricsF>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Edit.h"
@@ -34,16 +37,23 @@ GridView::~GridView() {
     if (grid_->Observer() == this) grid_->SetObserver(nullptr);
 }
 
+int GridView::SetWidth(int col) const {
+    auto it = colWidths_.find(col);
+    return it == colWidths_.end() ? defaultColWidth_ : it->second;
+}
+
 void GridView::SetColWidth(int col, int px) {
-    colWidths_[col] = std::max(1, px);
-    GridChanged();
+    px = std::max(1, px);
+    // A text narrower than the old width went unmeasured: narrower, it may be the widest.
+    if (px < SetWidth(col)) fitDirty_ = true;
+    colWidths_[col] = px;
+    ShapeChanged();
 }
 
 void GridView::SetColWidthFitCaption(int col, int px) { SetColWidth(col, std::max(px, TextWidth(grid_->Cell(col, 0)))); }
 
 int GridView::ColWidth(int col) const {
-    auto it = colWidths_.find(col);
-    const int set = it == colWidths_.end() ? defaultColWidth_ : it->second;
+    const int set = SetWidth(col);
     if (!fitText_) return set;
     EnsureFitted();
     return col >= 0 && col < static_cast<int>(fitted_.size()) ? std::max(set, fitted_[static_cast<std::size_t>(col)]) : set;
@@ -51,7 +61,6 @@ int GridView::ColWidth(int col) const {
 
 void GridView::SetFitColsToText(bool on) {
     fitText_ = on;
-    fitDirty_ = true;
     GridChanged();
 }
 
@@ -60,20 +69,43 @@ int GridView::TextWidth(const std::string& text) const {
     return text.empty() ? 0 : fontMetrics().horizontalAdvance(ToQString(text)) + 4;
 }
 
+int GridView::WidthBound(const std::string& text) const {
+    if (advances_.empty()) {
+        // Each character's advance alone, as the text's shaping starts from it.
+        const QFontMetricsF m(font());
+        advances_.resize(256);
+        for (int b = 0; b < 256; ++b) {
+            const std::string one(1, static_cast<char>(b));
+            advances_[static_cast<std::size_t>(b)] = m.horizontalAdvance(ToQString(one));
+        }
+    }
+    double w = 0;
+    for (const char c : text) w += advances_[static_cast<unsigned char>(c)];
+    // Room for kerning and rounding, a pixel a character, more than a font ever takes.
+    return static_cast<int>(std::ceil(w)) + static_cast<int>(text.size()) + 2 + 4;
+}
+
 void GridView::EnsureFitted() const {
     if (!fitDirty_) return;
     fitDirty_ = false;
-    fitted_.assign(static_cast<std::size_t>(grid_->ColCount()), 0);
+    const int cols = grid_->ColCount();
+    fitted_.assign(static_cast<std::size_t>(cols), 0);
+    for (int c = 0; c < cols; ++c) fitted_[static_cast<std::size_t>(c)] = SetWidth(c);
+    // A text whose bound stays within what its column has already (its set width, or a text
+    // measured before) cannot widen it and is not measured: a listing of a hundred thousand
+    // rows measures its few long texts.
     for (int r = 0; r < grid_->RowCount(); ++r)
-        for (int c = 0; c < grid_->ColCount(); ++c) {
-            int& w = fitted_[static_cast<std::size_t>(c)];
-            w = std::max(w, TextWidth(grid_->Cell(c, r)));
+        for (int c = 0; c < cols; ++c) {
+            const std::string& t = grid_->Cell(c, r);
+            int& f = fitted_[static_cast<std::size_t>(c)];
+            if (t.empty() || WidthBound(t) <= f) continue;
+            f = std::max(f, TextWidth(t));
         }
 }
 
 void GridView::SetDefaultRowHeight(int px) {
     rowHeight_ = std::max(1, px);
-    GridChanged();
+    ShapeChanged();
 }
 
 void GridView::SetRowSelect(bool on) {
@@ -110,6 +142,7 @@ int GridView::RowY(int row) const {
 
 QRect GridView::CellRect(int col, int row) const {
     if (col < 0 || row < 0 || col >= grid_->ColCount() || row >= grid_->RowCount()) return {};
+    Settle();
     int x = ColX(col), y = RowY(row);
     if (x < 0 || y < 0) return {};
     QRect r(x, y, ColWidth(col), rowHeight_);
@@ -119,6 +152,7 @@ QRect GridView::CellRect(int col, int row) const {
 
 bool GridView::CellAt(QPoint p, int& col, int& row) const {
     if (p.x() < 0 || p.y() < 0) return false;
+    Settle();
     int fixedRows = grid_->FixedRows();
     int pitch = rowHeight_ + kLine;
     int r = p.y() / pitch;
@@ -148,11 +182,26 @@ int GridView::VisibleRows() const {
     return std::max(1, h / (rowHeight_ + kLine));
 }
 
-void GridView::UpdateScrollBars() {
+void GridView::Settle() const {
+    if (!colsDirty_) return;
+    UpdateColBar();
+    if (pendingCol_ >= 0) EnsureColVisible(std::exchange(pendingCol_, -1));
+}
+
+void GridView::UpdateScrollBars() const {
+    UpdateRowBar();
+    UpdateColBar();
+}
+
+void GridView::UpdateRowBar() const {
     int scrollRows = grid_->RowCount() - grid_->FixedRows();
     verticalScrollBar()->setRange(0, std::max(0, scrollRows - VisibleRows()));
     verticalScrollBar()->setPageStep(VisibleRows());
-    // Horizontal: the first scrollable column from which the rest fits.
+}
+
+void GridView::UpdateColBar() const {
+    colsDirty_ = false;
+    // The first scrollable column from which the rest fits.
     int avail = viewport()->width();
     for (int c = 0; c < grid_->FixedCols(); ++c) avail -= ColWidth(c) + kLine;
     int fits = 0, w = 0;
@@ -173,18 +222,25 @@ void GridView::EnsureVisible(int col, int row) {
         else if (row >= first + VisibleRows())
             verticalScrollBar()->setValue(row - grid_->FixedRows() - VisibleRows() + 1);
     }
-    if (col >= grid_->FixedCols()) {
-        int first = FirstScrollCol();
-        if (col < first) {
-            horizontalScrollBar()->setValue(col - grid_->FixedCols());
-        } else {
-            int right = ColX(col) + ColWidth(col);
-            while (right > viewport()->width() && FirstScrollCol() < col) {
-                horizontalScrollBar()->setValue(horizontalScrollBar()->value() + 1);
-                right = ColX(col) + ColWidth(col);
-                if (horizontalScrollBar()->value() == horizontalScrollBar()->maximum()) break;
-            }
-        }
+    // Where the columns wait to be measured, the column is brought in sight then.
+    if (colsDirty_)
+        pendingCol_ = col;
+    else
+        EnsureColVisible(col);
+}
+
+void GridView::EnsureColVisible(int col) const {
+    if (col < grid_->FixedCols() || col >= grid_->ColCount()) return;
+    int first = FirstScrollCol();
+    if (col < first) {
+        horizontalScrollBar()->setValue(col - grid_->FixedCols());
+        return;
+    }
+    int right = ColX(col) + ColWidth(col);
+    while (right > viewport()->width() && FirstScrollCol() < col) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + 1);
+        right = ColX(col) + ColWidth(col);
+        if (horizontalScrollBar()->value() == horizontalScrollBar()->maximum()) break;
     }
 }
 
@@ -192,7 +248,19 @@ void GridView::GridChanged() {
     fitDirty_ = true;
     if (EditorOpen() && (!grid_->Editing() || editCol_ >= grid_->ColCount() || editRow_ >= grid_->RowCount()))
         HideEditor();
-    UpdateScrollBars();
+    ShapeChanged();
+}
+
+void GridView::ShapeChanged() {
+    UpdateRowBar();
+    if (!fitText_) {
+        UpdateColBar();
+    } else if (!colsDirty_) {
+        // The widths ask for the texts measured: once, when the view next needs its columns
+        // (the grid is being filled, or not on screen), not at every change.
+        colsDirty_ = true;
+        if (isVisible()) QMetaObject::invokeMethod(this, [this] { Settle(); }, Qt::QueuedConnection);
+    }
     if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
     viewport()->update();
 }
@@ -205,11 +273,12 @@ void GridView::GridCellChanged(int col, int row) {
             viewport()->update();
             return;
         }
-        const int w = TextWidth(grid_->Cell(col, row));
+        const std::string& t = grid_->Cell(col, row);
         int& fitted = fitted_[static_cast<std::size_t>(col)];
-        if (w > fitted) {
-            fitted = w;  // the columns to the right move: all of it is painted anew
-            UpdateScrollBars();
+        if (WidthBound(t) > fitted && TextWidth(t) > fitted) {
+            fitted = TextWidth(t);  // the columns to the right move: all of it is painted anew
+            colsDirty_ = true;
+            Settle();
             if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
             viewport()->update();
             return;
@@ -255,6 +324,7 @@ QSize GridView::sizeHint() const {
 }
 
 void GridView::paintEvent(QPaintEvent*) {
+    Settle();
     QPainter p(viewport());
     const QRect area = viewport()->rect();
     p.fillRect(area, palette().color(QPalette::Base));
@@ -416,8 +486,25 @@ void GridView::keyPressEvent(QKeyEvent* e) {
 
 void GridView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
-    UpdateScrollBars();
+    UpdateRowBar();
+    if (!colsDirty_)
+        UpdateColBar();
+    else if (isVisible())
+        Settle();
     if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
+}
+
+void GridView::showEvent(QShowEvent* e) {
+    QAbstractScrollArea::showEvent(e);
+    Settle();
+}
+
+void GridView::changeEvent(QEvent* e) {
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        advances_.clear();
+        GridChanged();
+    }
 }
 
 void GridView::focusInEvent(QFocusEvent* e) {

@@ -68,6 +68,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -80,10 +82,19 @@ private:
     int FirstScrollCol() const;
     int FirstScrollRow() const;
     int VisibleRows() const;
-    void UpdateScrollBars();
+    int SetWidth(int col) const;  // as set, before the texts widen it
+    // The scroll bars' ranges: the rows' at once, the columns' (which the widths give) in a
+    // view that fits them to its texts when it next needs them; Settle brings those up to date.
+    void UpdateScrollBars() const;
+    void UpdateRowBar() const;
+    void UpdateColBar() const;
+    void Settle() const;
+    void ShapeChanged();
+    void EnsureColVisible(int col) const;
     void EnsureVisible(int col, int row);
     void EditorTextEdited(const QString& text);
     int TextWidth(const std::string& text) const;  // a cell's text with its margins
+    int WidthBound(const std::string& text) const;  // never below TextWidth, without shaping it
     void EnsureFitted() const;
 
     ui::Grid* grid_;
@@ -96,7 +107,11 @@ private:
     // The widths the texts need, measured anew after a change of the grid's shape; a cell's
     // new text only widens its column until then.
     mutable bool fitDirty_ = true;
+    // Per column the set width, or the widest text where one is wider (as it was set then).
     mutable std::vector<int> fitted_;
+    mutable std::vector<double> advances_;  // per CP1251 byte, in the view's font
+    mutable bool colsDirty_ = false;
+    mutable int pendingCol_ = -1;  // a column to bring in sight once the columns are measured
     bool rowSelect_ = false;
     bool resizableCols_ = false;
     int resizingCol_ = -1;

@@ -34,7 +34,7 @@ MemoView::MemoView(ui::Lines* lines, QWidget* parent) : QPlainTextEdit(parent), 
 MemoView::~MemoView() { lines_->SetObserver(nullptr); }
 
 void MemoView::Schedule() {
-    if (scheduled_) return;
+    if (scheduled_ || (whenShown_ && !isVisible())) return;
     scheduled_ = true;
     QTimer::singleShot(0, this, [this] { Flush(); });
 }
@@ -116,6 +116,11 @@ void MemoView::resizeEvent(QResizeEvent* e) {
     const bool atEnd = v->value() >= v->maximum();
     QPlainTextEdit::resizeEvent(e);
     if (atEnd) v->setValue(v->maximum());
+}
+
+void MemoView::showEvent(QShowEvent* e) {
+    QPlainTextEdit::showEvent(e);
+    if (whenShown_) Flush();
 }
 
 void MemoView::ContentsChange(int position, int removed, int added) {

@@ -18,6 +18,9 @@ public:
     void Flush();
     // Flush, then the last line in view from its first column, the caret at its start.
     void ShowLastLine();
+    // While the memo is not on screen, its text waits for it to be shown (a long text on a
+    // page the user may not open: the VHDL of a big program); Flush brings it up to date.
+    void SetFilledWhenShown(bool on) { whenShown_ = on; }
 
     void LinesChanged() override;
     void LineAdded(int index) override;
@@ -27,6 +30,7 @@ protected:
     bool viewportEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -40,6 +44,7 @@ private:
     bool rebuild_ = false;   // the whole text must be set again
     bool scheduled_ = false;
     bool applying_ = false;  // the widget is being changed by the program
+    bool whenShown_ = false;
     int oldBlocks_ = 1;
 };
 

@@ -1,0 +1,56 @@
+#include "core/CromListing.h"
+
+#include <algorithm>
+
+#include "core/Calu.h"
+#include "core/Cfunction.h"
+
+CROMListing::CROMListing(const std::vector<CFunction>& functions, std::uint32_t addressBits)
+    : functions_(&functions), digits_(CALU::HexDigits(addressBits)) {
+    std::size_t rows = 0;
+    for (const CFunction& f : functions) rows += static_cast<std::size_t>(std::max(f.GetWordCount(), 0));
+    firstRows_.reserve(functions.size());
+    addresses_.reserve(rows);
+    std::uint32_t running = 0;
+    for (const CFunction& f : functions) {
+        firstRows_.push_back(static_cast<std::uint32_t>(addresses_.size()) + 1);
+        for (std::int32_t i = 0; i < f.GetWordCount(); ++i) {
+            addresses_.push_back(running);
+            running += static_cast<std::uint32_t>(f.GetSize(i));
+        }
+    }
+}
+
+CROMListing::~CROMListing() = default;
+
+std::string CROMListing::Text(int col, int row) const {
+    if (row < 1 || row > RowCount() || col < 1 || col > 4) return std::string();
+    const auto r = static_cast<std::uint32_t>(row);
+    if (col == 1) return CALU::Hex(addresses_[r - 1], digits_);
+    // The function whose first row is the last at or before the row (one with no occurrence
+    // shares its first row with the next); the rows are mostly asked in order.
+    std::size_t f = lastFunction_;
+    if (f >= firstRows_.size() || firstRows_[f] > r || (f + 1 < firstRows_.size() && firstRows_[f + 1] <= r)) {
+        const auto after = std::upper_bound(firstRows_.begin(), firstRows_.end(), r);
+        f = static_cast<std::size_t>(after - firstRows_.begin()) - 1;
+        lastFunction_ = f;
+    }
+    const CFunction& function = (*functions_)[f];
+    const auto i = static_cast<std::int32_t>(r - firstRows_[f]);
+    switch (col) {
+        case 2: return i == 0 ? function.GetName() : std::string();
+        case 3: return function.GetWordText(i);
+        default: return function.GetWordListing(i, digits_);
+    }
+}
+
+std::int32_t CROMListing::RowAt(std::uint32_t address) const {
+    const auto it = std::upper_bound(addresses_.begin(), addresses_.end(), address);
+    if (it == addresses_.begin() || *(it - 1) != address) return 0;
+    return static_cast<std::int32_t>(it - addresses_.begin());
+}
+
+void CROMListing::Keep(std::vector<CFunction> functions) {
+    kept_ = std::move(functions);
+    functions_ = &kept_;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The ROM listing as the grid shows it: one row per word occurrence below the caption row,
+// its texts made when a row is drawn, from the ROM functions and a row index built once
+// (each row's address, each function's first row). What stays the same for every row of a
+// big listing is not held a hundred thousand times.
+//
+//   column 0  empty (the debugger writes its marker there)
+//   column 1  the row's address in upper-case hexadecimal, at least as many digits as the
+//             ROM address width needs
+//   column 2  the function's name in the row of its first occurrence, else empty
+//   column 3  the occurrence's listing text
+//   column 4  its commands, each followed by a blank, operands in as many digits as column 1
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/Grid.h"
+
+class CFunction;
+
+class CROMListing : public ui::GridSource {
+public:
+    // Reads the ROM's functions where they stand until Keep.
+    CROMListing(const std::vector<CFunction>& functions, std::uint32_t addressBits);
+    ~CROMListing() override;
+
+    std::int32_t RowCount() const { return static_cast<std::int32_t>(addresses_.size()); }
+    std::string Text(int col, int row) const override;
+    // The last row starting at the address (rows of no command stand before the command
+    // at their address); 0 when none does.
+    std::int32_t RowAt(std::uint32_t address) const;
+
+    // Whether it still reads the ROM's own functions.
+    bool ReadsRom() const { return functions_ != &kept_; }
+    // The ROM is about to change its functions: the listing goes on showing these.
+    void Keep(std::vector<CFunction> functions);
+
+private:
+    const std::vector<CFunction>* functions_;
+    std::vector<CFunction> kept_;
+    std::int32_t digits_;
+    std::vector<std::uint32_t> firstRows_;  // per function, from row 1
+    std::vector<std::uint32_t> addresses_;  // per row, from row 1
+    mutable std::size_t lastFunction_ = 0;  // of the row asked last (one thread asks)
+};
