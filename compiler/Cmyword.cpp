@@ -10,18 +10,14 @@ CWord& CMyWord::MarkUsed() {
     return *this;
 }
 
-std::int32_t CMyWord::GetSize() const {
-    std::int32_t n = 0;
-    for (const CCommandForth& w : body_) n += w.GetSize();
-    return n;
-}
+std::int32_t CMyWord::GetSize() const { return body_.TotalSize(); }
 
 void CMyWord::AppendCode(CCommandForth occurrence) {
     if (!pending_.empty()) {
         occurrence.AttachLabels(pending_);
         pending_.clear();
     }
-    body_.push_back(std::move(occurrence));
+    body_.Append(occurrence);
 }
 
 CCommandForth CMyWord::Code(const std::string& name, const CCommandString& token) const {
@@ -40,8 +36,8 @@ CCommandForth CMyWord::Jump(const char* mnemonic, const char* text, std::int32_t
 
 void CMyWord::Compile() {
     if (tokens_.empty()) return;
-    body_.clear();
-    body_.reserve(tokens_.size() + 1);  // a token gives at most one occurrence, and RETURN
+    body_.Clear();
+    body_.Reserve(tokens_.size() + 1, tokens_.size() + 1);  // a token gives at most one occurrence, and RETURN
     pending_.clear();
     nextLabel_ = 0;
     for (std::size_t i = 0; i < tokens_.size(); ++i) CompileToken(i);
@@ -138,7 +134,7 @@ std::size_t CMyWord::CompileDo(std::size_t index) {
     pending_.push_back(label);
     dop.AttachLabels(pending_);
     pending_.clear();
-    body_.push_back(std::move(dop));
+    body_.Append(dop);
 
     std::vector<std::int32_t> leaves;
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {

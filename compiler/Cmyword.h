@@ -4,10 +4,12 @@
 // jumps to word-local labels, calls and a closing RETURN.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/Ccommandstring.h"
 #include "compiler/Cword.h"
+#include "core/Cbody.h"
 #include "core/Ccommandforth.h"
 
 class CMyWord : public CWord {
@@ -19,10 +21,11 @@ public:
     // Builds the body from the tokens (after the dictionary has numbered the opcodes).
     void Compile();
     std::int32_t GetSize() const;
-    std::vector<CCommandForth> GetBody() const { return body_; }
-    const std::vector<CCommandForth>& Body() const { return body_; }
+    // Copies of the occurrences, each a value of its own.
+    std::vector<CCommandForth> GetBody() const { return body_.Words(); }
+    const CBody& Body() const { return body_; }
     // Hands the body over (to its ROM function) and leaves the word without one.
-    std::vector<CCommandForth> TakeBody() { return std::move(body_); }
+    CBody TakeBody() { return std::exchange(body_, CBody()); }
     const std::vector<CCommandString>& GetTokens() const { return tokens_; }
     // Appends an occurrence, handing it the pending labels.
     void AppendCode(CCommandForth occurrence);
@@ -38,7 +41,7 @@ private:
                        const CCommandString& token) const;
 
     std::vector<CCommandString> tokens_;
-    std::vector<CCommandForth> body_;
+    CBody body_;
     std::int32_t nextLabel_ = 0;
     std::vector<std::int32_t> pending_;
 };

@@ -66,13 +66,13 @@ bool CCommand::ResolveJump(std::int32_t label, std::int32_t address) {
     return true;
 }
 
-std::string CCommand::GetText(int digits) const {
-    if (size_ < 2) return *mnemonic_;
+std::string CCommand::Text(const std::string& mnemonic, std::int32_t size, std::int32_t operand, int digits) {
+    if (size < 2) return mnemonic;
     if (digits < 0) digits = 0;
     if (digits > 16) digits = 16;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, static_cast<unsigned>(static_cast<std::uint32_t>(operand_)));
-    return *mnemonic_ + " " + buf;
+    std::snprintf(buf, sizeof buf, "%0*X", digits, static_cast<unsigned>(static_cast<std::uint32_t>(operand)));
+    return mnemonic + " " + buf;
 }
 
 bool CCommand::MatchAddress(std::int32_t address, std::int32_t& opcode, std::int32_t& operand,

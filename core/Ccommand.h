@@ -26,7 +26,9 @@ public:
     bool ResolveJump(std::int32_t label, std::int32_t address);
     // Mnemonic, and for a two-word command a blank and the operand in upper-case hexadecimal,
     // padded with zeros to at least the given digits (negative: its 32-bit two's complement).
-    std::string GetText(int digits) const;
+    std::string GetText(int digits) const { return Text(*mnemonic_, size_, operand_, digits); }
+    // The same text for any command's parts.
+    static std::string Text(const std::string& mnemonic, std::int32_t size, std::int32_t operand, int digits);
     bool MatchAddress(std::int32_t address, std::int32_t& opcode, std::int32_t& operand,
                       std::int32_t& size) const;
     bool HasOpcode(std::int32_t opcode) const { return opcode_ == opcode; }
@@ -41,6 +43,12 @@ public:
     void SetLabels(std::vector<std::int32_t> labels);
 
 private:
+    friend class CBody;
+    // A command from the parts a CBody holds: the mnemonic already in the pool.
+    CCommand(const std::string* pooled, std::int32_t size, std::int32_t opcode, std::int32_t operand,
+             std::int32_t address)
+        : mnemonic_(pooled), size_(size), opcode_(opcode), operand_(operand), address_(address) {}
+
     // A big program holds hundreds of thousands of commands but a few dozen mnemonics, so a
     // command refers to its mnemonic in a pool that lives as long as the program, and holds
     // labels only when it has any.

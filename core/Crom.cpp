@@ -44,16 +44,31 @@ std::uint32_t SCommandFormat::OperandOf(std::uint32_t pair) const { return pair 
 CROM::CROM() = default;
 CROM::~CROM() { Clear(); }
 
-void CROM::Clear() {
-    functions_.clear();
-    callSites_.clear();
-    size_ = 0;
-    addressBits_ = 0;
-    dirty_ = true;
+void CROM::Invalidate() {
+    currentPage_ = GetCurrentPage();
+    currentLine_ = GetCurrentLine();
+    locatedAt_ = 0xFFFFFFFFu;
+    indexDirty_ = imageDirty_ = true;
     ++revision_;
 }
 
-void CROM::Reserve(std::size_t functions) { functions_.reserve(functions); }
+void CROM::Clear() {
+    Invalidate();
+    // The room goes too: the next program is built while nothing reads these.
+    std::vector<CFunction>().swap(functions_);
+    std::vector<SCallSite>().swap(callSites_);
+    std::unordered_map<std::size_t, std::uint32_t>().swap(callHeads_);
+    std::vector<SFetched>().swap(index_);
+    std::vector<SPosition>().swap(positions_);
+    std::vector<std::uint32_t>().swap(image_);
+    size_ = 0;
+    addressBits_ = 0;
+}
+
+void CROM::Reserve(std::size_t functions) {
+    functions_.reserve(functions);
+    callHeads_.reserve(functions);
+}
 
 void CROM::AddFunction(CFunction function) {
     const std::int32_t start = static_cast<std::int32_t>(size_);
@@ -61,19 +76,23 @@ void CROM::AddFunction(CFunction function) {
     size_ = next > start ? static_cast<std::uint32_t>(next) : size_;
     addressBits_ = Bits(size_);
     functions_.push_back(std::move(function));
-    const std::size_t added = functions_.size() - 1;
-    const std::vector<CCommandForth>& body = functions_.back().GetBody();
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const std::string& t = body[i].GetText();
-        if (body[i].GetCommandCount() == 0 || t.size() < 5 || t.compare(0, 5, "CALL ") != 0) continue;
-        callSites_[t.substr(5)].emplace_back(added, static_cast<std::int32_t>(i));
+    const auto added = static_cast<std::uint32_t>(functions_.size() - 1);
+    const CBody& body = functions_.back().Body();
+    const std::hash<std::string_view> hash;
+    for (std::size_t i = 0; i < body.Size(); ++i) {
+        const std::string_view t = body.Text(i);
+        if (body.CommandCount(i) == 0 || t.size() < 5 || t.substr(0, 5) != "CALL ") continue;
+        auto [head, fresh] = callHeads_.try_emplace(hash(t.substr(5)), kNoSite);
+        callSites_.push_back({added, static_cast<std::uint32_t>(i), head->second});
+        head->second = static_cast<std::uint32_t>(callSites_.size() - 1);
     }
     const std::string& name = functions_.back().GetName();
-    auto it = callSites_.find(name);
-    if (it != callSites_.end())
-        for (const auto& [f, occurrence] : it->second) functions_[f].ResolveCallAt(occurrence, name, start);
-    dirty_ = true;
-    ++revision_;
+    auto it = callHeads_.find(hash(name));
+    if (it != callHeads_.end())
+        for (std::uint32_t k = it->second; k != kNoSite; k = callSites_[k].before)
+            functions_[callSites_[k].function].ResolveCallAt(static_cast<std::int32_t>(callSites_[k].occurrence), name,
+                                                             start);
+    Invalidate();
 }
 
 std::int32_t CROM::CountCommands() const {
@@ -92,43 +111,71 @@ const std::vector<CFunction>& CROM::GetFunctions() const { return functions_; }
 
 void CROM::SetCommandWidths(std::uint32_t opcodeBits, std::uint32_t operandBits) {
     format_ = SCommandFormat::Of(opcodeBits, operandBits);
-    BuildIndex();
-    ++revision_;
+    Invalidate();
 }
 
 void CROM::BuildIndex() {
-    // The present position keeps its values, whatever the new program holds at its address.
-    currentPage_ = GetCurrentPage();
-    currentLine_ = GetCurrentLine();
-    locatedAt_ = 0xFFFFFFFFu;
     index_.assign(size_, SFetched{});
     positions_.assign(static_cast<std::size_t>(size_) + 1, SPosition{});
-    image_.assign(size_, 0);
     std::uint32_t running = 0;
     for (const auto& f : functions_) {
-        for (const auto& occ : f.GetBody()) {
-            if (running < positions_.size())
-                positions_[running] = SPosition{occ.GetPage(), occ.GetUseLine(), true};
-            running += static_cast<std::uint32_t>(occ.GetSize());
-            for (const auto& cmd : occ.GetCommands()) {
-                const auto a = static_cast<std::uint32_t>(cmd.GetAddress());
-                if (a >= size_ || index_[a].size != 0) continue;
-                const bool two = cmd.GetSize() == 2;
-                const std::uint32_t pair = format_.Pair(static_cast<std::uint32_t>(cmd.GetOpcode()),
-                                                        two ? static_cast<std::uint32_t>(cmd.GetOperand()) : 0u);
-                index_[a] = SFetched{static_cast<std::int32_t>(format_.OpcodeOf(pair)),
-                                     static_cast<std::int32_t>(format_.OperandOf(pair)), two ? 2 : 1};
-                image_[a] = format_.HighWord(pair);
-                if (two && a + 1 < size_) image_[a + 1] = format_.LowWord(pair);
-            }
+        const CBody& body = f.Body();
+        const auto& commands = body.Commands();
+        for (std::size_t i = 0; i < body.Size(); ++i) {
+            if (running < positions_.size()) positions_[running] = SPosition{body.Page(i), body.Line(i), true};
+            running += static_cast<std::uint32_t>(body.WordSize(i));
+        }
+        for (const CBody::SCommand& cmd : commands) {
+            const auto a = static_cast<std::uint32_t>(cmd.address);
+            if (a >= size_ || index_[a].size != 0) continue;
+            const bool two = cmd.size == 2;
+            const std::uint32_t pair =
+                format_.Pair(static_cast<std::uint32_t>(cmd.opcode), two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
+            index_[a] = SFetched{static_cast<std::int32_t>(format_.OpcodeOf(pair)),
+                                 static_cast<std::int32_t>(format_.OperandOf(pair)), two ? 2 : 1};
         }
     }
-    dirty_ = false;
+    indexDirty_ = false;
+}
+
+void CROM::BuildImage() {
+    image_.assign(size_, 0);
+    // The first command that starts at an address writes it, as the index takes it.
+    std::vector<bool> taken(size_, false);
+    for (const auto& f : functions_)
+        for (const CBody::SCommand& cmd : f.Body().Commands()) {
+            const auto a = static_cast<std::uint32_t>(cmd.address);
+            if (a >= size_ || taken[a]) continue;
+            taken[a] = true;
+            const bool two = cmd.size == 2;
+            const std::uint32_t pair =
+                format_.Pair(static_cast<std::uint32_t>(cmd.opcode), two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
+            image_[a] = format_.HighWord(pair);
+            if (two && a + 1 < size_) image_[a + 1] = format_.LowWord(pair);
+        }
+    imageDirty_ = false;
 }
 
 const std::vector<std::uint32_t>& CROM::GetImage() {
-    if (dirty_) BuildIndex();
+    if (imageDirty_) BuildImage();
     return image_;
+}
+
+void CROM::LocateAlong(std::uint32_t address) {
+    // The last occurrence whose running address is the address; the running address only grows.
+    std::uint32_t running = 0;
+    for (const auto& f : functions_) {
+        const CBody& body = f.Body();
+        for (std::size_t i = 0; i < body.Size(); ++i) {
+            if (running > address) return;
+            if (running == address) {
+                currentPage_ = body.Page(i);
+                currentLine_ = body.Line(i);
+                locatedAt_ = 0xFFFFFFFFu;
+            }
+            running += static_cast<std::uint32_t>(body.WordSize(i));
+        }
+    }
 }
 
 void CROM::ShowInGrid(ui::Grid* grid) {

@@ -95,8 +95,12 @@ public:
 
     // Remembers the source position of the word occurrence starting at the address (the
     // last one when several start there); keeps the old position when none starts there.
+    // Before the index is built (a link that no clock follows) it looks along the functions
+    // rather than building it.
     void LocateAddress(std::int32_t address) {
-        if (address >= 0 && IsLocated(static_cast<std::uint32_t>(address))) locatedAt_ = static_cast<std::uint32_t>(address);
+        if (address < 0) return;
+        if (indexDirty_) return LocateAlong(static_cast<std::uint32_t>(address));
+        if (IsLocated(static_cast<std::uint32_t>(address))) locatedAt_ = static_cast<std::uint32_t>(address);
     }
     // The source position of the word occurrence starting at the address (the last one when
     // several start there); false, the outputs untouched, when none starts there.
@@ -107,7 +111,7 @@ public:
         return true;
     }
     bool IsLocated(std::uint32_t address) {
-        if (dirty_) BuildIndex();
+        if (indexDirty_) BuildIndex();
         return address < positions_.size() && positions_[address].found;
     }
     // LocateAddress for an address that the caller knows to start a word occurrence of the
@@ -117,6 +121,7 @@ public:
     std::uint32_t GetLocatedAt() const { return locatedAt_; }
     std::int32_t GetCurrentLine() const { return locatedAt_ < positions_.size() ? positions_[locatedAt_].line : currentLine_; }
     std::int32_t GetCurrentPage() const { return locatedAt_ < positions_.size() ? positions_[locatedAt_].page : currentPage_; }
+    // (locatedAt_ indexes the positions only while they are the program's: see Invalidate.)
     // Changes with every change of the program or the widths: a model built from the ROM
     // (the control unit's pre-decoded commands) knows when to build itself again.
     std::uint64_t GetRevision() const { return revision_; }
@@ -128,7 +133,7 @@ public:
     // The same without the message: nullptr where no command starts. Costs the same for
     // every program size; the index is built once after the program changes.
     const SFetched* CommandAt(std::uint32_t address) {
-        if (dirty_) BuildIndex();
+        if (indexDirty_) BuildIndex();
         return address < size_ && index_[address].size != 0 ? &index_[address] : nullptr;
     }
     // The message the fetch shows for an address with no command.
@@ -154,12 +159,26 @@ private:
         std::int32_t line = 0;
         bool found = false;
     };
+    // A call placed so far, as (function, occurrence), and the one before it whose callee's
+    // name has the same hash (kNoSite: none).
+    struct SCallSite {
+        std::uint32_t function;
+        std::uint32_t occurrence;
+        std::uint32_t before;
+    };
+    static constexpr std::uint32_t kNoSite = 0xFFFFFFFFu;
+    // The program or the widths changed: the present position is kept as values, the index
+    // and the image are built again when next asked for.
+    void Invalidate();
     void BuildIndex();
+    void BuildImage();
+    void LocateAlong(std::uint32_t address);
 
     std::vector<CFunction> functions_;
-    // Every call placed so far by callee name, as (function, occurrence): placing a function
-    // then resolves its callers without asking every placed function.
-    std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::int32_t>>> callSites_;
+    // Every call placed so far, chained by the hash of its callee's name (the last placed in
+    // callHeads_): placing a function resolves its callers without asking every function.
+    std::vector<SCallSite> callSites_;
+    std::unordered_map<std::size_t, std::uint32_t> callHeads_;
     std::uint32_t size_ = 0;
     std::uint32_t addressBits_ = 0;
     SCommandFormat format_;
@@ -170,8 +189,10 @@ private:
     std::int32_t currentPage_ = 0;
     std::int32_t currentLine_ = 0;
 
-    // By address, rebuilt after every change of the program or the widths.
-    bool dirty_ = true;
+    // By address, rebuilt after a change of the program or the widths when next asked for:
+    // the index and the positions for the simulation, the image for the VHDL.
+    bool indexDirty_ = true;
+    bool imageDirty_ = true;
     std::uint64_t revision_ = 0;
     std::vector<SFetched> index_;
     std::vector<SPosition> positions_;

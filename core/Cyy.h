@@ -48,7 +48,7 @@ public:
         fastFor_ = kStale;  // the next step sees whether a command starts there
     }
     // Address 0; return and data stack, ports, UARTs and timers reset (RAM and interrupts not).
-    // Builds the decoded ROM when the ROM changed.
+    // Lets the decoded ROM go when the ROM changed; the next clock builds it.
     void Reset();
 
     // One clock; false when no command starts at the command address (only the divider
@@ -155,6 +155,7 @@ private:
     }
     EOp DecodedOp() const;
     void Build();          // the decoded ROM, when the ROM or the command table changed
+    void Release();        // the decoded ROM's room, the decode fields kept as values
     void Freeze();         // the decode fields as values, before the table goes
     bool NoCommand();      // the fetch's failure, with its box
     static bool NoCommandHere(CYY& yy, const SCode& c, std::uint32_t a);
