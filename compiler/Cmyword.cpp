@@ -10,14 +10,24 @@ CWord& CMyWord::MarkUsed() {
     return *this;
 }
 
-std::int32_t CMyWord::GetSize() const { return body_.TotalSize(); }
+const CBody CMyWord::kNoBody;
+
+std::int32_t CMyWord::GetSize() const { return body_ ? body_->TotalSize() : 0; }
+
+CBody CMyWord::TakeBody() {
+    if (!body_) return CBody();
+    CBody body = std::move(*body_);
+    body_.reset();
+    return body;
+}
 
 void CMyWord::AppendCode(CCommandForth occurrence) {
     if (!pending_.empty()) {
         occurrence.AttachLabels(pending_);
         pending_.clear();
     }
-    body_.Append(occurrence);
+    if (!body_) body_ = std::make_unique<CBody>();
+    body_->Append(occurrence);
 }
 
 CCommandForth CMyWord::Code(const std::string& name, const CCommandString& token) const {
@@ -36,8 +46,11 @@ CCommandForth CMyWord::Jump(const char* mnemonic, const char* text, std::int32_t
 
 void CMyWord::Compile() {
     if (tokens_.empty()) return;
-    body_.Clear();
-    body_.Reserve(tokens_.size() + 1, tokens_.size() + 1);  // a token gives at most one occurrence, and RETURN
+    if (body_)
+        body_->Clear();
+    else
+        body_ = std::make_unique<CBody>();
+    body_->Reserve(tokens_.size() + 1, tokens_.size() + 1);  // a token gives at most one occurrence, and RETURN
     pending_.clear();
     nextLabel_ = 0;
     for (std::size_t i = 0; i < tokens_.size(); ++i) CompileToken(i);
@@ -134,7 +147,7 @@ std::size_t CMyWord::CompileDo(std::size_t index) {
     pending_.push_back(label);
     dop.AttachLabels(pending_);
     pending_.clear();
-    body_.Append(dop);
+    body_->Append(dop);
 
     std::vector<std::int32_t> leaves;
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {

@@ -3,6 +3,7 @@
 // It keeps its source tokens and compiles them, at link time, into word occurrences with
 // jumps to word-local labels, calls and a closing RETURN.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,10 +23,10 @@ public:
     void Compile();
     std::int32_t GetSize() const;
     // Copies of the occurrences, each a value of its own.
-    std::vector<CCommandForth> GetBody() const { return body_.Words(); }
-    const CBody& Body() const { return body_; }
+    std::vector<CCommandForth> GetBody() const { return body_ ? body_->Words() : std::vector<CCommandForth>(); }
+    const CBody& Body() const { return body_ ? *body_ : kNoBody; }
     // Hands the body over (to its ROM function) and leaves the word without one.
-    CBody TakeBody() { return std::exchange(body_, CBody()); }
+    CBody TakeBody();
     const std::vector<CCommandString>& GetTokens() const { return tokens_; }
     // Appends an occurrence, handing it the pending labels.
     void AppendCode(CCommandForth occurrence);
@@ -41,7 +42,10 @@ private:
                        const CCommandString& token) const;
 
     std::vector<CCommandString> tokens_;
-    CBody body_;
+    // Held apart: most of the dictionary's words carry no body (the primitives, and every
+    // word once it went into ROM), and a body's arrays are the larger part of a word.
+    std::unique_ptr<CBody> body_;
+    static const CBody kNoBody;
     std::int32_t nextLabel_ = 0;
     std::vector<std::int32_t> pending_;
 };
