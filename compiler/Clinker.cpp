@@ -144,6 +144,9 @@ void CLinker::PlaceWords() {
 
 void CLinker::PlaceCells() {
     Ram.Clear();
+    std::size_t used = 0;
+    for (const auto& cell : Dictionary.Variables()) used += cell.GetUseCount() > 0 ? 1 : 0;
+    Ram.Reserve(used);
     for (const auto& cell : Dictionary.Variables()) {
         if (cell.GetUseCount() > 0)
             Ram.AddCell({cell.GetName(), cell.GetKind() == CWord::kConstant, cell.GetValues()});
