@@ -10,24 +10,31 @@ CWord& CMyWord::MarkUsed() {
     return *this;
 }
 
-const CBody CMyWord::kNoBody;
+namespace {
 
-std::int32_t CMyWord::GetSize() const { return body_ ? body_->TotalSize() : 0; }
-
-CBody CMyWord::TakeBody() {
-    if (!body_) return CBody();
-    CBody body = std::move(*body_);
-    body_.reset();
-    return body;
+// The body being compiled; its room serves every word of a link.
+CBody::Builder& Building() {
+    thread_local CBody::Builder builder;
+    return builder;
 }
+
+}  // namespace
+
+std::int32_t CMyWord::GetSize() const { return body_.TotalSize(); }
 
 void CMyWord::AppendCode(CCommandForth occurrence) {
     if (!pending_.empty()) {
         occurrence.AttachLabels(pending_);
         pending_.clear();
     }
-    if (!body_) body_ = std::make_unique<CBody>();
-    body_->Append(occurrence);
+    if (compiling_) {
+        Building().Append(occurrence);
+        return;
+    }
+    CBody::Builder b;
+    for (const CCommandForth& w : body_.Words()) b.Append(w);
+    b.Append(occurrence);
+    body_ = b.Take();
 }
 
 CCommandForth CMyWord::Code(const std::string& name, const CCommandString& token) const {
@@ -46,15 +53,20 @@ CCommandForth CMyWord::Jump(const char* mnemonic, const char* text, std::int32_t
 
 void CMyWord::Compile() {
     if (tokens_.empty()) return;
-    if (body_)
-        body_->Clear();
-    else
-        body_ = std::make_unique<CBody>();
-    body_->Reserve(tokens_.size() + 1, tokens_.size() + 1);  // a token gives at most one occurrence, and RETURN
     pending_.clear();
     nextLabel_ = 0;
+    CBody::Builder& b = Building();
+    compiling_ = true;
+    struct SDone {  // the builder is left empty however the compile ends
+        CMyWord& w;
+        ~SDone() {
+            w.compiling_ = false;
+            Building().Take();
+        }
+    } done{*this};
     for (std::size_t i = 0; i < tokens_.size(); ++i) CompileToken(i);
     AppendCode(Code("RETURN", tokens_.back()));
+    body_ = b.Take();
 }
 
 // Compiles the token at i; a structure moves i to its closing token.
@@ -147,7 +159,7 @@ std::size_t CMyWord::CompileDo(std::size_t index) {
     pending_.push_back(label);
     dop.AttachLabels(pending_);
     pending_.clear();
-    body_->Append(dop);
+    AppendCode(std::move(dop));  // nothing is pending now
 
     std::vector<std::int32_t> leaves;
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {

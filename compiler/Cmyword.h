@@ -23,10 +23,10 @@ public:
     void Compile();
     std::int32_t GetSize() const;
     // Copies of the occurrences, each a value of its own.
-    std::vector<CCommandForth> GetBody() const { return body_ ? body_->Words() : std::vector<CCommandForth>(); }
-    const CBody& Body() const { return body_ ? *body_ : kNoBody; }
+    std::vector<CCommandForth> GetBody() const { return body_.Words(); }
+    const CBody& Body() const { return body_; }
     // Hands the body over (to its ROM function) and leaves the word without one.
-    CBody TakeBody();
+    CBody TakeBody() { return std::exchange(body_, CBody()); }
     const std::vector<CCommandString>& GetTokens() const { return tokens_; }
     // Appends an occurrence, handing it the pending labels.
     void AppendCode(CCommandForth occurrence);
@@ -42,10 +42,8 @@ private:
                        const CCommandString& token) const;
 
     std::vector<CCommandString> tokens_;
-    // Held apart: most of the dictionary's words carry no body (the primitives, and every
-    // word once it went into ROM), and a body's arrays are the larger part of a word.
-    std::unique_ptr<CBody> body_;
-    static const CBody kNoBody;
+    CBody body_;
+    bool compiling_ = false;  // occurrences go to the builder of the compile
     std::int32_t nextLabel_ = 0;
     std::vector<std::int32_t> pending_;
 };

@@ -1,40 +1,27 @@
 #include "core/Cbody.h"
 
+#include <cstring>
+#include <stdexcept>
+
 #include "core/Ccommandforth.h"
 
-CBody::CBody(const std::vector<CCommandForth>& words) {
-    std::size_t commands = 0;
-    for (const CCommandForth& w : words) commands += w.GetCommands().size();
-    Reserve(words.size(), commands);
-    for (const CCommandForth& w : words) Append(w);
-}
+// ---- Builder ---------------------------------------------------------------------------------
 
-void CBody::Clear() {
-    words_.clear();
-    commands_.clear();
-    chars_.clear();
-    labels_.clear();
-    size_ = 0;
-}
-
-void CBody::Reserve(std::size_t words, std::size_t commands) {
-    words_.reserve(words);
-    commands_.reserve(commands);
-}
-
-void CBody::Append(const CCommandForth& word) {
+void CBody::Builder::Append(const CCommandForth& word) {
     const CCommandList& list = word.GetCommands();
     const std::string& text = word.GetText();
+    // A text runs over at most a source line and a prefix, a word's commands to a dozen.
+    if (list.size() > 0xFFFF || text.size() >= kMnemonicText) throw std::length_error("word occurrence too long");
     SWord w{};
-    w.first = static_cast<std::uint32_t>(commands_.size());
-    w.count = static_cast<std::uint32_t>(list.size());
     w.page = word.GetPage();
     w.line = word.GetLine();
+    w.first = static_cast<std::uint32_t>(commands_.size());
+    w.count = static_cast<std::uint16_t>(list.size());
     if (!list.empty() && list.front().GetMnemonic() == text) {
         w.length = kMnemonicText;  // most occurrences: a primitive, named like its command
     } else {
         w.text = static_cast<std::uint32_t>(chars_.size());
-        w.length = static_cast<std::uint32_t>(text.size());
+        w.length = static_cast<std::uint16_t>(text.size());
         chars_ += text;
     }
     for (const CCommand& c : list) {
@@ -44,7 +31,7 @@ void CBody::Append(const CCommandForth& word) {
             labels_.push_back(static_cast<std::int32_t>(labels.size()));
             labels_.insert(labels_.end(), labels.begin(), labels.end());
         }
-        commands_.push_back(SCommand{&c.GetMnemonic(), c.GetOpcode(), c.GetOperand(), c.GetAddress(),
+        commands_.push_back(SCommand{c.GetOpcode(), c.GetOperand(), c.GetAddress(), c.GetMnemonicId(),
                                      static_cast<std::uint8_t>(c.GetSize()),
                                      static_cast<std::uint8_t>(labels.empty() ? 0 : 1)});
         size_ += c.GetSize();
@@ -52,40 +39,117 @@ void CBody::Append(const CCommandForth& word) {
     words_.push_back(w);
 }
 
+CBody CBody::Builder::Take() {
+    CBody b;
+    b.words_ = static_cast<std::uint32_t>(words_.size());
+    b.commands_ = static_cast<std::uint32_t>(commands_.size());
+    b.labels_ = static_cast<std::uint32_t>(labels_.size());
+    b.chars_ = static_cast<std::uint32_t>(chars_.size());
+    b.size_ = size_;
+    if (const std::size_t bytes = b.Bytes()) {
+        b.block_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
+        std::byte* p = b.block_.get();
+        auto put = [&p](const void* from, std::size_t n) {
+            if (n) std::memcpy(p, from, n);
+            p += n;
+        };
+        put(words_.data(), words_.size() * sizeof(SWord));
+        put(commands_.data(), commands_.size() * sizeof(SCommand));
+        put(labels_.data(), labels_.size() * sizeof(std::int32_t));
+        put(chars_.data(), chars_.size());
+    }
+    if (words_.capacity() > kKeptRoom) {  // a big body's room goes with it
+        *this = Builder();
+    } else {
+        words_.clear();
+        commands_.clear();
+        labels_.clear();
+        chars_.clear();
+        size_ = 0;
+    }
+    return b;
+}
+
+// ---- Body ------------------------------------------------------------------------------------
+
+CBody::CBody(const std::vector<CCommandForth>& words) {
+    Builder b;
+    for (const CCommandForth& w : words) b.Append(w);
+    *this = b.Take();
+}
+
+CBody::CBody(const CBody& o)
+    : words_(o.words_), commands_(o.commands_), labels_(o.labels_), chars_(o.chars_), size_(o.size_) {
+    if (const std::size_t bytes = Bytes()) {
+        block_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
+        std::memcpy(block_.get(), o.block_.get(), bytes);
+    }
+}
+
+CBody& CBody::operator=(const CBody& o) {
+    if (this != &o) *this = CBody(o);
+    return *this;
+}
+
+CBody::CBody(CBody&& o) noexcept
+    : block_(std::move(o.block_)),
+      words_(o.words_),
+      commands_(o.commands_),
+      labels_(o.labels_),
+      chars_(o.chars_),
+      size_(o.size_) {
+    o.words_ = o.commands_ = o.labels_ = o.chars_ = 0;
+    o.size_ = 0;
+}
+
+CBody& CBody::operator=(CBody&& o) noexcept {
+    if (this != &o) {
+        block_ = std::move(o.block_);
+        words_ = o.words_;
+        commands_ = o.commands_;
+        labels_ = o.labels_;
+        chars_ = o.chars_;
+        size_ = o.size_;
+        o.words_ = o.commands_ = o.labels_ = o.chars_ = 0;
+        o.size_ = 0;
+    }
+    return *this;
+}
+
+const std::string& CBody::Mnemonic(const SCommand& c) { return CCommand::MnemonicOf(c.mnemonic); }
+
 std::string_view CBody::Text(std::size_t i) const {
-    const SWord& w = words_[i];
-    if (w.length == kMnemonicText) return *commands_[w.first].mnemonic;
-    return std::string_view(chars_).substr(w.text, w.length);
+    const SWord& w = WordAt(i);
+    if (w.length == kMnemonicText) return Mnemonic(CommandData()[w.first]);
+    return std::string_view(CharData() + w.text, w.length);
 }
 
 std::int32_t CBody::WordSize(std::size_t i) const {
-    const SWord& w = words_[i];
+    const SWord& w = WordAt(i);
+    const SCommand* c = CommandData() + w.first;
     std::int32_t n = 0;
-    for (std::uint32_t k = 0; k < w.count; ++k) n += commands_[w.first + k].size;
+    for (std::uint32_t k = 0; k < w.count; ++k) n += c[k].size;
     return n;
 }
 
 std::vector<std::int32_t> CBody::LabelsOf(std::size_t k) const {
-    if (k >= commands_.size() || !commands_[k].labelled) return {};
-    for (std::size_t p = 0; p + 1 < labels_.size();) {
-        const auto n = static_cast<std::size_t>(labels_[p + 1]);
-        if (static_cast<std::size_t>(labels_[p]) == k)
-            return std::vector<std::int32_t>(labels_.begin() + static_cast<std::ptrdiff_t>(p + 2),
-                                             labels_.begin() + static_cast<std::ptrdiff_t>(p + 2 + n));
-        p += 2 + n;
-    }
-    return {};
+    std::vector<std::int32_t> found;
+    if (k >= commands_ || !CommandData()[k].labelled) return found;
+    ForEachLabelled([&](std::size_t at, const std::int32_t* labels, std::size_t n) {
+        if (at == k && found.empty()) found.assign(labels, labels + n);
+    });
+    return found;
 }
 
 CCommandForth CBody::Word(std::size_t i) const {
-    const SWord& w = words_[i];
+    const SWord& w = WordAt(i);
     CCommandForth word;
     word.SetText(std::string(Text(i)));
     word.SetSource(w.page, w.line);
     CCommandList& list = word.Commands();
     list.reserve(w.count);
     for (std::uint32_t k = 0; k < w.count; ++k) {
-        const SCommand& c = commands_[w.first + k];
+        const SCommand& c = CommandData()[w.first + k];
         CCommand& made = list.emplace_back(CCommand(c.mnemonic, c.size, c.opcode, c.operand, c.address));
         if (c.labelled) made.SetLabels(LabelsOf(w.first + k));
     }
@@ -94,28 +158,28 @@ CCommandForth CBody::Word(std::size_t i) const {
 
 std::vector<CCommandForth> CBody::Words() const {
     std::vector<CCommandForth> words;
-    words.reserve(words_.size());
-    for (std::size_t i = 0; i < words_.size(); ++i) words.push_back(Word(i));
+    words.reserve(words_);
+    for (std::size_t i = 0; i < words_; ++i) words.push_back(Word(i));
     return words;
 }
 
 std::string CBody::Listing(std::size_t i, int digits) const {
-    const SWord& w = words_[i];
+    const SWord& w = WordAt(i);
     std::string s;
     for (std::uint32_t k = 0; k < w.count; ++k) {
-        const SCommand& c = commands_[w.first + k];
-        s += CCommand::Text(*c.mnemonic, c.size, c.operand, digits);
+        const SCommand& c = CommandData()[w.first + k];
+        s += CCommand::Text(Mnemonic(c), c.size, c.operand, digits);
         s += ' ';
     }
     return s;
 }
 
 bool CBody::ResolveCall(std::size_t i, std::string_view name, std::int32_t address) {
-    const SWord& w = words_[i];
+    const SWord& w = WordAt(i);
     if (w.count == 0) return false;
     const std::string_view text = Text(i);
     if (text.size() != name.size() + 5 || text.substr(0, 5) != "CALL " || text.substr(5) != name) return false;
-    SCommand& c = commands_[w.first];
-    if (*c.mnemonic == "CALL") c.operand = address;
+    SCommand& c = CommandData()[w.first];
+    if (Mnemonic(c) == "CALL") c.operand = address;
     return true;
 }

@@ -1,10 +1,14 @@
 #pragma once
-// The word occurrences of a compiled word or a ROM function, in flat arrays: one record per
-// occurrence, one per command, the texts in one block of characters, the rare label lists
-// beside them. A big program has hundreds of thousands of occurrences; held so they cost a
-// few dozen bytes each and no allocation of their own. CCommandForth is the same occurrence
-// as a value of its own, for the words' reference codes and for whoever wants one.
+// The word occurrences of a compiled word or a ROM function, in one block of memory: one
+// record per occurrence, one per command, the rare label lists and the texts after them. A
+// big program has hundreds of thousands of occurrences; held so, they cost a few dozen bytes
+// each and a body costs one allocation. A body is made whole by a CBody::Builder, which
+// keeps its room for the next one. CCommandForth is the same occurrence as a value of its
+// own, for the words' reference codes and for whoever wants one.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,53 +18,58 @@ class CCommandForth;
 class CBody {
 public:
     struct SCommand {
-        const std::string* mnemonic;  // in the pool of CCommand's mnemonics
         std::int32_t opcode;
         std::int32_t operand;
         std::int32_t address;
-        std::uint8_t size;      // 1 or 2 ROM words
-        std::uint8_t labelled;  // labels_ holds a list for it
+        std::uint16_t mnemonic;  // CCommand::MnemonicOf
+        std::uint8_t size;       // 1 or 2 ROM words
+        std::uint8_t labelled;   // a label list is held for it
     };
+    class Builder;
 
     CBody() = default;
     explicit CBody(const std::vector<CCommandForth>& words);
+    CBody(const CBody& other);
+    CBody& operator=(const CBody& other);
+    CBody(CBody&& other) noexcept;
+    CBody& operator=(CBody&& other) noexcept;
+    ~CBody() = default;
 
-    std::size_t Size() const { return words_.size(); }
-    bool Empty() const { return words_.empty(); }
-    void Clear();
-    void Reserve(std::size_t words, std::size_t commands);
-    // Appends a copy of the occurrence: its text, source position, commands and their labels.
-    void Append(const CCommandForth& word);
+    std::size_t Size() const { return words_; }
+    bool Empty() const { return words_ == 0; }
     // The occurrence at i as a value of its own.
     CCommandForth Word(std::size_t i) const;
     std::vector<CCommandForth> Words() const;
 
     std::string_view Text(std::size_t i) const;
-    std::int32_t Page(std::size_t i) const { return words_[i].page; }
+    std::int32_t Page(std::size_t i) const { return WordAt(i).page; }
     // The use-site line is the source line: the code generator sets both alike.
-    std::int32_t Line(std::size_t i) const { return words_[i].line; }
-    std::int32_t CommandCount(std::size_t i) const { return static_cast<std::int32_t>(words_[i].count); }
+    std::int32_t Line(std::size_t i) const { return WordAt(i).line; }
+    std::int32_t CommandCount(std::size_t i) const { return WordAt(i).count; }
     std::int32_t WordSize(std::size_t i) const;  // ROM words of the occurrence
     std::int32_t TotalSize() const { return size_; }
-    // The occurrence's commands, [First(i), First(i) + CommandCount(i)) of Commands().
-    std::size_t First(std::size_t i) const { return words_[i].first; }
-    const std::vector<SCommand>& Commands() const { return commands_; }
-    // In place, for placement and resolution: their sizes stay.
-    std::vector<SCommand>& Commands() { return commands_; }
-    // The labels of command k of Commands(); empty when it carries none.
-    std::vector<std::int32_t> LabelsOf(std::size_t k) const;
+    // The occurrence's commands are [First(i), First(i) + CommandCount(i)) of Commands(); in
+    // place for placement and resolution, which change addresses and operands only.
+    std::size_t First(std::size_t i) const { return WordAt(i).first; }
+    std::span<const SCommand> Commands() const { return {CommandData(), commands_}; }
+    std::span<SCommand> Commands() { return {CommandData(), commands_}; }
+    static const std::string& Mnemonic(const SCommand& c);
     // f(k, labels, n) for each labelled command k of Commands(), in order.
     template <class F>
     void ForEachLabelled(F f) const {
-        for (std::size_t p = 0; p + 1 < labels_.size();) {
-            const auto n = static_cast<std::size_t>(labels_[p + 1]);
-            f(static_cast<std::size_t>(labels_[p]), labels_.data() + p + 2, n);
+        const std::int32_t* l = LabelData();
+        for (std::size_t p = 0; p + 1 < labels_;) {
+            const auto n = static_cast<std::size_t>(l[p + 1]);
+            f(static_cast<std::size_t>(l[p]), l + p + 2, n);
             p += 2 + n;
         }
     }
+    // The labels of command k of Commands(); empty when it carries none.
+    std::vector<std::int32_t> LabelsOf(std::size_t k) const;
     // The address of the occurrence's first command; 0 when it has none.
     std::int32_t Address(std::size_t i) const {
-        return words_[i].count != 0 ? commands_[words_[i].first].address : 0;
+        const SWord& w = WordAt(i);
+        return w.count != 0 ? CommandData()[w.first].address : 0;
     }
     // Each command's listing text followed by one blank (CCommand::GetText).
     std::string Listing(std::size_t i, int digits) const;
@@ -70,20 +79,54 @@ public:
 
 private:
     struct SWord {
-        std::uint32_t text;      // offset into chars_
-        std::uint32_t length;    // of the text, or kMnemonicText: the first command's mnemonic
-        std::uint32_t first;     // index of the first command in commands_
-        std::uint32_t count;     // commands
         std::int32_t page;
         std::int32_t line;
+        std::uint32_t first;   // index of the first command
+        std::uint32_t text;    // offset into the characters, unless kMnemonicText
+        std::uint16_t length;  // of the text, or kMnemonicText: the first command's mnemonic
+        std::uint16_t count;   // commands
     };
-    static constexpr std::uint32_t kMnemonicText = 0xFFFFFFFFu;
+    static constexpr std::uint16_t kMnemonicText = 0xFFFF;
+
+    // The block: words_ SWord, commands_ SCommand, labels_ int32 (for each labelled command
+    // in order: its index, the number of labels, the labels), chars_ characters.
+    const SWord& WordAt(std::size_t i) const { return reinterpret_cast<const SWord*>(block_.get())[i]; }
+    SCommand* CommandData() const {
+        return reinterpret_cast<SCommand*>(block_.get() + words_ * sizeof(SWord));
+    }
+    const std::int32_t* LabelData() const {
+        return reinterpret_cast<const std::int32_t*>(block_.get() + words_ * sizeof(SWord) + commands_ * sizeof(SCommand));
+    }
+    const char* CharData() const {
+        return reinterpret_cast<const char*>(LabelData() + labels_);
+    }
+    std::size_t Bytes() const {
+        return words_ * sizeof(SWord) + commands_ * sizeof(SCommand) + labels_ * sizeof(std::int32_t) + chars_;
+    }
+
+    std::unique_ptr<std::byte[]> block_;
+    std::uint32_t words_ = 0;
+    std::uint32_t commands_ = 0;
+    std::uint32_t labels_ = 0;
+    std::uint32_t chars_ = 0;
+    std::int32_t size_ = 0;  // ROM words of all commands
+};
+
+// Collects one body's occurrences; Take makes the body and leaves the builder empty, with its
+// room kept for the next body.
+class CBody::Builder {
+public:
+    bool Empty() const { return words_.empty(); }
+    // Appends a copy of the occurrence: its text, source position, commands and their labels.
+    void Append(const CCommandForth& word);
+    CBody Take();
+
+private:
+    static constexpr std::size_t kKeptRoom = 4096;  // occurrences
 
     std::vector<SWord> words_;
     std::vector<SCommand> commands_;
-    std::string chars_;
-    // For each labelled command, in the order of commands_: its index, the number of labels,
-    // then the labels.
     std::vector<std::int32_t> labels_;
-    std::int32_t size_ = 0;  // ROM words of all commands
+    std::string chars_;
+    std::int32_t size_ = 0;
 };

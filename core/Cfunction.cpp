@@ -48,7 +48,8 @@ void CFunction::ResolveJumps() {
     });
     if (target.empty()) return;
     for (CBody::SCommand& c : body_.Commands()) {
-        if (*c.mnemonic != "JMP" && *c.mnemonic != "JZ") continue;
+        const std::string& m = CBody::Mnemonic(c);
+        if (m != "JMP" && m != "JZ") continue;
         auto it = target.find(c.operand);
         if (it != target.end()) c.operand = it->second;
     }
