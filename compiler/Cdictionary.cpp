@@ -31,9 +31,51 @@ CDictionary::CDictionary() { FillStandardWords(); }
 
 // ---------------------------------------------------------------- lookups
 
-const CDictionary::SEntry* CDictionary::Find(const std::string& name) const {
-    auto it = names_.find(name);
-    return it == names_.end() ? nullptr : &it->second;
+namespace {
+
+std::uint32_t HashOf(std::string_view name) {
+    const std::size_t h = std::hash<std::string_view>()(name);
+    return static_cast<std::uint32_t>(h ^ (h >> 32)) | 1u;
+}
+
+}  // namespace
+
+const std::string& CDictionary::NameOf(const SEntry& e) const {
+    if (e.standard >= 0) return standard_[static_cast<std::size_t>(e.standard)].GetName();
+    if (e.user >= 0) return userWords_[static_cast<std::size_t>(e.user)].GetName();
+    return variables_[static_cast<std::size_t>(e.variable)].GetName();
+}
+
+const CDictionary::SEntry* CDictionary::Find(std::string_view name) const {
+    if (slots_.empty()) return nullptr;
+    const std::uint32_t h = HashOf(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = (h >> 1) & mask;; i = (i + 1) & mask) {
+        const SSlot& s = slots_[i];
+        if (s.hash == 0) return nullptr;
+        if (s.hash == h && NameOf(s.entry) == name) return &s.entry;
+    }
+}
+
+CDictionary::SEntry& CDictionary::Enter(std::string_view name) {
+    if (const SEntry* e = Find(name)) return const_cast<SEntry&>(*e);
+    if (4 * (entries_ + 1) > 3 * slots_.size()) {  // at most three quarters full
+        std::vector<SSlot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, 2 * old.size()), SSlot{});
+        for (const SSlot& s : old)
+            if (s.hash != 0) {
+                std::size_t i = (s.hash >> 1) & (slots_.size() - 1);
+                while (slots_[i].hash != 0) i = (i + 1) & (slots_.size() - 1);
+                slots_[i] = s;
+            }
+    }
+    const std::uint32_t h = HashOf(name);
+    std::size_t i = (h >> 1) & (slots_.size() - 1);
+    while (slots_[i].hash != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i].hash = h;
+    slots_[i].entry = SEntry{};
+    ++entries_;
+    return slots_[i].entry;
 }
 
 int CDictionary::FindKind(const std::string& name) const {
@@ -164,13 +206,14 @@ void CDictionary::FillStandardWords() {
     standard_.clear();
     userWords_.clear();
     variables_.clear();
-    names_.clear();
+    std::vector<SSlot>().swap(slots_);
+    entries_ = 0;
     // The table's order numbers the ordinary primitives' opcodes: it is part of the program image.
     standard_.reserve(kOpCount);
     for (int i = 0; i < kOpCount; ++i) {
         const SPrimitive& p = kPrimitives[i];
-        names_[std::string(p.name)].standard = static_cast<std::int32_t>(standard_.size());
         standard_.emplace_back(std::string(p.name), p.size, p.visible);
+        Enter(p.name).standard = static_cast<std::int32_t>(standard_.size() - 1);
     }
 }
 
@@ -180,8 +223,8 @@ bool CDictionary::AddUserWord(const std::string& name, const std::vector<CComman
 
 bool CDictionary::AddUserWord(const std::string& name, std::vector<CCommandString>&& tokens) {
     if (FindKind(name) != kKindNone || IsNumber(name)) return false;
-    names_[name].user = static_cast<std::int32_t>(userWords_.size());
     userWords_.emplace_back(name, std::move(tokens));
+    Enter(name).user = static_cast<std::int32_t>(userWords_.size() - 1);
     return true;
 }
 
@@ -189,7 +232,7 @@ bool CDictionary::AddVariable(const std::string& name, std::uint8_t kind, bool d
                               const std::vector<std::int64_t>& values) {
     if (FindKind(name) != kKindNone) return false;
     variables_.emplace_back(name, kind, declared, count, values);
-    names_[name].variable = static_cast<std::int32_t>(variables_.size() - 1);
+    Enter(name).variable = static_cast<std::int32_t>(variables_.size() - 1);
     return true;
 }
 

@@ -50,7 +50,7 @@ public:
     // The same lists in place, for the link.
     const std::deque<CMyWord>& UserWords() const { return userWords_; }
     std::deque<CMyWord>& UserWords() { return userWords_; }
-    const std::vector<CVariableWord>& Variables() const { return variables_; }
+    const std::deque<CVariableWord>& Variables() const { return variables_; }
 
     // Numbers: decimal with an optional sign, or "0x" and hexadecimal digits; 32-bit wrap.
     static bool IsNumber(std::string_view text);
@@ -80,15 +80,25 @@ private:
         std::int32_t user = -1;
         std::int32_t variable = -1;
     };
-    const SEntry* Find(const std::string& name) const;
+    const SEntry* Find(std::string_view name) const;
+    // The entry of the name, made empty when there is none; the caller fills it at once.
+    SEntry& Enter(std::string_view name);
+    const std::string& NameOf(const SEntry& e) const;
     void Number(const char* name, std::int32_t opcode);
 
     std::vector<CStandartWord> standard_;
-    // A deque: a program of many words grows it without moving them or doubling its room,
-    // and the linker's pointers to them stay valid.
+    // Deques: a program of many words and cells grows them without moving them or doubling
+    // their room, and the linker's pointers to them stay valid.
     std::deque<CMyWord> userWords_;
-    std::vector<CVariableWord> variables_;
-    std::unordered_map<std::string, SEntry> names_;
+    std::deque<CVariableWord> variables_;
+    // Every name by its hash, open addressing: an entry is the hash and where the name stands
+    // in the lists, whose words hold the names themselves (a program has tens of thousands).
+    struct SSlot {
+        std::uint32_t hash = 0;  // 0: empty; a name's hash with its lowest bit set
+        SEntry entry;
+    };
+    std::vector<SSlot> slots_;
+    std::size_t entries_ = 0;
     std::vector<const CMyWord*> markQueue_;
     bool marking_ = false;
 };

@@ -49,13 +49,23 @@ void CLinker::Clear() {
     Ports.Clear();
 }
 
-void CLinker::SetMainTokens(const std::vector<CCommandString>& tokens) { mainTokens_ = tokens; }
+void CLinker::SetMainTokens(const std::vector<CCommandString>& tokens) {
+    SetMainTokens(std::vector<CCommandString>(tokens));
+}
 
-const std::vector<CCommandString>& CLinker::GetMainTokens() const { return mainTokens_; }
+void CLinker::SetMainTokens(std::vector<CCommandString>&& tokens) {
+    romWords_.clear();
+    main_.reset();
+    mainTokens_ = std::move(tokens);
+    mainTokens_.shrink_to_fit();
+}
+
+// Once placed, the tokens are those of the "main" that went into ROM (held once).
+const std::vector<CCommandString>& CLinker::GetMainTokens() const { return main_ ? main_->GetTokens() : mainTokens_; }
 
 bool CLinker::Link(const COptions& options) {
     // Marking only; the "main" that goes into ROM is made by PlaceWords.
-    CMyWord main("main", mainTokens_);
+    CMyWord main("main", GetMainTokens());
     main.MarkUsed();
     MarkHandlersUsed();
 
@@ -119,10 +129,12 @@ void CLinker::DescribeProgram() {
 }
 
 void CLinker::PlaceWords() {
+    std::vector<CCommandString> tokens = main_ ? main_->GetTokens() : std::move(mainTokens_);
+    mainTokens_.clear();
     romWords_.clear();
     main_.reset();
-    if (mainTokens_.empty()) return;
-    main_ = std::make_unique<CMyWord>("main", mainTokens_);
+    if (tokens.empty()) return;
+    main_ = std::make_unique<CMyWord>("main", std::move(tokens));
     main_->Compile();
     romWords_.push_back(main_.get());
 
