@@ -78,7 +78,7 @@ CDictionary::SEntry& CDictionary::Enter(std::string_view name) {
     return slots_[i].entry;
 }
 
-int CDictionary::FindKind(const std::string& name) const {
+int CDictionary::FindKind(std::string_view name) const {
     if (const SEntry* e = Find(name)) {
         if (e->standard >= 0 && standard_[static_cast<std::size_t>(e->standard)].IsVisible()) return kKindPrimitive;
         if (e->user >= 0) return kKindUserWord;
@@ -89,7 +89,7 @@ int CDictionary::FindKind(const std::string& name) const {
     return kKindNone;
 }
 
-CWord* CDictionary::FindWord(const std::string& name) {
+CWord* CDictionary::FindWord(std::string_view name) {
     const SEntry* e = Find(name);
     if (!e) return nullptr;
     if (e->standard >= 0 && standard_[static_cast<std::size_t>(e->standard)].IsVisible())
@@ -99,27 +99,27 @@ CWord* CDictionary::FindWord(const std::string& name) {
     return nullptr;
 }
 
-CMyWord* CDictionary::FindUserWord(const std::string& name) {
+CMyWord* CDictionary::FindUserWord(std::string_view name) {
     const SEntry* e = Find(name);
     return e && e->user >= 0 ? &userWords_[static_cast<std::size_t>(e->user)] : nullptr;
 }
 
-CVariableWord* CDictionary::FindVariable(const std::string& name) {
+CVariableWord* CDictionary::FindVariable(std::string_view name) {
     const SEntry* e = Find(name);
     return e && e->variable >= 0 ? &variables_[static_cast<std::size_t>(e->variable)] : nullptr;
 }
 
-CStandartWord* CDictionary::FindStandardWord(const std::string& name) {
+CStandartWord* CDictionary::FindStandardWord(std::string_view name) {
     const SEntry* e = Find(name);
     return e && e->standard >= 0 ? &standard_[static_cast<std::size_t>(e->standard)] : nullptr;
 }
 
-const CStandartWord* CDictionary::FindStandardWord(const std::string& name) const {
+const CStandartWord* CDictionary::FindStandardWord(std::string_view name) const {
     const SEntry* e = Find(name);
     return e && e->standard >= 0 ? &standard_[static_cast<std::size_t>(e->standard)] : nullptr;
 }
 
-bool CDictionary::IsHiddenPrimitive(const std::string& name) const {
+bool CDictionary::IsHiddenPrimitive(std::string_view name) const {
     const CStandartWord* w = FindStandardWord(name);
     return w && !w->IsVisible();
 }
@@ -140,7 +140,7 @@ bool CDictionary::IsControlWord(std::string_view name) {
     }
 }
 
-CCommandForth CDictionary::GetCode(const std::string& name) const {
+CCommandForth CDictionary::GetCode(std::string_view name) const {
     if (const SEntry* e = Find(name)) {
         if (e->standard >= 0) return standard_[static_cast<std::size_t>(e->standard)].GetCode();
         if (e->user >= 0) return userWords_[static_cast<std::size_t>(e->user)].GetCode();
@@ -150,7 +150,7 @@ CCommandForth CDictionary::GetCode(const std::string& name) const {
     return CCommandForth();
 }
 
-std::int32_t CDictionary::GetUseCount(const std::string& name) const {
+std::int32_t CDictionary::GetUseCount(std::string_view name) const {
     const CStandartWord* w = FindStandardWord(name);
     return w ? w->GetUseCount() : 0;
 }
@@ -244,7 +244,7 @@ bool CDictionary::AddPort(const std::string& name, std::int32_t width, SPortFlag
 
 // ---------------------------------------------------------------- marking and numbering
 
-void CDictionary::MarkUsed(const std::string& name) {
+void CDictionary::MarkUsed(std::string_view name) {
     if (FindKind(name) == kKindControl) {
         auto mark = [this](const char* primitive) {
             if (CStandartWord* w = FindStandardWord(primitive)) w->MarkUsed();

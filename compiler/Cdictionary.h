@@ -32,19 +32,19 @@ public:
     CDictionary();
 
     // Lookups.
-    int FindKind(const std::string& name) const;
-    CWord* FindWord(const std::string& name);  // visible primitives, user words, cells
-    CMyWord* FindUserWord(const std::string& name);
-    CVariableWord* FindVariable(const std::string& name);
-    CStandartWord* FindStandardWord(const std::string& name);  // hidden ones included
-    const CStandartWord* FindStandardWord(const std::string& name) const;
+    int FindKind(std::string_view name) const;
+    CWord* FindWord(std::string_view name);  // visible primitives, user words, cells
+    CMyWord* FindUserWord(std::string_view name);
+    CVariableWord* FindVariable(std::string_view name);
+    CStandartWord* FindStandardWord(std::string_view name);  // hidden ones included
+    const CStandartWord* FindStandardWord(std::string_view name) const;
     // A hidden primitive (ADDRESS, CONSTANT, JMP, JZ, CALL, RETURN, NOP).
-    bool IsHiddenPrimitive(const std::string& name) const;
+    bool IsHiddenPrimitive(std::string_view name) const;
     static bool IsControlWord(std::string_view name);
     // Reference code of a primitive (hidden included), user word or cell, else a port's code,
     // else an empty occurrence.
-    CCommandForth GetCode(const std::string& name) const;
-    std::int32_t GetUseCount(const std::string& name) const;  // of a primitive; 0 if none
+    CCommandForth GetCode(std::string_view name) const;
+    std::int32_t GetUseCount(std::string_view name) const;  // of a primitive; 0 if none
     std::vector<CStandartWord> GetStandardWords() const { return standard_; }
     const std::vector<CStandartWord>& StandardWords() const { return standard_; }
     // The same lists in place, for the link.
@@ -66,7 +66,7 @@ public:
     bool AddVariable(const std::string& name, std::uint8_t kind, bool declared, std::int32_t count,
                      const std::vector<std::int64_t>& values = {});
     bool AddPort(const std::string& name, std::int32_t width, SPortFlags flags);
-    void MarkUsed(const std::string& name);
+    void MarkUsed(std::string_view name);
     // Marks every source token of a user word on its first mark (CMyWord::MarkUsed).
     void MarkTokensOf(const CMyWord& word);
     // Numbers the opcodes, gives the used cells their RAM addresses, sets the ports' addressing

@@ -37,7 +37,7 @@ void CMyWord::AppendCode(CCommandForth occurrence) {
     body_ = b.Take();
 }
 
-CCommandForth CMyWord::Code(const std::string& name, const CCommandString& token) const {
+CCommandForth CMyWord::Code(std::string_view name, const CCommandString& token) const {
     CCommandForth w = Dictionary.GetCode(name);
     w.SetSource(token.GetPage(), token.GetLine());
     return w;
@@ -100,7 +100,7 @@ void CMyWord::CompileWordRef(std::size_t index) {
     const CMyWord* callee = Dictionary.FindUserWord(t.GetText());
     if (!callee || callee->GetSize() == 0) return;  // pending labels wait for the next occurrence
     CCommandForth call = Code("CALL", t);
-    call.SetText("CALL " + t.GetText());
+    call.SetText(std::string("CALL ").append(t.GetText()));
     AppendCode(std::move(call));
 }
 
@@ -108,7 +108,7 @@ std::size_t CMyWord::CompileIf(std::size_t index) {
     std::int32_t label = nextLabel_++;
     AppendCode(Jump("JZ", "IF", label, tokens_[index]));
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
-        const std::string& s = tokens_[j].GetText();
+        const std::string_view s = tokens_[j].GetText();
         if (s == "ELSE") {
             const std::int32_t l2 = nextLabel_++;
             AppendCode(Jump("JMP", "ELSE", l2, tokens_[j]));
@@ -130,7 +130,7 @@ std::size_t CMyWord::CompileBegin(std::size_t index) {
     bool hadWhile = false;
     std::int32_t exit = 0;
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
-        const std::string& s = tokens_[j].GetText();
+        const std::string_view s = tokens_[j].GetText();
         if (s == "UNTIL") {
             AppendCode(Jump("JZ", "UNTIL", label, tokens_[j]));
             return j;
@@ -164,7 +164,7 @@ std::size_t CMyWord::CompileDo(std::size_t index) {
     std::vector<std::int32_t> leaves;
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
         const CCommandString& t = tokens_[j];
-        const std::string& s = t.GetText();
+        const std::string_view s = t.GetText();
         if (s == "LEAVE") {
             // The loop's limit and index are still on the return stack: drop both ("R@"
             // drops the top of the return stack) before jumping past the loop.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,7 @@ private:
     std::size_t CompileIf(std::size_t index);
     std::size_t CompileDo(std::size_t index);
     std::size_t CompileBegin(std::size_t index);
-    CCommandForth Code(const std::string& name, const CCommandString& token) const;
+    CCommandForth Code(std::string_view name, const CCommandString& token) const;
     CCommandForth Jump(const char* mnemonic, const char* text, std::int32_t label,
                        const CCommandString& token) const;
 
