@@ -175,6 +175,7 @@ void CLinker::BuildRom() {
     // would double the program's largest data.
     Rom.Reserve(romWords_.size());
     for (CMyWord* word : romWords_) Rom.AddFunction(CFunction(word->GetName(), word->TakeBody()));
+    Rom.EndPlacement();
 }
 
 void CLinker::DropUnusedIrqPorts() {

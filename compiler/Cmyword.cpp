@@ -10,25 +10,28 @@ CWord& CMyWord::MarkUsed() {
     return *this;
 }
 
-namespace {
+struct CMyWord::SCompile {
+    const CMyWord* word = nullptr;  // the word being compiled; occurrences go to the builder
+    CBody::Builder builder;         // its room serves every word of a link
+    std::int32_t nextLabel = 0;
+    std::vector<std::int32_t> pending;
+};
 
-// The body being compiled; its room serves every word of a link.
-CBody::Builder& Building() {
-    thread_local CBody::Builder builder;
-    return builder;
+CMyWord::SCompile& CMyWord::Compiling() {
+    thread_local SCompile state;
+    return state;
 }
-
-}  // namespace
 
 std::int32_t CMyWord::GetSize() const { return body_.TotalSize(); }
 
 void CMyWord::AppendCode(CCommandForth occurrence) {
-    if (!pending_.empty()) {
-        occurrence.AttachLabels(pending_);
-        pending_.clear();
+    SCompile& c = Compiling();
+    if (!c.pending.empty()) {
+        occurrence.AttachLabels(c.pending);
+        c.pending.clear();
     }
-    if (compiling_) {
-        Building().Append(occurrence);
+    if (c.word == this) {
+        c.builder.Append(occurrence);
         return;
     }
     CBody::Builder b;
@@ -53,20 +56,21 @@ CCommandForth CMyWord::Jump(const char* mnemonic, const char* text, std::int32_t
 
 void CMyWord::Compile() {
     if (tokens_.empty()) return;
-    pending_.clear();
-    nextLabel_ = 0;
-    CBody::Builder& b = Building();
-    compiling_ = true;
+    SCompile& c = Compiling();
+    c.pending.clear();
+    c.nextLabel = 0;
+    c.word = this;
     struct SDone {  // the builder is left empty however the compile ends
-        CMyWord& w;
+        SCompile& c;
         ~SDone() {
-            w.compiling_ = false;
-            Building().Take();
+            c.word = nullptr;
+            c.pending.clear();
+            c.builder.Take();
         }
-    } done{*this};
+    } done{c};
     for (std::size_t i = 0; i < tokens_.size(); ++i) CompileToken(i);
     AppendCode(Code("RETURN", tokens_.back()));
-    body_ = b.Take();
+    body_ = c.builder.Take();
 }
 
 // Compiles the token at i; a structure moves i to its closing token.
@@ -105,17 +109,17 @@ void CMyWord::CompileWordRef(std::size_t index) {
 }
 
 std::size_t CMyWord::CompileIf(std::size_t index) {
-    std::int32_t label = nextLabel_++;
+    std::int32_t label = Compiling().nextLabel++;
     AppendCode(Jump("JZ", "IF", label, tokens_[index]));
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
         const std::string_view s = tokens_[j].GetText();
         if (s == "ELSE") {
-            const std::int32_t l2 = nextLabel_++;
+            const std::int32_t l2 = Compiling().nextLabel++;
             AppendCode(Jump("JMP", "ELSE", l2, tokens_[j]));
-            pending_.push_back(label);
+            Compiling().pending.push_back(label);
             label = l2;
         } else if (s == "THEN") {
-            pending_.push_back(label);
+            Compiling().pending.push_back(label);
             return j;
         } else {
             CompileToken(j);
@@ -125,8 +129,8 @@ std::size_t CMyWord::CompileIf(std::size_t index) {
 }
 
 std::size_t CMyWord::CompileBegin(std::size_t index) {
-    const std::int32_t label = nextLabel_++;
-    pending_.push_back(label);
+    const std::int32_t label = Compiling().nextLabel++;
+    Compiling().pending.push_back(label);
     bool hadWhile = false;
     std::int32_t exit = 0;
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
@@ -136,12 +140,12 @@ std::size_t CMyWord::CompileBegin(std::size_t index) {
             return j;
         }
         if (s == "WHILE") {
-            exit = nextLabel_++;
+            exit = Compiling().nextLabel++;
             hadWhile = true;
             AppendCode(Jump("JZ", "WHILE", exit, tokens_[j]));
         } else if (s == "REPEAT") {
             AppendCode(Jump("JMP", "REPEAT", label, tokens_[j]));
-            if (hadWhile) pending_.push_back(exit);
+            if (hadWhile) Compiling().pending.push_back(exit);
             return j;
         } else {
             CompileToken(j);
@@ -152,13 +156,13 @@ std::size_t CMyWord::CompileBegin(std::size_t index) {
 
 std::size_t CMyWord::CompileDo(std::size_t index) {
     const CCommandString& open = tokens_[index];
-    const std::int32_t label = nextLabel_++;
+    const std::int32_t label = Compiling().nextLabel++;
     CCommandForth dop = Code(">R", open);
     dop.SetText("DO");
     dop.Append(Dictionary.GetCode(">R"));
-    pending_.push_back(label);
-    dop.AttachLabels(pending_);
-    pending_.clear();
+    Compiling().pending.push_back(label);
+    dop.AttachLabels(Compiling().pending);
+    Compiling().pending.clear();
     AppendCode(std::move(dop));  // nothing is pending now
 
     std::vector<std::int32_t> leaves;
@@ -168,7 +172,7 @@ std::size_t CMyWord::CompileDo(std::size_t index) {
         if (s == "LEAVE") {
             // The loop's limit and index are still on the return stack: drop both ("R@"
             // drops the top of the return stack) before jumping past the loop.
-            const std::int32_t e = nextLabel_++;
+            const std::int32_t e = Compiling().nextLabel++;
             leaves.push_back(e);
             CCommandForth leave = Code("R@", t);
             leave.SetText("LEAVE");
@@ -190,7 +194,7 @@ std::size_t CMyWord::CompileDo(std::size_t index) {
             loop.Append(Dictionary.GetCode("DROP"));
             loop.Append(Dictionary.GetCode("DROP"));
             AppendCode(std::move(loop));
-            pending_.insert(pending_.end(), leaves.begin(), leaves.end());
+            Compiling().pending.insert(Compiling().pending.end(), leaves.begin(), leaves.end());
             return j;
         } else {
             CompileToken(j);

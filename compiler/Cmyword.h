@@ -44,7 +44,8 @@ private:
 
     std::vector<CCommandString> tokens_;
     CBody body_;
-    bool compiling_ = false;  // occurrences go to the builder of the compile
-    std::int32_t nextLabel_ = 0;
-    std::vector<std::int32_t> pending_;
+    // What only a compile needs (the body being built, the next label, the labels waiting
+    // for the next occurrence) is held once, for the word being compiled, not in every word.
+    struct SCompile;
+    static SCompile& Compiling();
 };

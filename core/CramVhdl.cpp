@@ -264,6 +264,8 @@ void CRAM::WriteVhdlBody(ui::Lines& memo) {
     if (chip == kSpartan2) WriteSpartan2Blocks(memo);
     else if (chip == kSpartan3) WriteSpartan3Blocks(memo);
     else if (chip == kSpartan6) WriteSpartan6Blocks(memo);
+    // The INIT lines stand in the text now; the next VHDL builds them anew.
+    for (auto& part : initStrings_) std::vector<std::vector<std::string>>().swap(part);
 }
 
 static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::uint32_t wLow,

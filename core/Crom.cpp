@@ -58,6 +58,7 @@ void CROM::Clear() {
     std::vector<CFunction>().swap(functions_);
     std::vector<SCallSite>().swap(callSites_);
     std::unordered_map<std::size_t, std::uint32_t>().swap(callHeads_);
+    callsIndexed_ = true;
     std::vector<SFetched>().swap(index_);
     std::vector<SPosition>().swap(positions_);
     std::vector<std::uint32_t>().swap(image_);
@@ -76,23 +77,36 @@ void CROM::AddFunction(CFunction function) {
     size_ = next > start ? static_cast<std::uint32_t>(next) : size_;
     addressBits_ = Bits(size_);
     functions_.push_back(std::move(function));
-    const auto added = static_cast<std::uint32_t>(functions_.size() - 1);
-    const CBody& body = functions_.back().Body();
-    const std::hash<std::string_view> hash;
-    for (std::size_t i = 0; i < body.Size(); ++i) {
-        const std::string_view t = body.Text(i);
-        if (body.CommandCount(i) == 0 || t.size() < 5 || t.substr(0, 5) != "CALL ") continue;
-        auto [head, fresh] = callHeads_.try_emplace(hash(t.substr(5)), kNoSite);
-        callSites_.push_back({added, static_cast<std::uint32_t>(i), head->second});
-        head->second = static_cast<std::uint32_t>(callSites_.size() - 1);
+    if (!callsIndexed_) {
+        for (std::uint32_t f = 0; f + 1 < functions_.size(); ++f) IndexCalls(f);
+        callsIndexed_ = true;
     }
+    IndexCalls(static_cast<std::uint32_t>(functions_.size() - 1));
     const std::string& name = functions_.back().GetName();
-    auto it = callHeads_.find(hash(name));
+    auto it = callHeads_.find(std::hash<std::string_view>()(name));
     if (it != callHeads_.end())
         for (std::uint32_t k = it->second; k != kNoSite; k = callSites_[k].before)
             functions_[callSites_[k].function].ResolveCallAt(static_cast<std::int32_t>(callSites_[k].occurrence), name,
                                                              start);
     Invalidate();
+}
+
+void CROM::IndexCalls(std::uint32_t function) {
+    const CBody& body = functions_[function].Body();
+    const std::hash<std::string_view> hash;
+    for (std::size_t i = 0; i < body.Size(); ++i) {
+        const std::string_view t = body.Text(i);
+        if (body.CommandCount(i) == 0 || t.size() < 5 || t.substr(0, 5) != "CALL ") continue;
+        auto [head, fresh] = callHeads_.try_emplace(hash(t.substr(5)), kNoSite);
+        callSites_.push_back({function, static_cast<std::uint32_t>(i), head->second});
+        head->second = static_cast<std::uint32_t>(callSites_.size() - 1);
+    }
+}
+
+void CROM::EndPlacement() {
+    std::vector<SCallSite>().swap(callSites_);
+    std::unordered_map<std::size_t, std::uint32_t>().swap(callHeads_);
+    callsIndexed_ = false;
 }
 
 std::int32_t CROM::CountCommands() const {

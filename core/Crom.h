@@ -75,6 +75,9 @@ public:
     // Places the function at the next free address and resolves the calls of its name in
     // every function placed so far (itself included).
     void AddFunction(CFunction function);
+    // The link has placed every function: the index of their calls goes (a function added
+    // after this builds it again first).
+    void EndPlacement();
     std::uint32_t GetSize() const { return size_; }
     std::int32_t CountCommands() const;
     std::int32_t CountWords() const;
@@ -179,6 +182,8 @@ private:
     // callHeads_): placing a function resolves its callers without asking every function.
     std::vector<SCallSite> callSites_;
     std::unordered_map<std::size_t, std::uint32_t> callHeads_;
+    bool callsIndexed_ = true;  // callSites_ holds the calls of every function
+    void IndexCalls(std::uint32_t function);
     std::uint32_t size_ = 0;
     std::uint32_t addressBits_ = 0;
     SCommandFormat format_;
