@@ -33,9 +33,14 @@ CDictionary::CDictionary() { FillStandardWords(); }
 
 namespace {
 
+// FNV-1a, then mixed: names are short, and this runs for every token several times a link.
 std::uint32_t HashOf(std::string_view name) {
-    const std::size_t h = std::hash<std::string_view>()(name);
-    return static_cast<std::uint32_t>(h ^ (h >> 32)) | 1u;
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9u;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h) | 1u;
 }
 
 }  // namespace
@@ -245,7 +250,12 @@ bool CDictionary::AddPort(const std::string& name, std::int32_t width, SPortFlag
 // ---------------------------------------------------------------- marking and numbering
 
 void CDictionary::MarkUsed(std::string_view name) {
-    if (FindKind(name) == kKindControl) {
+    // A word of the dictionary comes first, as FindKind has it (no control word is one).
+    if (CWord* w = FindWord(name)) {
+        w->MarkUsed();
+        return;
+    }
+    if (IsControlWord(name)) {
         auto mark = [this](const char* primitive) {
             if (CStandartWord* w = FindStandardWord(primitive)) w->MarkUsed();
         };
@@ -263,10 +273,6 @@ void CDictionary::MarkUsed(std::string_view name) {
             for (const char* w : kLoopWords) mark(w);
             if (name == "LOOP") MarkUsed("1");
         }
-        return;
-    }
-    if (CWord* w = FindWord(name)) {
-        w->MarkUsed();
         return;
     }
     Ports.MarkUsed(name);

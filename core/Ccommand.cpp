@@ -1,8 +1,9 @@
 #include "core/Ccommand.h"
 
+#include "core/Calu.h"
+
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -113,11 +114,12 @@ bool CCommand::ResolveJump(std::int32_t label, std::int32_t address) {
 
 std::string CCommand::Text(const std::string& mnemonic, std::int32_t size, std::int32_t operand, int digits) {
     if (size < 2) return mnemonic;
-    if (digits < 0) digits = 0;
-    if (digits > 16) digits = 16;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, static_cast<unsigned>(static_cast<std::uint32_t>(operand)));
-    return mnemonic + " " + buf;
+    std::string s;
+    s.reserve(mnemonic.size() + 1 + 16);
+    s += mnemonic;
+    s += ' ';
+    s += CALU::Hex(static_cast<std::uint32_t>(operand), std::clamp(digits, 0, 16));
+    return s;
 }
 
 bool CCommand::MatchAddress(std::int32_t address, std::int32_t& opcode, std::int32_t& operand,
