@@ -64,9 +64,14 @@ void CLinker::SetMainTokens(std::vector<CCommandString>&& tokens) {
 const std::vector<CCommandString>& CLinker::GetMainTokens() const { return main_ ? main_->GetTokens() : mainTokens_; }
 
 bool CLinker::Link(const COptions& options) {
-    // Marking only; the "main" that goes into ROM is made by PlaceWords.
-    CMyWord main("main", GetMainTokens());
-    main.MarkUsed();
+    // The word "main" is made once a link: marked here, compiled and placed by PlaceWords.
+    if (main_) {  // an earlier link's: its tokens go into a fresh one
+        mainTokens_ = main_->GetTokens();
+        romWords_.clear();
+        main_.reset();
+    }
+    MakeMain();
+    if (main_) main_->MarkUsed();
     MarkHandlersUsed();
 
     opcodeBits_ = static_cast<std::uint32_t>(Dictionary.AssignOpcodes());
@@ -110,6 +115,13 @@ bool CLinker::Link(const COptions& options) {
     return Report();
 }
 
+void CLinker::MakeMain() {
+    // The tokens move into it (GetMainTokens reads them there); no tokens, no "main".
+    if (main_ || mainTokens_.empty()) return;
+    main_ = std::make_unique<CMyWord>("main", std::move(mainTokens_));
+    mainTokens_.clear();
+}
+
 void CLinker::MarkHandlersUsed() {
     // The handlers are kept although nothing calls them. A copy of the names: marking may add
     // cells to the dictionary, and nothing of it may change the table under the walk.
@@ -129,12 +141,9 @@ void CLinker::DescribeProgram() {
 }
 
 void CLinker::PlaceWords() {
-    std::vector<CCommandString> tokens = main_ ? main_->GetTokens() : std::move(mainTokens_);
-    mainTokens_.clear();
     romWords_.clear();
-    main_.reset();
-    if (tokens.empty()) return;
-    main_ = std::make_unique<CMyWord>("main", std::move(tokens));
+    MakeMain();
+    if (!main_) return;
     main_->Compile();
     romWords_.push_back(main_.get());
 

@@ -52,6 +52,7 @@ public:
 
 private:
     void Write(std::string_view line);
+    void MakeMain();
 
     ui::Lines* output_ = nullptr;
     std::vector<CCommandString> mainTokens_;
