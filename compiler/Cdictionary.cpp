@@ -293,6 +293,7 @@ void CDictionary::MarkTokensOf(const CMyWord& word) {
         }
     }
     marking_ = false;
+    if (markQueue_.capacity() > 1024) std::vector<const CMyWord*>().swap(markQueue_);  // a long chain's room
 }
 
 void CDictionary::Number(const char* name, std::int32_t opcode) {

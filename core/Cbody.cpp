@@ -41,18 +41,20 @@ void CBody::Builder::Append(const CCommandForth& word) {
 
 CBody CBody::Builder::Take() {
     CBody b;
-    b.words_ = static_cast<std::uint32_t>(words_.size());
-    b.commands_ = static_cast<std::uint32_t>(commands_.size());
-    b.labels_ = static_cast<std::uint32_t>(labels_.size());
-    b.chars_ = static_cast<std::uint32_t>(chars_.size());
-    b.size_ = size_;
-    if (const std::size_t bytes = b.Bytes()) {
-        b.block_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
+    SHead h;
+    h.words = static_cast<std::uint32_t>(words_.size());
+    h.commands = static_cast<std::uint32_t>(commands_.size());
+    h.labels = static_cast<std::uint32_t>(labels_.size());
+    h.chars = static_cast<std::uint32_t>(chars_.size());
+    h.size = size_;
+    if (h.words != 0 || h.commands != 0) {
+        b.block_ = std::make_unique_for_overwrite<std::byte[]>(Bytes(h));
         std::byte* p = b.block_.get();
         auto put = [&p](const void* from, std::size_t n) {
             if (n) std::memcpy(p, from, n);
             p += n;
         };
+        put(&h, sizeof h);
         put(words_.data(), words_.size() * sizeof(SWord));
         put(commands_.data(), commands_.size() * sizeof(SCommand));
         put(labels_.data(), labels_.size() * sizeof(std::int32_t));
@@ -78,9 +80,11 @@ CBody::CBody(const std::vector<CCommandForth>& words) {
     *this = b.Take();
 }
 
-CBody::CBody(const CBody& o)
-    : words_(o.words_), commands_(o.commands_), labels_(o.labels_), chars_(o.chars_), size_(o.size_) {
-    if (const std::size_t bytes = Bytes()) {
+const CBody::SHead CBody::kEmpty;
+
+CBody::CBody(const CBody& o) {
+    if (o.block_) {
+        const std::size_t bytes = Bytes(o.Head());
         block_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
         std::memcpy(block_.get(), o.block_.get(), bytes);
     }
@@ -88,31 +92,6 @@ CBody::CBody(const CBody& o)
 
 CBody& CBody::operator=(const CBody& o) {
     if (this != &o) *this = CBody(o);
-    return *this;
-}
-
-CBody::CBody(CBody&& o) noexcept
-    : block_(std::move(o.block_)),
-      words_(o.words_),
-      commands_(o.commands_),
-      labels_(o.labels_),
-      chars_(o.chars_),
-      size_(o.size_) {
-    o.words_ = o.commands_ = o.labels_ = o.chars_ = 0;
-    o.size_ = 0;
-}
-
-CBody& CBody::operator=(CBody&& o) noexcept {
-    if (this != &o) {
-        block_ = std::move(o.block_);
-        words_ = o.words_;
-        commands_ = o.commands_;
-        labels_ = o.labels_;
-        chars_ = o.chars_;
-        size_ = o.size_;
-        o.words_ = o.commands_ = o.labels_ = o.chars_ = 0;
-        o.size_ = 0;
-    }
     return *this;
 }
 
@@ -134,7 +113,7 @@ std::int32_t CBody::WordSize(std::size_t i) const {
 
 std::vector<std::int32_t> CBody::LabelsOf(std::size_t k) const {
     std::vector<std::int32_t> found;
-    if (k >= commands_ || !CommandData()[k].labelled) return found;
+    if (k >= Head().commands || !CommandData()[k].labelled) return found;
     ForEachLabelled([&](std::size_t at, const std::int32_t* labels, std::size_t n) {
         if (at == k && found.empty()) found.assign(labels, labels + n);
     });
@@ -158,8 +137,8 @@ CCommandForth CBody::Word(std::size_t i) const {
 
 std::vector<CCommandForth> CBody::Words() const {
     std::vector<CCommandForth> words;
-    words.reserve(words_);
-    for (std::size_t i = 0; i < words_; ++i) words.push_back(Word(i));
+    words.reserve(Size());
+    for (std::size_t i = 0; i < Size(); ++i) words.push_back(Word(i));
     return words;
 }
 

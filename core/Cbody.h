@@ -31,12 +31,12 @@ public:
     explicit CBody(const std::vector<CCommandForth>& words);
     CBody(const CBody& other);
     CBody& operator=(const CBody& other);
-    CBody(CBody&& other) noexcept;
-    CBody& operator=(CBody&& other) noexcept;
+    CBody(CBody&&) noexcept = default;
+    CBody& operator=(CBody&&) noexcept = default;
     ~CBody() = default;
 
-    std::size_t Size() const { return words_; }
-    bool Empty() const { return words_ == 0; }
+    std::size_t Size() const { return Head().words; }
+    bool Empty() const { return Head().words == 0; }
     // The occurrence at i as a value of its own.
     CCommandForth Word(std::size_t i) const;
     std::vector<CCommandForth> Words() const;
@@ -47,18 +47,18 @@ public:
     std::int32_t Line(std::size_t i) const { return WordAt(i).line; }
     std::int32_t CommandCount(std::size_t i) const { return WordAt(i).count; }
     std::int32_t WordSize(std::size_t i) const;  // ROM words of the occurrence
-    std::int32_t TotalSize() const { return size_; }
+    std::int32_t TotalSize() const { return Head().size; }
     // The occurrence's commands are [First(i), First(i) + CommandCount(i)) of Commands(); in
     // place for placement and resolution, which change addresses and operands only.
     std::size_t First(std::size_t i) const { return WordAt(i).first; }
-    std::span<const SCommand> Commands() const { return {CommandData(), commands_}; }
-    std::span<SCommand> Commands() { return {CommandData(), commands_}; }
+    std::span<const SCommand> Commands() const { return {CommandData(), Head().commands}; }
+    std::span<SCommand> Commands() { return {CommandData(), Head().commands}; }
     static const std::string& Mnemonic(const SCommand& c);
     // f(k, labels, n) for each labelled command k of Commands(), in order.
     template <class F>
     void ForEachLabelled(F f) const {
         const std::int32_t* l = LabelData();
-        for (std::size_t p = 0; p + 1 < labels_;) {
+        for (std::size_t p = 0, end = Head().labels; p + 1 < end;) {
             const auto n = static_cast<std::size_t>(l[p + 1]);
             f(static_cast<std::size_t>(l[p]), l + p + 2, n);
             p += 2 + n;
@@ -88,28 +88,37 @@ private:
     };
     static constexpr std::uint16_t kMnemonicText = 0xFFFF;
 
-    // The block: words_ SWord, commands_ SCommand, labels_ int32 (for each labelled command
-    // in order: its index, the number of labels, the labels), chars_ characters.
-    const SWord& WordAt(std::size_t i) const { return reinterpret_cast<const SWord*>(block_.get())[i]; }
+    // The block: its head, then words SWord, commands SCommand, labels int32 (for each
+    // labelled command in order: its index, the number of labels, the labels), chars
+    // characters. No block for an empty body: a body costs one pointer besides its block.
+    struct SHead {
+        std::uint32_t words = 0;
+        std::uint32_t commands = 0;
+        std::uint32_t labels = 0;
+        std::uint32_t chars = 0;
+        std::int32_t size = 0;  // ROM words of all commands
+    };
+    static const SHead kEmpty;
+    const SHead& Head() const { return block_ ? *reinterpret_cast<const SHead*>(block_.get()) : kEmpty; }
+    const SWord& WordAt(std::size_t i) const { return reinterpret_cast<const SWord*>(block_.get() + sizeof(SHead))[i]; }
     SCommand* CommandData() const {
-        return reinterpret_cast<SCommand*>(block_.get() + words_ * sizeof(SWord));
+        if (!block_) return nullptr;
+        return reinterpret_cast<SCommand*>(block_.get() + sizeof(SHead) + Head().words * sizeof(SWord));
     }
     const std::int32_t* LabelData() const {
-        return reinterpret_cast<const std::int32_t*>(block_.get() + words_ * sizeof(SWord) + commands_ * sizeof(SCommand));
+        if (!block_) return nullptr;
+        return reinterpret_cast<const std::int32_t*>(reinterpret_cast<const std::byte*>(CommandData()) +
+                                                     Head().commands * sizeof(SCommand));
     }
     const char* CharData() const {
-        return reinterpret_cast<const char*>(LabelData() + labels_);
+        return block_ ? reinterpret_cast<const char*>(LabelData() + Head().labels) : nullptr;
     }
-    std::size_t Bytes() const {
-        return words_ * sizeof(SWord) + commands_ * sizeof(SCommand) + labels_ * sizeof(std::int32_t) + chars_;
+    static std::size_t Bytes(const SHead& h) {
+        return sizeof(SHead) + h.words * sizeof(SWord) + h.commands * sizeof(SCommand) +
+               h.labels * sizeof(std::int32_t) + h.chars;
     }
 
     std::unique_ptr<std::byte[]> block_;
-    std::uint32_t words_ = 0;
-    std::uint32_t commands_ = 0;
-    std::uint32_t labels_ = 0;
-    std::uint32_t chars_ = 0;
-    std::int32_t size_ = 0;  // ROM words of all commands
 };
 
 // Collects one body's occurrences; Take makes the body and leaves the builder empty, with its
