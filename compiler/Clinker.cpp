@@ -43,6 +43,7 @@ void CLinker::Clear() {
     Program.Clear();
     Alu.ClearWords();
     Rom.Clear();
+    Yy.ReleaseIfStale();  // the decoded ROM of the program that goes
     Ram.Clear();
     StackData.Clear();
     StackReturn.Clear();

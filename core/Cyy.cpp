@@ -73,7 +73,7 @@ void CYY::Reset() {
     // The debugger is prepared through here, after every link. The decoded ROM of a program
     // that changed goes now and is built at the first clock: a link that no clock follows
     // (and the compile after it) keeps none of its room.
-    if (builtFor_ != Rom.GetRevision()) Release();
+    ReleaseIfStale();
     address_ = 0;
     at_ = code_.empty() ? nullptr : &code_[0];
     StackReturn.Reset();

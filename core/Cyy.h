@@ -50,6 +50,11 @@ public:
     // Address 0; return and data stack, ports, UARTs and timers reset (RAM and interrupts not).
     // Lets the decoded ROM go when the ROM changed; the next clock builds it.
     void Reset();
+    // The decoded ROM's room goes when the ROM changed (a compile cleared it); the next clock
+    // builds it for the program as it then stands.
+    void ReleaseIfStale() {
+        if (builtFor_ != Rom.GetRevision()) Release();
+    }
 
     // One clock; false when no command starts at the command address (only the divider
     // tick has happened then). (Inline: the short road is a few loads before the handler.)
