@@ -383,10 +383,12 @@ template <EOp op, bool kWatched>
     return true;
 }
 
-// (GCC would merge the commands' identical ends into one shared jump, the switch again.)
+// (GCC would merge the commands' identical ends into one shared jump, the switch again. The
+// run starts a cache line wherever the link places this unit: its speed moved by a few per
+// cent with the code linked before it.)
 template <bool kWatched>
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-crossjumping")))
+__attribute__((optimize("no-crossjumping"), aligned(64)))
 #endif
 std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* watch) {
     CStackCells::CHeld cells = StackData.Cells().Hold();
