@@ -114,9 +114,8 @@ bool CCommand::ResolveJump(std::int32_t label, std::int32_t address) {
 
 std::string CCommand::Text(const std::string& mnemonic, std::int32_t size, std::int32_t operand, int digits) {
     if (size < 2) return mnemonic;
-    std::string s;
-    s.reserve(mnemonic.size() + 1 + 16);
-    s += mnemonic;
+    // Most texts ("CALL 01F4") fit a string's own room: no reserve that would leave it.
+    std::string s = mnemonic;
     s += ' ';
     s += CALU::Hex(static_cast<std::uint32_t>(operand), std::clamp(digits, 0, 16));
     return s;

@@ -113,8 +113,9 @@ void BuildInitLines(const std::vector<std::uint32_t>& words, std::uint32_t offse
 
 void WriteInitGenerics(ui::Lines& memo, const std::vector<std::string>& lines, const char* lastEnd) {
     static const char kHex[] = "0123456789ABCDEF";
+    std::string line;  // one room for every line: a big program has thousands
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        std::string line = "       INIT_";
+        line.assign("       INIT_");
         line += kHex[(k >> 4) & 15];
         line += kHex[k & 15];
         line += " => X\"";

@@ -1,5 +1,7 @@
 #include "core/Crom.h"
 
+#include <algorithm>
+
 #include "core/Calu.h"
 #include "core/Cfunction.h"
 #include "ui/Cp1251.h"
@@ -57,7 +59,8 @@ void CROM::Clear() {
     // The room goes too: the next program is built while nothing reads these.
     std::vector<CFunction>().swap(functions_);
     std::vector<SCallSite>().swap(callSites_);
-    std::unordered_map<std::size_t, std::uint32_t>().swap(callHeads_);
+    std::vector<SCallHead>().swap(callHeads_);
+    callNames_ = 0;
     callsIndexed_ = true;
     std::vector<SFetched>().swap(index_);
     std::vector<SPosition>().swap(positions_);
@@ -66,10 +69,7 @@ void CROM::Clear() {
     addressBits_ = 0;
 }
 
-void CROM::Reserve(std::size_t functions) {
-    functions_.reserve(functions);
-    callHeads_.reserve(functions);
-}
+void CROM::Reserve(std::size_t functions) { functions_.reserve(functions); }
 
 void CROM::AddFunction(CFunction function) {
     const std::int32_t start = static_cast<std::int32_t>(size_);
@@ -83,9 +83,7 @@ void CROM::AddFunction(CFunction function) {
     }
     IndexCalls(static_cast<std::uint32_t>(functions_.size() - 1));
     const std::string& name = functions_.back().GetName();
-    auto it = callHeads_.find(std::hash<std::string_view>()(name));
-    if (it != callHeads_.end())
-        for (std::uint32_t k = it->second; k != kNoSite; k = callSites_[k].before)
+    for (std::uint32_t k = FindCallHead(std::hash<std::string_view>()(name) | 1u); k != kNoSite; k = callSites_[k].before)
             functions_[callSites_[k].function].ResolveCallAt(static_cast<std::int32_t>(callSites_[k].occurrence), name,
                                                              start);
     Invalidate();
@@ -97,15 +95,45 @@ void CROM::IndexCalls(std::uint32_t function) {
     for (std::size_t i = 0; i < body.Size(); ++i) {
         const std::string_view t = body.Text(i);
         if (body.CommandCount(i) == 0 || t.size() < 5 || t.substr(0, 5) != "CALL ") continue;
-        auto [head, fresh] = callHeads_.try_emplace(hash(t.substr(5)), kNoSite);
-        callSites_.push_back({function, static_cast<std::uint32_t>(i), head->second});
-        head->second = static_cast<std::uint32_t>(callSites_.size() - 1);
+        std::uint32_t& head = CallHead(hash(t.substr(5)) | 1u);
+        callSites_.push_back({function, static_cast<std::uint32_t>(i), head});
+        head = static_cast<std::uint32_t>(callSites_.size() - 1);
     }
+}
+
+std::uint32_t CROM::FindCallHead(std::size_t hash) const {
+    if (callHeads_.empty()) return kNoSite;
+    const std::size_t mask = callHeads_.size() - 1;
+    for (std::size_t i = (hash >> 1) & mask;; i = (i + 1) & mask) {
+        if (callHeads_[i].hash == 0) return kNoSite;
+        if (callHeads_[i].hash == hash) return callHeads_[i].site;
+    }
+}
+
+std::uint32_t& CROM::CallHead(std::size_t hash) {
+    if (4 * (callNames_ + 1) > 3 * callHeads_.size()) {
+        std::vector<SCallHead> old = std::move(callHeads_);
+        callHeads_.assign(std::max<std::size_t>(64, 2 * old.size()), SCallHead{});
+        for (const SCallHead& h : old)
+            if (h.hash != 0) {
+                std::size_t i = (h.hash >> 1) & (callHeads_.size() - 1);
+                while (callHeads_[i].hash != 0) i = (i + 1) & (callHeads_.size() - 1);
+                callHeads_[i] = h;
+            }
+    }
+    const std::size_t mask = callHeads_.size() - 1;
+    std::size_t i = (hash >> 1) & mask;
+    for (; callHeads_[i].hash != 0; i = (i + 1) & mask)
+        if (callHeads_[i].hash == hash) return callHeads_[i].site;
+    callHeads_[i].hash = hash;
+    ++callNames_;
+    return callHeads_[i].site;
 }
 
 void CROM::EndPlacement() {
     std::vector<SCallSite>().swap(callSites_);
-    std::unordered_map<std::size_t, std::uint32_t>().swap(callHeads_);
+    std::vector<SCallHead>().swap(callHeads_);
+    callNames_ = 0;
     callsIndexed_ = false;
 }
 

@@ -181,7 +181,14 @@ private:
     // Every call placed so far, chained by the hash of its callee's name (the last placed in
     // callHeads_): placing a function resolves its callers without asking every function.
     std::vector<SCallSite> callSites_;
-    std::unordered_map<std::size_t, std::uint32_t> callHeads_;
+    struct SCallHead {
+        std::size_t hash = 0;  // 0: empty; the callee name's hash with its lowest bit set
+        std::uint32_t site = kNoSite;
+    };
+    std::vector<SCallHead> callHeads_;  // open addressing, at most three quarters full
+    std::size_t callNames_ = 0;
+    std::uint32_t& CallHead(std::size_t hash);  // made (kNoSite) when new
+    std::uint32_t FindCallHead(std::size_t hash) const;
     bool callsIndexed_ = true;  // callSites_ holds the calls of every function
     void IndexCalls(std::uint32_t function);
     std::uint32_t size_ = 0;
