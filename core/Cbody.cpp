@@ -31,7 +31,8 @@ void CBody::Builder::Append(const CCommandForth& word) {
             labels_.push_back(static_cast<std::int32_t>(labels.size()));
             labels_.insert(labels_.end(), labels.begin(), labels.end());
         }
-        commands_.push_back(SCommand{c.GetOpcode(), c.GetOperand(), c.GetAddress(), c.GetMnemonicId(),
+        addresses_.push_back(c.GetAddress());
+        commands_.push_back(SCommand{c.GetOpcode(), c.GetOperand(), c.GetMnemonicId(),
                                      static_cast<std::uint8_t>(c.GetSize()),
                                      static_cast<std::uint8_t>(labels.empty() ? 0 : 1)});
         size_ += c.GetSize();
@@ -47,6 +48,15 @@ CBody CBody::Builder::Take() {
     h.labels = static_cast<std::uint32_t>(labels_.size());
     h.chars = static_cast<std::uint32_t>(chars_.size());
     h.size = size_;
+    bool zero = true, endToEnd = true;
+    for (std::size_t k = 0; k < addresses_.size(); ++k) {
+        zero = zero && addresses_[k] == 0;
+        endToEnd = endToEnd && (k == 0 || addresses_[k] == addresses_[k - 1] + commands_[k - 1].size);
+    }
+    if (!zero) {
+        h.start = addresses_[0];
+        h.layout = endToEnd ? kEndToEnd : kHeld;
+    }
     if (h.words != 0 || h.commands != 0) {
         b.block_ = std::make_unique_for_overwrite<std::byte[]>(Bytes(h));
         std::byte* p = b.block_.get();
@@ -57,6 +67,7 @@ CBody CBody::Builder::Take() {
         put(&h, sizeof h);
         put(words_.data(), words_.size() * sizeof(SWord));
         put(commands_.data(), commands_.size() * sizeof(SCommand));
+        if (h.layout == kHeld) put(addresses_.data(), addresses_.size() * sizeof(std::int32_t));
         put(labels_.data(), labels_.size() * sizeof(std::int32_t));
         put(chars_.data(), chars_.size());
     }
@@ -65,6 +76,7 @@ CBody CBody::Builder::Take() {
     } else {
         words_.clear();
         commands_.clear();
+        addresses_.clear();
         labels_.clear();
         chars_.clear();
         size_ = 0;
@@ -120,8 +132,36 @@ std::vector<std::int32_t> CBody::LabelsOf(std::size_t k) const {
     return found;
 }
 
+std::int32_t CBody::Address(std::size_t i) const {
+    const SWord& w = WordAt(i);
+    if (w.count == 0) return 0;
+    std::int32_t address = 0;
+    std::uint32_t k = 0;
+    ForEachAddress([&](const SCommand&, std::int32_t a) {
+        if (k++ == w.first) address = a;
+    });
+    return address;
+}
+
+std::int32_t CBody::Place(std::int32_t address) {
+    if (!block_) return address;
+    auto* h = reinterpret_cast<SHead*>(block_.get());
+    h->start = address;
+    if (h->layout != kHeld) h->layout = kEndToEnd;
+    std::int32_t* held = AddressData();
+    const SCommand* c = CommandData();
+    for (std::uint32_t k = 0; k < h->commands; ++k) {
+        if (held) held[k] = address;
+        address += c[k].size;
+    }
+    return address;
+}
+
 CCommandForth CBody::Word(std::size_t i) const {
     const SWord& w = WordAt(i);
+    std::vector<std::int32_t> addresses;
+    addresses.reserve(Head().commands);
+    ForEachAddress([&](const SCommand&, std::int32_t a) { addresses.push_back(a); });
     CCommandForth word;
     word.SetText(std::string(Text(i)));
     word.SetSource(w.page, w.line);
@@ -129,7 +169,7 @@ CCommandForth CBody::Word(std::size_t i) const {
     list.reserve(w.count);
     for (std::uint32_t k = 0; k < w.count; ++k) {
         const SCommand& c = CommandData()[w.first + k];
-        CCommand& made = list.emplace_back(CCommand(c.mnemonic, c.size, c.opcode, c.operand, c.address));
+        CCommand& made = list.emplace_back(CCommand(c.mnemonic, c.size, c.opcode, c.operand, addresses[w.first + k]));
         if (c.labelled) made.SetLabels(LabelsOf(w.first + k));
     }
     return word;

@@ -17,10 +17,10 @@ class CCommandForth;
 
 class CBody {
 public:
+    // Its address is not held: the commands of a body lie end to end (see SHead).
     struct SCommand {
         std::int32_t opcode;
         std::int32_t operand;
-        std::int32_t address;
         std::uint16_t mnemonic;  // CCommand::MnemonicOf
         std::uint8_t size;       // 1 or 2 ROM words
         std::uint8_t labelled;   // a label list is held for it
@@ -66,11 +66,22 @@ public:
     }
     // The labels of command k of Commands(); empty when it carries none.
     std::vector<std::int32_t> LabelsOf(std::size_t k) const;
-    // The address of the occurrence's first command; 0 when it has none.
-    std::int32_t Address(std::size_t i) const {
-        const SWord& w = WordAt(i);
-        return w.count != 0 ? CommandData()[w.first].address : 0;
+    // The address of the occurrence's first command; 0 when it has none. (Walks the body.)
+    std::int32_t Address(std::size_t i) const;
+    // f(command, its address) for every command in order.
+    template <class F>
+    void ForEachAddress(F f) const {
+        const SHead& h = Head();
+        const SCommand* c = CommandData();
+        const std::int32_t* a = AddressData();
+        std::int32_t running = h.start;
+        for (std::uint32_t k = 0; k < h.commands; ++k) {
+            f(c[k], a ? a[k] : h.layout == kUnplaced ? 0 : running);
+            running += c[k].size;
+        }
     }
+    // Lays the commands out end to end from the address; returns the address after them.
+    std::int32_t Place(std::int32_t address);
     // Each command's listing text followed by one blank (CCommand::GetText).
     std::string Listing(std::size_t i, int digits) const;
     // "CALL <name>": the first command of occurrence i, when it is a CALL, takes the address.
@@ -97,7 +108,13 @@ private:
         std::uint32_t labels = 0;
         std::uint32_t chars = 0;
         std::int32_t size = 0;  // ROM words of all commands
+        // Where the commands lie: kUnplaced, every address 0 (a word's body before it goes
+        // into ROM); kEndToEnd from start (placed); kHeld, an address per command after the
+        // commands (ones that came with addresses that lie otherwise).
+        std::int32_t start = 0;
+        std::uint32_t layout = kUnplaced;
     };
+    enum : std::uint32_t { kUnplaced = 0, kEndToEnd = 1, kHeld = 2 };
     static const SHead kEmpty;
     const SHead& Head() const { return block_ ? *reinterpret_cast<const SHead*>(block_.get()) : kEmpty; }
     const SWord& WordAt(std::size_t i) const { return reinterpret_cast<const SWord*>(block_.get() + sizeof(SHead))[i]; }
@@ -105,16 +122,21 @@ private:
         if (!block_) return nullptr;
         return reinterpret_cast<SCommand*>(block_.get() + sizeof(SHead) + Head().words * sizeof(SWord));
     }
+    std::int32_t* AddressData() const {
+        if (!block_ || Head().layout != kHeld) return nullptr;
+        return reinterpret_cast<std::int32_t*>(reinterpret_cast<std::byte*>(CommandData()) +
+                                               Head().commands * sizeof(SCommand));
+    }
     const std::int32_t* LabelData() const {
         if (!block_) return nullptr;
         return reinterpret_cast<const std::int32_t*>(reinterpret_cast<const std::byte*>(CommandData()) +
-                                                     Head().commands * sizeof(SCommand));
+                                                     Head().commands * (sizeof(SCommand) + (Head().layout == kHeld ? 4 : 0)));
     }
     const char* CharData() const {
         return block_ ? reinterpret_cast<const char*>(LabelData() + Head().labels) : nullptr;
     }
     static std::size_t Bytes(const SHead& h) {
-        return sizeof(SHead) + h.words * sizeof(SWord) + h.commands * sizeof(SCommand) +
+        return sizeof(SHead) + h.words * sizeof(SWord) + h.commands * (sizeof(SCommand) + (h.layout == kHeld ? 4 : 0)) +
                h.labels * sizeof(std::int32_t) + h.chars;
     }
 
@@ -135,6 +157,7 @@ private:
 
     std::vector<SWord> words_;
     std::vector<SCommand> commands_;
+    std::vector<std::int32_t> addresses_;  // as they came
     std::vector<std::int32_t> labels_;
     std::string chars_;
     std::int32_t size_ = 0;

@@ -14,10 +14,7 @@ std::int32_t CFunction::GetSize(std::int32_t index) const {
 
 std::int32_t CFunction::PlaceAt(std::int32_t address) {
     start_ = address;
-    for (CBody::SCommand& c : body_.Commands()) {
-        c.address = address;
-        address += c.size;
-    }
+    address = body_.Place(address);
     ResolveJumps();
     return address;
 }
@@ -37,13 +34,17 @@ void CFunction::ResolveJumps() {
     // label -> address of the first occurrence that carries it; an occurrence's labels are
     // those of its first labelled command, and its address that of its first command.
     std::unordered_map<std::int32_t, std::int32_t> target;
+    std::vector<std::int32_t> addresses;  // of the commands, when any carries a label
     std::size_t occurrence = 0;
     std::size_t taken = body_.Size();  // the occurrence whose labels were taken last
     body_.ForEachLabelled([&](std::size_t k, const std::int32_t* labels, std::size_t n) {
         while (k >= body_.First(occurrence) + static_cast<std::size_t>(body_.CommandCount(occurrence))) ++occurrence;
         if (taken == occurrence) return;
         taken = occurrence;
-        const std::int32_t address = body_.Address(occurrence);
+        if (addresses.empty())
+            body_.ForEachAddress([&](const CBody::SCommand&, std::int32_t a) { addresses.push_back(a); });
+        const std::int32_t address =
+            body_.CommandCount(occurrence) != 0 ? addresses[body_.First(occurrence)] : 0;
         for (std::size_t j = 0; j < n; ++j) target.emplace(labels[j], address);
     });
     if (target.empty()) return;
@@ -73,13 +74,14 @@ std::string CFunction::GetWordListing(std::int32_t index, int digits) const {
 
 bool CFunction::FindAddress(std::int32_t address, std::int32_t& opcode, std::int32_t& operand,
                             std::int32_t& size) const {
-    for (const CBody::SCommand& c : body_.Commands())
-        if (c.address == address) {
-            opcode = c.opcode;
-            operand = c.operand;
-            size = c.size;
-            return true;
-        }
-    size = 0;
-    return false;
+    bool found = false;
+    body_.ForEachAddress([&](const CBody::SCommand& c, std::int32_t a) {
+        if (found || a != address) return;
+        opcode = c.opcode;
+        operand = c.operand;
+        size = c.size;
+        found = true;
+    });
+    if (!found) size = 0;
+    return found;
 }

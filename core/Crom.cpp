@@ -162,20 +162,19 @@ void CROM::BuildIndex() {
     std::uint32_t running = 0;
     for (const auto& f : functions_) {
         const CBody& body = f.Body();
-        const auto& commands = body.Commands();
         for (std::size_t i = 0; i < body.Size(); ++i) {
             if (running < positions_.size()) positions_[running] = SPosition{body.Page(i), body.Line(i), true};
             running += static_cast<std::uint32_t>(body.WordSize(i));
         }
-        for (const CBody::SCommand& cmd : commands) {
-            const auto a = static_cast<std::uint32_t>(cmd.address);
-            if (a >= size_ || index_[a].size != 0) continue;
+        body.ForEachAddress([&](const CBody::SCommand& cmd, std::int32_t address) {
+            const auto a = static_cast<std::uint32_t>(address);
+            if (a >= size_ || index_[a].size != 0) return;
             const bool two = cmd.size == 2;
             const std::uint32_t pair =
                 format_.Pair(static_cast<std::uint32_t>(cmd.opcode), two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
             index_[a] = SFetched{static_cast<std::int32_t>(format_.OpcodeOf(pair)),
                                  static_cast<std::int32_t>(format_.OperandOf(pair)), two ? 2 : 1};
-        }
+        });
     }
     indexDirty_ = false;
 }
@@ -185,16 +184,16 @@ void CROM::BuildImage() {
     // The first command that starts at an address writes it, as the index takes it.
     std::vector<bool> taken(size_, false);
     for (const auto& f : functions_)
-        for (const CBody::SCommand& cmd : f.Body().Commands()) {
-            const auto a = static_cast<std::uint32_t>(cmd.address);
-            if (a >= size_ || taken[a]) continue;
+        f.Body().ForEachAddress([&](const CBody::SCommand& cmd, std::int32_t address) {
+            const auto a = static_cast<std::uint32_t>(address);
+            if (a >= size_ || taken[a]) return;
             taken[a] = true;
             const bool two = cmd.size == 2;
             const std::uint32_t pair =
                 format_.Pair(static_cast<std::uint32_t>(cmd.opcode), two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
             image_[a] = format_.HighWord(pair);
             if (two && a + 1 < size_) image_[a + 1] = format_.LowWord(pair);
-        }
+        });
     imageDirty_ = false;
 }
 
