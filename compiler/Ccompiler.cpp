@@ -107,9 +107,8 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
         where_ = "странице "_cp + Dec(page_);
         ScanPage(pages[p]);
     }
-    Linker.SetMainTokens(mainTokens_);
-    mainTokens_.clear();
-    mainTokens_.shrink_to_fit();
+    Linker.SetMainTokens(std::move(mainTokens_));
+    mainTokens_ = {};
     body_ = Tokens();
     if (errors_ && errorCount_ > kMaxListedErrors)
         errors_->Add("Показаны первые "_cp + Dec(kMaxListedErrors) + " ошибок, ещё "_cp +

@@ -31,12 +31,59 @@ CDictionary::CDictionary() { FillStandardWords(); }
 
 // ---------------------------------------------------------------- lookups
 
-const CDictionary::SEntry* CDictionary::Find(const std::string& name) const {
-    auto it = names_.find(name);
-    return it == names_.end() ? nullptr : &it->second;
+namespace {
+
+// FNV-1a, then mixed: names are short, and this runs for every token several times a link.
+std::uint32_t HashOf(std::string_view name) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9u;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h) | 1u;
 }
 
-int CDictionary::FindKind(const std::string& name) const {
+}  // namespace
+
+const std::string& CDictionary::NameOf(const SEntry& e) const {
+    if (e.standard >= 0) return standard_[static_cast<std::size_t>(e.standard)].GetName();
+    if (e.user >= 0) return userWords_[static_cast<std::size_t>(e.user)].GetName();
+    return variables_[static_cast<std::size_t>(e.variable)].GetName();
+}
+
+const CDictionary::SEntry* CDictionary::Find(std::string_view name) const {
+    if (slots_.empty()) return nullptr;
+    const std::uint32_t h = HashOf(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = (h >> 1) & mask;; i = (i + 1) & mask) {
+        const SSlot& s = slots_[i];
+        if (s.hash == 0) return nullptr;
+        if (s.hash == h && NameOf(s.entry) == name) return &s.entry;
+    }
+}
+
+CDictionary::SEntry& CDictionary::Enter(std::string_view name) {
+    if (const SEntry* e = Find(name)) return const_cast<SEntry&>(*e);
+    if (4 * (entries_ + 1) > 3 * slots_.size()) {  // at most three quarters full
+        std::vector<SSlot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, 2 * old.size()), SSlot{});
+        for (const SSlot& s : old)
+            if (s.hash != 0) {
+                std::size_t i = (s.hash >> 1) & (slots_.size() - 1);
+                while (slots_[i].hash != 0) i = (i + 1) & (slots_.size() - 1);
+                slots_[i] = s;
+            }
+    }
+    const std::uint32_t h = HashOf(name);
+    std::size_t i = (h >> 1) & (slots_.size() - 1);
+    while (slots_[i].hash != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i].hash = h;
+    slots_[i].entry = SEntry{};
+    ++entries_;
+    return slots_[i].entry;
+}
+
+int CDictionary::FindKind(std::string_view name) const {
     if (const SEntry* e = Find(name)) {
         if (e->standard >= 0 && standard_[static_cast<std::size_t>(e->standard)].IsVisible()) return kKindPrimitive;
         if (e->user >= 0) return kKindUserWord;
@@ -47,7 +94,7 @@ int CDictionary::FindKind(const std::string& name) const {
     return kKindNone;
 }
 
-CWord* CDictionary::FindWord(const std::string& name) {
+CWord* CDictionary::FindWord(std::string_view name) {
     const SEntry* e = Find(name);
     if (!e) return nullptr;
     if (e->standard >= 0 && standard_[static_cast<std::size_t>(e->standard)].IsVisible())
@@ -57,27 +104,27 @@ CWord* CDictionary::FindWord(const std::string& name) {
     return nullptr;
 }
 
-CMyWord* CDictionary::FindUserWord(const std::string& name) {
+CMyWord* CDictionary::FindUserWord(std::string_view name) {
     const SEntry* e = Find(name);
     return e && e->user >= 0 ? &userWords_[static_cast<std::size_t>(e->user)] : nullptr;
 }
 
-CVariableWord* CDictionary::FindVariable(const std::string& name) {
+CVariableWord* CDictionary::FindVariable(std::string_view name) {
     const SEntry* e = Find(name);
     return e && e->variable >= 0 ? &variables_[static_cast<std::size_t>(e->variable)] : nullptr;
 }
 
-CStandartWord* CDictionary::FindStandardWord(const std::string& name) {
+CStandartWord* CDictionary::FindStandardWord(std::string_view name) {
     const SEntry* e = Find(name);
     return e && e->standard >= 0 ? &standard_[static_cast<std::size_t>(e->standard)] : nullptr;
 }
 
-const CStandartWord* CDictionary::FindStandardWord(const std::string& name) const {
+const CStandartWord* CDictionary::FindStandardWord(std::string_view name) const {
     const SEntry* e = Find(name);
     return e && e->standard >= 0 ? &standard_[static_cast<std::size_t>(e->standard)] : nullptr;
 }
 
-bool CDictionary::IsHiddenPrimitive(const std::string& name) const {
+bool CDictionary::IsHiddenPrimitive(std::string_view name) const {
     const CStandartWord* w = FindStandardWord(name);
     return w && !w->IsVisible();
 }
@@ -98,7 +145,7 @@ bool CDictionary::IsControlWord(std::string_view name) {
     }
 }
 
-CCommandForth CDictionary::GetCode(const std::string& name) const {
+CCommandForth CDictionary::GetCode(std::string_view name) const {
     if (const SEntry* e = Find(name)) {
         if (e->standard >= 0) return standard_[static_cast<std::size_t>(e->standard)].GetCode();
         if (e->user >= 0) return userWords_[static_cast<std::size_t>(e->user)].GetCode();
@@ -108,7 +155,7 @@ CCommandForth CDictionary::GetCode(const std::string& name) const {
     return CCommandForth();
 }
 
-std::int32_t CDictionary::GetUseCount(const std::string& name) const {
+std::int32_t CDictionary::GetUseCount(std::string_view name) const {
     const CStandartWord* w = FindStandardWord(name);
     return w ? w->GetUseCount() : 0;
 }
@@ -164,13 +211,14 @@ void CDictionary::FillStandardWords() {
     standard_.clear();
     userWords_.clear();
     variables_.clear();
-    names_.clear();
+    std::vector<SSlot>().swap(slots_);
+    entries_ = 0;
     // The table's order numbers the ordinary primitives' opcodes: it is part of the program image.
     standard_.reserve(kOpCount);
     for (int i = 0; i < kOpCount; ++i) {
         const SPrimitive& p = kPrimitives[i];
-        names_[std::string(p.name)].standard = static_cast<std::int32_t>(standard_.size());
         standard_.emplace_back(std::string(p.name), p.size, p.visible);
+        Enter(p.name).standard = static_cast<std::int32_t>(standard_.size() - 1);
     }
 }
 
@@ -180,8 +228,8 @@ bool CDictionary::AddUserWord(const std::string& name, const std::vector<CComman
 
 bool CDictionary::AddUserWord(const std::string& name, std::vector<CCommandString>&& tokens) {
     if (FindKind(name) != kKindNone || IsNumber(name)) return false;
-    names_[name].user = static_cast<std::int32_t>(userWords_.size());
     userWords_.emplace_back(name, std::move(tokens));
+    Enter(name).user = static_cast<std::int32_t>(userWords_.size() - 1);
     return true;
 }
 
@@ -189,7 +237,7 @@ bool CDictionary::AddVariable(const std::string& name, std::uint8_t kind, bool d
                               const std::vector<std::int64_t>& values) {
     if (FindKind(name) != kKindNone) return false;
     variables_.emplace_back(name, kind, declared, count, values);
-    names_[name].variable = static_cast<std::int32_t>(variables_.size() - 1);
+    Enter(name).variable = static_cast<std::int32_t>(variables_.size() - 1);
     return true;
 }
 
@@ -201,8 +249,13 @@ bool CDictionary::AddPort(const std::string& name, std::int32_t width, SPortFlag
 
 // ---------------------------------------------------------------- marking and numbering
 
-void CDictionary::MarkUsed(const std::string& name) {
-    if (FindKind(name) == kKindControl) {
+void CDictionary::MarkUsed(std::string_view name) {
+    // A word of the dictionary comes first, as FindKind has it (no control word is one).
+    if (CWord* w = FindWord(name)) {
+        w->MarkUsed();
+        return;
+    }
+    if (IsControlWord(name)) {
         auto mark = [this](const char* primitive) {
             if (CStandartWord* w = FindStandardWord(primitive)) w->MarkUsed();
         };
@@ -220,10 +273,6 @@ void CDictionary::MarkUsed(const std::string& name) {
             for (const char* w : kLoopWords) mark(w);
             if (name == "LOOP") MarkUsed("1");
         }
-        return;
-    }
-    if (CWord* w = FindWord(name)) {
-        w->MarkUsed();
         return;
     }
     Ports.MarkUsed(name);
@@ -244,6 +293,7 @@ void CDictionary::MarkTokensOf(const CMyWord& word) {
         }
     }
     marking_ = false;
+    if (markQueue_.capacity() > 1024) std::vector<const CMyWord*>().swap(markQueue_);  // a long chain's room
 }
 
 void CDictionary::Number(const char* name, std::int32_t opcode) {

@@ -32,25 +32,25 @@ public:
     CDictionary();
 
     // Lookups.
-    int FindKind(const std::string& name) const;
-    CWord* FindWord(const std::string& name);  // visible primitives, user words, cells
-    CMyWord* FindUserWord(const std::string& name);
-    CVariableWord* FindVariable(const std::string& name);
-    CStandartWord* FindStandardWord(const std::string& name);  // hidden ones included
-    const CStandartWord* FindStandardWord(const std::string& name) const;
+    int FindKind(std::string_view name) const;
+    CWord* FindWord(std::string_view name);  // visible primitives, user words, cells
+    CMyWord* FindUserWord(std::string_view name);
+    CVariableWord* FindVariable(std::string_view name);
+    CStandartWord* FindStandardWord(std::string_view name);  // hidden ones included
+    const CStandartWord* FindStandardWord(std::string_view name) const;
     // A hidden primitive (ADDRESS, CONSTANT, JMP, JZ, CALL, RETURN, NOP).
-    bool IsHiddenPrimitive(const std::string& name) const;
+    bool IsHiddenPrimitive(std::string_view name) const;
     static bool IsControlWord(std::string_view name);
     // Reference code of a primitive (hidden included), user word or cell, else a port's code,
     // else an empty occurrence.
-    CCommandForth GetCode(const std::string& name) const;
-    std::int32_t GetUseCount(const std::string& name) const;  // of a primitive; 0 if none
+    CCommandForth GetCode(std::string_view name) const;
+    std::int32_t GetUseCount(std::string_view name) const;  // of a primitive; 0 if none
     std::vector<CStandartWord> GetStandardWords() const { return standard_; }
     const std::vector<CStandartWord>& StandardWords() const { return standard_; }
     // The same lists in place, for the link.
     const std::deque<CMyWord>& UserWords() const { return userWords_; }
     std::deque<CMyWord>& UserWords() { return userWords_; }
-    const std::vector<CVariableWord>& Variables() const { return variables_; }
+    const std::deque<CVariableWord>& Variables() const { return variables_; }
 
     // Numbers: decimal with an optional sign, or "0x" and hexadecimal digits; 32-bit wrap.
     static bool IsNumber(std::string_view text);
@@ -66,7 +66,7 @@ public:
     bool AddVariable(const std::string& name, std::uint8_t kind, bool declared, std::int32_t count,
                      const std::vector<std::int64_t>& values = {});
     bool AddPort(const std::string& name, std::int32_t width, SPortFlags flags);
-    void MarkUsed(const std::string& name);
+    void MarkUsed(std::string_view name);
     // Marks every source token of a user word on its first mark (CMyWord::MarkUsed).
     void MarkTokensOf(const CMyWord& word);
     // Numbers the opcodes, gives the used cells their RAM addresses, sets the ports' addressing
@@ -80,15 +80,25 @@ private:
         std::int32_t user = -1;
         std::int32_t variable = -1;
     };
-    const SEntry* Find(const std::string& name) const;
+    const SEntry* Find(std::string_view name) const;
+    // The entry of the name, made empty when there is none; the caller fills it at once.
+    SEntry& Enter(std::string_view name);
+    const std::string& NameOf(const SEntry& e) const;
     void Number(const char* name, std::int32_t opcode);
 
     std::vector<CStandartWord> standard_;
-    // A deque: a program of many words grows it without moving them or doubling its room,
-    // and the linker's pointers to them stay valid.
+    // Deques: a program of many words and cells grows them without moving them or doubling
+    // their room, and the linker's pointers to them stay valid.
     std::deque<CMyWord> userWords_;
-    std::vector<CVariableWord> variables_;
-    std::unordered_map<std::string, SEntry> names_;
+    std::deque<CVariableWord> variables_;
+    // Every name by its hash, open addressing: an entry is the hash and where the name stands
+    // in the lists, whose words hold the names themselves (a program has tens of thousands).
+    struct SSlot {
+        std::uint32_t hash = 0;  // 0: empty; a name's hash with its lowest bit set
+        SEntry entry;
+    };
+    std::vector<SSlot> slots_;
+    std::size_t entries_ = 0;
     std::vector<const CMyWord*> markQueue_;
     bool marking_ = false;
 };

@@ -43,20 +43,36 @@ void CLinker::Clear() {
     Program.Clear();
     Alu.ClearWords();
     Rom.Clear();
+    Yy.ReleaseIfStale();  // the decoded ROM of the program that goes
     Ram.Clear();
     StackData.Clear();
     StackReturn.Clear();
     Ports.Clear();
 }
 
-void CLinker::SetMainTokens(const std::vector<CCommandString>& tokens) { mainTokens_ = tokens; }
+void CLinker::SetMainTokens(const std::vector<CCommandString>& tokens) {
+    SetMainTokens(std::vector<CCommandString>(tokens));
+}
 
-const std::vector<CCommandString>& CLinker::GetMainTokens() const { return mainTokens_; }
+void CLinker::SetMainTokens(std::vector<CCommandString>&& tokens) {
+    romWords_.clear();
+    main_.reset();
+    mainTokens_ = std::move(tokens);
+    mainTokens_.shrink_to_fit();
+}
+
+// Once placed, the tokens are those of the "main" that went into ROM (held once).
+const std::vector<CCommandString>& CLinker::GetMainTokens() const { return main_ ? main_->GetTokens() : mainTokens_; }
 
 bool CLinker::Link(const COptions& options) {
-    // Marking only; the "main" that goes into ROM is made by PlaceWords.
-    CMyWord main("main", mainTokens_);
-    main.MarkUsed();
+    // The word "main" is made once a link: marked here, compiled and placed by PlaceWords.
+    if (main_) {  // an earlier link's: its tokens go into a fresh one
+        mainTokens_ = main_->GetTokens();
+        romWords_.clear();
+        main_.reset();
+    }
+    MakeMain();
+    if (main_) main_->MarkUsed();
     MarkHandlersUsed();
 
     opcodeBits_ = static_cast<std::uint32_t>(Dictionary.AssignOpcodes());
@@ -100,6 +116,13 @@ bool CLinker::Link(const COptions& options) {
     return Report();
 }
 
+void CLinker::MakeMain() {
+    // The tokens move into it (GetMainTokens reads them there); no tokens, no "main".
+    if (main_ || mainTokens_.empty()) return;
+    main_ = std::make_unique<CMyWord>("main", std::move(mainTokens_));
+    mainTokens_.clear();
+}
+
 void CLinker::MarkHandlersUsed() {
     // The handlers are kept although nothing calls them. A copy of the names: marking may add
     // cells to the dictionary, and nothing of it may change the table under the walk.
@@ -120,9 +143,8 @@ void CLinker::DescribeProgram() {
 
 void CLinker::PlaceWords() {
     romWords_.clear();
-    main_.reset();
-    if (mainTokens_.empty()) return;
-    main_ = std::make_unique<CMyWord>("main", mainTokens_);
+    MakeMain();
+    if (!main_) return;
     main_->Compile();
     romWords_.push_back(main_.get());
 
@@ -144,6 +166,9 @@ void CLinker::PlaceWords() {
 
 void CLinker::PlaceCells() {
     Ram.Clear();
+    std::size_t used = 0;
+    for (const auto& cell : Dictionary.Variables()) used += cell.GetUseCount() > 0 ? 1 : 0;
+    Ram.Reserve(used);
     for (const auto& cell : Dictionary.Variables()) {
         if (cell.GetUseCount() > 0)
             Ram.AddCell({cell.GetName(), cell.GetKind() == CWord::kConstant, cell.GetValues()});
@@ -160,6 +185,7 @@ void CLinker::BuildRom() {
     // would double the program's largest data.
     Rom.Reserve(romWords_.size());
     for (CMyWord* word : romWords_) Rom.AddFunction(CFunction(word->GetName(), word->TakeBody()));
+    Rom.EndPlacement();
 }
 
 void CLinker::DropUnusedIrqPorts() {

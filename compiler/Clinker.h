@@ -29,6 +29,7 @@ public:
     // ALU words, ROM, RAM, both stacks, the port list). The widths stay.
     void Clear();
     void SetMainTokens(const std::vector<CCommandString>& tokens);
+    void SetMainTokens(std::vector<CCommandString>&& tokens);
     const std::vector<CCommandString>& GetMainTokens() const;
 
     // The whole link; true when the ROM holds at least 2 words.
@@ -51,6 +52,7 @@ public:
 
 private:
     void Write(std::string_view line);
+    void MakeMain();
 
     ui::Lines* output_ = nullptr;
     std::vector<CCommandString> mainTokens_;

@@ -10,21 +10,37 @@ CWord& CMyWord::MarkUsed() {
     return *this;
 }
 
-std::int32_t CMyWord::GetSize() const {
-    std::int32_t n = 0;
-    for (const CCommandForth& w : body_) n += w.GetSize();
-    return n;
+struct CMyWord::SCompile {
+    const CMyWord* word = nullptr;  // the word being compiled; occurrences go to the builder
+    CBody::Builder builder;         // its room serves every word of a link
+    std::int32_t nextLabel = 0;
+    std::vector<std::int32_t> pending;
+};
+
+CMyWord::SCompile& CMyWord::Compiling() {
+    thread_local SCompile state;
+    return state;
 }
+
+std::int32_t CMyWord::GetSize() const { return body_.TotalSize(); }
 
 void CMyWord::AppendCode(CCommandForth occurrence) {
-    if (!pending_.empty()) {
-        occurrence.AttachLabels(pending_);
-        pending_.clear();
+    SCompile& c = Compiling();
+    if (!c.pending.empty()) {
+        occurrence.AttachLabels(c.pending);
+        c.pending.clear();
     }
-    body_.push_back(std::move(occurrence));
+    if (c.word == this) {
+        c.builder.Append(occurrence);
+        return;
+    }
+    CBody::Builder b;
+    for (const CCommandForth& w : body_.Words()) b.Append(w);
+    b.Append(occurrence);
+    body_ = b.Take();
 }
 
-CCommandForth CMyWord::Code(const std::string& name, const CCommandString& token) const {
+CCommandForth CMyWord::Code(std::string_view name, const CCommandString& token) const {
     CCommandForth w = Dictionary.GetCode(name);
     w.SetSource(token.GetPage(), token.GetLine());
     return w;
@@ -40,12 +56,21 @@ CCommandForth CMyWord::Jump(const char* mnemonic, const char* text, std::int32_t
 
 void CMyWord::Compile() {
     if (tokens_.empty()) return;
-    body_.clear();
-    body_.reserve(tokens_.size() + 1);  // a token gives at most one occurrence, and RETURN
-    pending_.clear();
-    nextLabel_ = 0;
+    SCompile& c = Compiling();
+    c.pending.clear();
+    c.nextLabel = 0;
+    c.word = this;
+    struct SDone {  // the builder is left empty however the compile ends
+        SCompile& c;
+        ~SDone() {
+            c.word = nullptr;
+            c.pending.clear();
+            c.builder.Take();
+        }
+    } done{c};
     for (std::size_t i = 0; i < tokens_.size(); ++i) CompileToken(i);
     AppendCode(Code("RETURN", tokens_.back()));
+    body_ = c.builder.Take();
 }
 
 // Compiles the token at i; a structure moves i to its closing token.
@@ -79,22 +104,22 @@ void CMyWord::CompileWordRef(std::size_t index) {
     const CMyWord* callee = Dictionary.FindUserWord(t.GetText());
     if (!callee || callee->GetSize() == 0) return;  // pending labels wait for the next occurrence
     CCommandForth call = Code("CALL", t);
-    call.SetText("CALL " + t.GetText());
+    call.SetText(std::string("CALL ").append(t.GetText()));
     AppendCode(std::move(call));
 }
 
 std::size_t CMyWord::CompileIf(std::size_t index) {
-    std::int32_t label = nextLabel_++;
+    std::int32_t label = Compiling().nextLabel++;
     AppendCode(Jump("JZ", "IF", label, tokens_[index]));
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
-        const std::string& s = tokens_[j].GetText();
+        const std::string_view s = tokens_[j].GetText();
         if (s == "ELSE") {
-            const std::int32_t l2 = nextLabel_++;
+            const std::int32_t l2 = Compiling().nextLabel++;
             AppendCode(Jump("JMP", "ELSE", l2, tokens_[j]));
-            pending_.push_back(label);
+            Compiling().pending.push_back(label);
             label = l2;
         } else if (s == "THEN") {
-            pending_.push_back(label);
+            Compiling().pending.push_back(label);
             return j;
         } else {
             CompileToken(j);
@@ -104,23 +129,23 @@ std::size_t CMyWord::CompileIf(std::size_t index) {
 }
 
 std::size_t CMyWord::CompileBegin(std::size_t index) {
-    const std::int32_t label = nextLabel_++;
-    pending_.push_back(label);
+    const std::int32_t label = Compiling().nextLabel++;
+    Compiling().pending.push_back(label);
     bool hadWhile = false;
     std::int32_t exit = 0;
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
-        const std::string& s = tokens_[j].GetText();
+        const std::string_view s = tokens_[j].GetText();
         if (s == "UNTIL") {
             AppendCode(Jump("JZ", "UNTIL", label, tokens_[j]));
             return j;
         }
         if (s == "WHILE") {
-            exit = nextLabel_++;
+            exit = Compiling().nextLabel++;
             hadWhile = true;
             AppendCode(Jump("JZ", "WHILE", exit, tokens_[j]));
         } else if (s == "REPEAT") {
             AppendCode(Jump("JMP", "REPEAT", label, tokens_[j]));
-            if (hadWhile) pending_.push_back(exit);
+            if (hadWhile) Compiling().pending.push_back(exit);
             return j;
         } else {
             CompileToken(j);
@@ -131,23 +156,23 @@ std::size_t CMyWord::CompileBegin(std::size_t index) {
 
 std::size_t CMyWord::CompileDo(std::size_t index) {
     const CCommandString& open = tokens_[index];
-    const std::int32_t label = nextLabel_++;
+    const std::int32_t label = Compiling().nextLabel++;
     CCommandForth dop = Code(">R", open);
     dop.SetText("DO");
     dop.Append(Dictionary.GetCode(">R"));
-    pending_.push_back(label);
-    dop.AttachLabels(pending_);
-    pending_.clear();
-    body_.push_back(std::move(dop));
+    Compiling().pending.push_back(label);
+    dop.AttachLabels(Compiling().pending);
+    Compiling().pending.clear();
+    AppendCode(std::move(dop));  // nothing is pending now
 
     std::vector<std::int32_t> leaves;
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
         const CCommandString& t = tokens_[j];
-        const std::string& s = t.GetText();
+        const std::string_view s = t.GetText();
         if (s == "LEAVE") {
             // The loop's limit and index are still on the return stack: drop both ("R@"
             // drops the top of the return stack) before jumping past the loop.
-            const std::int32_t e = nextLabel_++;
+            const std::int32_t e = Compiling().nextLabel++;
             leaves.push_back(e);
             CCommandForth leave = Code("R@", t);
             leave.SetText("LEAVE");
@@ -169,7 +194,7 @@ std::size_t CMyWord::CompileDo(std::size_t index) {
             loop.Append(Dictionary.GetCode("DROP"));
             loop.Append(Dictionary.GetCode("DROP"));
             AppendCode(std::move(loop));
-            pending_.insert(pending_.end(), leaves.begin(), leaves.end());
+            Compiling().pending.insert(Compiling().pending.end(), leaves.begin(), leaves.end());
             return j;
         } else {
             CompileToken(j);

@@ -3,11 +3,15 @@
 // It keeps its source tokens and compiles them, at link time, into word occurrences with
 // jumps to word-local labels, calls and a closing RETURN.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compiler/Ccommandstring.h"
 #include "compiler/Cword.h"
+#include "core/Cbody.h"
 #include "core/Ccommandforth.h"
 
 class CMyWord : public CWord {
@@ -19,10 +23,11 @@ public:
     // Builds the body from the tokens (after the dictionary has numbered the opcodes).
     void Compile();
     std::int32_t GetSize() const;
-    std::vector<CCommandForth> GetBody() const { return body_; }
-    const std::vector<CCommandForth>& Body() const { return body_; }
+    // Copies of the occurrences, each a value of its own.
+    std::vector<CCommandForth> GetBody() const { return body_.Words(); }
+    const CBody& Body() const { return body_; }
     // Hands the body over (to its ROM function) and leaves the word without one.
-    std::vector<CCommandForth> TakeBody() { return std::move(body_); }
+    CBody TakeBody() { return std::exchange(body_, CBody()); }
     const std::vector<CCommandString>& GetTokens() const { return tokens_; }
     // Appends an occurrence, handing it the pending labels.
     void AppendCode(CCommandForth occurrence);
@@ -33,12 +38,14 @@ private:
     std::size_t CompileIf(std::size_t index);
     std::size_t CompileDo(std::size_t index);
     std::size_t CompileBegin(std::size_t index);
-    CCommandForth Code(const std::string& name, const CCommandString& token) const;
+    CCommandForth Code(std::string_view name, const CCommandString& token) const;
     CCommandForth Jump(const char* mnemonic, const char* text, std::int32_t label,
                        const CCommandString& token) const;
 
     std::vector<CCommandString> tokens_;
-    std::vector<CCommandForth> body_;
-    std::int32_t nextLabel_ = 0;
-    std::vector<std::int32_t> pending_;
+    CBody body_;
+    // What only a compile needs (the body being built, the next label, the labels waiting
+    // for the next occurrence) is held once, for the word being compiled, not in every word.
+    struct SCompile;
+    static SCompile& Compiling();
 };

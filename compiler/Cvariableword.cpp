@@ -13,7 +13,14 @@ CVariableWord::CVariableWord(std::string name, std::uint8_t kind, bool declared,
 
 void CVariableWord::Generate(std::int32_t opcode, std::int32_t operand) {
     ramAddress_ = operand;
-    code_ = std::make_unique<CCommandForth>(name_, opcode, operand, kind_ == kConstant ? "CONSTANT" : "ADDRESS");
+    opcode_ = opcode;
+    operand_ = operand;
+    numbered_ = true;
+}
+
+CCommandForth CVariableWord::GetCode() const {
+    if (!numbered_) return CCommandForth();
+    return CCommandForth(name_, opcode_, operand_, kind_ == kConstant ? "CONSTANT" : "ADDRESS");
 }
 
 std::int32_t CVariableWord::PlaceAt(std::int32_t address) {

@@ -17,6 +17,8 @@ public:
 
     // The RAM address becomes the operand; the code pushes CONSTANT or ADDRESS with it.
     void Generate(std::int32_t opcode, std::int32_t operand) override;
+    // Made from the opcode and the address when asked for: a program has thousands of cells.
+    CCommandForth GetCode() const override;
     // Returns address + cell count.
     std::int32_t PlaceAt(std::int32_t address);
     // The value as written (CDictionary::ParseValue); the RAM makes the data word of it.
@@ -29,5 +31,8 @@ public:
 private:
     std::vector<std::int64_t> values_;
     std::uint8_t declared_;
+    bool numbered_ = false;
+    std::int32_t opcode_ = 0;
+    std::int32_t operand_ = 0;  // the code's, as Generate gave it
     std::int32_t ramAddress_ = 0;
 };

@@ -1,33 +1,79 @@
 #include "core/Ccommand.h"
 
+#include "core/Calu.h"
+
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
 #include <functional>
 #include <mutex>
-#include <unordered_set>
+#include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
-// Never destroyed: commands in the global models may outlive any static of this unit.
-const std::string* Intern(std::string&& mnemonic) {
-    static std::mutex lock;
-    static auto* pool = new std::unordered_set<std::string>();
-    const std::lock_guard<std::mutex> guard(lock);
-    return &*pool->insert(std::move(mnemonic)).first;
+// Never destroyed: commands in the global models may outlive any static of this unit. Each
+// mnemonic has a number, by which the flat bodies (CBody) hold it in two bytes; the numbers
+// are read without the lock (the debugger's thread lists commands too), so the table of them
+// never moves: blocks of kBlock, made as they fill.
+constexpr std::size_t kBlock = 256;
+constexpr std::size_t kBlocks = 256;  // at most 65,536 mnemonics
+
+struct SPool {
+    std::mutex lock;
+    std::unordered_map<std::string, std::uint16_t> ids;
+    std::atomic<std::atomic<const std::string*>*> blocks[kBlocks] = {};
+    std::size_t count = 0;
+};
+
+SPool& Pool() {
+    static auto* pool = new SPool();
+    return *pool;
+}
+
+struct SInterned {
+    const std::string* text;
+    std::uint16_t id;
+};
+
+SInterned Intern(std::string&& mnemonic) {
+    SPool& pool = Pool();
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    auto it = pool.ids.find(mnemonic);
+    if (it == pool.ids.end()) {
+        if (pool.count == kBlock * kBlocks) throw std::length_error("too many mnemonics");
+        it = pool.ids.emplace(std::move(mnemonic), static_cast<std::uint16_t>(pool.count)).first;
+        auto& block = pool.blocks[pool.count / kBlock];
+        if (!block.load(std::memory_order_relaxed)) block.store(new std::atomic<const std::string*>[kBlock](), std::memory_order_release);
+        block.load(std::memory_order_relaxed)[pool.count % kBlock].store(&it->first, std::memory_order_release);
+        ++pool.count;
+    }
+    return {&it->first, it->second};
 }
 
 const std::vector<std::int32_t> kNoLabels;
 
 }  // namespace
 
-CCommand::CCommand(std::string mnemonic, std::int32_t opcode)
-    : mnemonic_(Intern(std::move(mnemonic))), size_(1), opcode_(opcode), operand_(0) {}
+const std::string& CCommand::MnemonicOf(std::uint16_t id) {
+    return *Pool().blocks[id / kBlock].load(std::memory_order_acquire)[id % kBlock].load(std::memory_order_acquire);
+}
+
+CCommand::CCommand(std::string mnemonic, std::int32_t opcode) : size_(1), opcode_(opcode), operand_(0) {
+    const SInterned m = Intern(std::move(mnemonic));
+    mnemonic_ = m.text;
+    mnemonicId_ = m.id;
+}
 
 CCommand::CCommand(std::string mnemonic, std::int32_t opcode, std::int32_t operand)
-    : mnemonic_(Intern(std::move(mnemonic))), size_(2), opcode_(opcode), operand_(operand) {}
+    : size_(2), opcode_(opcode), operand_(operand) {
+    const SInterned m = Intern(std::move(mnemonic));
+    mnemonic_ = m.text;
+    mnemonicId_ = m.id;
+}
 
 CCommand::CCommand(const CCommand& o)
     : mnemonic_(o.mnemonic_),
+      mnemonicId_(o.mnemonicId_),
       size_(o.size_),
       opcode_(o.opcode_),
       operand_(o.operand_),
@@ -66,13 +112,13 @@ bool CCommand::ResolveJump(std::int32_t label, std::int32_t address) {
     return true;
 }
 
-std::string CCommand::GetText(int digits) const {
-    if (size_ < 2) return *mnemonic_;
-    if (digits < 0) digits = 0;
-    if (digits > 16) digits = 16;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, static_cast<unsigned>(static_cast<std::uint32_t>(operand_)));
-    return *mnemonic_ + " " + buf;
+std::string CCommand::Text(const std::string& mnemonic, std::int32_t size, std::int32_t operand, int digits) {
+    if (size < 2) return mnemonic;
+    // Most texts ("CALL 01F4") fit a string's own room: no reserve that would leave it.
+    std::string s = mnemonic;
+    s += ' ';
+    s += CALU::Hex(static_cast<std::uint32_t>(operand), std::clamp(digits, 0, 16));
+    return s;
 }
 
 bool CCommand::MatchAddress(std::int32_t address, std::int32_t& opcode, std::int32_t& operand,

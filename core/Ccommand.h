@@ -26,12 +26,17 @@ public:
     bool ResolveJump(std::int32_t label, std::int32_t address);
     // Mnemonic, and for a two-word command a blank and the operand in upper-case hexadecimal,
     // padded with zeros to at least the given digits (negative: its 32-bit two's complement).
-    std::string GetText(int digits) const;
+    std::string GetText(int digits) const { return Text(*mnemonic_, size_, operand_, digits); }
+    // The same text for any command's parts.
+    static std::string Text(const std::string& mnemonic, std::int32_t size, std::int32_t operand, int digits);
     bool MatchAddress(std::int32_t address, std::int32_t& opcode, std::int32_t& operand,
                       std::int32_t& size) const;
     bool HasOpcode(std::int32_t opcode) const { return opcode_ == opcode; }
 
     const std::string& GetMnemonic() const { return *mnemonic_; }
+    // The mnemonic's number in the pool of mnemonics, and the mnemonic of a number it gave.
+    std::uint16_t GetMnemonicId() const { return mnemonicId_; }
+    static const std::string& MnemonicOf(std::uint16_t id);
     std::int32_t GetSize() const { return size_; }
     std::int32_t GetOpcode() const { return opcode_; }
     std::int32_t GetOperand() const { return operand_; }
@@ -41,11 +46,23 @@ public:
     void SetLabels(std::vector<std::int32_t> labels);
 
 private:
+    friend class CBody;
+    // A command from the parts a CBody holds: the mnemonic already in the pool.
+    CCommand(std::uint16_t mnemonicId, std::int32_t size, std::int32_t opcode, std::int32_t operand,
+             std::int32_t address)
+        : mnemonic_(&MnemonicOf(mnemonicId)),
+          mnemonicId_(mnemonicId),
+          size_(static_cast<std::int16_t>(size)),
+          opcode_(opcode),
+          operand_(operand),
+          address_(address) {}
+
     // A big program holds hundreds of thousands of commands but a few dozen mnemonics, so a
     // command refers to its mnemonic in a pool that lives as long as the program, and holds
     // labels only when it has any.
     const std::string* mnemonic_;
-    std::int32_t size_;
+    std::uint16_t mnemonicId_;
+    std::int16_t size_;
     std::int32_t opcode_;
     std::int32_t operand_;
     std::int32_t address_ = 0;

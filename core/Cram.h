@@ -38,6 +38,7 @@ public:
     // the block split, the INIT strings and the grid.
     void Clear();
     void AddCell(SRamCell cell);  // at the next free address
+    void Reserve(std::size_t cells) { cells_.reserve(cells); }
     void BuildImage();                      // appends both images from the placed cells
     std::uint32_t GetCellCount() const { return cellCount_; }
     void SetDataWidth(std::uint32_t width) { width_ = width; }

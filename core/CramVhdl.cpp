@@ -113,8 +113,9 @@ void BuildInitLines(const std::vector<std::uint32_t>& words, std::uint32_t offse
 
 void WriteInitGenerics(ui::Lines& memo, const std::vector<std::string>& lines, const char* lastEnd) {
     static const char kHex[] = "0123456789ABCDEF";
+    std::string line;  // one room for every line: a big program has thousands
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        std::string line = "       INIT_";
+        line.assign("       INIT_");
         line += kHex[(k >> 4) & 15];
         line += kHex[k & 15];
         line += " => X\"";
@@ -264,6 +265,8 @@ void CRAM::WriteVhdlBody(ui::Lines& memo) {
     if (chip == kSpartan2) WriteSpartan2Blocks(memo);
     else if (chip == kSpartan3) WriteSpartan3Blocks(memo);
     else if (chip == kSpartan6) WriteSpartan6Blocks(memo);
+    // The INIT lines stand in the text now; the next VHDL builds them anew.
+    for (auto& part : initStrings_) std::vector<std::vector<std::string>>().swap(part);
 }
 
 static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::uint32_t wLow,

@@ -1,5 +1,7 @@
 #include "core/Crom.h"
 
+#include <algorithm>
+
 #include "core/Calu.h"
 #include "core/Cfunction.h"
 #include "core/CromListing.h"
@@ -57,14 +59,28 @@ void CROM::LeaveListing(bool cleared) {
         listing_->Keep(functions_);
 }
 
+void CROM::Invalidate() {
+    currentPage_ = GetCurrentPage();
+    currentLine_ = GetCurrentLine();
+    locatedAt_ = 0xFFFFFFFFu;
+    indexDirty_ = imageDirty_ = true;
+    ++revision_;
+}
+
 void CROM::Clear() {
     LeaveListing(true);
-    functions_.clear();
-    callSites_.clear();
+    Invalidate();
+    // The room goes too: the next program is built while nothing reads these.
+    std::vector<CFunction>().swap(functions_);
+    std::vector<SCallSite>().swap(callSites_);
+    std::vector<SCallHead>().swap(callHeads_);
+    callNames_ = 0;
+    callsIndexed_ = true;
+    std::vector<SFetched>().swap(index_);
+    std::vector<SPosition>().swap(positions_);
+    std::vector<std::uint32_t>().swap(image_);
     size_ = 0;
     addressBits_ = 0;
-    dirty_ = true;
-    ++revision_;
 }
 
 void CROM::Reserve(std::size_t functions) { functions_.reserve(functions); }
@@ -76,19 +92,64 @@ void CROM::AddFunction(CFunction function) {
     size_ = next > start ? static_cast<std::uint32_t>(next) : size_;
     addressBits_ = Bits(size_);
     functions_.push_back(std::move(function));
-    const std::size_t added = functions_.size() - 1;
-    const std::vector<CCommandForth>& body = functions_.back().GetBody();
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const std::string& t = body[i].GetText();
-        if (body[i].GetCommandCount() == 0 || t.size() < 5 || t.compare(0, 5, "CALL ") != 0) continue;
-        callSites_[t.substr(5)].emplace_back(added, static_cast<std::int32_t>(i));
+    if (!callsIndexed_) {
+        for (std::uint32_t f = 0; f + 1 < functions_.size(); ++f) IndexCalls(f);
+        callsIndexed_ = true;
     }
+    IndexCalls(static_cast<std::uint32_t>(functions_.size() - 1));
     const std::string& name = functions_.back().GetName();
-    auto it = callSites_.find(name);
-    if (it != callSites_.end())
-        for (const auto& [f, occurrence] : it->second) functions_[f].ResolveCallAt(occurrence, name, start);
-    dirty_ = true;
-    ++revision_;
+    for (std::uint32_t k = FindCallHead(std::hash<std::string_view>()(name) | 1u); k != kNoSite; k = callSites_[k].before)
+            functions_[callSites_[k].function].ResolveCallAt(static_cast<std::int32_t>(callSites_[k].occurrence), name,
+                                                             start);
+    Invalidate();
+}
+
+void CROM::IndexCalls(std::uint32_t function) {
+    const CBody& body = functions_[function].Body();
+    const std::hash<std::string_view> hash;
+    for (std::size_t i = 0; i < body.Size(); ++i) {
+        const std::string_view t = body.Text(i);
+        if (body.CommandCount(i) == 0 || t.size() < 5 || t.substr(0, 5) != "CALL ") continue;
+        std::uint32_t& head = CallHead(hash(t.substr(5)) | 1u);
+        callSites_.push_back({function, static_cast<std::uint32_t>(i), head});
+        head = static_cast<std::uint32_t>(callSites_.size() - 1);
+    }
+}
+
+std::uint32_t CROM::FindCallHead(std::size_t hash) const {
+    if (callHeads_.empty()) return kNoSite;
+    const std::size_t mask = callHeads_.size() - 1;
+    for (std::size_t i = (hash >> 1) & mask;; i = (i + 1) & mask) {
+        if (callHeads_[i].hash == 0) return kNoSite;
+        if (callHeads_[i].hash == hash) return callHeads_[i].site;
+    }
+}
+
+std::uint32_t& CROM::CallHead(std::size_t hash) {
+    if (4 * (callNames_ + 1) > 3 * callHeads_.size()) {
+        std::vector<SCallHead> old = std::move(callHeads_);
+        callHeads_.assign(std::max<std::size_t>(64, 2 * old.size()), SCallHead{});
+        for (const SCallHead& h : old)
+            if (h.hash != 0) {
+                std::size_t i = (h.hash >> 1) & (callHeads_.size() - 1);
+                while (callHeads_[i].hash != 0) i = (i + 1) & (callHeads_.size() - 1);
+                callHeads_[i] = h;
+            }
+    }
+    const std::size_t mask = callHeads_.size() - 1;
+    std::size_t i = (hash >> 1) & mask;
+    for (; callHeads_[i].hash != 0; i = (i + 1) & mask)
+        if (callHeads_[i].hash == hash) return callHeads_[i].site;
+    callHeads_[i].hash = hash;
+    ++callNames_;
+    return callHeads_[i].site;
+}
+
+void CROM::EndPlacement() {
+    std::vector<SCallSite>().swap(callSites_);
+    std::vector<SCallHead>().swap(callHeads_);
+    callNames_ = 0;
+    callsIndexed_ = false;
 }
 
 std::int32_t CROM::CountCommands() const {
@@ -107,43 +168,70 @@ const std::vector<CFunction>& CROM::GetFunctions() const { return functions_; }
 
 void CROM::SetCommandWidths(std::uint32_t opcodeBits, std::uint32_t operandBits) {
     format_ = SCommandFormat::Of(opcodeBits, operandBits);
-    BuildIndex();
-    ++revision_;
+    Invalidate();
 }
 
 void CROM::BuildIndex() {
-    // The present position keeps its values, whatever the new program holds at its address.
-    currentPage_ = GetCurrentPage();
-    currentLine_ = GetCurrentLine();
-    locatedAt_ = 0xFFFFFFFFu;
     index_.assign(size_, SFetched{});
     positions_.assign(static_cast<std::size_t>(size_) + 1, SPosition{});
-    image_.assign(size_, 0);
     std::uint32_t running = 0;
     for (const auto& f : functions_) {
-        for (const auto& occ : f.GetBody()) {
-            if (running < positions_.size())
-                positions_[running] = SPosition{occ.GetPage(), occ.GetUseLine(), true};
-            running += static_cast<std::uint32_t>(occ.GetSize());
-            for (const auto& cmd : occ.GetCommands()) {
-                const auto a = static_cast<std::uint32_t>(cmd.GetAddress());
-                if (a >= size_ || index_[a].size != 0) continue;
-                const bool two = cmd.GetSize() == 2;
-                const std::uint32_t pair = format_.Pair(static_cast<std::uint32_t>(cmd.GetOpcode()),
-                                                        two ? static_cast<std::uint32_t>(cmd.GetOperand()) : 0u);
-                index_[a] = SFetched{static_cast<std::int32_t>(format_.OpcodeOf(pair)),
-                                     static_cast<std::int32_t>(format_.OperandOf(pair)), two ? 2 : 1};
-                image_[a] = format_.HighWord(pair);
-                if (two && a + 1 < size_) image_[a + 1] = format_.LowWord(pair);
-            }
+        const CBody& body = f.Body();
+        for (std::size_t i = 0; i < body.Size(); ++i) {
+            if (running < positions_.size()) positions_[running] = SPosition{body.Page(i), body.Line(i), true};
+            running += static_cast<std::uint32_t>(body.WordSize(i));
         }
+        body.ForEachAddress([&](const CBody::SCommand& cmd, std::int32_t address) {
+            const auto a = static_cast<std::uint32_t>(address);
+            if (a >= size_ || index_[a].size != 0) return;
+            const bool two = cmd.size == 2;
+            const std::uint32_t pair =
+                format_.Pair(static_cast<std::uint32_t>(cmd.opcode), two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
+            index_[a] = SFetched{static_cast<std::int32_t>(format_.OpcodeOf(pair)),
+                                 static_cast<std::int32_t>(format_.OperandOf(pair)), two ? 2 : 1};
+        });
     }
-    dirty_ = false;
+    indexDirty_ = false;
+}
+
+void CROM::BuildImage() {
+    image_.assign(size_, 0);
+    // The first command that starts at an address writes it, as the index takes it.
+    std::vector<bool> taken(size_, false);
+    for (const auto& f : functions_)
+        f.Body().ForEachAddress([&](const CBody::SCommand& cmd, std::int32_t address) {
+            const auto a = static_cast<std::uint32_t>(address);
+            if (a >= size_ || taken[a]) return;
+            taken[a] = true;
+            const bool two = cmd.size == 2;
+            const std::uint32_t pair =
+                format_.Pair(static_cast<std::uint32_t>(cmd.opcode), two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
+            image_[a] = format_.HighWord(pair);
+            if (two && a + 1 < size_) image_[a + 1] = format_.LowWord(pair);
+        });
+    imageDirty_ = false;
 }
 
 const std::vector<std::uint32_t>& CROM::GetImage() {
-    if (dirty_) BuildIndex();
+    if (imageDirty_) BuildImage();
     return image_;
+}
+
+void CROM::LocateAlong(std::uint32_t address) {
+    // The last occurrence whose running address is the address; the running address only grows.
+    std::uint32_t running = 0;
+    for (const auto& f : functions_) {
+        const CBody& body = f.Body();
+        for (std::size_t i = 0; i < body.Size(); ++i) {
+            if (running > address) return;
+            if (running == address) {
+                currentPage_ = body.Page(i);
+                currentLine_ = body.Line(i);
+                locatedAt_ = 0xFFFFFFFFu;
+            }
+            running += static_cast<std::uint32_t>(body.WordSize(i));
+        }
+    }
 }
 
 void CROM::ShowInGrid(ui::Grid* grid) {

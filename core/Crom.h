@@ -77,6 +77,9 @@ public:
     // Places the function at the next free address and resolves the calls of its name in
     // every function placed so far (itself included).
     void AddFunction(CFunction function);
+    // The link has placed every function: the index of their calls goes (a function added
+    // after this builds it again first).
+    void EndPlacement();
     std::uint32_t GetSize() const { return size_; }
     std::int32_t CountCommands() const;
     std::int32_t CountWords() const;
@@ -102,8 +105,12 @@ public:
 
     // Remembers the source position of the word occurrence starting at the address (the
     // last one when several start there); keeps the old position when none starts there.
+    // Before the index is built (a link that no clock follows) it looks along the functions
+    // rather than building it.
     void LocateAddress(std::int32_t address) {
-        if (address >= 0 && IsLocated(static_cast<std::uint32_t>(address))) locatedAt_ = static_cast<std::uint32_t>(address);
+        if (address < 0) return;
+        if (indexDirty_) return LocateAlong(static_cast<std::uint32_t>(address));
+        if (IsLocated(static_cast<std::uint32_t>(address))) locatedAt_ = static_cast<std::uint32_t>(address);
     }
     // The source position of the word occurrence starting at the address (the last one when
     // several start there); false, the outputs untouched, when none starts there.
@@ -114,7 +121,7 @@ public:
         return true;
     }
     bool IsLocated(std::uint32_t address) {
-        if (dirty_) BuildIndex();
+        if (indexDirty_) BuildIndex();
         return address < positions_.size() && positions_[address].found;
     }
     // LocateAddress for an address that the caller knows to start a word occurrence of the
@@ -124,6 +131,7 @@ public:
     std::uint32_t GetLocatedAt() const { return locatedAt_; }
     std::int32_t GetCurrentLine() const { return locatedAt_ < positions_.size() ? positions_[locatedAt_].line : currentLine_; }
     std::int32_t GetCurrentPage() const { return locatedAt_ < positions_.size() ? positions_[locatedAt_].page : currentPage_; }
+    // (locatedAt_ indexes the positions only while they are the program's: see Invalidate.)
     // Changes with every change of the program or the widths: a model built from the ROM
     // (the control unit's pre-decoded commands) knows when to build itself again.
     std::uint64_t GetRevision() const { return revision_; }
@@ -135,7 +143,7 @@ public:
     // The same without the message: nullptr where no command starts. Costs the same for
     // every program size; the index is built once after the program changes.
     const SFetched* CommandAt(std::uint32_t address) {
-        if (dirty_) BuildIndex();
+        if (indexDirty_) BuildIndex();
         return address < size_ && index_[address].size != 0 ? &index_[address] : nullptr;
     }
     // The message the fetch shows for an address with no command.
@@ -161,14 +169,37 @@ private:
         std::int32_t line = 0;
         bool found = false;
     };
+    // A call placed so far, as (function, occurrence), and the one before it whose callee's
+    // name has the same hash (kNoSite: none).
+    struct SCallSite {
+        std::uint32_t function;
+        std::uint32_t occurrence;
+        std::uint32_t before;
+    };
+    static constexpr std::uint32_t kNoSite = 0xFFFFFFFFu;
+    // The program or the widths changed: the present position is kept as values, the index
+    // and the image are built again when next asked for.
+    void Invalidate();
     void BuildIndex();
     // The functions are about to change: a listing a grid still shows keeps them as they are.
     void LeaveListing(bool cleared);
+    void BuildImage();
+    void LocateAlong(std::uint32_t address);
 
     std::vector<CFunction> functions_;
-    // Every call placed so far by callee name, as (function, occurrence): placing a function
-    // then resolves its callers without asking every placed function.
-    std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::int32_t>>> callSites_;
+    // Every call placed so far, chained by the hash of its callee's name (the last placed in
+    // callHeads_): placing a function resolves its callers without asking every function.
+    std::vector<SCallSite> callSites_;
+    struct SCallHead {
+        std::size_t hash = 0;  // 0: empty; the callee name's hash with its lowest bit set
+        std::uint32_t site = kNoSite;
+    };
+    std::vector<SCallHead> callHeads_;  // open addressing, at most three quarters full
+    std::size_t callNames_ = 0;
+    std::uint32_t& CallHead(std::size_t hash);  // made (kNoSite) when new
+    std::uint32_t FindCallHead(std::size_t hash) const;
+    bool callsIndexed_ = true;  // callSites_ holds the calls of every function
+    void IndexCalls(std::uint32_t function);
     std::uint32_t size_ = 0;
     std::uint32_t addressBits_ = 0;
     SCommandFormat format_;
@@ -181,8 +212,10 @@ private:
     std::int32_t currentPage_ = 0;
     std::int32_t currentLine_ = 0;
 
-    // By address, rebuilt after every change of the program or the widths.
-    bool dirty_ = true;
+    // By address, rebuilt after a change of the program or the widths when next asked for:
+    // the index and the positions for the simulation, the image for the VHDL.
+    bool indexDirty_ = true;
+    bool imageDirty_ = true;
     std::uint64_t revision_ = 0;
     std::vector<SFetched> index_;
     std::vector<SPosition> positions_;

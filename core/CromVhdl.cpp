@@ -114,6 +114,11 @@ void CROM::WriteVhdlBody(ui::Lines& memo) {
     if (chip == kSpartan2) WriteSpartan2Blocks(memo);
     else if (chip == kSpartan3) WriteSpartan3Blocks(memo);
     else if (chip == kSpartan6) WriteSpartan6Blocks(memo);
+    // The INIT lines and the image they came from stand in the text now; the next VHDL (or
+    // whoever asks for the image) builds them anew.
+    for (auto& part : initStrings_) std::vector<std::vector<std::string>>().swap(part);
+    std::vector<std::uint32_t>().swap(image_);
+    imageDirty_ = true;
     memo.Add("   tv_rom <= tv_rom_a & tv_rom_b;");
     memo.Add("   tv_kod1 <= tv_rom" + Downto(2 * h - 1, 2 * h - static_cast<std::int32_t>(format_.k1)) + ";");
     memo.Add("   tv_kod2 <= tv_rom" + Downto(static_cast<std::int32_t>(format_.k2) - 1, 0) + ";");

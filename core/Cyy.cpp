@@ -70,9 +70,10 @@ std::string CYY::MnemonicOf(std::int32_t opcode) const {
 }
 
 void CYY::Reset() {
-    // The debugger is prepared through here: the decoded ROM is built now rather than at the
-    // first clock.
-    if (builtFor_ != Rom.GetRevision()) Build();
+    // The debugger is prepared through here, after every link. The decoded ROM of a program
+    // that changed goes now and is built at the first clock: a link that no clock follows
+    // (and the compile after it) keeps none of its room.
+    ReleaseIfStale();
     address_ = 0;
     at_ = code_.empty() ? nullptr : &code_[0];
     StackReturn.Reset();
@@ -122,6 +123,14 @@ void CYY::Freeze() {
 }
 
 // ---- The decoded ROM -------------------------------------------------------------------------
+
+void CYY::Release() {
+    Freeze();
+    std::vector<SCode>().swap(code_);
+    codeSize_ = 0;
+    at_ = nullptr;
+    builtFor_ = fastFor_ = kStale;
+}
 
 void CYY::Build() {
     Freeze();
@@ -374,10 +383,12 @@ template <EOp op, bool kWatched>
     return true;
 }
 
-// (GCC would merge the commands' identical ends into one shared jump, the switch again.)
+// (GCC would merge the commands' identical ends into one shared jump, the switch again. The
+// run starts a cache line wherever the link places this unit: its speed moved by a few per
+// cent with the code linked before it.)
 template <bool kWatched>
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-crossjumping")))
+__attribute__((optimize("no-crossjumping"), aligned(64)))
 #endif
 std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* watch) {
     CStackCells::CHeld cells = StackData.Cells().Hold();

@@ -48,8 +48,13 @@ public:
         fastFor_ = kStale;  // the next step sees whether a command starts there
     }
     // Address 0; return and data stack, ports, UARTs and timers reset (RAM and interrupts not).
-    // Builds the decoded ROM when the ROM changed.
+    // Lets the decoded ROM go when the ROM changed; the next clock builds it.
     void Reset();
+    // The decoded ROM's room goes when the ROM changed (a compile cleared it); the next clock
+    // builds it for the program as it then stands.
+    void ReleaseIfStale() {
+        if (builtFor_ != Rom.GetRevision()) Release();
+    }
 
     // One clock; false when no command starts at the command address (only the divider
     // tick has happened then). (Inline: the short road is a few loads before the handler.)
@@ -155,6 +160,7 @@ private:
     }
     EOp DecodedOp() const;
     void Build();          // the decoded ROM, when the ROM or the command table changed
+    void Release();        // the decoded ROM's room, the decode fields kept as values
     void Freeze();         // the decode fields as values, before the table goes
     bool NoCommand();      // the fetch's failure, with its box
     static bool NoCommandHere(CYY& yy, const SCode& c, std::uint32_t a);

@@ -53,42 +53,42 @@ void CPorts::Add(CPort port) {
     Touch();
 }
 
-std::int32_t CPorts::IndexOf(const std::string& name) const {
+std::int32_t CPorts::IndexOf(std::string_view name) const {
     for (std::size_t i = 0; i < ports_.size(); ++i)
         if (ports_[i].GetName() == name) return static_cast<std::int32_t>(i);
     return -1;
 }
 
-void CPorts::Remove(const std::string& name) {
+void CPorts::Remove(std::string_view name) {
     std::int32_t i = IndexOf(name);
     if (i < 0) return;
     ports_.erase(ports_.begin() + i);
     Touch();
 }
 
-void CPorts::MarkUsed(const std::string& name) {
+void CPorts::MarkUsed(std::string_view name) {
     // Names are unique in the list; every port of the name is raised all the same.
     for (auto& p : ports_)
         if (p.GetName() == name) p.IncUse();
 }
 
-bool CPorts::IsUsed(const std::string& name) const {
+bool CPorts::IsUsed(std::string_view name) const {
     std::int32_t i = IndexOf(name);
     return i >= 0 && At(i).GetUseCount() > 0;
 }
 
-bool CPorts::Has(const std::string& name) const { return IndexOf(name) >= 0; }
+bool CPorts::Has(std::string_view name) const { return IndexOf(name) >= 0; }
 
 void CPorts::SetAddressing(std::int32_t addressOpcode, std::uint32_t base) {
     addressOpcode_ = addressOpcode;
     base_ = base;
 }
 
-CCommandForth CPorts::GetCode(const std::string& name) const {
+CCommandForth CPorts::GetCode(std::string_view name) const {
     std::int32_t i = IndexOf(name);
     if (i < 0) return CCommandForth();
     auto operand = static_cast<std::int32_t>(base_ + static_cast<std::uint32_t>(i));
-    return CCommandForth(name, addressOpcode_, operand, "ADDRESS");
+    return CCommandForth(std::string(name), addressOpcode_, operand, "ADDRESS");
 }
 
 // --- simulation

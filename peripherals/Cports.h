@@ -4,6 +4,7 @@
 // simulator and the VHDL all use that one address.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Calu.h"
@@ -25,19 +26,19 @@ public:
     // --- list and linking (main thread)
     void Clear();                       // empties the list; addressing, counts and view stay
     void Add(CPort port);               // appends; the caller has checked the name and flags
-    void Remove(const std::string& name);
-    void MarkUsed(const std::string& name);
-    bool IsUsed(const std::string& name) const;
-    bool Has(const std::string& name) const;
+    void Remove(std::string_view name);
+    void MarkUsed(std::string_view name);
+    bool IsUsed(std::string_view name) const;
+    bool Has(std::string_view name) const;
     std::int32_t GetCount() const { return static_cast<std::int32_t>(ports_.size()); }
     void SetAddressing(std::int32_t addressOpcode, std::uint32_t base);
     // The ADDRESS command a port name compiles to; an empty occurrence for an unknown name.
-    CCommandForth GetCode(const std::string& name) const;
+    CCommandForth GetCode(std::string_view name) const;
 
     std::int32_t GetAddressOpcode() const { return addressOpcode_; }
     std::uint32_t GetBase() const { return base_; }
     // Index of the first port of that name, -1 when there is none.
-    std::int32_t IndexOf(const std::string& name) const;
+    std::int32_t IndexOf(std::string_view name) const;
     const CPort& At(std::int32_t index) const { return ports_[static_cast<std::size_t>(index)]; }
     CPort& At(std::int32_t index) { return ports_[static_cast<std::size_t>(index)]; }
     const std::vector<CPort>& GetPorts() const { return ports_; }

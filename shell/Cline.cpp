@@ -162,10 +162,17 @@ std::string CLine::Insert(int column, std::string_view text, bool insertMode) {
 // ---------------------------------------------------------------------------------------------
 // Colouring.
 
+CLine::Styles& CLine::StylesToSet() {
+    if (!styles_) styles_ = std::make_unique<Styles>();
+    return *styles_;
+}
+
 void CLine::SetStyle(int from, int to, int style) {
     from = std::max(from, 0);
     to = std::min(to, kLength);
-    for (int i = from; i < to; ++i) styles_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(style);
+    if (from >= to) return;
+    Styles& styles = StylesToSet();
+    for (int i = from; i < to; ++i) styles[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(style);
 }
 
 bool CLine::IsSeparator(char c) {
@@ -179,26 +186,27 @@ bool CLine::IsSeparator(char c) {
 }
 
 void CLine::Colorize(bool& comment) {
-    styles_.fill(1);
+    Styles& styles = StylesToSet();
+    styles.fill(1);
     for (int i = 0; i < kLength; ++i) {
         char ch = text_[static_cast<std::size_t>(i)];
         if (comment) {
-            styles_[static_cast<std::size_t>(i)] = 3;
+            styles[static_cast<std::size_t>(i)] = 3;
             if (ch != ')') continue;
         }
         switch (ch) {
         case ' ': case '\n': case '\r':
             break;
         case '(':
-            styles_[static_cast<std::size_t>(i)] = 3;
+            styles[static_cast<std::size_t>(i)] = 3;
             comment = true;
             break;
         case ')':
-            styles_[static_cast<std::size_t>(i)] = 3;
+            styles[static_cast<std::size_t>(i)] = 3;
             comment = false;
             break;
         case ',': case '.': case '{': case '}': case ':': case ';':
-            styles_[static_cast<std::size_t>(i)] = 7;
+            styles[static_cast<std::size_t>(i)] = 7;
             break;
         case '\\': {
             bool dbl = i < kLength - 1 && text_[static_cast<std::size_t>(i) + 1] == '\\';
@@ -276,7 +284,7 @@ void CLine::Paint(ui::PaintBox& box, int y, int firstColumn, int xOffset, bool& 
         char ch = text_[static_cast<std::size_t>(c)];
         if (static_cast<unsigned char>(ch) <= ' ') continue;  // blanks and control codes show nothing
         bool selected = c >= selFrom && c < selTo;
-        const STextStyle& style = TextStyles[selected ? 8 : styles_[static_cast<std::size_t>(c)]];
+        const STextStyle& style = TextStyles[selected ? 8 : (*styles_)[static_cast<std::size_t>(c)]];
         cv.font.color = style.color;
         cv.font.style = style.styles;
         cv.TextOut(x, y, std::string_view(&text_[static_cast<std::size_t>(c)], 1));

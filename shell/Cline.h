@@ -3,6 +3,7 @@
 // own, and the Forth syntax colouring that fills the styles.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,13 @@ public:
     CLine();                                   // 200 blanks
     explicit CLine(CInFile& f);                // 200 raw bytes; a short read leaves blanks
     explicit CLine(std::string_view text);     // up to the first CR or LF, at most 200
+    CLine(const CLine& other) : text_(other.text_), styles_(other.styles_ ? std::make_unique<Styles>(*other.styles_) : nullptr) {}
+    CLine& operator=(const CLine& other) {
+        if (this != &other) *this = CLine(other);
+        return *this;
+    }
+    CLine(CLine&&) noexcept = default;
+    CLine& operator=(CLine&&) noexcept = default;
 
     // Text access.
     std::string GetText() const { return std::string(text_.data(), kLength); }
@@ -84,8 +92,8 @@ public:
 
     // Colouring and painting.
     // The style of a column: one of TextStyles (index 0 before the first colouring).
-    const STextStyle& Style(int column) const { return TextStyles[styles_[static_cast<std::size_t>(column)]]; }
-    int StyleNumber(int column) const { return styles_[static_cast<std::size_t>(column)]; }
+    const STextStyle& Style(int column) const { return TextStyles[static_cast<std::size_t>(StyleNumber(column))]; }
+    int StyleNumber(int column) const { return styles_ ? (*styles_)[static_cast<std::size_t>(column)] : 0; }
     void SetStyle(int from, int to, int style);  // style 1 to 8
     static bool IsSeparator(char c);
     void Colorize(bool& comment);
@@ -98,6 +106,11 @@ public:
     bool operator==(const CLine& o) const { return text_ == o.text_; }
 
 private:
+    using Styles = std::array<std::uint8_t, kLength>;
+    Styles& StylesToSet();  // made (all 0) at the first colouring
+
     std::array<char, kLength> text_;
-    std::array<std::uint8_t, kLength> styles_{};  // numbers of TextStyles: a line stays small
+    // Numbers of TextStyles, only for a line that was coloured (painted): a project's lines
+    // are loaded and compiled without them.
+    std::unique_ptr<Styles> styles_;
 };

@@ -45,9 +45,9 @@ protected:
         return s;
     }
     std::string Body(const char* word) {
-        if (std::string(word) == "main") return Describe(main_->Body());
+        if (std::string(word) == "main") return Describe(main_->GetBody());
         const CMyWord* w = Dictionary.FindUserWord(word);
-        return w ? Describe(w->Body()) : "<none>";
+        return w ? Describe(w->GetBody()) : "<none>";
     }
     std::unique_ptr<CMyWord> main_;
 };
@@ -103,11 +103,11 @@ TEST_F(CodegenTest, CallsCellsPortsAndPositions) {
     EXPECT_EQ(Body("main"), "5:CONSTANT(2) | CALL SQ:CALL(0) | v:ADDRESS(0) | led:ADDRESS(3) | !:! | RETURN:RETURN");
     EXPECT_EQ(Body("SQ"), "DUP:DUP | *:* | RETURN:RETURN");
     EXPECT_EQ(Body("E"), "");
-    const CCommandForth& call = main_->Body()[1];
+    const CCommandForth call = main_->GetBody()[1];
     EXPECT_EQ(call.GetPage(), 1);
     EXPECT_EQ(call.GetLine(), 4);
     EXPECT_EQ(call.GetUseLine(), 4);
-    const CCommandForth& ret = main_->Body().back();
+    const CCommandForth ret = main_->GetBody().back();
     EXPECT_EQ(ret.GetLine(), 4);  // the line of the last token
     // Labels restart in every word.
     Build({": A IF THEN ;", ": B IF THEN ; A B"});

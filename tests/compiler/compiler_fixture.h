@@ -41,7 +41,7 @@ protected:
         std::string s;
         for (const CCommandString& t : tokens) {
             if (!s.empty()) s += ' ';
-            s += U8(t.GetText());
+            s += U8(std::string(t.GetText()));
         }
         return s;
     }

@@ -272,6 +272,7 @@ TEST_F(ControlUnit, StepAllocatesNothing) {
     Load({{"main", {{"ADDRESS", 0}, {"@"}, {"1+"}, {"DUP"}, {">R"}, {"R>"}, {"ADDRESS", 0}, {"!"},
                     {"CALL", 16}, {"ADDRESS", 0}, {"JZ", 0}}},
           {"w", {{"NOP"}, {"RETURN"}}}});
+    ASSERT_TRUE(Yy.Step());  // the first clock after a link builds the decoded ROM
     g_allocations = 0;
     g_counting = true;
     bool ok = true;

@@ -1,0 +1,204 @@
+#include "core/Cbody.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "core/Ccommandforth.h"
+
+// ---- Builder ---------------------------------------------------------------------------------
+
+void CBody::Builder::Append(const CCommandForth& word) {
+    const CCommandList& list = word.GetCommands();
+    const std::string& text = word.GetText();
+    // A text runs over at most a source line and a prefix, a word's commands to a dozen.
+    if (list.size() > 0xFFFF || text.size() >= kMnemonicText) throw std::length_error("word occurrence too long");
+    SWord w{};
+    w.page = word.GetPage();
+    w.line = word.GetLine();
+    w.first = static_cast<std::uint32_t>(commands_.size());
+    w.count = static_cast<std::uint16_t>(list.size());
+    if (!list.empty() && list.front().GetMnemonic() == text) {
+        w.length = kMnemonicText;  // most occurrences: a primitive, named like its command
+    } else {
+        w.text = static_cast<std::uint32_t>(chars_.size());
+        w.length = static_cast<std::uint16_t>(text.size());
+        chars_ += text;
+    }
+    for (const CCommand& c : list) {
+        const std::vector<std::int32_t>& labels = c.GetLabels();
+        if (!labels.empty()) {
+            labels_.push_back(static_cast<std::int32_t>(commands_.size()));
+            labels_.push_back(static_cast<std::int32_t>(labels.size()));
+            labels_.insert(labels_.end(), labels.begin(), labels.end());
+        }
+        addresses_.push_back(c.GetAddress());
+        commands_.push_back(SCommand{c.GetOpcode(), c.GetOperand(), c.GetMnemonicId(),
+                                     static_cast<std::uint8_t>(c.GetSize()),
+                                     static_cast<std::uint8_t>(labels.empty() ? 0 : 1)});
+        size_ += c.GetSize();
+    }
+    words_.push_back(w);
+}
+
+CBody CBody::Builder::Take() {
+    CBody b;
+    SHead h;
+    h.words = static_cast<std::uint32_t>(words_.size());
+    h.commands = static_cast<std::uint32_t>(commands_.size());
+    h.labels = static_cast<std::uint32_t>(labels_.size());
+    h.chars = static_cast<std::uint32_t>(chars_.size());
+    h.size = size_;
+    bool zero = true, endToEnd = true;
+    for (std::size_t k = 0; k < addresses_.size(); ++k) {
+        zero = zero && addresses_[k] == 0;
+        endToEnd = endToEnd && (k == 0 || addresses_[k] == addresses_[k - 1] + commands_[k - 1].size);
+    }
+    if (!zero) {
+        h.start = addresses_[0];
+        h.layout = endToEnd ? kEndToEnd : kHeld;
+    }
+    if (h.words != 0 || h.commands != 0) {
+        b.block_ = std::make_unique_for_overwrite<std::byte[]>(Bytes(h));
+        std::byte* p = b.block_.get();
+        auto put = [&p](const void* from, std::size_t n) {
+            if (n) std::memcpy(p, from, n);
+            p += n;
+        };
+        put(&h, sizeof h);
+        put(words_.data(), words_.size() * sizeof(SWord));
+        put(commands_.data(), commands_.size() * sizeof(SCommand));
+        if (h.layout == kHeld) put(addresses_.data(), addresses_.size() * sizeof(std::int32_t));
+        put(labels_.data(), labels_.size() * sizeof(std::int32_t));
+        put(chars_.data(), chars_.size());
+    }
+    if (words_.capacity() > kKeptRoom) {  // a big body's room goes with it
+        *this = Builder();
+    } else {
+        words_.clear();
+        commands_.clear();
+        addresses_.clear();
+        labels_.clear();
+        chars_.clear();
+        size_ = 0;
+    }
+    return b;
+}
+
+// ---- Body ------------------------------------------------------------------------------------
+
+CBody::CBody(const std::vector<CCommandForth>& words) {
+    Builder b;
+    for (const CCommandForth& w : words) b.Append(w);
+    *this = b.Take();
+}
+
+const CBody::SHead CBody::kEmpty;
+
+CBody::CBody(const CBody& o) {
+    if (o.block_) {
+        const std::size_t bytes = Bytes(o.Head());
+        block_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
+        std::memcpy(block_.get(), o.block_.get(), bytes);
+    }
+}
+
+CBody& CBody::operator=(const CBody& o) {
+    if (this != &o) *this = CBody(o);
+    return *this;
+}
+
+const std::string& CBody::Mnemonic(const SCommand& c) { return CCommand::MnemonicOf(c.mnemonic); }
+
+std::string_view CBody::Text(std::size_t i) const {
+    const SWord& w = WordAt(i);
+    if (w.length == kMnemonicText) return Mnemonic(CommandData()[w.first]);
+    return std::string_view(CharData() + w.text, w.length);
+}
+
+std::int32_t CBody::WordSize(std::size_t i) const {
+    const SWord& w = WordAt(i);
+    const SCommand* c = CommandData() + w.first;
+    std::int32_t n = 0;
+    for (std::uint32_t k = 0; k < w.count; ++k) n += c[k].size;
+    return n;
+}
+
+std::vector<std::int32_t> CBody::LabelsOf(std::size_t k) const {
+    std::vector<std::int32_t> found;
+    if (k >= Head().commands || !CommandData()[k].labelled) return found;
+    ForEachLabelled([&](std::size_t at, const std::int32_t* labels, std::size_t n) {
+        if (at == k && found.empty()) found.assign(labels, labels + n);
+    });
+    return found;
+}
+
+std::int32_t CBody::Address(std::size_t i) const {
+    const SWord& w = WordAt(i);
+    if (w.count == 0) return 0;
+    std::int32_t address = 0;
+    std::uint32_t k = 0;
+    ForEachAddress([&](const SCommand&, std::int32_t a) {
+        if (k++ == w.first) address = a;
+    });
+    return address;
+}
+
+std::int32_t CBody::Place(std::int32_t address) {
+    if (!block_) return address;
+    auto* h = reinterpret_cast<SHead*>(block_.get());
+    h->start = address;
+    if (h->layout != kHeld) h->layout = kEndToEnd;
+    std::int32_t* held = AddressData();
+    const SCommand* c = CommandData();
+    for (std::uint32_t k = 0; k < h->commands; ++k) {
+        if (held) held[k] = address;
+        address += c[k].size;
+    }
+    return address;
+}
+
+CCommandForth CBody::Word(std::size_t i) const {
+    const SWord& w = WordAt(i);
+    std::vector<std::int32_t> addresses;
+    addresses.reserve(Head().commands);
+    ForEachAddress([&](const SCommand&, std::int32_t a) { addresses.push_back(a); });
+    CCommandForth word;
+    word.SetText(std::string(Text(i)));
+    word.SetSource(w.page, w.line);
+    CCommandList& list = word.Commands();
+    list.reserve(w.count);
+    for (std::uint32_t k = 0; k < w.count; ++k) {
+        const SCommand& c = CommandData()[w.first + k];
+        CCommand& made = list.emplace_back(CCommand(c.mnemonic, c.size, c.opcode, c.operand, addresses[w.first + k]));
+        if (c.labelled) made.SetLabels(LabelsOf(w.first + k));
+    }
+    return word;
+}
+
+std::vector<CCommandForth> CBody::Words() const {
+    std::vector<CCommandForth> words;
+    words.reserve(Size());
+    for (std::size_t i = 0; i < Size(); ++i) words.push_back(Word(i));
+    return words;
+}
+
+std::string CBody::Listing(std::size_t i, int digits) const {
+    const SWord& w = WordAt(i);
+    std::string s;
+    for (std::uint32_t k = 0; k < w.count; ++k) {
+        const SCommand& c = CommandData()[w.first + k];
+        s += CCommand::Text(Mnemonic(c), c.size, c.operand, digits);
+        s += ' ';
+    }
+    return s;
+}
+
+bool CBody::ResolveCall(std::size_t i, std::string_view name, std::int32_t address) {
+    const SWord& w = WordAt(i);
+    if (w.count == 0) return false;
+    const std::string_view text = Text(i);
+    if (text.size() != name.size() + 5 || text.substr(0, 5) != "CALL " || text.substr(5) != name) return false;
+    SCommand& c = CommandData()[w.first];
+    if (Mnemonic(c) == "CALL") c.operand = address;
+    return true;
+}
