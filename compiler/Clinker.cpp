@@ -37,6 +37,7 @@ void CLinker::Write(std::string_view line) {
 }
 
 void CLinker::Clear() {
+    placed_ = false;
     romWords_.clear();
     main_.reset();
     mainTokens_.clear();
@@ -55,6 +56,7 @@ void CLinker::SetMainTokens(const std::vector<CCommandString>& tokens) {
 }
 
 void CLinker::SetMainTokens(std::vector<CCommandString>&& tokens) {
+    placed_ = false;
     romWords_.clear();
     main_.reset();
     mainTokens_ = std::move(tokens);
@@ -65,12 +67,10 @@ void CLinker::SetMainTokens(std::vector<CCommandString>&& tokens) {
 const std::vector<CCommandString>& CLinker::GetMainTokens() const { return main_ ? main_->GetTokens() : mainTokens_; }
 
 bool CLinker::Link(const COptions& options) {
+    // A link takes the compile's words into the ROM (their tokens go, see BuildRom): linking
+    // again needs a new compile.
+    if (placed_) return false;
     // The word "main" is made once a link: marked here, compiled and placed by PlaceWords.
-    if (main_) {  // an earlier link's: its tokens go into a fresh one
-        mainTokens_ = main_->GetTokens();
-        romWords_.clear();
-        main_.reset();
-    }
     MakeMain();
     if (main_) main_->MarkUsed();
     MarkHandlersUsed();
@@ -184,7 +184,12 @@ void CLinker::BuildRom() {
     // The bodies move into the ROM: nothing reads a word's body after the link, and a copy
     // would double the program's largest data.
     Rom.Reserve(romWords_.size());
-    for (CMyWord* word : romWords_) Rom.AddFunction(CFunction(word->GetName(), word->TakeBody()));
+    // Nor its tokens: they are a big program's second largest data.
+    for (CMyWord* word : romWords_) {
+        Rom.AddFunction(CFunction(word->GetName(), word->TakeBody()));
+        if (word != main_.get()) word->DropTokens();  // main's stay for GetMainTokens
+    }
+    placed_ = true;
     Rom.EndPlacement();
 }
 

@@ -58,6 +58,7 @@ private:
     std::vector<CCommandString> mainTokens_;
     std::unique_ptr<CMyWord> main_;
     std::vector<CMyWord*> romWords_;
+    bool placed_ = false;  // the words are in the ROM: the compile is used up
     std::uint32_t opcodeBits_ = 0;
     std::uint32_t operandBits_ = 0;
     std::uint32_t dataAddressBits_ = 0;

@@ -29,6 +29,8 @@ public:
     // Hands the body over (to its ROM function) and leaves the word without one.
     CBody TakeBody() { return std::exchange(body_, CBody()); }
     const std::vector<CCommandString>& GetTokens() const { return tokens_; }
+    // Gives the tokens' room back once the word is in ROM.
+    void DropTokens() { std::vector<CCommandString>().swap(tokens_); }
     // Appends an occurrence, handing it the pending labels.
     void AppendCode(CCommandForth occurrence);
 

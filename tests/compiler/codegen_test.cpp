@@ -142,6 +142,20 @@ TEST_F(CodegenTest, LongCallChainMarksWithoutDeepRecursion) {
     EXPECT_EQ(Body("W1"), "CALL W0:CALL(0) | RETURN:RETURN");
 }
 
+// A link uses the compile up (the words' tokens go with their bodies into the ROM): a second
+// link of it is refused and leaves the program the first one made.
+TEST_F(CodegenTest, ASecondLinkNeedsANewCompile) {
+    ASSERT_TRUE(CompileLines({": W 1 + ;", "2 W"}));
+    ASSERT_TRUE(Link(Options));
+    const std::uint32_t size = Rom.GetSize();
+    EXPECT_FALSE(Link(Options));
+    EXPECT_EQ(Rom.GetSize(), size);
+    EXPECT_EQ(MainTokens(), "2 W");
+    ASSERT_TRUE(CompileLines({": W 1 + ;", "2 W"}));
+    EXPECT_TRUE(Link(Options));
+    EXPECT_EQ(Rom.GetSize(), size);
+}
+
 // The whole road for LEAVE: the word returns into "main" instead of jumping to the loop's limit.
 TEST_F(CodegenTest, LeaveReturnsToTheCaller) {
     ASSERT_TRUE(CompileLines({": W 3 1 DO LEAVE LOOP 7 ;", "W 9 QUIT"}));
