@@ -8,8 +8,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_ASAN_BUILD:-$here/build-asan}
 launcher=()
-# Paths relative to the checkout, so that another clone of it finds the same cache entries.
-command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here
+# Paths relative to the checkout, so that another clone of it finds the same cache entries;
+# the sloppiness lets ccache keep the units compiled with a precompiled header.
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here \
+  CCACHE_SLOPPINESS=pch_defines,time_macros
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WERROR=OFF -DTVR_BUILD_BENCH=OFF \
       "${launcher[@]}" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG" \

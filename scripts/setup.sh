@@ -23,7 +23,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 launcher=()
-# Paths relative to the checkout, so that another clone of it finds the same cache entries.
-command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here
+# Paths relative to the checkout, so that another clone of it finds the same cache entries;
+# the sloppiness lets ccache keep the units compiled with a precompiled header.
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here \
+  CCACHE_SLOPPINESS=pch_defines,time_macros
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVR_WERROR=ON "${launcher[@]}" > /dev/null
 cmake --build "$build" -j "$(nproc)"
