@@ -168,7 +168,7 @@ inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// The stand-ins analysed once by the build (tests/CMakeLists.txt) for every suite: the vendor
+// The stand-ins analysed once by the build (tests/vhdl/StandIns.cmake) for every suite: the vendor
 // library unisim, and a work library that each design's folder starts from.
 inline std::string StandInsDir() { return TVR_GHDL_STAND_INS; }
 
