@@ -31,7 +31,7 @@ cleanup() {
 trap cleanup EXIT
 
 configure() {  # source dir, build dir
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WERROR=ON \
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVR_WERROR=ON \
         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DTVR_BUILD_GUI=OFF -DTVR_BUILD_BENCH=OFF >/dev/null
 }
 

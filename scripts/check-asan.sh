@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and runs them all;
 # any report (a leak at exit included) fails its test. GCC builds them: clang 14 cannot build
-# two of the GUI units. -O1 and line tables only keep the build short; warnings do not fail
-# it (GCC warns falsely of sizes at -O1 under the sanitizers; the plain build keeps -Werror).
+# two of the GUI units. -Og and line tables only keep the build short (half the time of -O1,
+# and an optimiser that does less hides no fault the checks would see); warnings do not fail
+# it (GCC warns falsely of sizes under the sanitizers; the plain build keeps -Werror).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_ASAN_BUILD:-$here/build-asan}
 launcher=()
-# Paths relative to the checkout, so that another clone of it finds the same cache entries.
-command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here
+# Paths relative to the checkout, so that another clone of it finds the same cache entries;
+# the sloppiness lets ccache keep the units compiled with a precompiled header.
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here \
+  CCACHE_SLOPPINESS=pch_defines,time_macros
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WERROR=OFF -DTVR_BUILD_BENCH=OFF \
-      "${launcher[@]}" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+      "${launcher[@]}" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG" \
       "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" > /dev/null
 cmake --build "$build" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen

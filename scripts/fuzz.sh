@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ with Clang (libFuzzer, AddressSanitizer, UndefinedBehavior-
-# Sanitizer) and runs each for a fixed time:
+# Sanitizer) and runs each for a fixed time, as many at once as there are cores:
 #
 #   scripts/fuzz.sh                 each target 15 seconds (the test command's run)
 #   scripts/fuzz.sh 3600 [TARGET]   an hour each (or one of: open build compile filter)
@@ -38,16 +38,26 @@ declare -A maxlen=([open]=16384 [build]=655360 [compile]=65536 [filter]=8192)
 # A smaller quarantine keeps its recycling, which stops the world, far below the timeout.
 export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64 UBSAN_OPTIONS=print_stacktrace=1
 mkdir -p "$build/findings"
+# One target a core at once: each still fuzzes single-threaded for its whole time.
+fuzz_one() {  # target
+  local t=$1 corpus=$build/corpus/$1 regress=() rc=0
+  mkdir -p "$corpus"
+  [ -d "$here/fuzz/regress/$t" ] && regress=("$here/fuzz/regress/$t")
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 -max_len="${maxlen[$t]}" \
+      -dict="$here/fuzz/tvr.dict" -artifact_prefix="$build/findings/$t-" -print_final_stats=1 -reload=0 -close_fd_mask=1 \
+      "$corpus" "$here/${seeds[$t]}" "${regress[@]}" > "$build/fuzz_$t.log" 2>&1 || rc=$?
+  echo $rc > "$build/fuzz_$t.status"
+}
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+  echo "fuzz_$t: ${seconds}s"
+  rm -f "$build/fuzz_$t.status"
+  fuzz_one "$t" &
+done
+wait
 status=0
 for t in "${targets[@]}"; do
-  corpus=$build/corpus/$t
-  mkdir -p "$corpus"
-  regress=()
-  [ -d "$here/fuzz/regress/$t" ] && regress=("$here/fuzz/regress/$t")
-  echo "fuzz_$t: ${seconds}s"
-  if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 -max_len="${maxlen[$t]}" \
-       -dict="$here/fuzz/tvr.dict" -artifact_prefix="$build/findings/$t-" -print_final_stats=1 -reload=0 -close_fd_mask=1 \
-       "$corpus" "$here/${seeds[$t]}" "${regress[@]}" > "$build/fuzz_$t.log" 2>&1; then
+  if [ "$(cat "$build/fuzz_$t.status" 2>/dev/null)" != 0 ]; then
     status=1
     tail -n 60 "$build/fuzz_$t.log"
     echo "fuzz_$t: FAILED, see $build/fuzz_$t.log and $build/findings"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (only those missing), then
-# configures and builds. Used by both set-up commands of the README and by CI.
+# configures and builds build/: GCC, Release (-O3) with warnings as errors, the one build of
+# the IDE, the tests and the benchmarks (the optimiser's flow analysis warns about things a
+# lower level never sees). Used by both set-up commands of the README and by CI.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_BUILD:-$here/build}
@@ -20,6 +22,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WERROR=ON
-jobs=$(nproc)
-cmake --build "$build" -j "$jobs"
+launcher=()
+# Paths relative to the checkout, so that another clone of it finds the same cache entries;
+# the sloppiness lets ccache keep the units compiled with a precompiled header.
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here \
+  CCACHE_SLOPPINESS=pch_defines,time_macros
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVR_WERROR=ON "${launcher[@]}" > /dev/null
+cmake --build "$build" -j "$(nproc)"

@@ -168,20 +168,22 @@ inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Analyses the stand-ins, the design and the test bench in `dir` and runs the bench.
+// The stand-ins analysed once by the build (tests/vhdl/StandIns.cmake) for every suite: the vendor
+// library unisim, and a work library that each design's folder starts from.
+inline std::string StandInsDir() { return TVR_GHDL_STAND_INS; }
+
+// Analyses the design and the test bench in `dir`, over the stand-ins, and runs the bench.
 inline SRunResult AnalyseAndRun(const std::string& dir, const std::string& design, const std::string& bench) {
     WriteFile(dir + "/design.vhd", design);
     WriteFile(dir + "/tb.vhd", bench);
-    const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir) + " -P" + Quote(dir);
-    const std::string& p = PrimsDir();
     // The component that the Spartan 6 text takes from the vendor library binds to an entity
     // of that library; the components the text declares bind to entities of the work library.
-    std::string cmd = "cd " + Quote(dir) + " && ghdl -a" + opts + " --work=unisim " + Quote(p + "/unisim_vcomponents.vhd") +
-                      " " + Quote(p + "/tvr_bram.vhd") + " " + Quote(p + "/ramb16bwer.vhd") + " && ghdl -a" + opts + " " +
-                      Quote(p + "/tvr_bram.vhd") + " " + Quote(p + "/ramb4.vhd") + " " + Quote(p + "/ramb16.vhd") +
-                      " design.vhd tb.vhd && ghdl --elab-run" + opts +
-                      " tvr_tb --assert-level=error --ieee-asserts=disable-at-0";
-    SRunResult r = RunCommand(cmd);
+    std::error_code ec;
+    fs::copy_file(StandInsDir() + "/work-obj08.cf", dir + "/work-obj08.cf", fs::copy_options::overwrite_existing, ec);
+    if (ec) return {-1, "the build analysed no stand-ins in " + StandInsDir() + ": " + ec.message()};
+    const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir) + " -P" + Quote(StandInsDir());
+    SRunResult r = RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " design.vhd tb.vhd && ghdl --elab-run" +
+                              opts + " tvr_tb --assert-level=error --ieee-asserts=disable-at-0");
     // An instance left unbound would run with open ports: count it as a failure.
     if (r.status == 0 && r.output.find("is not bound") != std::string::npos) r.status = 1;
     return r;
