@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@
 #include "shell/ModulForm.h"
 #include "shell/RamForm.h"
 #include "shell/RunForm.h"
+#include "support/MainWindow.h"
 #include "support/ModalScript.h"
 #include "support/ProjectBuilder.h"
 #include "support/ResetModels.h"
@@ -102,19 +104,13 @@ struct Commands : ::testing::Test {
     TMainForm* form = nullptr;
     fs::path dir;
 
+    std::unique_ptr<tvrtest::MainWindow> window;
+
     void SetUp() override {
-        tvrtest::ResetModels();
+        window = std::make_unique<tvrtest::MainWindow>();  // models reset first
+        form = window->form;
         CDiv::SetDecimalSeparator('.');
         dir = tvrtest::FreshTempDir("tvr-commands");
-        DivForm = new TDivForm;
-        PortsForm = new TPortsForm;
-        PeripheryForm = new TPeripheryForm;
-        SoprochForm = new TSoprochForm;
-        ModulForm = new TModulForm;
-        RunForm = new TRunForm;
-        form = new TMainForm;
-        form->resize(1200, 800);
-        form->show();
         QApplication::processEvents();
     }
     // One row typed into the ports dialog's grid (the dialog itself not confirmed).
@@ -124,17 +120,8 @@ struct Commands : ::testing::Test {
         for (int c = 0; c < static_cast<int>(port.size()); ++c) g.SetCell(c, 1, port[static_cast<std::size_t>(c)]);
     }
     void TearDown() override {
-        form->SetSaved(true);
-        delete form;
-        for (QDialog* d : std::initializer_list<QDialog*>{DivForm, PortsForm, PeripheryForm, SoprochForm, ModulForm, RunForm})
-            delete d;
-        DivForm = nullptr;
-        PortsForm = nullptr;
-        PeripheryForm = nullptr;
-        SoprochForm = nullptr;
-        ModulForm = nullptr;
-        RunForm = nullptr;
-        tvrtest::ResetModels();  // the form's message pane is gone
+        window.reset();  // the window, its dialogs, and the models reset
+        form = nullptr;
     }
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
