@@ -4,6 +4,7 @@
 
 #include "ui/Cp1251.h"
 
+#include "core/OpenTable.h"
 #include "core/Crom.h"
 #include "core/Primitives.h"
 #include "peripherals/Cport.h"
@@ -64,19 +65,9 @@ const CDictionary::SEntry* CDictionary::Find(std::string_view name) const {
 
 CDictionary::SEntry& CDictionary::Enter(std::string_view name) {
     if (const SEntry* e = Find(name)) return const_cast<SEntry&>(*e);
-    if (4 * (entries_ + 1) > 3 * slots_.size()) {  // at most three quarters full
-        std::vector<SSlot> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(64, 2 * old.size()), SSlot{});
-        for (const SSlot& s : old)
-            if (s.hash != 0) {
-                std::size_t i = (s.hash >> 1) & (slots_.size() - 1);
-                while (slots_[i].hash != 0) i = (i + 1) & (slots_.size() - 1);
-                slots_[i] = s;
-            }
-    }
+    open_table::MakeRoom(slots_, entries_);
     const std::uint32_t h = HashOf(name);
-    std::size_t i = (h >> 1) & (slots_.size() - 1);
-    while (slots_[i].hash != 0) i = (i + 1) & (slots_.size() - 1);
+    const std::size_t i = open_table::FreeSlot(slots_, h);
     slots_[i].hash = h;
     slots_[i].entry = SEntry{};
     ++entries_;

@@ -143,8 +143,7 @@ void CLinker::DescribeProgram() {
 
 void CLinker::PlaceWords() {
     romWords_.clear();
-    MakeMain();
-    if (!main_) return;
+    if (!main_) return;  // made, and marked, at the link's start
     main_->Compile();
     romWords_.push_back(main_.get());
 

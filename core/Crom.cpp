@@ -5,6 +5,7 @@
 #include "core/Calu.h"
 #include "core/Cfunction.h"
 #include "core/CromListing.h"
+#include "core/OpenTable.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/MessageBox.h"
@@ -126,16 +127,7 @@ std::uint32_t CROM::FindCallHead(std::size_t hash) const {
 }
 
 std::uint32_t& CROM::CallHead(std::size_t hash) {
-    if (4 * (callNames_ + 1) > 3 * callHeads_.size()) {
-        std::vector<SCallHead> old = std::move(callHeads_);
-        callHeads_.assign(std::max<std::size_t>(64, 2 * old.size()), SCallHead{});
-        for (const SCallHead& h : old)
-            if (h.hash != 0) {
-                std::size_t i = (h.hash >> 1) & (callHeads_.size() - 1);
-                while (callHeads_[i].hash != 0) i = (i + 1) & (callHeads_.size() - 1);
-                callHeads_[i] = h;
-            }
-    }
+    open_table::MakeRoom(callHeads_, callNames_);
     const std::size_t mask = callHeads_.size() - 1;
     std::size_t i = (hash >> 1) & mask;
     for (; callHeads_[i].hash != 0; i = (i + 1) & mask)
