@@ -275,8 +275,8 @@ void GridView::GridCellChanged(int col, int row) {
         }
         const std::string& t = grid_->Cell(col, row);
         int& fitted = fitted_[static_cast<std::size_t>(col)];
-        if (WidthBound(t) > fitted && TextWidth(t) > fitted) {
-            fitted = TextWidth(t);  // the columns to the right move: all of it is painted anew
+        if (const int w = WidthBound(t) > fitted ? TextWidth(t) : 0; w > fitted) {
+            fitted = w;  // the columns to the right move: all of it is painted anew
             colsDirty_ = true;
             Settle();
             if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
