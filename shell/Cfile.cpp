@@ -15,37 +15,62 @@
 
 #include "ui/Cp1251.h"
 
+namespace {
+
+// The message for a name that is no regular file, by what it is.
+std::string NotAFile(const std::string& shown, mode_t mode) {
+    if (S_ISDIR(mode)) return shown + " - это папка, а не файл"_cp;
+    if (S_ISFIFO(mode)) return shown + " - это именованный канал, а не файл"_cp;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return shown + " - это устройство, а не файл"_cp;
+    if (S_ISSOCK(mode)) return shown + " - это сокет, а не файл"_cp;
+    return shown + " - не обычный файл"_cp;
+}
+
+}  // namespace
+
 bool CInFile::Load(const std::string& path, CInFile& out, std::string& error) {
     const std::string name = cp1251::FromUtf8Lossy(path);
+    // What is no regular file is refused before it is opened: opening a device may do
+    // something of its own.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = NotAFile(name, st.st_mode);
+        return false;
+    }
     // Plain system calls: every failure, a read error halfway included, comes back here as a
-    // result instead of an exception from inside a stream.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // result instead of an exception from inside a stream. Opened without waiting (a named
+    // pipe would hold the open until some program writes to it) and judged again on the
+    // descriptor itself, so that a name swapped after the check above cannot block either.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        error = (errno == ENOENT ? "Нет файла "_cp : "Нет доступа к файлу "_cp) + name;
+        const int err = errno;
+        // A socket cannot be opened at all.
+        if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            error = NotAFile(name, st.st_mode);
+        else
+            error = (err == ENOENT ? "Нет файла "_cp : "Нет доступа к файлу "_cp) + name;
         return false;
     }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         error = "Нет доступа к файлу "_cp + name;
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
-        error = name + " - это папка, а не файл"_cp;
+    if (!S_ISREG(st.st_mode)) {
+        error = NotAFile(name, st.st_mode);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const auto tooLarge = [&] {
         error = "Файл "_cp + name + " больше "_cp + std::to_string(kMaxBytes >> 20) + " МБ"_cp;
         return false;
     };
     std::vector<std::uint8_t> bytes;
-    if (S_ISREG(st.st_mode)) {
-        if (static_cast<std::uint64_t>(st.st_size) > kMaxBytes) return tooLarge();
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxBytes) return tooLarge();
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     // Read to the end whatever the size said (the file may change meanwhile), one byte beyond
     // the limit at most.
     std::uint8_t chunk[1 << 16];
@@ -242,12 +267,8 @@ bool COutFile::Commit(const std::string& path, std::string& error) const {
     struct stat st {};
     const bool replacing = ::stat(target.c_str(), &st) == 0;
     if (replacing) {
-        if (S_ISDIR(st.st_mode)) {
-            error = Shown(target) + " - это папка, а не файл"_cp;
-            return false;
-        }
         if (!S_ISREG(st.st_mode)) {
-            error = Shown(target) + " - не обычный файл"_cp;
+            error = NotAFile(Shown(target), st.st_mode);
             return false;
         }
         // The superuser may write anything: a file whose write bits are all clear is refused

@@ -166,7 +166,7 @@ TEST_F(SaveFile, RefusesWhatMayNotBeWrittenAndChangesNothing) {
         {"owner-ro.tvr", "защищён от записи"},
         {"link-to-ro.tvr", "защищён от записи"},
         {"folder.tvr", "это папка"},
-        {"fifo.tvr", "не обычный файл"},
+        {"fifo.tvr", "это именованный канал, а не файл"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
