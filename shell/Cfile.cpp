@@ -235,6 +235,7 @@ int CreateBeside(const std::string& target, bool replacing, std::string& tmp, in
             Lock(fd, LOCK_EX);
             if (SameFile(fd, tmp)) return fd;
             ::close(fd);
+            errno = EBUSY;  // should every name be lost so
             continue;
         }
         if (errno != EEXIST) break;
