@@ -16,7 +16,9 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS=-fsanitize=thread \
       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
       -DTVR_BUILD_BENCH=OFF -DTVR_DEBUGGER_TESTS_ONLY=ON -DTVR_WERROR=ON > /dev/null
-cmake --build "$build" -j "${TVR_JOBS:-$(nproc)}" --target test_debugger
+# The IDE itself comes with it for scripts/check-tsan-ide.sh (one more unit and a link).
+cmake --build "$build" -j "${TVR_JOBS:-$(nproc)}" --target test_debugger tovrein
+[ "${TVR_TSAN_BUILD_ONLY:-0}" = 1 ] && exit 0
 # exitcode: a report fails the run even when every test passed.
 QT_QPA_PLATFORM=offscreen \
 TSAN_OPTIONS="suppressions=$here/scripts/tsan.supp exitcode=66 halt_on_error=0 second_deadlock_stack=1" \

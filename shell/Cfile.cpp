@@ -15,37 +15,62 @@
 
 #include "ui/Cp1251.h"
 
+namespace {
+
+// The message for a name that is no regular file, by what it is.
+std::string NotAFile(const std::string& shown, mode_t mode) {
+    if (S_ISDIR(mode)) return shown + " - это папка, а не файл"_cp;
+    if (S_ISFIFO(mode)) return shown + " - это именованный канал, а не файл"_cp;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return shown + " - это устройство, а не файл"_cp;
+    if (S_ISSOCK(mode)) return shown + " - это сокет, а не файл"_cp;
+    return shown + " - не обычный файл"_cp;
+}
+
+}  // namespace
+
 bool CInFile::Load(const std::string& path, CInFile& out, std::string& error) {
     const std::string name = cp1251::FromUtf8Lossy(path);
+    // What is no regular file is refused before it is opened: opening a device may do
+    // something of its own.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = NotAFile(name, st.st_mode);
+        return false;
+    }
     // Plain system calls: every failure, a read error halfway included, comes back here as a
-    // result instead of an exception from inside a stream.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // result instead of an exception from inside a stream. Opened without waiting (a named
+    // pipe would hold the open until some program writes to it) and judged again on the
+    // descriptor itself, so that a name swapped after the check above cannot block either.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        error = (errno == ENOENT ? "Нет файла "_cp : "Нет доступа к файлу "_cp) + name;
+        const int err = errno;
+        // A socket cannot be opened at all.
+        if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            error = NotAFile(name, st.st_mode);
+        else
+            error = (err == ENOENT ? "Нет файла "_cp : "Нет доступа к файлу "_cp) + name;
         return false;
     }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         error = "Нет доступа к файлу "_cp + name;
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
-        error = name + " - это папка, а не файл"_cp;
+    if (!S_ISREG(st.st_mode)) {
+        error = NotAFile(name, st.st_mode);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const auto tooLarge = [&] {
         error = "Файл "_cp + name + " больше "_cp + std::to_string(kMaxBytes >> 20) + " МБ"_cp;
         return false;
     };
     std::vector<std::uint8_t> bytes;
-    if (S_ISREG(st.st_mode)) {
-        if (static_cast<std::uint64_t>(st.st_size) > kMaxBytes) return tooLarge();
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxBytes) return tooLarge();
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     // Read to the end whatever the size said (the file may change meanwhile), one byte beyond
     // the limit at most.
     std::uint8_t chunk[1 << 16];
@@ -175,8 +200,26 @@ bool FollowLinks(std::string path, std::string& target, std::string& error) {
 // under a name no other save uses; readable by the owner only until it takes its place.
 constexpr const char kTagLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
-// The file is held locked while it is written: a save of the same file in another program
-// leaves it alone, one killed midway lets go of it.
+// Whether fd and the name path are one file.
+bool SameFile(int fd, const std::string& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+int Lock(int fd, int how) {
+    int r;
+    while ((r = ::flock(fd, how)) != 0 && errno == EINTR) {
+    }
+    return r;
+}
+
+// The file is held locked from its making until it has taken the target's place: a save of
+// the same file in another program leaves it alone, one killed midway lets go of it. Made and
+// locked are two steps, between which another save's sweep may take the file for a leftover
+// and remove it; so the name is looked at again once the lock is held, and a file that lost
+// it is given up for a new one. (Where the file system has no locks, no sweep gets one
+// either, and nothing is removed.)
 int CreateBeside(const std::string& target, bool replacing, std::string& tmp, int& err) {
     const std::string dir = DirectoryOf(target);
     const std::string stem = TempStem(NameOf(target));
@@ -189,8 +232,11 @@ int CreateBeside(const std::string& target, bool replacing, std::string& tmp, in
         // A new project file gets what the umask leaves of rw-rw-rw-, as any new file does.
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666);
         if (fd >= 0) {
-            ::flock(fd, LOCK_EX);
-            return fd;
+            Lock(fd, LOCK_EX);
+            if (SameFile(fd, tmp)) return fd;
+            ::close(fd);
+            errno = EBUSY;  // should every name be lost so
+            continue;
         }
         if (errno != EEXIST) break;
     }
@@ -199,7 +245,8 @@ int CreateBeside(const std::string& target, bool replacing, std::string& tmp, in
 }
 
 // Removes what saves of the target that were killed midway left beside it: files of the
-// temporary form that nobody holds locked.
+// temporary form that nobody holds locked. A save that is still going holds its file locked
+// until the file has its place, so none is removed that a save may yet rename.
 void RemoveLeftovers(const std::string& target) {
     const std::string dir = DirectoryOf(target);
     const std::string stem = TempStem(NameOf(target));
@@ -215,10 +262,28 @@ void RemoveLeftovers(const std::string& target) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+        // The name must still be the file locked here, not one made under it since.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Lock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path))
+            ::unlink(path.c_str());
         ::close(fd);
     }
     ::closedir(d);
+}
+
+// Why the new file could not take the target's place, from errno.
+std::string RenameReason(int err, const std::string& tmp, const std::string& target) {
+    const std::string dir = DirectoryOf(target);
+    struct stat st {};
+    switch (err) {
+        case ENOENT:
+            // The folder is there: the new file went from it (removed by another program).
+            if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                return "Новый файл "_cp + Shown(tmp) + " удалён из папки до того, как заменил файл "_cp + Shown(target);
+            return "Нет папки "_cp + Shown(dir);
+        case EISDIR: return Shown(target) + " - это папка, а не файл"_cp;
+        case EBUSY: return "Файл "_cp + Shown(target) + " занят другой программой"_cp;
+        default: return FolderReason(err, dir);
+    }
 }
 
 }  // namespace
@@ -242,12 +307,8 @@ bool COutFile::Commit(const std::string& path, std::string& error) const {
     struct stat st {};
     const bool replacing = ::stat(target.c_str(), &st) == 0;
     if (replacing) {
-        if (S_ISDIR(st.st_mode)) {
-            error = Shown(target) + " - это папка, а не файл"_cp;
-            return false;
-        }
         if (!S_ISREG(st.st_mode)) {
-            error = Shown(target) + " - не обычный файл"_cp;
+            error = NotAFile(Shown(target), st.st_mode);
             return false;
         }
         // The superuser may write anything: a file whose write bits are all clear is refused
@@ -272,9 +333,13 @@ bool COutFile::Commit(const std::string& path, std::string& error) const {
     }
     const SysCalls& sys = Calls();
     bool open = true;
+    // A second descriptor of the new file keeps its lock from the checked close of the first
+    // until the rename is done.
+    int hold = -1;
     auto fail = [&](std::string reason) {
         if (open) sys.close(fd);
         ::unlink(tmp.c_str());
+        if (hold >= 0) ::close(hold);
         error = std::move(reason);
         return false;
     };
@@ -294,9 +359,12 @@ bool COutFile::Commit(const std::string& path, std::string& error) const {
         ::fchmod(fd, st.st_mode & 07777);
     }
     if (sys.fsync(fd) != 0) return fail(WriteReason(errno, target));
+    hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (hold < 0) return fail(WriteReason(errno, target));
     open = false;
     if (sys.close(fd) != 0) return fail(WriteReason(errno, target));
-    if (sys.rename(tmp.c_str(), target.c_str()) != 0) return fail(FolderReason(errno, DirectoryOf(target)));
+    if (sys.rename(tmp.c_str(), target.c_str()) != 0) return fail(RenameReason(errno, tmp, target));
+    ::close(hold);
     // The rename itself reaches the disk with the folder's entry.
     const int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {

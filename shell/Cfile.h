@@ -18,7 +18,8 @@ public:
     CInFile() = default;
     explicit CInFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
     // Reads the file at path (UTF-8). False with the reason (CP1251) when it cannot be opened,
-    // is no regular file (a folder), fails while being read, or holds more than kMaxBytes.
+    // is no regular file (a folder, a named pipe, a device, a socket: refused at once, never
+    // waited on), fails while being read, or holds more than kMaxBytes.
     static bool Load(const std::string& path, CInFile& out, std::string& error);
 
     // Moves up to n bytes; returns how many were moved (fewer at the end of the file).

@@ -1,6 +1,7 @@
 // The headless compile-and-link tool on small project files: its messages, exit status,
 // listing, VHDL file and clock trace.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "support/Command.h"
+#include "support/FifoGuard.h"
 #include "support/ProjectBuilder.h"
 #include "support/TempDir.h"
 #include "ui/Cp1251.h"
@@ -149,6 +151,17 @@ TEST_F(BatchTool, FailuresEndWithTheirMessageAndStatus) {
     EXPECT_EQ(r.status, 1);
     ASSERT_FALSE(r.lines.empty());
     EXPECT_EQ(r.lines[0], "tvr-batch: Не могу открыть файл.");
+
+    // A named pipe: refused at once, not waited on.
+    ASSERT_EQ(::mkfifo(Path("pipe.tvr").c_str(), 0666), 0);
+    {
+        tvrtest::FifoGuard guard(Path("pipe.tvr"));
+        r = RunOn(Path("pipe.tvr"), "2>&1");
+        EXPECT_FALSE(guard.Released());
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"tvr-batch: Не могу открыть файл.",
+                                                 Path("pipe.tvr") + " - это именованный канал, а не файл"}));
 }
 
 // A project file whose options say 4097 data bits cannot have come from the options dialog:

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,7 @@
 #include "shell/ModulForm.h"
 #include "shell/RamForm.h"
 #include "shell/RunForm.h"
+#include "support/FifoGuard.h"
 #include "support/MainWindow.h"
 #include "support/ModalScript.h"
 #include "support/ProjectBuilder.h"
@@ -619,6 +622,39 @@ TEST_F(Commands, CancelledOpenDialogOnlyShowsPageZero) {
     EXPECT_EQ(form->Project.pages.size(), 2u);
     EXPECT_EQ(PageLine(1, 0), "1 DROP");
     EXPECT_TRUE(form->IsSaved());
+}
+
+// A named pipe, a device or a folder chosen in the open dialog is refused at once: the window
+// neither waits on it nor changes.
+TEST_F(Commands, OpenRefusesWhatIsNoFileAtOnce) {
+    ASSERT_EQ(::mkfifo(Path("pipe.tvr").c_str(), 0666), 0);
+    fs::create_directories(Path("folder.tvr"));
+    SetPage(0, "3 DROP");
+    form->Project.fileName = cp1251::FromUtf8Lossy(Path("mine.tvr"));
+    form->SetSaved(false);
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {Path("pipe.tvr"), " - это именованный канал, а не файл"},
+        {"/dev/zero", " - это устройство, а не файл"},
+        {Path("folder.tvr"), " - это папка, а не файл"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        tvrtest::FifoGuard guard(Path("pipe.tvr"));
+        FileAnswer open{c.path};
+        ModalScript script(std::ref(open));
+        ui::ScriptedMessageBoxes boxes({ui::IDNO});  // the save question, then the error
+        form->FileOpen();
+        ASSERT_EQ(boxes.Shown().size(), 2u);
+        EXPECT_EQ(U8(boxes.Shown()[1].text), "Не могу открыть файл.\n" + c.path + c.reason);
+        EXPECT_EQ(U8(boxes.Shown()[1].caption), "Открытие файла");
+        EXPECT_FALSE(guard.Released());
+        EXPECT_EQ(PageLine(0, 0), "3 DROP");
+        EXPECT_EQ(U8(form->Project.fileName), Path("mine.tvr"));
+        EXPECT_FALSE(form->IsSaved());
+    }
 }
 
 TEST_F(Commands, SaveQuestionBeforeNew) {

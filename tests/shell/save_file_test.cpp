@@ -29,13 +29,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `body` in a child process; gives its exit code (-1 if it did not exit) and what it
-// wrote into `told`. The child's own mounts and identity stay its own.
-int InChild(const std::function<int(std::string& told)>& body, std::string& text) {
+// A child process that runs `body`; Finish gives its exit code (-1 if it did not exit) and
+// what it wrote into `told`. The child's own mounts and identity stay its own.
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+Child Spawn(const std::function<int(std::string& told)>& body) {
     int out[2];
-    if (::pipe(out) != 0) return -1;
+    if (::pipe(out) != 0) return {};
     const pid_t child = ::fork();
-    if (child < 0) return -1;
+    if (child < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return {};
+    }
     if (child == 0) {
         ::close(out[0]);
         std::string told;
@@ -44,13 +53,20 @@ int InChild(const std::function<int(std::string& told)>& body, std::string& text
         ::_exit(sent ? code : 2);
     }
     ::close(out[1]);
+    return {child, out[0]};
+}
+
+int Finish(const Child& c, std::string& text) {
+    if (c.pid < 0) return -1;
     char buf[512];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
+    for (ssize_t n; (n = ::read(c.out, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(c.out);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(c.pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int InChild(const std::function<int(std::string& told)>& body, std::string& text) { return Finish(Spawn(body), text); }
 
 struct SaveFile : ::testing::Test {
     fs::path dir;
@@ -166,7 +182,7 @@ TEST_F(SaveFile, RefusesWhatMayNotBeWrittenAndChangesNothing) {
         {"owner-ro.tvr", "защищён от записи"},
         {"link-to-ro.tvr", "защищён от записи"},
         {"folder.tvr", "это папка"},
-        {"fifo.tvr", "не обычный файл"},
+        {"fifo.tvr", "это именованный канал, а не файл"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +221,9 @@ TEST_F(SaveFile, AStepThatFailsLeavesTheOldFileAndNoNewOne) {
          "Не могу записать в папку", "файл нельзя перенести на другой диск"},
         {"rename: any other cause", {::write, ::fsync, ::close, [](const char*, const char*) { return errno = ENOLINK, -1; }},
          "Не могу записать в папку", "ошибка системы № 67"},
+        // The folder is there: the new file is what went.
+        {"rename: the new file removed", {::write, ::fsync, ::close, [](const char*, const char*) { return errno = ENOENT, -1; }},
+         "удалён из папки до того, как заменил файл", "p.tvr"},
     };
     Put("p.tvr", "old");
     for (const Case& c : cases) {
@@ -219,6 +238,30 @@ TEST_F(SaveFile, AStepThatFailsLeavesTheOldFileAndNoNewOne) {
         EXPECT_EQ(Get("p.tvr"), "old");
         EXPECT_EQ(Names(), std::set<std::string>{"p.tvr"});
     }
+}
+
+// Another save of the file, run whole while this one is about to rename its new file, leaves
+// that file alone: it is held locked up to the rename, so the other's sweep does not take it
+// for a leftover.
+TEST_F(SaveFile, ASaveBetweenAnothersWriteAndRenameLeavesItsNewFileAlone) {
+    Put("p.tvr", "old");
+    const COutFile::SysCalls previous = COutFile::SetSysCalls(
+        {::write, ::fsync, ::close, [](const char* from, const char* to) {
+             static bool inner = false;
+             if (!inner) {
+                 inner = true;
+                 std::string error;
+                 EXPECT_TRUE(Commit(to, "inner", error)) << cp1251::ToUtf8(error);
+                 inner = false;
+             }
+             return ::rename(from, to);
+         }});
+    std::string error;
+    const bool ok = Commit(P("p.tvr"), "outer", error);
+    COutFile::SetSysCalls(previous);
+    EXPECT_TRUE(ok) << cp1251::ToUtf8(error);
+    EXPECT_EQ(Get("p.tvr"), "outer");
+    EXPECT_EQ(Names(), std::set<std::string>{"p.tvr"});
 }
 
 TEST_F(SaveFile, AFolderWithoutWriteRightIsNamedAsTheCause) {
@@ -316,4 +359,50 @@ TEST_F(SaveFile, TheNextSaveRemovesWhatAKilledOneLeft) {
     Put(left, "killed");
     ASSERT_TRUE(Commit(P(name), "new", error)) << cp1251::ToUtf8(error);
     EXPECT_FALSE(fs::exists(P(left)));
+}
+
+// Two programs save one file again and again, as two windows on one project would: no save
+// fails, and every read of the file between the saves opens one of the two projects whole.
+TEST_F(SaveFile, TwoProgramsSavingOneFileNeverFailNorMix) {
+    CProject one, two;
+    one.clock = "1";
+    two.clock = "2";
+    two.pages.assign(3, two.pages.front());
+    std::vector<std::uint8_t> images[2];
+    for (int k = 0; k < 2; ++k) {
+        COutFile f;
+        (k ? two : one).Save(f);
+        images[k] = f.Bytes();
+    }
+    ASSERT_NE(images[0].size(), images[1].size());
+    auto saves = [&](const CProject& mine, std::string& told) {
+        int failed = 0, mixed = 0;
+        for (int i = 0; i < 400; ++i) {
+            std::string error;
+            if (!SaveProject(P("p.tvr"), mine, error)) {
+                if (failed++ == 0) told = error;
+                continue;
+            }
+            CInFile in;
+            CProject back;
+            std::vector<std::uint8_t> bytes;
+            if (CInFile::Load(P("p.tvr"), in, error)) {
+                bytes.resize(in.Size());
+                in.Read(bytes.data(), bytes.size());
+                in = CInFile(bytes);
+            }
+            if ((bytes != images[0] && bytes != images[1]) || !LoadProject(in, back, error)) ++mixed;
+        }
+        told = std::to_string(failed) + " " + std::to_string(mixed) + " " + told;
+        return 0;
+    };
+    const Child a = Spawn([&](std::string& t) { return saves(one, t); });
+    const Child b = Spawn([&](std::string& t) { return saves(two, t); });
+    std::string toldA, toldB;
+    EXPECT_EQ(Finish(a, toldA), 0);
+    EXPECT_EQ(Finish(b, toldB), 0);
+    // Failed saves, mixed reads, the first failure's message.
+    EXPECT_EQ(cp1251::ToUtf8(toldA), "0 0 ");
+    EXPECT_EQ(cp1251::ToUtf8(toldB), "0 0 ");
+    EXPECT_EQ(Names(), std::set<std::string>{"p.tvr"});
 }
