@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,15 @@ void SetRow(ui::Grid& g, int r, const Strings& cells) {
 
 using tvrtest::RowsOf;
 using tvrtest::Table;
+
+// A picture of the window at this step for a look by eye, when TVR_SHOTS names a directory.
+void Shot(QWidget& w, const char* name) {
+    const char* dir = std::getenv("TVR_SHOTS");
+    if (!dir || !*dir) return;
+    std::filesystem::create_directories(dir);
+    QApplication::processEvents();
+    w.grab().save(QString(dir) + "/" + name);
+}
 
 // Shows a dialog as exec() would and waits until it has the keys.
 void ShowActive(QWidget* w) {
@@ -602,6 +612,7 @@ TEST_F(DivFixture, TheClockFieldKeepsEveryDigitWhereverItIsClicked) {
         ASSERT_EQ(QApplication::focusWidget(), field);
         TypeHere(c.typed);
         EXPECT_EQ(field->displayText().toStdString(), c.after) << c.before << " at " << c.at;
+        if (c.at == 0.5) Shot(f, "dividers-clock-typed.png");
     }
     // End puts the cursor past the last place: typing still fills the first blank one.
     f.SetInputClk("12");
@@ -623,6 +634,7 @@ TEST_F(DivFixture, TheClockFieldKeepsEveryDigitWhereverItIsClicked) {
                       QPoint(f.StringGridDivView->Editor()->width() - 3, cell.height() / 2));
     TypeHere("00");
     EXPECT_EQ(g.Cell(1, 1), "9600");
+    Shot(f, "dividers-masked-cell.png");
     f.hide();
 }
 
@@ -852,6 +864,7 @@ TEST(PerDialogs, TypingTabAndLeavingKeepEveryTypedText) {
             KeyHere(Qt::Key_Tab);
             TypeHere(c.second);
             EXPECT_EQ(c.grid.Col(), 1);
+            Shot(d, (std::string("tab-") + c.what + ".png").c_str());
             if (c.how == End::ClickElsewhere) {
                 QTest::mouseClick(c.view->viewport(), Qt::LeftButton, {}, c.view->CellRect(0, 1).center());
                 EXPECT_FALSE(c.view->EditorOpen());

@@ -362,6 +362,10 @@ TEST_F(Moduls3, AddedRowsTakeTheKeysAndRemovingFlipsNothing) {
 
         QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
         type("clk");
+        if (const char* shots = std::getenv("TVR_SHOTS"); shots && *shots) {
+            QApplication::processEvents();
+            d.grab().save(QString(shots) + "/modules-port-added.png");
+        }
         EXPECT_EQ(dialog.StringGridModul.Cell(0, 1), "m");
         EXPECT_EQ(dialog.grid_entity.Cell(0, 1), "clk");
 

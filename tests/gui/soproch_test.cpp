@@ -504,6 +504,7 @@ TEST(SoprochMain, AfterNewNothingOfTheLastProjectsFiltersIsShown) {
         EXPECT_EQ(lit(SoprochForm->imagefftView->Image()), 0);
         EXPECT_EQ(SoprochForm->EditFr1->Text(), std::to_string(fresh->fr1));
         EXPECT_EQ(SoprochForm->CSpinEditMantisa->Value(), fresh->mantissaBits);
+        if (const char* dir = std::getenv("TVR_SHOTS"); dir && *dir) d.grab().save(QString(dir) + "/soproch-after-new.png");
         SoprochForm->ButAddClick();
         SoprochForm->OKBtnClick();
         d.hide();

@@ -547,7 +547,10 @@ TEST(Application, EnterInTheSystemBoxPressesItsDefaultButton) {
 TEST(Application, TheSystemBoxWrapsALongName) {
     std::string name;
     while (name.size() < 300) name += "project0123456789";
-    const std::string text = std::string("Слишком длинное имя файла /home/user/"_cp) + name + ".tvr";
+    // The texts as locals: clang 14 crashes on such a literal used straight in an expression here.
+    const std::string lead = "Слишком длинное имя файла /home/user/"_cp;
+    const std::string caption = "Сохранение"_cp;
+    const std::string text = lead + name + ".tvr";
     ui::MessageBoxHandler tests = ui::SetMessageBoxHandler({});
     ui::widgets::InstallMessageBoxHandler();
     bool seen = false;
@@ -568,7 +571,7 @@ TEST(Application, TheSystemBoxWrapsALongName) {
             box->grab().save(QString(shots) + "/message-box-long-path.png");
         QTest::keyClick(box, Qt::Key_Return);
     });
-    ui::MessageBox(text, "Сохранение"_cp, ui::MB_OK | ui::MB_ICONERROR);
+    ui::MessageBox(text, caption, ui::MB_OK | ui::MB_ICONERROR);
     EXPECT_TRUE(seen);
     ui::SetMessageBoxHandler(std::move(tests));
 }

@@ -87,6 +87,7 @@ QMargins FrameOf(const QWidget* w) {
 }  // namespace
 
 QSize OuterSize(const QWidget& w) {
+    if (w.windowFlags() & Qt::FramelessWindowHint) return w.size();
     QMargins frame = FrameOf(&w);
     if (frame.isNull() && w.parentWidget()) frame = FrameOf(w.parentWidget()->window());
     return w.size().grownBy(frame);
