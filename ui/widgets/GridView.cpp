@@ -484,8 +484,10 @@ void GridView::keyPressEvent(QKeyEvent* e) {
         if (EditorOpen()) {
             QCoreApplication::sendEvent(editor_, e);
         } else if (ShowEditor()) {
+            // The key typed over the whole cell, as a keystroke in the editor (a masked cell
+            // refuses what its mask does not allow there, with the bell).
             editor_->selectAll();
-            editor_->insert(t);  // reports the edit like a keystroke in the editor
+            QCoreApplication::sendEvent(editor_, e);
         }
         return;
     }
