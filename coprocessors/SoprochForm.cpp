@@ -133,6 +133,7 @@ void TSoprochForm::BuildDividerPage() {
     StringGridDelitView->SetColWidth(1, 565);
     StringGridDelitView->SetDefaultRowHeight(16);
     StringGridDelitView->SetResizableCols(true);
+    StringGridDelitView->SetTabKeys(true);
 
     ButAddDelit->OnClick = [this] { ButAddDelitClick(); };
     ButSubDelit->OnClick = [this] { ButSubDelitClick(); };
@@ -155,6 +156,7 @@ void TSoprochForm::BuildFilterPage() {
     StringGridFilterView->SetColWidth(1, 96);
     StringGridFilterView->SetDefaultRowHeight(18);
     StringGridFilterView->SetResizableCols(true);
+    StringGridFilterView->SetTabKeys(true);
 
     PageControl2 = new QTabWidget(page);
     PageControl2->setGeometry(250, 4, 553, 552);
@@ -285,7 +287,18 @@ bool TSoprochForm::Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable) 
     }
     working_ = Filters;
     working_.SimulateAll();
-    if (StringGridFilter.Row() != 0) ShowFilter(CurrentFilter());
+    if (StringGridFilter.Row() != 0) {
+        ShowFilter(CurrentFilter());
+    } else {
+        // No filter (a new project, or one without filters): nothing of an earlier project's
+        // filter stays in sight, nor goes into the first filter added.
+        auto fresh = std::make_unique<SFilter>();
+        LoadControls(*fresh);
+        BlankGraphs();
+    }
+    StringGridFilterView->TakeTyping();
+    StringGridDelitView->TakeTyping();
+    if (PageControl1->currentWidget() == TabSheetFilter) StringGridFilterView->setFocus(Qt::OtherFocusReason);
     ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     if (!ok_) return false;
@@ -348,6 +361,15 @@ void TSoprochForm::DrawGraphs(std::int32_t i, std::int32_t t) {
     working_.DrawSpectrum(i, imagefft, t);
 }
 
+void TSoprochForm::BlankGraphs() {
+    for (ui::PaintBox* box : {&image, &imagefft}) {
+        ui::Canvas& c = *box->GetCanvas();
+        c.brush.color = ui::clBlack;
+        c.brush.style = ui::BrushStyle::Solid;
+        c.FillRect({0, 0, kGraphWidth, kGraphHeight});
+    }
+}
+
 void TSoprochForm::PaintSignal() {
     const std::int32_t i = CurrentFilter();
     if (i < 0) return;
@@ -401,8 +423,11 @@ void TSoprochForm::ButSubClick() {
         grid_rows::Remove(StringGridFilter);
     }
     // The controls still showed the deleted filter; show the one that took its row, so that
-    // its next store does not take the deleted one's values.
-    if (StringGridFilter.Row() != 0) ShowFilter(CurrentFilter());
+    // its next store does not take the deleted one's values. With none left the graphs go.
+    if (StringGridFilter.Row() != 0)
+        ShowFilter(CurrentFilter());
+    else
+        BlankGraphs();
 }
 
 void TSoprochForm::StringGridFilterSelectCell(int col, int row, bool& canSelect) {

@@ -141,6 +141,8 @@ private:
     // Redraw one graph of the current filter when its view has dropped its picture.
     void PaintSignal();
     void PaintSpectrum();
+    // Both graphs black: no filter is current.
+    void BlankGraphs();
     std::int32_t CurrentFilter() const { return StringGridFilter.Row() - 1; }
 
     CFilters working_;

@@ -206,6 +206,22 @@ std::string CDiv::FormatFixed(double value, int significant, int decimals, char 
             if (*p >= '0' && *p <= '9') digits += *p;
         const char* e = std::strchr(buf, 'e');
         exponent = e ? std::atoi(e + 1) : 0;
+        // Fewer places after the separator than the significant digits need: the value is
+        // rounded at the last place shown (7.95e-6 to six places is 0.000008), not cut there.
+        if (exponent + 1 + decimals < significant && decimals < 60) {
+            std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
+            std::string s;
+            bool zero = true;
+            for (const char* p = buf; *p; ++p) {
+                if (*p >= '0' && *p <= '9') {
+                    s += *p;
+                    zero = zero && *p == '0';
+                } else {
+                    s += separator;  // the C locale's point, whatever the user's is
+                }
+            }
+            return negative && !zero ? "-" + s : s;
+        }
     }
     // Digit at decimal position k (k = 0 the units, k < 0 after the separator).
     auto digitAt = [&](int k) -> char {

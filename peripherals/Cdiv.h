@@ -63,7 +63,7 @@ public:
     bool CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clockHz);
 
     // Fixed notation of the check: rounded to `significant` digits, exactly `decimals` digits
-    // after the separator.
+    // after the separator (rounded at the last of them where they hold fewer digits).
     static std::string FormatFixed(double value, int significant, int decimals, char separator);
     // The decimal separator of the user's locale ('.' unless the locale says otherwise).
     static char DecimalSeparator();

@@ -12,6 +12,7 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/Edit.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
 
@@ -37,7 +38,8 @@ QString ToField(const std::string& text) {
 }
 }  // namespace
 
-TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChars, ' ') {
+TDivForm::TDivForm(QWidget* parent)
+    : QDialog(parent), keptClockText_(kClockChars, ' '), setClockText_(kClockChars, ' ') {
     setWindowTitle(Q("Делитель частоты"_cp));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -54,7 +56,7 @@ TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChar
     Panel1->setGeometry(0, 0, 605, 49);
     Label1 = ui::widgets::MakeLabel("Частота процессора"_cp, Panel1);
     Label1->setGeometry(8, 16, 130, 17);
-    EditInputClk = new QLineEdit(Panel1);
+    EditInputClk = new ui::widgets::Edit(Panel1);
     EditInputClk->setInputMask(Q(ui::mask::ToQt(kClockMask)));
     EditInputClk->setMaxLength(kClockChars);
     EditInputClk->setGeometry(140, 13, 80, 22);
@@ -66,6 +68,7 @@ TDivForm::TDivForm(QWidget* parent) : QDialog(parent), keptClockText_(kClockChar
     StringGridDivView->setGeometry(0, 49, 472, 178);
     StringGridDivView->SetDefaultRowHeight(16);
     StringGridDivView->SetResizableCols(true);
+    StringGridDivView->SetTabKeys(true);
 
     ButAdd = new BitButton("Добавить"_cp, this);
     ButAdd->SetCaption("+");
@@ -110,8 +113,11 @@ bool TDivForm::Execute(CTextOfGrid& table) {
     {
         ui::ScopedFlag changing(rowsChanging_);
         table.ToGrid(StringGridDiv, true);
+        StringGridDivView->TakeTyping();
     }
     EditInputClk->setText(ToField(keptClockText_));
+    // Without dividers the clock is what there is to type.
+    if (StringGridDiv.RowCount() == 1) EditInputClk->setFocus(Qt::OtherFocusReason);
     ButOk->setEnabled(false);
     accepted_ = false;
     ui::widgets::CentreOnScreen(*this);
@@ -125,6 +131,7 @@ bool TDivForm::Execute(CTextOfGrid& table) {
 }
 
 void TDivForm::SetInputClk(const std::string& text) {
+    setClockText_ = text;
     EditInputClk->setText(ToField(text));
     keptClockText_ = GetInputClk();
 }
@@ -136,7 +143,10 @@ std::string TDivForm::GetInputClk() const {
         QChar c = i < shown.size() ? shown[i] : QChar(' ');
         text += c >= QChar('0') && c <= QChar('9') ? static_cast<char>(c.unicode()) : ' ';
     }
-    return text;
+    // The text given differs from the field's only by the blanks that pad it to eight places.
+    std::string given = setClockText_;
+    if (given.size() <= text.size()) given.resize(text.size(), ' ');
+    return given == text ? setClockText_ : text;
 }
 
 void TDivForm::ButRunClick() {

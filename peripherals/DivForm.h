@@ -13,10 +13,10 @@
 
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 namespace ui::widgets {
 class BitButton;
+class Edit;
 class GridView;
 }  // namespace ui::widgets
 
@@ -34,7 +34,9 @@ public:
     bool Execute(CTextOfGrid& table);
 
     // The clock field's text as the project file stores it: eight characters, digits and
-    // blanks (an empty place reads as a blank).
+    // blanks (an empty place reads as a blank). A field left as SetInputClk filled it gives
+    // that text back as it came (a file's "1000000" without the padding of the eighth place),
+    // so that a project saved unchanged is the file it was read from.
     void SetInputClk(const std::string& text);  // field and kept text
     std::string GetInputClk() const;            // the field as it stands now
 
@@ -69,7 +71,7 @@ public:
     ui::widgets::BitButton* ButAdd;
     ui::widgets::BitButton* ButSubPort;
     QPushButton* ButRun;
-    QLineEdit* EditInputClk;  // masked "99999999;1;_"; read it through GetInputClk
+    ui::widgets::Edit* EditInputClk;  // masked "99999999;1;_"; read it through GetInputClk
     QLabel* Label1;
     QLabel* Label2;
 
@@ -80,6 +82,7 @@ private:
     bool rowsChanging_ = false;
     std::int32_t processorClock_ = 0;
     std::string keptClockText_;
+    std::string setClockText_;  // as SetInputClk was given it
 };
 
 extern TDivForm* DivForm;

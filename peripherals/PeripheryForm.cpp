@@ -69,6 +69,7 @@ TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
     for (GridView* v : {StringGridUartView, StringGridTimerView}) {
         v->SetDefaultRowHeight(16);
         v->SetResizableCols(true);
+        v->SetTabKeys(true);
     }
     ButAddUart = RowButton("Добавить"_cp, "+");
     ButSubUart = RowButton("Удалить"_cp, "-");
@@ -136,6 +137,10 @@ bool TPeripheryForm::Execute(CTextOfGrid& uarts, CTextOfGrid& timers) {
         ui::ScopedFlag changing(rowsChanging_);
         uarts.ToGrid(StringGridUart, true);
         timers.ToGrid(StringGridTimer, true);
+        // The grid on the page shown takes the keys.
+        StringGridTimerView->TakeTyping();
+        StringGridUartView->TakeTyping();
+        if (PageControl1->currentWidget() == TabSheet2) StringGridTimerView->setFocus(Qt::OtherFocusReason);
     }
     accepted_ = false;
     ui::widgets::CentreOnScreen(*this);

@@ -33,6 +33,7 @@ TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
     for (int c = 0; c < P::kCols; ++c) StringGridPortsView->SetColWidth(c, widths[c]);
     StringGridPortsView->SetDefaultRowHeight(16);
     StringGridPortsView->SetResizableCols(true);
+    StringGridPortsView->SetTabKeys(true);
 
     ButAdd = new BitButton("Добавить"_cp, this);
     ButAdd->SetCaption("+");
@@ -75,6 +76,7 @@ bool TPortsForm::Execute(CTextOfGrid& table) {
     {
         ui::ScopedFlag changing(rowsChanging_);
         table.ToGrid(StringGridPorts, true);
+        StringGridPortsView->TakeTyping();
     }
     accepted_ = false;
     ui::widgets::CentreOnScreen(*this);

@@ -93,6 +93,7 @@ TModulForm::TModulForm(QWidget* parent) : QDialog(parent) {
     const int widths[MP::kCols] = {107, 75, 34, 83};
     for (int c = 0; c < MP::kCols; ++c) grid_entityView->SetColWidthFitCaption(c, widths[c]);
     grid_entityView->SetDefaultRowHeight(18);
+    grid_entityView->SetTabKeys(true);
     BitBtn1 = Tool(entity, "Добавить"_cp, QStyle::SP_FileDialogNewFolder);
     BitBtn2 = Tool(entity, "Удалить"_cp, QStyle::SP_TrashIcon);
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
@@ -145,11 +146,15 @@ TModulForm::~TModulForm() {
 
 bool TModulForm::Execute(CTextOfGrid& table) {
     ok_ = false;
+    StringGridModulView->HideEditor();
+    grid_entityView->HideEditor();
     table.ToGrid(StringGridModul, true);
     work_ = Moduls;
     // The port grid and the texts show the selected module, or nothing: never what an
     // earlier opening (or the project before New or Open) left in them.
     ShowModul(StringGridModul.Row() - 1);
+    // The selected module's name takes typing at once.
+    StringGridModulView->TakeTyping();
     ui::widgets::CentreOnScreen(*this);
     ui::widgets::Execute(*this);
     if (ok_) {
@@ -165,7 +170,12 @@ bool TModulForm::Execute(CTextOfGrid& table) {
 
 void TModulForm::ShowModul(int index) {
     const SModul m = work_.Get(index);
-    m.ports.ToGrid(grid_entity, true);
+    {
+        // Fewer ports than the cursor's row: the cursor moves onto one, which flips nothing.
+        ui::ScopedFlag changing(portsChanging_);
+        grid_entityView->HideEditor();
+        m.ports.ToGrid(grid_entity, true);
+    }
     memo_signals.SetText(m.signals.ToAnsiString());
     memo_arch.SetText(m.architecture.ToAnsiString());
 }
@@ -211,6 +221,7 @@ void TModulForm::StringGridModulSetEditText(int, int row, const std::string&) {
 
 void TModulForm::ButAddClick() {
     ui::Grid& g = StringGridModul;
+    StringGridModulView->HideEditor();
     // What the port grid and the texts show is the selected module's: it stays with that
     // module, which moves one row down, and the new module starts empty.
     const int shown = g.Row();
@@ -221,12 +232,14 @@ void TModulForm::ButAddClick() {
     work_.Insert(index, SModul());
     ShowModul(index);
     // The selected row names the new module, as after a click on it (the first one moves the
-    // selection off the header without one): its name can be typed at once.
-    g.SetEditing(true);
+    // selection off the header without one), and the keys go there, wherever the focus was:
+    // its name can be typed at once.
+    StringGridModulView->SelectInsertedRow(M::kName);
 }
 
 void TModulForm::ButSubClick() {
     ui::Grid& g = StringGridModul;
+    StringGridModulView->HideEditor();
     const int sel = g.Row();
     {
         ui::ScopedFlag removing(removing_);
@@ -254,11 +267,11 @@ void TModulForm::grid_entitySelectCell(int col, int row, bool&) {
             break;
         case MP::kDirection:
             g.SetEditing(false);
-            g.SetCell(col, row, g.Cell(col, row) == "in" ? "out" : "in");
+            if (!portsChanging_) g.SetCell(col, row, g.Cell(col, row) == "in" ? "out" : "in");
             break;
         case MP::kPlace:
             g.SetEditing(false);
-            g.SetCell(col, row, g.Cell(col, row) == "external" ? "internal" : "external");
+            if (!portsChanging_) g.SetCell(col, row, g.Cell(col, row) == "external" ? "internal" : "external");
             break;
         default:
             break;
@@ -271,13 +284,19 @@ void TModulForm::grid_entitySetEditText(int, int row, const std::string&) {
 
 void TModulForm::BitBtn1Click() {
     ui::Grid& g = grid_entity;
+    grid_entityView->HideEditor();
     grid_rows::Insert(g);
     const int sel = g.Row();
     g.SetCell(MP::kWidth, sel, "1");
     g.SetCell(MP::kDirection, sel, "in");
     g.SetCell(MP::kPlace, sel, "external");
+    // The port's name is typed next: into the new row, not into the module list or a text.
+    grid_entityView->SelectInsertedRow(MP::kName);
 }
 
 void TModulForm::BitBtn2Click() {
+    grid_entityView->HideEditor();
+    // The cursor moved off a vanished last row onto a direction or place cell flips nothing.
+    ui::ScopedFlag changing(portsChanging_);
     grid_rows::Remove(grid_entity);
 }

@@ -69,6 +69,7 @@ private:
     CModuls work_;
     bool ok_ = false;
     bool removing_ = false;  // a removal shortens the module grid: its select event stores nothing
+    bool portsChanging_ = false;  // a removal shortens the port grid: its select event toggles nothing
 };
 
 extern TModulForm* ModulForm;

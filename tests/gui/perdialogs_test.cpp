@@ -2,15 +2,26 @@
 // their grid events and through a modal runner that acts on the dialog instead of exec().
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "coprocessors/Cfilter.h"
 #include "coprocessors/SoprochForm.h"
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
@@ -20,13 +31,16 @@
 #include "peripherals/PeripheryForm.h"
 #include "peripherals/PortsForm.h"
 #include "shell/MainForm.h"
+#include "support/MainWindow.h"
 #include "support/ModalScript.h"
 #include "support/ResetModels.h"
 #include "support/TableRows.h"
+#include "support/TempDir.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/Edit.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/Text.h"
 
@@ -50,6 +64,32 @@ void SetRow(ui::Grid& g, int r, const Strings& cells) {
 
 using tvrtest::RowsOf;
 using tvrtest::Table;
+
+// A picture of the window at this step for a look by eye, when TVR_SHOTS names a directory.
+void Shot(QWidget& w, const char* name) {
+    const char* dir = std::getenv("TVR_SHOTS");
+    if (!dir || !*dir) return;
+    std::filesystem::create_directories(dir);
+    QApplication::processEvents();
+    w.grab().save(QString(dir) + "/" + name);
+}
+
+// Shows a dialog as exec() would and waits until it has the keys.
+void ShowActive(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+// Keys go where the user's keys would: to the widget that has the focus.
+void TypeHere(const char* text) {
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+void KeyHere(Qt::Key key) {
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
 
 }  // namespace
 
@@ -506,18 +546,25 @@ TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
 TEST_F(DivFixture, ClockTextFromAFileAndTheCheckHook) {
     const struct {
         const char* stored;
-        const char* field;
+        const char* shown;
+        const char* text;  // what a save writes back while the field is left alone
     } cases[] = {
-        {"  50", "  50    "},
-        {"12345678", "12345678"},
-        {"", "        "},
-        {"4a7", "4 7     "},        // what is no digit reads as a blank
-        {"1234567890", "12345678"},  // no more than eight places
+        {"1000000", "1000000_", "1000000"},  // given back without the eighth place's padding
+        {"  50", "__50____", "  50"},
+        {"12345678", "12345678", "12345678"},
+        {"", "________", ""},
+        {"4a7", "4_7_____", "4 7     "},           // what is no digit reads as a blank
+        {"1234567890", "12345678", "12345678"},  // no more than eight places
     };
     for (const auto& c : cases) {
         f.SetInputClk(c.stored);
-        EXPECT_EQ(f.GetInputClk(), c.field) << c.stored;
+        EXPECT_EQ(f.EditInputClk->displayText().toStdString(), c.shown) << c.stored;
+        EXPECT_EQ(f.GetInputClk(), c.text) << c.stored;
     }
+    // Once the field is edited it gives its eight places.
+    f.SetInputClk("1000000");
+    f.EditInputClk->setText("2000000");
+    EXPECT_EQ(f.GetInputClk(), "2000000 ");
     int calls = 0;
     f.OnBeforeCheck = [&] { ++calls; };
     f.SetInputClk("4 7");
@@ -540,6 +587,83 @@ TEST_F(DivFixture, RowMessagesOfTheCheck) {
     EXPECT_EQ(boxes.Shown()[1].text, "С таким именем частота уже есть."_cp);
     EXPECT_EQ(boxes.Shown()[1].caption, "Частота 'b'"_cp);
     EXPECT_EQ(Div.GetCount(), 1);
+}
+
+// The first number a newcomer types, wherever the click puts the cursor in the empty field or
+// after the digits there: the digits fill the places from the left, none is dropped.
+TEST_F(DivFixture, TheClockFieldKeepsEveryDigitWhereverItIsClicked) {
+    ShowActive(&f);
+    QLineEdit* field = f.EditInputClk;
+    const struct {
+        const char* before;
+        double at;  // where the click lands, as a share of the field's width
+        const char* typed;
+        const char* after;
+    } cases[] = {
+        {"", 0.5, "50000000", "50000000"},
+        {"", 0.95, "50000000", "50000000"},  // near the right end
+        {"", 0.05, "1000000", "1000000_"},
+        {"50", 0.8, "000000", "50000000"},  // after the digits already there
+        {"50000000", 0.05, "1", "10000000"},  // a click on a digit types over it
+    };
+    for (const auto& c : cases) {
+        f.SetInputClk(c.before);
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(int(field->width() * c.at), field->height() / 2));
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        TypeHere(c.typed);
+        EXPECT_EQ(field->displayText().toStdString(), c.after) << c.before << " at " << c.at;
+        if (c.at == 0.5) Shot(f, "dividers-clock-typed.png");
+    }
+    // End puts the cursor past the last place: typing still fills the first blank one.
+    f.SetInputClk("12");
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+    KeyHere(Qt::Key_End);
+    TypeHere("34");
+    EXPECT_EQ(field->displayText().toStdString(), "1234____");
+
+    // The divider grid's masked frequency cell: typed, then clicked near its right end and
+    // typed on.
+    ui::ScriptedMessageBoxes boxes;
+    f.ButAddClick();
+    ui::Grid& g = f.StringGridDiv;
+    const QRect cell = f.StringGridDivView->CellRect(1, 1);
+    QTest::mouseClick(f.StringGridDivView->viewport(), Qt::LeftButton, {}, cell.center());
+    TypeHere("96");
+    ASSERT_TRUE(f.StringGridDivView->EditorOpen());
+    QTest::mouseClick(f.StringGridDivView->Editor(), Qt::LeftButton, {},
+                      QPoint(f.StringGridDivView->Editor()->width() - 3, cell.height() / 2));
+    TypeHere("00");
+    EXPECT_EQ(g.Cell(1, 1), "9600");
+    Shot(f, "dividers-masked-cell.png");
+    f.hide();
+}
+
+// The error column is rounded at its sixth decimal, not cut there: every wanted frequency of
+// 1 to 2000 Hz at a 50 MHz clock, against the error rounded independently.
+TEST_F(DivFixture, TheErrorColumnIsRounded) {
+    CDiv::SetDecimalSeparator('.');
+    ui::ScriptedMessageBoxes boxes;
+    constexpr int kClock = 50000000, kLast = 2000;
+    f.SetInputClk(std::to_string(kClock));
+    ui::Grid& g = f.StringGridDiv;
+    g.SetRowCount(kLast + 1);
+    for (int hz = 1; hz <= kLast; ++hz) SetRow(g, hz, {"d" + std::to_string(hz), std::to_string(hz), "", "", ""});
+    ASSERT_TRUE(f.Check());
+    EXPECT_TRUE(boxes.Shown().empty());
+    int wrong = 0;
+    for (int hz = 1; hz <= kLast; ++hz) {
+        const std::int32_t divisor = Div.GetFullDivisor(hz - 1);
+        const long double real = static_cast<float>(static_cast<double>(kClock) / divisor);
+        const long double error = std::fabs((hz - real) * 100 / hz);
+        // Three significant digits, but no place beyond the sixth decimal.
+        long double step = 1e-6L;
+        if (error > 0) step = std::max(step, std::pow(10.0L, std::floor(std::log10(error)) - 2));
+        char want[64];
+        std::snprintf(want, sizeof want, "%.6Lf", std::round(error / step) * step);
+        if (g.Cell(4, hz) != want && ++wrong <= 5) ADD_FAILURE() << hz << " Hz: " << g.Cell(4, hz) << ", want " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(g.Cell(4, 6), "0.000008");  // 7.95e-6 per cent
 }
 
 // ---------------------------------------------------------------- UART and timer dialog
@@ -698,7 +822,132 @@ TEST(PerDialogs, ANameTypedRightAfterAddingARowLandsInIt) {
     main.SetSaved(true);
 }
 
+// A dialog opened on a loaded table takes typing in its selected cell at once; Tab moves on to
+// the next cell and keeps editing there; OK, Cancel or a click elsewhere keep what was typed.
+TEST(PerDialogs, TypingTabAndLeavingKeepEveryTypedText) {
+    TPortsForm ports;
+    TDivForm div;
+    TPeripheryForm periphery;
+    CTextOfGrid portsTable = Table(tables::Ports::kSpec, {{"a", "8"}});
+    CTextOfGrid divTable = Table(tables::Div::kSpec, {{"a", "10"}});
+    CTextOfGrid uarts = Table(tables::Uarts::kSpec, {{"a", "8"}});
+    CTextOfGrid timers = Table(tables::Timers::kSpec, {{"a", "8"}});
+    ui::ScriptedMessageBoxes boxes;
+    enum class End { Ok, Cancel, ClickElsewhere };
+    struct Case {
+        const char* what;
+        QDialog* dialog;
+        std::function<bool()> open;
+        ui::Grid& grid;
+        ui::widgets::GridView* view;
+        QWidget* page;   // the tab to show first, or none
+        QAbstractButton* end;  // the button that ends the dialog
+        const char* second;    // typed after Tab into the second column
+        End how;
+    };
+    const Case cases[] = {
+        {"ports", &ports, [&] { return ports.Execute(portsTable); }, ports.StringGridPorts, ports.StringGridPortsView, nullptr, ports.ButtonOk,
+         "16", End::Ok},
+        {"dividers", &div, [&] { return div.Execute(divTable); }, div.StringGridDiv, div.StringGridDivView, nullptr, div.ButCancel, "9600",
+         End::Cancel},
+        {"UARTs", &periphery, [&] { return periphery.Execute(uarts, timers); }, periphery.StringGridUart,
+         periphery.StringGridUartView, periphery.TabSheet1, periphery.ButOk, "12", End::ClickElsewhere},
+        {"timers", &periphery, [&] { return periphery.Execute(uarts, timers); }, periphery.StringGridTimer,
+         periphery.StringGridTimerView, periphery.TabSheet2, periphery.ButOk, "4", End::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.page) periphery.PageControl1->setCurrentWidget(c.page);
+        ModalScript script([&](QDialog& d) {
+            ShowActive(&d);
+            TypeHere("uclk");
+            KeyHere(Qt::Key_Tab);
+            TypeHere(c.second);
+            EXPECT_EQ(c.grid.Col(), 1);
+            Shot(d, (std::string("tab-") + c.what + ".png").c_str());
+            if (c.how == End::ClickElsewhere) {
+                QTest::mouseClick(c.view->viewport(), Qt::LeftButton, {}, c.view->CellRect(0, 1).center());
+                EXPECT_FALSE(c.view->EditorOpen());
+            }
+            QTest::mouseClick(c.end, Qt::LeftButton);
+            d.hide();
+        });
+        c.open();
+        EXPECT_EQ(c.grid.Cell(0, 1), "uclk");
+        EXPECT_EQ(c.grid.Cell(1, 1), c.second);
+    }
+    EXPECT_EQ(RowsOf(portsTable)[0][1], "16");
+    EXPECT_EQ(divTable.GetCell(0, 1), "10");  // cancelled: the table as it was, the grid as typed
+    EXPECT_EQ(uarts.GetCell(0, 1), "12");
+    EXPECT_EQ(timers.GetCell(0, 0), "uclk");
+    EXPECT_EQ(timers.GetCell(0, 1), "4");
+}
+
+// Tab walks the cells row by row and leaves the grid past its last cell; Shift+Tab walks back.
+TEST(PerDialogs, TabWalksTheCellsAndLeavesAfterTheLast) {
+    TDivForm f;
+    CTextOfGrid table = Table(tables::Div::kSpec, {{"a", "10"}, {"b", "20"}});
+    ui::ScriptedMessageBoxes boxes;
+    ModalScript script([&](QDialog& d) {
+        ShowActive(&d);
+        ui::Grid& g = f.StringGridDiv;
+        std::vector<std::pair<int, int>> cells;
+        for (int i = 0; i < 9; ++i) {
+            KeyHere(Qt::Key_Tab);
+            cells.emplace_back(g.Col(), g.Row());
+        }
+        EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}}));
+        EXPECT_EQ(g.Cell(2, 1), "да"_cp);  // a toggle cell moved onto flips, as by the arrow keys
+        KeyHere(Qt::Key_Tab);  // past the last cell: on to the next control
+        EXPECT_FALSE(f.StringGridDivView->isAncestorOf(QApplication::focusWidget()) ||
+                     QApplication::focusWidget() == f.StringGridDivView);
+        f.StringGridDivView->setFocus();
+        QTest::keyClick(f.StringGridDivView, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(g.Col(), 3);
+        EXPECT_EQ(g.Row(), 2);
+        d.hide();
+        return false;
+    });
+    f.Execute(table);
+}
+
 // ---------------------------------------------------------------- main window commands
+
+// Open, then Save as, of a project left as it was: byte for byte the file it came from (the
+// clock field's padding of its eighth place is no change), for every sample project.
+TEST(PerDialogs, AProjectSavedUnchangedIsTheFileItCameFrom) {
+    namespace fs = std::filesystem;
+    const fs::path out = tvrtest::FreshTempDir("tvr-resave");
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    tvrtest::MainWindow window;
+    int files = 0, mended = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(TVR_TESTS_DIR) / "corpus")) {
+        if (entry.path().extension() != ".tvr") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++files;
+        window.Open(entry.path().string());
+        ASSERT_EQ(window.form->Project.fileName, entry.path().string());
+        const fs::path copy = out / entry.path().filename();
+        ModalScript answer([&](QDialog& d) {
+            auto* dialog = qobject_cast<QFileDialog*>(&d);
+            if (!dialog) return false;
+            dialog->selectFile(QString::fromStdString(copy.string()));
+            return true;
+        });
+        window.form->FileSaveAs();
+        // Filter records holding values no dialog makes are mended by Open: such a project is
+        // no longer the file, and is saved as mended.
+        if (Filters.MendedOnLoad() > 0) {
+            ++mended;
+            continue;
+        }
+        EXPECT_TRUE(bytes(copy) == bytes(entry.path())) << "written differently";
+    }
+    EXPECT_GE(files - mended, 40);
+}
 
 TEST(PerDialogs, MainWindowMarksTheProjectModifiedOnOkOnly) {
     auto* main = new TMainForm;

@@ -42,7 +42,9 @@
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
+#include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/MemoView.h"
 #include "ui/widgets/Text.h"
 
 // The module record's "signals" field shares its name with a Qt keyword macro.
@@ -93,6 +95,7 @@ TEST(SmallForms, DialogsOpenCentredOnTheScreenTheFirstTime) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // The main window away from the screen's centre: a dialog centred on it would show it.
     form.setGeometry(screen.left(), screen.top(), 300, 200);
+    form.show();  // its frame, drawn by the same window manager, stands in for a dialog's at first
     CTextOfGrid modules(tables::Moduls::kSpec), ports(tables::Ports::kSpec), dividers(tables::Div::kSpec),
         uarts(tables::Uarts::kSpec), timers(tables::Timers::kSpec), filters(tables::Filters::kSpec),
         delits(tables::Delits::kSpec);
@@ -139,10 +142,13 @@ TEST(SmallForms, DialogsOpenCentredOnTheScreenTheFirstTime) {
                 return false;
             });
             c.open();
-            // Placed at the size it is shown at; the frame, unknown before the first showing,
-            // may add its border.
+            // Placed at the size it is shown at, the frame and all centred (the inside alone
+            // would put the window half its frame's height below the centre).
             EXPECT_EQ(after, before) << time;
-            EXPECT_LE((frame.center() - screen.center()).manhattanLength(), 4) << time;
+            EXPECT_GT(frame.height(), after.height()) << "a frame is drawn";
+            const QPoint off = frame.center() - screen.center();  // a pixel of rounding each way
+            EXPECT_LE(std::abs(off.x()), 1) << time;
+            EXPECT_LE(std::abs(off.y()), 1) << time;
         }
     }
     form.SetSaved(true);
@@ -329,6 +335,62 @@ TEST_F(Moduls3, RemovingShowsTheModuleThatTakesTheRow) {
             EXPECT_EQ(Moduls.Get(i).ports.GetCell(0, 0), "p_" + c.names[static_cast<std::size_t>(i)]);
         }
     }
+}
+
+// The add buttons send the keys to the new row, wherever the focus was (the module list, the
+// architecture text); removing the last port row flips nothing in the row that is selected then.
+TEST_F(Moduls3, AddedRowsTakeTheKeysAndRemovingFlipsNothing) {
+    auto clickCell = [](ui::widgets::GridView* v, int col, int row) {
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->CellRect(col, row).center());
+    };
+    auto type = [](const char* text) {
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    ModalScript script([&](QDialog& d) {
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        clickCell(dialog.StringGridModulView, 0, 1);  // module a
+        QTest::mouseClick(dialog.memo_archView->viewport(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), dialog.memo_archView);
+        QTest::mouseClick(dialog.ButAdd, Qt::LeftButton);
+        type("m");
+        EXPECT_EQ(Column(dialog.StringGridModul, 0), (Strings{"Имя"_cp, "m", "a", "b", "c"}));
+        EXPECT_EQ(dialog.memo_arch.Text(), "");  // the new module's text, untouched
+
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        type("clk");
+        if (const char* shots = std::getenv("TVR_SHOTS"); shots && *shots) {
+            QApplication::processEvents();
+            d.grab().save(QString(shots) + "/modules-port-added.png");
+        }
+        EXPECT_EQ(dialog.StringGridModul.Cell(0, 1), "m");
+        EXPECT_EQ(dialog.grid_entity.Cell(0, 1), "clk");
+
+        // Two ports; the cursor on a flag cell of the last one, which is removed.
+        for (int col : {2, 3}) {
+            SCOPED_TRACE(col);
+            QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);  // above clk
+            type("q");
+            clickCell(dialog.grid_entityView, col, 2);  // clk's flag flips, as a click does
+            QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+            EXPECT_EQ(dialog.grid_entity.RowCount(), 2);
+            EXPECT_EQ(dialog.grid_entity.Row(), 1);
+            EXPECT_EQ(Column(dialog.grid_entity, col).at(1), col == 2 ? "in" : "external");
+        }
+        QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+        d.hide();
+    });
+    EXPECT_TRUE(dialog.Execute(table));
+    ASSERT_EQ(Moduls.Count(), 4);
+    EXPECT_EQ(Moduls.Get(0).name.ToAnsiString(), "m");
+    ASSERT_EQ(Moduls.Get(0).ports.GetRowCount(), 1);
+    EXPECT_EQ(Moduls.Get(0).ports.GetCell(0, 0), "q");
+    EXPECT_EQ(Moduls.Get(0).ports.GetCell(0, 2), "in");
+    EXPECT_EQ(Moduls.Get(0).architecture.ToAnsiString(), "");
+    EXPECT_EQ(Moduls.Get(1).architecture.ToAnsiString(), "a_a\r\n");  // as a memo gives its text
 }
 
 TEST_F(Moduls3, CancelLeavesModulsAndTheTable) {

@@ -468,3 +468,52 @@ TEST(SoprochMain, MenuCommandMarksTheProjectModifiedOnOkOnly) {
     delete main;  // the dialog goes with it
     EXPECT_EQ(SoprochForm, nullptr);
 }
+
+// After New the dialog shows no graph, and no value, of the project before: both graphs are
+// black and the controls hold a new filter's values, which the first filter added takes.
+TEST(SoprochMain, AfterNewNothingOfTheLastProjectsFiltersIsShown) {
+    auto* main = new TMainForm;
+    SoprochForm = new TSoprochForm(main);
+    Filters.Clear();
+    Filters.Insert(0, *LowPass("lp", 700));
+    main->Project.filtersTable.AddRow({"lp", "f1"});
+    auto lit = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) != qRgb(0, 0, 0);
+        return n;
+    };
+    ModalScript look([&](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        EXPECT_GT(lit(SoprochForm->imageView->Image()), 500);  // the low-pass filter's traces
+        EXPECT_GT(lit(SoprochForm->imagefftView->Image()), 100);
+        EXPECT_EQ(SoprochForm->EditFr1->Text(), "700");
+        d.hide();
+        return false;
+    });
+    main->SoprochClick();
+
+    main->FileNew();
+    const auto fresh = std::make_unique<SFilter>();
+    ModalScript after([&](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        EXPECT_EQ(SoprochForm->StringGridFilter.RowCount(), 1);
+        EXPECT_EQ(lit(SoprochForm->imageView->Image()), 0);
+        EXPECT_EQ(lit(SoprochForm->imagefftView->Image()), 0);
+        EXPECT_EQ(SoprochForm->EditFr1->Text(), std::to_string(fresh->fr1));
+        EXPECT_EQ(SoprochForm->CSpinEditMantisa->Value(), fresh->mantissaBits);
+        if (const char* dir = std::getenv("TVR_SHOTS"); dir && *dir) d.grab().save(QString(dir) + "/soproch-after-new.png");
+        SoprochForm->ButAddClick();
+        SoprochForm->OKBtnClick();
+        d.hide();
+    });
+    main->SoprochClick();
+    ASSERT_EQ(Filters.GetCount(), 1);
+    EXPECT_EQ(Filters.Get(0).fr1, fresh->fr1);
+    EXPECT_EQ(Filters.Get(0).mantissaBits, fresh->mantissaBits);
+    main->SetSaved(true);
+    delete main;
+    Filters.Clear();
+}

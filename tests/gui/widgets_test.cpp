@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
@@ -536,6 +539,40 @@ TEST(Application, EnterInTheSystemBoxPressesItsDefaultButton) {
             EXPECT_EQ(pressed, QString::fromUtf8("Нет"));
         }
     }
+    ui::SetMessageBoxHandler(std::move(tests));
+}
+
+// A message about a file name too long for the file system (one name of 300 characters) wraps
+// it inside the box, which stays on the screen, instead of cutting it at the box's right edge.
+TEST(Application, TheSystemBoxWrapsALongName) {
+    std::string name;
+    while (name.size() < 300) name += "project0123456789";
+    // The texts as locals: clang 14 crashes on such a literal used straight in an expression here.
+    const std::string lead = "Слишком длинное имя файла /home/user/"_cp;
+    const std::string caption = "Сохранение"_cp;
+    const std::string text = lead + name + ".tvr";
+    ui::MessageBoxHandler tests = ui::SetMessageBoxHandler({});
+    ui::widgets::InstallMessageBoxHandler();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        auto* label = box ? box->findChild<QLabel*>("qt_msgbox_label") : nullptr;
+        if (!label) return;
+        seen = true;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE(box->width(), screen.width());
+        // Laid out at the label's width, every line of the text fits in it.
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
+                                                               Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.width(), label->width());
+        EXPECT_GT(needed.height(), 3 * label->fontMetrics().height());  // wrapped onto several lines
+        EXPECT_EQ(label->text().remove(QChar(0x200B)), ToQString(text));  // the same text
+        if (const char* shots = std::getenv("TVR_SHOTS"); shots && *shots)
+            box->grab().save(QString(shots) + "/message-box-long-path.png");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ui::MessageBox(text, caption, ui::MB_OK | ui::MB_ICONERROR);
+    EXPECT_TRUE(seen);
     ui::SetMessageBoxHandler(std::move(tests));
 }
 

@@ -13,6 +13,7 @@
 #include "ui/Clipboard.h"
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
+#include "ui/widgets/Controls.h"
 #include "ui/widgets/KeyMap.h"
 #include "ui/widgets/Text.h"
 
@@ -148,7 +149,9 @@ void CentreOnScreen(QWidget& w) {
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    w.move(area.center() - QPoint(w.width() / 2, w.height() / 2));
+    // The position is the frame's: the frame is centred, not the inside alone.
+    const QSize outer = OuterSize(w);
+    w.move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
 ModalRunner SetModalRunner(ModalRunner r) {
@@ -162,7 +165,7 @@ void InstallMessageBoxHandler() {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowModality(Qt::ApplicationModal);
         box.setWindowTitle(ToQString(c.caption));
-        box.setText(ToQString(c.text));
+        box.setText(Wrappable(ToQString(c.text)));  // a long path wraps, not cut at the edge
         switch (c.flags & 0xF0) {
             case ui::MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
             case ui::MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

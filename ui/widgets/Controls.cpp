@@ -1,6 +1,8 @@
 #include "ui/widgets/Controls.h"
 
 #include <QFocusEvent>
+#include <QMargins>
+#include <QWindow>
 #include <algorithm>
 
 #include "ui/widgets/Application.h"
@@ -76,6 +78,46 @@ void BitButton::SetHint(std::string_view hint) {
 }
 
 void BitButton::SetCaption(std::string_view caption) { setText(ToQString(caption)); }
+
+namespace {
+QMargins FrameOf(const QWidget* w) {
+    const QWindow* h = w ? w->windowHandle() : nullptr;
+    return h && h->handle() ? h->frameMargins() : QMargins();
+}
+}  // namespace
+
+QSize OuterSize(const QWidget& w) {
+    if (w.windowFlags() & Qt::FramelessWindowHint) return w.size();
+    QMargins frame = FrameOf(&w);
+    if (frame.isNull() && w.parentWidget()) frame = FrameOf(w.parentWidget()->window());
+    return w.size().grownBy(frame);
+}
+
+QString Wrappable(const QString& text) {
+    const QChar zeroWidthSpace(0x200B);
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype end = i;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        if (end - i <= kBreakRun) {
+            out += text.mid(i, end - i);
+        } else {
+            int run = 0;  // characters since the last break
+            for (qsizetype k = i; k < end; ++k) {
+                out += text[k];
+                ++run;
+                const bool separator = text[k] == '/' || text[k] == '\\';
+                if (k + 1 < end && (separator || run == kBreakRun)) {
+                    out += zeroWidthSpace;
+                    run = 0;
+                }
+            }
+        }
+        for (i = end; i < text.size() && text[i].isSpace(); ++i) out += text[i];
+    }
+    return out;
+}
 
 QLabel* MakeLabel(std::string_view caption, QWidget* parent, bool bold) {
     auto* l = new QLabel(ToQString(caption), parent);

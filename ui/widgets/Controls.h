@@ -2,6 +2,8 @@
 // Small wrappers the forms need beside Qt's own widgets.
 #include <QFrame>
 #include <QLabel>
+#include <QSize>
+#include <QString>
 #include <QSpinBox>
 #include <QToolButton>
 #include <functional>
@@ -54,5 +56,15 @@ public:
 
 // A label with a CP1251 caption; bold when asked.
 QLabel* MakeLabel(std::string_view caption, QWidget* parent, bool bold = false);
+
+// The size a window takes on the screen with its frame: its own frame once it has been shown;
+// before that, the frame of the window it belongs to, which the same window manager draws.
+QSize OuterSize(const QWidget& w);
+
+// The text with a break allowed (an invisible one) in every run of more than kBreakRun
+// characters without a blank: after each path separator, and every kBreakRun characters
+// where there is none, so that a word-wrapped label wraps a long path instead of cutting it.
+inline constexpr int kBreakRun = 40;
+QString Wrappable(const QString& text);
 
 }  // namespace ui::widgets

@@ -1,6 +1,7 @@
 #include "ui/widgets/Edit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -34,9 +35,38 @@ namespace {
 bool MayPaste(QClipboard::Mode mode) { return AcceptPastedText(QGuiApplication::clipboard()->text(mode)); }
 }  // namespace
 
+void Edit::ToFirstBlank() {
+    const QString mask = inputMask();
+    if (mask.isEmpty() || hasSelectedText()) return;
+    const int semi = static_cast<int>(mask.lastIndexOf(';'));
+    const QChar blank = semi >= 0 && semi + 1 < mask.size() ? mask[semi + 1] : QChar(' ');
+    const QString shown = displayText();
+    int p = cursorPosition();
+    if (p < shown.size() && shown[p] != blank) return;
+    while (p > 0 && shown[p - 1] == blank) --p;
+    if (p != cursorPosition()) setCursorPosition(p);
+}
+
 void Edit::keyPressEvent(QKeyEvent* e) {
     if (e->matches(QKeySequence::Paste) && !isReadOnly() && !MayPaste(QClipboard::Clipboard)) return;
+    const QString typed = e->text();
+    const bool printable = !isReadOnly() && !typed.isEmpty() && typed[0].isPrint() &&
+                           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!printable || inputMask().isEmpty()) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    ToFirstBlank();
+    const QString before = displayText();
+    const int at = cursorPosition();
     QLineEdit::keyPressEvent(e);
+    // A full field, or a character the mask does not allow there: refused, but not in silence.
+    if (displayText() == before && cursorPosition() == at) QApplication::beep();
+}
+
+void Edit::mousePressEvent(QMouseEvent* e) {
+    QLineEdit::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton) ToFirstBlank();
 }
 
 void Edit::contextMenuEvent(QContextMenuEvent* e) {

@@ -468,6 +468,14 @@ void GridView::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Enter:
             if (grid_->Editing()) ShowEditor();
             return;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (!tabKeys_ || ctrl || (e->modifiers() & Qt::AltModifier)) break;
+            {
+                const bool forward = e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
+                if (!TabMove(forward)) LeaveByTab(forward);
+            }
+            return;
         default: break;
     }
     QString t = e->text();
@@ -476,8 +484,10 @@ void GridView::keyPressEvent(QKeyEvent* e) {
         if (EditorOpen()) {
             QCoreApplication::sendEvent(editor_, e);
         } else if (ShowEditor()) {
+            // The key typed over the whole cell, as a keystroke in the editor (a masked cell
+            // refuses what its mask does not allow there, with the bell).
             editor_->selectAll();
-            editor_->insert(t);  // reports the edit like a keystroke in the editor
+            QCoreApplication::sendEvent(editor_, e);
         }
         return;
     }
@@ -561,6 +571,46 @@ void GridView::SelectInsertedRow(int col) {
     setFocus(Qt::OtherFocusReason);
 }
 
+void GridView::TakeTyping() {
+    if (grid_->Row() < grid_->FixedRows() || grid_->Row() >= grid_->RowCount()) return;
+    SelectInsertedRow(std::max(grid_->Col(), grid_->FixedCols()));
+}
+
+bool GridView::TabMove(bool forward) {
+    const int first = grid_->FixedCols(), last = grid_->ColCount() - 1;
+    int c = grid_->Col(), r = grid_->Row();
+    if (r < grid_->FixedRows()) return false;
+    if (forward) {
+        if (c < last) {
+            ++c;
+        } else if (r + 1 < grid_->RowCount()) {
+            c = first;
+            ++r;
+        } else {
+            return false;
+        }
+    } else if (c > first) {
+        --c;
+    } else if (r > grid_->FixedRows()) {
+        c = last;
+        --r;
+    } else {
+        return false;
+    }
+    // The cell typed into already holds every keystroke; editing goes on in the next one
+    // when its select event lets it.
+    const bool editing = EditorOpen();
+    HideEditor();
+    if (!grid_->Select(c, r)) return true;  // refused: the cursor stays, and so does the focus
+    if (editing && grid_->Editing()) ShowEditor();
+    return true;
+}
+
+void GridView::LeaveByTab(bool forward) {
+    HideEditor();
+    QAbstractScrollArea::focusNextPrevChild(forward);
+}
+
 void GridView::HideEditor() {
     if (!EditorOpen()) return;
     bool hadFocus = editor_->hasFocus();
@@ -607,6 +657,11 @@ bool GridView::eventFilter(QObject* o, QEvent* e) {
                 case Qt::Key_PageUp:
                 case Qt::Key_PageDown:
                     HideEditor();
+                    keyPressEvent(k);
+                    return true;
+                case Qt::Key_Tab:
+                case Qt::Key_Backtab:
+                    if (!tabKeys_ || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) break;
                     keyPressEvent(k);
                     return true;
                 default: break;

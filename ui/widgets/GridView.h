@@ -34,6 +34,11 @@ public:
     void SetDefaultRowHeight(int px);
     void SetRowSelect(bool on);      // the whole row shows selected
     void SetResizableCols(bool on);  // drag a column's right edge in a fixed row
+    // Tab and Shift+Tab move the cursor to the next and the previous cell, row by row, as a
+    // table does; an editor open on the cell opens again on the new one when it is editable,
+    // so that what is typed next goes there. Past the last cell (before the first) the focus
+    // goes on to the next (previous) control. Off: Tab leaves the grid.
+    void SetTabKeys(bool on) { tabKeys_ = on; }
 
     // Pixel rectangle of a cell in the viewport (empty when scrolled out of sight).
     QRect CellRect(int col, int row) const;
@@ -49,6 +54,10 @@ public:
     // row as a click puts it there (the select event sets the editing switch) and the keys come
     // here, so that what is typed next lands in the new row.
     void SelectInsertedRow(int col);
+    // The cursor's cell selected anew, as a click selects it (the select event sets the
+    // editing switch), and the keys come here: a dialog opened on a loaded table takes typing
+    // in its selected cell at once. Nothing on a grid of only its fixed rows.
+    void TakeTyping();
 
     void GridChanged() override;
     void GridCellChanged(int col, int row) override;
@@ -93,6 +102,9 @@ private:
     void EnsureColVisible(int col) const;
     void EnsureVisible(int col, int row);
     void EditorTextEdited(const QString& text);
+    // Tab's move (forward or back); false when the cursor is on the last (first) cell.
+    bool TabMove(bool forward);
+    void LeaveByTab(bool forward);
     int TextWidth(const std::string& text) const;  // a cell's text with its margins
     int WidthBound(const std::string& text) const;  // never below TextWidth, without shaping it
     void EnsureFitted() const;
@@ -114,6 +126,7 @@ private:
     mutable int pendingCol_ = -1;  // a column to bring in sight once the columns are measured
     bool rowSelect_ = false;
     bool resizableCols_ = false;
+    bool tabKeys_ = false;
     int resizingCol_ = -1;
     int resizeStartX_ = 0, resizeStartW_ = 0;
     // The cells changed while repaints are held: the smallest block holding them.
