@@ -292,7 +292,7 @@ BENCHMARK(BM_EndToEnd)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The many-ports project end to end beside the project of the same size, the two
+// The many-ports project end to end beside the plain big project of the same size, the two
 // roads in fresh processes taking turns; the best of the iterations of each. ratio_cpu and
 // ratio_wall: the many-ports road's time over the plain one's; peak_MB, maxrss_MB: the
 // many-ports road's, plain_peak_MB beside them.
