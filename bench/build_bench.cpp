@@ -16,6 +16,8 @@
 //    maxrss_MB (its peak resident size, program and libraries in), faults (minor page
 //    faults during the road), peak_MB and allocs as above. The counting allocator costs the
 //    child a little time per allocation.
+//  - EndToEndPorts/size: the same road for a project of many ports, UARTs and timers used
+//    from the pages (tests/support/BigProject.h), beside the big project of the same size.
 //  - CompileAfterLink / CompileAfterCompile: the compile step alone (F9 pressed again), after
 //    a whole road and after a compile; what the last command left behind must not make the
 //    next compile much slower.
@@ -43,8 +45,11 @@
 namespace {
 
 constexpr int kLinesPerPage = 500;
+// The many-ports project: its ports, and its UARTs and its timers.
+constexpr int kPorts = 1000;
+constexpr int kUnits = 100;
 
-enum EShape { kChain, kFlat, kLongLines, kWords, kPages, kNesting, kRamRows, kErrors, kCalled };
+enum EShape { kChain, kFlat, kLongLines, kWords, kPages, kNesting, kRamRows, kErrors, kCalled, kManyPorts };
 
 std::string W(int i) { return "W" + std::to_string(i); }
 
@@ -110,6 +115,9 @@ void Generate(EShape shape, int n, tvrtest::ProjectBuilder& b) {
         }
         case kCalled:  // n lines, each defining a word and calling it at top level
             tvrtest::CalledWordsProject(n, b);
+            return;
+        case kManyPorts:  // the same, each line storing into a port and reading a UART or timer
+            tvrtest::ManyPortsProject(n, kPorts, kUnits, b);
             return;
         case kErrors:  // n lines of 99 unknown words each
             for (int i = 0; i < n; ++i) {
@@ -280,6 +288,49 @@ void BM_EndToEnd(benchmark::State& state) {
 BENCHMARK(BM_EndToEnd)
     ->ArgName("lines")
     ->Arg(1000)->Arg(5000)->Arg(20000)->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The many-ports project end to end beside the plain big project of the same size, the two
+// roads in fresh processes taking turns; the best of the iterations of each. ratio_cpu and
+// ratio_wall: the many-ports road's time over the plain one's; peak_MB, maxrss_MB: the
+// many-ports road's, plain_peak_MB beside them.
+void BM_EndToEndPorts(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string ports = ProjectFile(kManyPorts, n);
+    const std::string plain = ProjectFile(kCalled, n);
+    SMeasure best[2];
+    bool first = true;
+    for (auto _ : state) {
+        SMeasure m[2];
+        for (int k = 0; k < 2; ++k) {
+            const std::string& path = k == 0 ? ports : plain;
+            if (path.empty() || !MeasureInChild(path, m[k]) || m[k].result != static_cast<int>(EBuildResult::Linked)) {
+                state.SkipWithError("the project did not link");
+                return;
+            }
+            if (first || m[k].wall < best[k].wall) best[k].wall = m[k].wall;
+            if (first || m[k].cpu < best[k].cpu) best[k].cpu = m[k].cpu;
+            if (first || m[k].rssMb < best[k].rssMb) best[k].rssMb = m[k].rssMb;
+            best[k].peakMb = m[k].peakMb;
+        }
+        state.SetIterationTime(m[0].wall);
+        first = false;
+    }
+    state.counters["wall_ms"] = best[0].wall * 1000;
+    state.counters["cpu_ms"] = best[0].cpu * 1000;
+    state.counters["plain_cpu_ms"] = best[1].cpu * 1000;
+    state.counters["ratio_cpu"] = best[0].cpu / best[1].cpu;
+    state.counters["ratio_wall"] = best[0].wall / best[1].wall;
+    state.counters["peak_MB"] = best[0].peakMb;
+    state.counters["plain_peak_MB"] = best[1].peakMb;
+    state.counters["maxrss_MB"] = best[0].rssMb;
+    state.SetItemsProcessed(state.iterations() * state.range(0));  // lines a second
+}
+BENCHMARK(BM_EndToEndPorts)
+    ->ArgName("lines")
+    ->Arg(20000)->Arg(100000)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -32,20 +32,6 @@ CDictionary::CDictionary() { FillStandardWords(); }
 
 // ---------------------------------------------------------------- lookups
 
-namespace {
-
-// FNV-1a, then mixed: names are short, and this runs for every token several times a link.
-std::uint32_t HashOf(std::string_view name) {
-    std::uint64_t h = 0xcbf29ce484222325u;
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9u;
-    h ^= h >> 32;
-    return static_cast<std::uint32_t>(h) | 1u;
-}
-
-}  // namespace
-
 const std::string& CDictionary::NameOf(const SEntry& e) const {
     if (e.standard >= 0) return standard_[static_cast<std::size_t>(e.standard)].GetName();
     if (e.user >= 0) return userWords_[static_cast<std::size_t>(e.user)].GetName();
@@ -54,7 +40,7 @@ const std::string& CDictionary::NameOf(const SEntry& e) const {
 
 const CDictionary::SEntry* CDictionary::Find(std::string_view name) const {
     if (slots_.empty()) return nullptr;
-    const std::uint32_t h = HashOf(name);
+    const std::uint32_t h = open_table::HashOf(name);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = (h >> 1) & mask;; i = (i + 1) & mask) {
         const SSlot& s = slots_[i];
@@ -66,7 +52,7 @@ const CDictionary::SEntry* CDictionary::Find(std::string_view name) const {
 CDictionary::SEntry& CDictionary::Enter(std::string_view name) {
     if (const SEntry* e = Find(name)) return const_cast<SEntry&>(*e);
     open_table::MakeRoom(slots_, entries_);
-    const std::uint32_t h = HashOf(name);
+    const std::uint32_t h = open_table::HashOf(name);
     const std::size_t i = open_table::FreeSlot(slots_, h);
     slots_[i].hash = h;
     slots_[i].entry = SEntry{};
@@ -83,6 +69,23 @@ int CDictionary::FindKind(std::string_view name) const {
     if (IsControlWord(name)) return kKindControl;
     if (Ports.Has(name)) return kKindPort;
     return kKindNone;
+}
+
+int CDictionary::FindKind(std::string_view name, CCommandForth& code) const {
+    const SEntry* e = Find(name);
+    int kind = kKindNone;
+    std::int32_t port = -1;
+    if (e && e->standard >= 0 && standard_[static_cast<std::size_t>(e->standard)].IsVisible()) kind = kKindPrimitive;
+    else if (e && e->user >= 0) kind = kKindUserWord;
+    else if (e && e->variable >= 0) kind = variables_[static_cast<std::size_t>(e->variable)].GetKind();
+    else if (IsControlWord(name)) kind = kKindControl;
+    else if ((port = Ports.IndexOf(name)) >= 0) kind = kKindPort;
+    if (kind == kKindUserWord || kind == kKindControl || kind == kKindNone) return kind;
+    // As GetCode has it: a hidden primitive of the name comes before the cell or port.
+    if (e && e->standard >= 0) code = standard_[static_cast<std::size_t>(e->standard)].GetCode();
+    else if (kind == kKindPort) code = Ports.GetCodeAt(port);
+    else code = variables_[static_cast<std::size_t>(e->variable)].GetCode();
+    return kind;
 }
 
 CWord* CDictionary::FindWord(std::string_view name) {
@@ -142,8 +145,7 @@ CCommandForth CDictionary::GetCode(std::string_view name) const {
         if (e->user >= 0) return userWords_[static_cast<std::size_t>(e->user)].GetCode();
         if (e->variable >= 0) return variables_[static_cast<std::size_t>(e->variable)].GetCode();
     }
-    if (Ports.Has(name)) return Ports.GetCode(name);
-    return CCommandForth();
+    return Ports.GetCode(name);  // an empty occurrence when no port has the name
 }
 
 std::int32_t CDictionary::GetUseCount(std::string_view name) const {

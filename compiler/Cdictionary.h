@@ -33,6 +33,9 @@ public:
 
     // Lookups.
     int FindKind(std::string_view name) const;
+    // The same, and for a primitive, cell or port also what GetCode gives into `code`: one
+    // lookup for both, as the code generator asks both of every token.
+    int FindKind(std::string_view name, CCommandForth& code) const;
     CWord* FindWord(std::string_view name);  // visible primitives, user words, cells
     CMyWord* FindUserWord(std::string_view name);
     CVariableWord* FindVariable(std::string_view name);

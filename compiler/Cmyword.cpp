@@ -76,12 +76,14 @@ void CMyWord::Compile() {
 // Compiles the token at i; a structure moves i to its closing token.
 void CMyWord::CompileToken(std::size_t& i) {
     const CCommandString& t = tokens_[i];
-    switch (Dictionary.FindKind(t.GetText())) {
+    CCommandForth code;
+    switch (Dictionary.FindKind(t.GetText(), code)) {
         case CDictionary::kKindPrimitive:
         case CDictionary::kKindConstant:
         case CDictionary::kKindVariable:
         case CDictionary::kKindPort:
-            AppendCode(Code(t.GetText(), t));
+            code.SetSource(t.GetPage(), t.GetLine());
+            AppendCode(std::move(code));
             break;
         case CDictionary::kKindUserWord:
             CompileWordRef(i);

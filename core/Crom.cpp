@@ -77,6 +77,8 @@ void CROM::Clear() {
     std::vector<SCallHead>().swap(callHeads_);
     callNames_ = 0;
     callsIndexed_ = true;
+    functionsByName_ = {};
+    functionsNamed_ = 0;
     std::vector<SFetched>().swap(index_);
     std::vector<SPosition>().swap(positions_);
     std::vector<std::uint32_t>().swap(image_);
@@ -262,7 +264,11 @@ bool CROM::FetchCommand(std::int32_t address, std::int32_t& opcode, std::int32_t
 }
 
 std::uint32_t CROM::FindFunctionAddress(const std::string& name) const {
-    for (const auto& f : functions_)
-        if (f.GetName() == name) return static_cast<std::uint32_t>(f.GetAddress());
-    return 0;
+    auto nameAt = [this](std::int32_t i) -> const std::string& {
+        return functions_[static_cast<std::size_t>(i)].GetName();
+    };
+    for (; functionsNamed_ < functions_.size(); ++functionsNamed_)
+        functionsByName_.Add(functions_[functionsNamed_].GetName(), static_cast<std::int32_t>(functionsNamed_), nameAt);
+    const std::int32_t i = functionsByName_.Find(name, nameAt);
+    return i < 0 ? 0 : static_cast<std::uint32_t>(functions_[static_cast<std::size_t>(i)].GetAddress());
 }

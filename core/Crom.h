@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/OpenTable.h"
+
 class CFunction;
 class CROMListing;
 namespace ui {
@@ -199,6 +201,10 @@ private:
     std::uint32_t& CallHead(std::size_t hash);  // made (kNoSite) when new
     std::uint32_t FindCallHead(std::size_t hash) const;
     bool callsIndexed_ = true;  // callSites_ holds the calls of every function
+    // The functions by name, the first functionsNamed_ of them: entered at a lookup, as the
+    // link asks once for each interrupt and a program may have thousands of both.
+    mutable open_table::NameIndex functionsByName_;
+    mutable std::size_t functionsNamed_ = 0;
     void IndexCalls(std::uint32_t function);
     std::uint32_t size_ = 0;
     std::uint32_t addressBits_ = 0;

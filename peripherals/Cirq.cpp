@@ -13,6 +13,15 @@
 
 CIRQ Irq;
 
+namespace {
+
+// Reads the name at a position of the name index.
+auto NameIn(const std::vector<std::string>& names) {
+    return [&names](std::int32_t i) -> const std::string& { return names[static_cast<std::size_t>(i)]; };
+}
+
+}  // namespace
+
 CIRQ::~CIRQ() { ClearSources(); }
 
 // --- compile time
@@ -27,6 +36,7 @@ std::uint64_t CIRQ::NextRevision() {
 void CIRQ::ClearSources() {
     revision_ = NextRevision();
     names_.clear();
+    byName_.Clear();
     pending_.clear();
     running_.clear();
     vectors_.clear();
@@ -44,6 +54,7 @@ void CIRQ::ClearSources() {
 void CIRQ::Add(const std::string& name, std::int32_t priority) {
     revision_ = NextRevision();
     names_.push_back(name);
+    byName_.Add(name, static_cast<std::int32_t>(names_.size() - 1), NameIn(names_));
     pending_.push_back(0);
     running_.push_back(0);
     vectors_.push_back(0);
@@ -65,9 +76,13 @@ std::int32_t CIRQ::CountHigh() const {
 std::int32_t CIRQ::CountLow() const { return GetSourceCount() - CountHigh(); }
 
 std::int32_t CIRQ::IndexOf(const std::string& name) const {
+    return byName_.Find(name, NameIn(names_));
+}
+
+void CIRQ::Reindex() {
+    byName_.Clear();
     for (std::size_t i = 0; i < names_.size(); ++i)
-        if (names_[i] == name) return static_cast<std::int32_t>(i);
-    return -1;
+        byName_.Add(names_[i], static_cast<std::int32_t>(i), NameIn(names_));
 }
 
 bool CIRQ::Has(const std::string& name) const { return IndexOf(name) >= 0; }
@@ -78,17 +93,32 @@ void CIRQ::ResolveVectors() {
     // The vector goes to the source being walked, not to the first source of its name: two
     // sources of one name (a port "x_in" and a UART "x" both make "IRQ_x_in") would otherwise
     // leave the second with vector 0, the top-level code. A source without a handler goes; all
-    // sources of that name share the same handler lookup, so the same ones go as by name.
-    std::size_t i = 0;
-    while (i < names_.size()) {
-        std::uint32_t address = static_cast<std::uint32_t>(Rom.FindFunctionAddress(names_[i]));
-        if (address != 0) {
-            vectors_[i] = address;
-            ++i;
-        } else {
-            Erase(i);
+    // sources of that name share the same handler lookup, so the same ones go as by name. The
+    // sources that stay close up in one pass: the ports dialog names an interrupt for every
+    // input, and most have no handler.
+    const std::size_t n = names_.size();
+    std::size_t kept = 0;
+    auto each = [this](auto&& f) {
+        f(names_), f(pending_), f(running_), f(vectors_), f(priorities_), f(request_), f(edge_), f(endedAt_),
+            f(calledAt_);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto address = static_cast<std::uint32_t>(Rom.FindFunctionAddress(names_[i]));
+        if (address == 0) {
+            SetPendingFlag(i, false);
+            SetRequestFlag(i, false);
+            if (edge_[i] != 0) --edgeCount_;
+            continue;
         }
+        vectors_[i] = address;
+        if (kept != i) each([&](auto& v) { v[kept] = std::move(v[i]); });
+        ++kept;
     }
+    if (kept == n) return;
+    each([&](auto& v) { v.resize(kept); });
+    revision_ = NextRevision();
+    held_ = false;
+    Reindex();
 }
 
 void CIRQ::SetVector(const std::string& name, std::uint32_t address) {
@@ -117,6 +147,7 @@ void CIRQ::Erase(std::size_t i) {
     endedAt_.erase(endedAt_.begin() + at);
     calledAt_.erase(calledAt_.begin() + at);
     held_ = false;
+    Reindex();
 }
 
 void CIRQ::SetPendingFlag(std::size_t i, bool state) {

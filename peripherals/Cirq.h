@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/OpenTable.h"
 #include "peripherals/Schedule.h"
 
 namespace ui {
@@ -123,6 +124,7 @@ private:
     static std::int64_t ClockNow() { return schedule::Now(); }
     static void WakeDividers() { schedule::WakeNextClock(); }
     void Erase(std::size_t i);
+    void Reindex();
 
     std::vector<std::string> names_;
     std::vector<std::uint8_t> pending_;
@@ -141,6 +143,9 @@ private:
     bool held_ = false;
     ui::Grid* view_ = nullptr;
     std::uint64_t revision_ = NextRevision();
+    // The first source of each name: the compile asks for every interrupt it declares and
+    // the VHDL for every input port, and the ports dialog names one for every input.
+    open_table::NameIndex byName_;
 
     static std::uint64_t NextRevision();
 };

@@ -45,31 +45,58 @@ void CPorts::Touch() { revision_ = NextRevision(); }
 
 void CPorts::Clear() {
     ports_.clear();
+    byName_.Clear();
+    sameNames_ = false;
     Touch();
 }
 
 void CPorts::Add(CPort port) {
     ports_.push_back(std::move(port));
+    Index(ports_.size() - 1);
     Touch();
 }
 
+namespace {
+
+// Reads the name at a position of the name index.
+auto NameIn(const std::vector<CPort>& ports) {
+    return [&ports](std::int32_t i) -> const std::string& { return ports[static_cast<std::size_t>(i)].GetName(); };
+}
+
+}  // namespace
+
+void CPorts::Index(std::size_t index) {
+    if (!byName_.Add(ports_[index].GetName(), static_cast<std::int32_t>(index), NameIn(ports_))) sameNames_ = true;
+}
+
+void CPorts::Reindex() {
+    byName_.Clear();
+    sameNames_ = false;
+    for (std::size_t i = 0; i < ports_.size(); ++i) Index(i);
+}
+
 std::int32_t CPorts::IndexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < ports_.size(); ++i)
-        if (ports_[i].GetName() == name) return static_cast<std::int32_t>(i);
-    return -1;
+    return byName_.Find(name, NameIn(ports_));
 }
 
 void CPorts::Remove(std::string_view name) {
     std::int32_t i = IndexOf(name);
     if (i < 0) return;
     ports_.erase(ports_.begin() + i);
+    Reindex();  // the ports behind it moved up
     Touch();
 }
 
 void CPorts::MarkUsed(std::string_view name) {
-    // Names are unique in the list; every port of the name is raised all the same.
-    for (auto& p : ports_)
-        if (p.GetName() == name) p.IncUse();
+    // Names are unique in the list as the compile makes it; a list given two ports of one
+    // name has each of them raised.
+    if (sameNames_) {
+        for (auto& p : ports_)
+            if (p.GetName() == name) p.IncUse();
+        return;
+    }
+    const std::int32_t i = IndexOf(name);
+    if (i >= 0) At(i).IncUse();
 }
 
 bool CPorts::IsUsed(std::string_view name) const {
@@ -86,9 +113,12 @@ void CPorts::SetAddressing(std::int32_t addressOpcode, std::uint32_t base) {
 
 CCommandForth CPorts::GetCode(std::string_view name) const {
     std::int32_t i = IndexOf(name);
-    if (i < 0) return CCommandForth();
-    auto operand = static_cast<std::int32_t>(base_ + static_cast<std::uint32_t>(i));
-    return CCommandForth(std::string(name), addressOpcode_, operand, "ADDRESS");
+    return i < 0 ? CCommandForth() : GetCodeAt(i);
+}
+
+CCommandForth CPorts::GetCodeAt(std::int32_t index) const {
+    auto operand = static_cast<std::int32_t>(base_ + static_cast<std::uint32_t>(index));
+    return CCommandForth(At(index).GetName(), addressOpcode_, operand, "ADDRESS");
 }
 
 // --- simulation

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Calu.h"
+#include "core/OpenTable.h"
 #include "peripherals/Cport.h"
 
 class CCommandForth;
@@ -34,6 +35,7 @@ public:
     void SetAddressing(std::int32_t addressOpcode, std::uint32_t base);
     // The ADDRESS command a port name compiles to; an empty occurrence for an unknown name.
     CCommandForth GetCode(std::string_view name) const;
+    CCommandForth GetCodeAt(std::int32_t index) const;  // of the port at that index
 
     std::int32_t GetAddressOpcode() const { return addressOpcode_; }
     std::uint32_t GetBase() const { return base_; }
@@ -80,6 +82,8 @@ private:
     void WriteAt(std::uint32_t index, std::uint32_t value);
     std::uint32_t AddressDigits() const;
     void Touch();
+    void Index(std::size_t index);
+    void Reindex();
 
     std::vector<CPort> ports_;
     std::int32_t addressOpcode_ = 0;
@@ -88,6 +92,10 @@ private:
     std::int32_t readableCount_ = 0;
     ui::Grid* view_ = nullptr;
     std::uint64_t revision_ = 0;
+    // The first port of each name: the compile asks for every port name of the program, and
+    // a project may have thousands of ports.
+    open_table::NameIndex byName_;
+    bool sameNames_ = false;  // a port was added under a name already in the list
 };
 
 extern CPorts Ports;

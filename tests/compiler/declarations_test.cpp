@@ -393,3 +393,38 @@ TEST_F(DeclarationsTest, VhdlIdentifiersOfEveryObject) {
     EXPECT_TRUE(Div.Has("f4"));
     EXPECT_EQ(Uarts.GetCount(), 2);
 }
+
+// The ports dialog names an interrupt for every input; the link keeps those with a handler,
+// in their order, with their priorities and vectors, and finds them by name afterwards, as the
+// VHDL does for the ports' interrupt pins. A second link starts from its own ROM.
+TEST_F(DeclarationsTest, InterruptsWithoutHandlerGoAtTheLink) {
+    Options = COptions(0, 1, 8, 8, 8);
+    for (int k = 0; k < 300; ++k) {
+        const std::string p = "p" + std::to_string(k);
+        Row(ports, {p, "1", "есть", "IRQ_" + p, std::to_string(k % 100)});
+    }
+    for (const int every : {7, 11}) {
+        std::vector<std::string> lines;
+        std::string kept;
+        for (int k = every; k < 300; k += every) {
+            const std::string p = "p" + std::to_string(k);
+            lines.push_back(": IRQ_" + p + " " + p + " @ DROP ;");
+            kept += (kept.empty() ? "" : " ") + ("IRQ_" + p);
+        }
+        lines.push_back("p0 @ DROP");
+        ASSERT_TRUE(CompileLines(lines)) << ::testing::PrintToString(Messages());
+        ASSERT_TRUE(Link(Options)) << ::testing::PrintToString(Messages());
+        EXPECT_EQ(IrqNames(), kept) << every;
+        for (int i = 0; i < Irq.GetSourceCount(); ++i) {
+            const int k = every * (i + 1);
+            EXPECT_EQ(Irq.IndexOf(Irq.GetName(i)), i);
+            EXPECT_EQ(Irq.GetPriority(i), k % 100);
+            EXPECT_EQ(Irq.GetVector(i), Rom.FindFunctionAddress(Irq.GetName(i)));
+            EXPECT_NE(Irq.GetVector(i), 0u);
+        }
+        EXPECT_EQ(Irq.IndexOf("IRQ_p1"), -1);
+        const std::string vhdl = Generate();
+        EXPECT_NE(vhdl.find(" p" + std::to_string(every) + "_irq : in std_logic;"), std::string::npos);
+        EXPECT_EQ(vhdl.find(" p1_irq "), std::string::npos);
+    }
+}

@@ -276,3 +276,74 @@ TEST_F(DictionaryTest, ProgramDescriptionOfTheNumbering) {
     for (const auto& c : Program.UsedCommands()) used.push_back(OpName(c.op) + "=" + std::to_string(c.opcode));
     EXPECT_EQ(used, (std::vector<std::string>{"QUIT=0", "CALL=1", "RETURN=2", "NOP=3"}));
 }
+
+// The code generator asks the kind and the code of a token in one lookup: both as the two
+// lookups apart give them, hidden primitives first as GetCode has it.
+TEST_F(DictionaryTest, KindWithCodeAnswersAsKindAndCodeApart) {
+    Ports.Add(CPort("led", 1, {.output = true}));
+    Ports.Add(CPort("CALL", 1, {.output = true}));  // a port the declarations would refuse
+    Dictionary.AddVariable("buf", CWord::kVariable, true, 2);
+    Dictionary.AddVariable("k", CWord::kConstant, true, 1, {3});
+    Dictionary.AddVariable("NOP", CWord::kConstant, true, 1, {4});
+    Dictionary.AddUserWord("SQ", {CCommandString("DUP", 1, 1)});
+    Dictionary.MarkUsed("buf");
+    Dictionary.MarkUsed("k");
+    Dictionary.MarkUsed("DUP");
+    Dictionary.AssignOpcodes();
+    auto describe = [](const CCommandForth& c) {
+        std::string s = c.GetText();
+        for (const CCommand& k : c.GetCommands())
+            s += " " + k.GetMnemonic() + "/" + std::to_string(k.GetOpcode()) + "/" + std::to_string(k.GetOperand());
+        return s;
+    };
+    for (const char* name : {"DUP", "JMP", "buf", "k", "NOP", "led", "CALL", "SQ", "THEN", "nothing"}) {
+        CCommandForth code;
+        const int kind = Dictionary.FindKind(name, code);
+        EXPECT_EQ(kind, Dictionary.FindKind(name)) << name;
+        const bool coded = kind == CDictionary::kKindPrimitive || kind == CDictionary::kKindConstant ||
+                           kind == CDictionary::kKindVariable || kind == CDictionary::kKindPort;
+        EXPECT_EQ(describe(code), coded ? describe(Dictionary.GetCode(name)) : "") << name;
+    }
+}
+
+// Ports are found by name however long the list is and however it changes.
+TEST_F(DictionaryTest, PortsAreFoundByNameAsTheListChanges) {
+    for (int i = 0; i < 300; ++i) Ports.Add(CPort("P" + std::to_string(i), 8, {.input = true}));
+    Dictionary.AssignOpcodes();  // base 0: a port's operand is its index
+    auto operand = [](const char* name) { return Dictionary.GetCode(name).GetCommands()[0].GetOperand(); };
+    EXPECT_EQ(Dictionary.FindKind("P0"), CDictionary::kKindPort);
+    EXPECT_EQ(operand("P150"), 150);
+    EXPECT_EQ(operand("P299"), 299);
+    for (const char* absent : {"P300", "p1", "P", ""}) EXPECT_EQ(Dictionary.FindKind(absent), CDictionary::kKindNone) << absent;
+
+    Ports.Remove("P0");  // the others move up
+    EXPECT_EQ(Dictionary.FindKind("P0"), CDictionary::kKindNone);
+    EXPECT_EQ(operand("P1"), 0);
+    EXPECT_EQ(operand("P299"), 298);
+    Dictionary.MarkUsed("P7");
+    EXPECT_EQ(Ports.At(6).GetUseCount(), 1);
+    EXPECT_TRUE(Ports.IsUsed("P7"));
+    const CPorts copy = Ports;  // the inputs dialog works on a copy
+    EXPECT_EQ(copy.IndexOf("P150"), 149);
+
+    Ports.Clear();
+    EXPECT_EQ(Dictionary.FindKind("P1"), CDictionary::kKindNone);
+    Ports.Add(CPort("P1", 8, {.input = true}));
+    EXPECT_EQ(Ports.IndexOf("P1"), 0);
+}
+
+// Only a list given ports without the compile's checks holds two of one name: the first is
+// the one found, and a use raises both.
+TEST_F(DictionaryTest, TwoPortsOfOneName) {
+    Ports.Add(CPort("d", 8, {.input = true}));
+    Ports.Add(CPort("e", 8, {.input = true}));
+    Ports.Add(CPort("d", 4, {.output = true}));
+    EXPECT_EQ(Ports.IndexOf("d"), 0);
+    Dictionary.MarkUsed("d");
+    EXPECT_EQ(Ports.At(0).GetUseCount(), 1);
+    EXPECT_EQ(Ports.At(1).GetUseCount(), 0);
+    EXPECT_EQ(Ports.At(2).GetUseCount(), 1);
+    Ports.Remove("d");
+    EXPECT_EQ(Ports.IndexOf("d"), 1);
+    EXPECT_EQ(Ports.At(1).GetWidth(), 4);
+}
