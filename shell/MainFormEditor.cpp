@@ -54,6 +54,7 @@ void TMainForm::WireEditor() {
     image.OnMouseUp = [this](ui::MouseButton b, unsigned s, int x, int y) { imageMouseUp(b, s, x, y); };
     StringGridEdits.OnSelectCell = [this](int c, int r, bool& can) { StringGridEditsSelectCell(c, r, can); };
     StringGridEdits.OnDblClick = [this](int, int) { StringGridEditsDblClick(); };
+    StringGridEdits.OnSetEditText = [this](int, int, const std::string&) { SetSaved(false); };  // a page renamed
     StringGridEdits.SetEditing(false);
     ScrollBarX.OnChange = [this] { ScrollBarXChange(); };
     ScrollBarY.OnChange = [this] { ScrollBarYChange(); };
@@ -152,8 +153,8 @@ void TMainForm::StringGridEditsSelectCell(int, int row, bool&) {
 }
 
 void TMainForm::StringGridEditsDblClick() {
+    // Renaming marks the project once a name changes (OnSetEditText), not at the double click.
     StringGridEdits.SetEditing(true);
-    SetSaved(false);
 }
 
 // ---------------------------------------------------------------- scroll bars, focus, timer
@@ -179,16 +180,13 @@ void TMainForm::Timer1Timer() {
 void TMainForm::ApplicationEvents1ShortCut(int key, unsigned, bool& handled) {
     if (!PageFocused()) return;
     switch (key) {
-        case ui::VK_TAB:
-        case ui::VK_DELETE:
-            Page().KeyPress(static_cast<unsigned char>(key), true);
-            SetSaved(false);
-            handled = true;
-            break;
+        case ui::VK_TAB: case ui::VK_DELETE:
         case ui::VK_PRIOR: case ui::VK_NEXT: case ui::VK_END: case ui::VK_HOME:
         case ui::VK_LEFT: case ui::VK_UP: case ui::VK_RIGHT: case ui::VK_DOWN:
         case ui::VK_INSERT:
-            Page().KeyPress(static_cast<unsigned char>(key), true);
+            // Only a key that changed the page changes the project: the typing mode is not
+            // kept in the project file, and a Tab or Delete with nothing to do changes nothing.
+            if (Page().KeyPress(static_cast<unsigned char>(key), true)) SetSaved(false);
             handled = true;
             break;
         default:
@@ -198,17 +196,10 @@ void TMainForm::ApplicationEvents1ShortCut(int key, unsigned, bool& handled) {
 
 void TMainForm::FormKeyPress(char& key) {
     if (!PageFocused()) return;
-    unsigned char ch = static_cast<unsigned char>(key);
-    // Ctrl with a letter types its control code (Ctrl+C is 3), whatever text the key carried.
-    if ((lastKeyShift_ & ui::ssCtrl) && !(lastKeyShift_ & ui::ssAlt) &&
-        ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')))
-        ch = static_cast<unsigned char>(ch & 0x1F);
-    Page().KeyPress(ch, false);
-    SetSaved(false);
+    if (Page().KeyPress(static_cast<unsigned char>(key), false)) SetSaved(false);
 }
 
 void TMainForm::FormKeyDown(int& key, unsigned shift) {
-    lastKeyShift_ = shift;
     if (shift == 0 && DebugKey(key)) {
         key = 0;
         return;

@@ -178,6 +178,36 @@ TEST_F(MainFormFixture, TypeCellToggles) {
     EXPECT_EQ(g.Cell(3, 1), "const");
 }
 
+// Clicks and arrow keys in the RAM table change nothing and leave the project saved; typing
+// into a cell, and a click on the type cell, change the table.
+TEST_F(MainFormFixture, RamTableMarksTheProjectOnlyWhenACellChanges) {
+    AddRows(2);
+    ui::Grid& g = form->string_grid_RAM;
+    form->resize(1200, 800);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->PageControlRight->setCurrentIndex(0);
+    auto* view = form->string_grid_RAMView;
+    form->SetSaved(true);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(1, 1).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(4, 2).center());
+    view->HideEditor();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_TRUE(form->IsSaved());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(1, 1).center());
+    EXPECT_TRUE(form->IsSaved());
+    QTest::keyClicks(view, "x");  // typing into the selected cell
+    EXPECT_EQ(g.Cell(1, 1), "x");
+    EXPECT_FALSE(form->IsSaved());
+    form->SetSaved(true);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(3, 2).center());
+    EXPECT_EQ(g.Cell(3, 2), "const");
+    EXPECT_FALSE(form->IsSaved());
+}
+
 TEST_F(MainFormFixture, RemovingRows) {
     ui::Grid& g = form->string_grid_RAM;
     form->ButSubRAMClick();  // only the caption row: nothing
