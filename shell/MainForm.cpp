@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 #include "coprocessors/SoprochForm.h"
 #include "peripherals/DivForm.h"
@@ -449,6 +450,23 @@ void TMainForm::ButAddRAMClick() {
 }
 
 void TMainForm::ButSubRAMClick() {
+    // A row as "Добавить" wrote it, or an empty one, goes at once; one that holds what the user
+    // typed goes only when the user says so: nothing brings it back.
+    ui::Grid& g = string_grid_RAM;
+    const int row = g.Row();
+    if (row > 0 && row < g.RowCount()) {
+        const std::array<std::string, 4> cells = {g.Cell(R::kName, row), g.Cell(R::kCount, row), g.Cell(R::kType, row),
+                                                  g.Cell(R::kValues, row)};
+        const bool asAdded = cells == std::array<std::string, 4>{"переменная"_cp, "1", R::kVariable, "0"};
+        const bool empty = std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); });
+        if (!asAdded && !empty) {
+            const std::string what =
+                cells[0].empty() ? "ячейку памяти в строке "_cp + std::to_string(row) : "ячейку памяти '"_cp + cells[0] + "'";
+            if (ui::MessageBox("Удалить "_cp + what + "?", "Удаление ячейки памяти"_cp,
+                               ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2 | ui::MB_TASKMODAL) != ui::IDYES)
+                return;
+        }
+    }
     {
         ui::ScopedFlag removing(removingRAM_);
         if (!grid_rows::Remove(string_grid_RAM)) return;

@@ -6,7 +6,9 @@
 #include <QWheelEvent>
 
 #include "shell/MainForm.h"
+#include "ui/Cp1251.h"
 #include "ui/Keys.h"
+#include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
@@ -129,10 +131,25 @@ void TMainForm::ButAddPageClick() {
     SetSaved(false);
 }
 
+// Whether a page holds anything but blanks.
+static bool HoldsText(const CEdit& page) {
+    for (int i = 0; i < page.LineCount(); ++i)
+        if (!page.GetLine(i).IsBlankFrom(0)) return true;
+    return false;
+}
+
 void TMainForm::BuSubPageClick() {
     const int n = static_cast<int>(Project.pages.size());
     if (n < 2) return;
     const int row = std::clamp(StringGridEdits.Row(), 0, n - 1);
+    // Its text goes with the page, and no undo brings a page back: one click must not lose it.
+    if (HoldsText(Project.pages[static_cast<std::size_t>(row)])) {
+        const std::string& name = StringGridEdits.Cell(PN::kName, row);
+        const std::string page = name.empty() ? std::to_string(row + 1) : "'" + name + "'";
+        if (ui::MessageBox("Удалить страницу "_cp + page + "?", "Удаление страницы"_cp,
+                           ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2 | ui::MB_TASKMODAL) != ui::IDYES)
+            return;
+    }
     const bool wasLast = row == n - 1;
     Project.pages.erase(Project.pages.begin() + row);
     for (int r = row; r < n - 1; ++r) StringGridEdits.SetCell(PN::kName, r, StringGridEdits.Cell(PN::kName, r + 1));

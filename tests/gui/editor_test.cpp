@@ -319,6 +319,7 @@ TEST_F(EditorFixture, PageListAddRemoveSwitchAndRename) {
     form->StringGridEdits.Select(0, 2);
     ASSERT_EQ(form->Project.pages.size(), 3u);
     EXPECT_EQ(form->StringGridEdits.Cell(0, 2), "A");
+    ui::ScriptedMessageBoxes yes({ui::IDYES, ui::IDYES});  // pages that hold text are asked about
     QTest::mouseClick(form->BuSubPage, Qt::LeftButton);
     ASSERT_EQ(form->Project.pages.size(), 2u);
     EXPECT_EQ(form->CurrentPage, 1);
@@ -334,6 +335,7 @@ TEST_F(EditorFixture, PageListAddRemoveSwitchAndRename) {
     EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "");
     form->BuSubPageClick();  // never below one page
     EXPECT_EQ(form->Project.pages.size(), 1u);
+    EXPECT_EQ(yes.Shown().size(), 2u);
 
     // A double click on the list lets the user rename the page.
     form->SetSaved(true);
@@ -554,4 +556,59 @@ TEST_F(EditorFixture, MenuShortCutsUnderARussianLayout) {
     EXPECT_EQ(triggered[form->FileSaveItem], 1);
     EXPECT_EQ(Line(0), "");
     EXPECT_TRUE(form->IsSaved());
+}
+
+// "Удалить" under the page list asks before a page that holds text goes with it; a page
+// without text goes at once.
+TEST_F(EditorFixture, RemovingAPageThatHoldsTextAsksFirst) {
+    ClickEditor();
+    Type("1 DROP");
+    form->StringGridEdits.SetCell(0, 0, "main");
+    form->StringGridEdits.Select(0, 0);
+    QTest::mouseClick(form->ButAddPage, Qt::LeftButton);  // an empty page 0 before it
+    form->StringGridEdits.Select(0, 1);
+    QTest::mouseClick(form->ButAddPage, Qt::LeftButton);  // and one of blank lines, unnamed, at 1
+    ClickEditor();
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(form->Project.pages.size(), 3u);
+    ASSERT_EQ(form->StringGridEdits.Cell(0, 2), "main");
+    form->SetSaved(true);
+
+    // The page with text: No keeps it, and the project as it was.
+    form->StringGridEdits.Select(0, 2);
+    {
+        ui::ScriptedMessageBoxes boxes({ui::IDNO});
+        QTest::mouseClick(form->BuSubPage, Qt::LeftButton);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "Удалить страницу 'main'?"_cp);
+        EXPECT_EQ(boxes.Shown()[0].flags & 0xF, unsigned(ui::MB_YESNO));
+        EXPECT_EQ(ui::DefaultButton(boxes.Shown()[0].flags), ui::IDNO);
+    }
+    EXPECT_EQ(form->Project.pages.size(), 3u);
+    EXPECT_EQ(Line(0), "1 DROP");
+    EXPECT_TRUE(form->IsSaved());
+    form->grab().save(QString(TVR_BUILD_DIR) + "/editor_page_kept.png");
+    // Pages without text (none, or blank lines only) go without a question.
+    for (int row : {1, 0}) {
+        ui::ScriptedMessageBoxes boxes;
+        form->StringGridEdits.Select(0, row);
+        QTest::mouseClick(form->BuSubPage, Qt::LeftButton);
+        EXPECT_TRUE(boxes.Shown().empty());
+    }
+    ASSERT_EQ(form->Project.pages.size(), 1u);
+    EXPECT_FALSE(form->IsSaved());
+    // Yes removes it; an unnamed page is named by its number.
+    QTest::mouseClick(form->ButAddPage, Qt::LeftButton);
+    form->StringGridEdits.Select(0, 1);
+    form->StringGridEdits.SetCell(0, 1, "");
+    {
+        ui::ScriptedMessageBoxes boxes({ui::IDYES});
+        QTest::mouseClick(form->BuSubPage, Qt::LeftButton);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "Удалить страницу 2?"_cp);
+    }
+    ASSERT_EQ(form->Project.pages.size(), 1u);
+    EXPECT_EQ(Line(0), "");
 }
