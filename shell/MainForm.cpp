@@ -15,7 +15,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 
 #include "coprocessors/SoprochForm.h"
 #include "peripherals/DivForm.h"
@@ -455,13 +454,13 @@ void TMainForm::ButSubRAMClick() {
     ui::Grid& g = string_grid_RAM;
     const int row = g.Row();
     if (row > 0 && row < g.RowCount()) {
-        const std::array<std::string, 4> cells = {g.Cell(R::kName, row), g.Cell(R::kCount, row), g.Cell(R::kType, row),
-                                                  g.Cell(R::kValues, row)};
-        const bool asAdded = cells == std::array<std::string, 4>{"переменная"_cp, "1", R::kVariable, "0"};
-        const bool empty = std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); });
+        const std::string name = g.Cell(R::kName, row), count = g.Cell(R::kCount, row), type = g.Cell(R::kType, row),
+                          values = g.Cell(R::kValues, row);
+        const bool asAdded = name == "переменная"_cp && count == "1" && type == R::kVariable && values == "0";
+        const bool empty = name.empty() && count.empty() && type.empty() && values.empty();
         if (!asAdded && !empty) {
             const std::string what =
-                cells[0].empty() ? "ячейку памяти в строке "_cp + std::to_string(row) : "ячейку памяти '"_cp + cells[0] + "'";
+                name.empty() ? "ячейку памяти в строке "_cp + std::to_string(row) : "ячейку памяти '"_cp + name + "'";
             if (ui::MessageBox("Удалить "_cp + what + "?", "Удаление ячейки памяти"_cp,
                                ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2 | ui::MB_TASKMODAL) != ui::IDYES)
                 return;

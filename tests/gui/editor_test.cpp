@@ -546,6 +546,9 @@ TEST_F(EditorFixture, MenuShortCutsUnderARussianLayout) {
         CtrlRussian(k.key);
         EXPECT_EQ(triggered[k.item], 1);
     }
+    // The same through the platform's own road of a key (QTest's), without native codes.
+    QTest::sendKeyEvent(QTest::Click, Focus(), Qt::Key(0x417), QString::fromUtf8("з"), Qt::ControlModifier);
+    EXPECT_EQ(triggered[form->FilePrintItem], 2);
     EXPECT_EQ(dialogs, 2);  // the save dialog and the open dialog
     ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(Line(0), "");  // New: an empty page, and no letter typed anywhere

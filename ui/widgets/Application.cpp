@@ -142,7 +142,11 @@ bool Application::Translate(QObject* o, QKeyEvent* e, int latin) {
                 text, e->isAutoRepeat(), e->count());
     t.setTimestamp(e->timestamp());
     t.setAccepted(e->isAccepted());
+    // A key press the program sends is offered as a short-cut first (QApplication::notify):
+    // this one's short-cut was looked for at the override of the key it stands for.
+    if (e->type() == QEvent::KeyPress) translatedPress_ = {latin, int(e->modifiers()), false, true};
     QCoreApplication::sendEvent(o, &t);  // through this filter again, as a Latin key
+    translatedPress_.valid = false;
     if (e->type() == QEvent::ShortcutOverride && !t.isAccepted() &&
         TriggerShortcut(o, QKeySequence(QKeyCombination(e->modifiers() & kShortcutModifiers, Qt::Key(latin))))) {
         pending_ = {latin, int(e->modifiers()), true, true};  // its key press is eaten
@@ -161,6 +165,12 @@ bool Application::eventFilter(QObject* o, QEvent* ev) {
         return QApplication::eventFilter(o, ev);
     if (!IsKeyTarget(o)) return false;
     auto* e = static_cast<QKeyEvent*>(ev);
+    if (type == QEvent::ShortcutOverride && translatedPress_.valid && translatedPress_.key == e->key() &&
+        translatedPress_.modifiers == int(e->modifiers())) {
+        translatedPress_.valid = false;
+        e->accept();  // no short-cut: the key press goes on to the widget
+        return true;
+    }
     // A short-cut follows the key, not the letter the layout puts on it (Ctrl+C is Ctrl+C under
     // a Russian layout that has no Latin group): the widgets and the window see the Latin key.
     if (const int latin = CtrlLatinKey(*e)) return Translate(o, e, latin);

@@ -62,6 +62,7 @@ private:
         bool eaten = false;
         bool valid = false;
     } pending_;
+    Pending translatedPress_;  // the Latin key press Translate is delivering
 };
 
 // The boundary of the program's own handlers. An exception a handler throws is shown as the

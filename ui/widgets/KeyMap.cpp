@@ -24,6 +24,7 @@ int CyrillicKey(int k) {
         default: return 0;
     }
 }
+
 bool IsLatinKey(int k) { return (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9); }
 
 // A Latin letter's or digit's key symbol (a native virtual key), as a Qt key: the X key symbols
