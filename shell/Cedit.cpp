@@ -200,6 +200,14 @@ bool CLineList::CommentBefore(int i) const {
 bool CLineList::operator==(const CLineList& o) const {
     if (rep_ == o.rep_) return true;
     if (Count() != o.Count()) return false;
+    // An edit unshares the chunks it touches only: of two lists laid out alike, the chunks
+    // still shared are equal without a look at their lines.
+    if (rep_ && o.rep_ && rep_->starts == o.rep_->starts) {
+        for (std::size_t k = 0; k < rep_->chunks.size(); ++k)
+            if (rep_->chunks[k] != o.rep_->chunks[k] && rep_->chunks[k]->lines != o.rep_->chunks[k]->lines)
+                return false;
+        return true;
+    }
     for (int i = 0; i < Count(); ++i)
         if (!((*this)[i] == o[i])) return false;
     return true;
@@ -456,7 +464,8 @@ void CEdit::Undo() {
     caretLine_ = std::clamp(caretLine_, 0, lines_.Count() - 1);
 }
 
-void CEdit::KeyPress(unsigned char key, bool isVirtual) {
+bool CEdit::KeyPress(unsigned char key, bool isVirtual) {
+    const CLineList before = lines_;  // shared, not copied: every edit snapshots the lines first anyway
     const int oldCol = caretCol_, oldLine = caretLine_;
     const int last = lines_.Count() - 1;
     if (isVirtual) {
@@ -513,7 +522,7 @@ void CEdit::KeyPress(unsigned char key, bool isVirtual) {
         switch (key) {
         case ui::CH_CTRL_C:  // the copy alone, the view stays as it is
             Copy();
-            return;
+            return false;
         case ui::CH_BACK:
             if (caretCol_ > 0) {
                 PushUndo();
@@ -561,6 +570,7 @@ void CEdit::KeyPress(unsigned char key, bool isVirtual) {
     --batch_;
     UpdateSelection();
     DrawCaret(true);
+    return !(lines_ == before);
 }
 
 // ---------------------------------------------------------------------------------------------

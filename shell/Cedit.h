@@ -91,8 +91,9 @@ public:
     bool IsFocused() const { return focused_; }
     void SetFocused(bool value);
 
-    // Editing.
-    void KeyPress(unsigned char key, bool isVirtual);
+    // Editing. KeyPress returns whether the key changed the page's text (a key that moves the
+    // caret, selects, copies, switches the mode or finds nothing to do changes nothing).
+    bool KeyPress(unsigned char key, bool isVirtual);
     std::string InsertText(const std::string& text);
     void InsertLine(const std::string& text, bool indent);
     void JoinNextLine();

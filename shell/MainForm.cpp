@@ -24,6 +24,7 @@
 #include "shell/Page.h"
 #include "ui/Cp1251.h"
 #include "ui/GridRows.h"
+#include "ui/Keys.h"
 #include "ui/MessageBox.h"
 #include "ui/ScopedFlag.h"
 #include "ui/widgets/Application.h"
@@ -98,6 +99,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     WriteCaptionRows();
 
     string_grid_RAM.OnSelectCell = [this](int c, int r, bool& can) { string_grid_RAMSelectCell(c, r, can); };
+    string_grid_RAM.OnSetEditText = [this](int, int, const std::string&) { SetSaved(false); };
 
     WireCommands();
     WireDebugger();
@@ -424,7 +426,9 @@ void TMainForm::string_grid_RAMSelectCell(int col, int row, bool&) {
     } else {
         string_grid_RAM.SetEditing(true);
     }
-    SetSaved(false);
+    // A selection changes nothing: the type cell's change and typing into a cell mark the
+    // project (string_grid_RAM.OnSetEditText).
+    if (col == R::kType && !removingRAM_) SetSaved(false);
 }
 
 void TMainForm::RenumberRAM() {
@@ -445,6 +449,23 @@ void TMainForm::ButAddRAMClick() {
 }
 
 void TMainForm::ButSubRAMClick() {
+    // A row as "Добавить" wrote it, or an empty one, goes at once; one that holds what the user
+    // typed goes only when the user says so: nothing brings it back.
+    ui::Grid& g = string_grid_RAM;
+    const int row = g.Row();
+    if (row > 0 && row < g.RowCount()) {
+        const std::string name = g.Cell(R::kName, row), count = g.Cell(R::kCount, row), type = g.Cell(R::kType, row),
+                          values = g.Cell(R::kValues, row);
+        const bool asAdded = name == "переменная"_cp && count == "1" && type == R::kVariable && values == "0";
+        const bool empty = name.empty() && count.empty() && type.empty() && values.empty();
+        if (!asAdded && !empty) {
+            const std::string what =
+                name.empty() ? "ячейку памяти в строке "_cp + std::to_string(row) : "ячейку памяти '"_cp + name + "'";
+            if (ui::MessageBox("Удалить "_cp + what + "?", "Удаление ячейки памяти"_cp,
+                               ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2 | ui::MB_TASKMODAL) != ui::IDYES)
+                return;
+        }
+    }
     {
         ui::ScopedFlag removing(removingRAM_);
         if (!grid_rows::Remove(string_grid_RAM)) return;
@@ -477,20 +498,37 @@ void TMainForm::FileExit() { close(); }
 
 bool TMainForm::PreviewKey(QKeyEvent* e) {
     const unsigned shift = ui::widgets::ToShiftState(e->modifiers());
-    int key = ui::widgets::ToPlatformKey(e->key());
+    const int platformKey = ui::widgets::ToPlatformKey(*e);
+    int key = platformKey;
     if (e->type() == QEvent::KeyRelease) {
         if (key) FormKeyUp(key, shift);
-        return key == 0 && ui::widgets::ToPlatformKey(e->key()) != 0;
+        return key == 0 && platformKey != 0;
     }
     bool eat = false;
     if (key) {
         FormKeyDown(key, shift);
         eat = key == 0;
     }
+    if (eat) return true;
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if ((m & Qt::ControlModifier) && !(m & Qt::AltModifier)) {
+        // Ctrl types nothing. The editor's own keys (copy, paste, cut, undo) come as the control
+        // codes Ctrl with their letter types, by the key, whatever text the layout gave it.
+        char ch = 0;
+        switch (platformKey) {
+            case 'C': ch = static_cast<char>(ui::CH_CTRL_C); break;
+            case 'V': ch = static_cast<char>(ui::CH_CTRL_V); break;
+            case 'X': ch = static_cast<char>(ui::CH_CTRL_X); break;
+            case 'Z': ch = static_cast<char>(ui::CH_CTRL_Z); break;
+            default: return false;
+        }
+        FormKeyPress(ch);
+        return ch == 0;
+    }
     // Alt with a letter is a menu key and types nothing; Alt with Ctrl is how some keyboards
     // send AltGr, which does type.
-    const bool menuKey = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
-    if (!eat && !menuKey && !e->text().isEmpty()) {
+    if ((m & Qt::AltModifier) && !(m & Qt::ControlModifier)) return false;
+    if (!e->text().isEmpty()) {
         auto cp = ui::widgets::FromQString(e->text());
         if (cp)
             for (char ch : *cp) {

@@ -118,7 +118,8 @@ public:
     // current page and creates the first page.
     void WireEditor();
     // Key preview: every key of the window reaches these before the focused control.
-    // Setting key to 0 eats it.
+    // Setting key to 0 eats it. FormKeyPress gets the characters a key types; Ctrl types none
+    // but the editor's control codes of Ctrl+C, V, X and Z (PreviewKey).
     void FormKeyPress(char& key);
     void FormKeyDown(int& key, unsigned shift);
     void FormKeyUp(int& key, unsigned shift);
@@ -143,7 +144,6 @@ public:
     void Timer1Timer();
     void FormMouseWheelDown();
     void FormMouseWheelUp();
-    unsigned lastKeyShift_ = 0;     // shift state of the last key-down (Ctrl+letter typing)
 
     // ---- debugger: defined in shell/MainFormDebug.cpp ----
     void StartDebugging();

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "compiler/Clinker.h"
@@ -25,6 +26,7 @@
 #include "shell/PrintForm.h"
 #include "shell/RunForm.h"
 #include "ui/Cp1251.h"
+#include "ui/Lines.h"
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
@@ -63,6 +65,14 @@ std::optional<std::string> ChosenName(QFileDialog* dialog, const char* failure, 
                            "В имени файла есть знаки, которых нет в кодовой странице 1251."_cp,
                        caption, ui::MB_ICONERROR | ui::MB_TASKMODAL);
     return name;
+}
+
+// The first of the compiler's error lines in the message pane; -1 when it holds none.
+int FirstErrorLine(const ui::Lines& pane) {
+    static const std::string_view kError = "Обшибка в "_cpv;
+    for (int i = 0; i < pane.Count(); ++i)
+        if (std::string_view(pane[i]).starts_with(kError)) return i;
+    return -1;
 }
 
 // The page that became current gets the keyboard focus when the editor's panel holds it.
@@ -122,11 +132,16 @@ void TMainForm::CompileLinkerItemClick() {
     std::vector<std::string> pages;
     pages.reserve(Project.pages.size());
     for (const CEdit& page : Project.pages) pages.push_back(page.GetText());
-    RunBuild(build, std::move(pages), filepath::WithoutExtension(Project.fileName, false));
+    const EBuildResult result = RunBuild(build, std::move(pages), filepath::WithoutExtension(Project.fileName, false));
     // The listing shown anew has lost the current-command marker.
     if (DebugThread) MarkListingRow(Yy.GetAddress());
-    // The pane shows its last lines: the message that ended the command.
-    EditErrorView->ShowLastLine();
+    // After compile errors the pane starts at the first one, which often causes the others;
+    // else it shows its last lines, the message that ended the command.
+    const int firstError = result == EBuildResult::CompileErrors ? FirstErrorLine(EditError) : -1;
+    if (firstError >= 0)
+        EditErrorView->ShowLineAtTop(firstError);
+    else
+        EditErrorView->ShowLastLine();
 }
 
 // ---------------------------------------------------------------- project file

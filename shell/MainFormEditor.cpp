@@ -6,7 +6,9 @@
 #include <QWheelEvent>
 
 #include "shell/MainForm.h"
+#include "ui/Cp1251.h"
 #include "ui/Keys.h"
+#include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
@@ -54,6 +56,7 @@ void TMainForm::WireEditor() {
     image.OnMouseUp = [this](ui::MouseButton b, unsigned s, int x, int y) { imageMouseUp(b, s, x, y); };
     StringGridEdits.OnSelectCell = [this](int c, int r, bool& can) { StringGridEditsSelectCell(c, r, can); };
     StringGridEdits.OnDblClick = [this](int, int) { StringGridEditsDblClick(); };
+    StringGridEdits.OnSetEditText = [this](int, int, const std::string&) { SetSaved(false); };  // a page renamed
     StringGridEdits.SetEditing(false);
     ScrollBarX.OnChange = [this] { ScrollBarXChange(); };
     ScrollBarY.OnChange = [this] { ScrollBarYChange(); };
@@ -128,10 +131,25 @@ void TMainForm::ButAddPageClick() {
     SetSaved(false);
 }
 
+// Whether a page holds anything but blanks.
+static bool HoldsText(const CEdit& page) {
+    for (int i = 0; i < page.LineCount(); ++i)
+        if (!page.GetLine(i).IsBlankFrom(0)) return true;
+    return false;
+}
+
 void TMainForm::BuSubPageClick() {
     const int n = static_cast<int>(Project.pages.size());
     if (n < 2) return;
     const int row = std::clamp(StringGridEdits.Row(), 0, n - 1);
+    // Its text goes with the page, and no undo brings a page back: one click must not lose it.
+    if (HoldsText(Project.pages[static_cast<std::size_t>(row)])) {
+        const std::string& name = StringGridEdits.Cell(PN::kName, row);
+        const std::string page = name.empty() ? std::to_string(row + 1) : "'" + name + "'";
+        if (ui::MessageBox("Удалить страницу "_cp + page + "?", "Удаление страницы"_cp,
+                           ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2 | ui::MB_TASKMODAL) != ui::IDYES)
+            return;
+    }
     const bool wasLast = row == n - 1;
     Project.pages.erase(Project.pages.begin() + row);
     for (int r = row; r < n - 1; ++r) StringGridEdits.SetCell(PN::kName, r, StringGridEdits.Cell(PN::kName, r + 1));
@@ -152,8 +170,8 @@ void TMainForm::StringGridEditsSelectCell(int, int row, bool&) {
 }
 
 void TMainForm::StringGridEditsDblClick() {
+    // Renaming marks the project once a name changes (OnSetEditText), not at the double click.
     StringGridEdits.SetEditing(true);
-    SetSaved(false);
 }
 
 // ---------------------------------------------------------------- scroll bars, focus, timer
@@ -179,16 +197,13 @@ void TMainForm::Timer1Timer() {
 void TMainForm::ApplicationEvents1ShortCut(int key, unsigned, bool& handled) {
     if (!PageFocused()) return;
     switch (key) {
-        case ui::VK_TAB:
-        case ui::VK_DELETE:
-            Page().KeyPress(static_cast<unsigned char>(key), true);
-            SetSaved(false);
-            handled = true;
-            break;
+        case ui::VK_TAB: case ui::VK_DELETE:
         case ui::VK_PRIOR: case ui::VK_NEXT: case ui::VK_END: case ui::VK_HOME:
         case ui::VK_LEFT: case ui::VK_UP: case ui::VK_RIGHT: case ui::VK_DOWN:
         case ui::VK_INSERT:
-            Page().KeyPress(static_cast<unsigned char>(key), true);
+            // Only a key that changed the page changes the project: the typing mode is not
+            // kept in the project file, and a Tab or Delete with nothing to do changes nothing.
+            if (Page().KeyPress(static_cast<unsigned char>(key), true)) SetSaved(false);
             handled = true;
             break;
         default:
@@ -198,17 +213,10 @@ void TMainForm::ApplicationEvents1ShortCut(int key, unsigned, bool& handled) {
 
 void TMainForm::FormKeyPress(char& key) {
     if (!PageFocused()) return;
-    unsigned char ch = static_cast<unsigned char>(key);
-    // Ctrl with a letter types its control code (Ctrl+C is 3), whatever text the key carried.
-    if ((lastKeyShift_ & ui::ssCtrl) && !(lastKeyShift_ & ui::ssAlt) &&
-        ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')))
-        ch = static_cast<unsigned char>(ch & 0x1F);
-    Page().KeyPress(ch, false);
-    SetSaved(false);
+    if (Page().KeyPress(static_cast<unsigned char>(key), false)) SetSaved(false);
 }
 
 void TMainForm::FormKeyDown(int& key, unsigned shift) {
-    lastKeyShift_ = shift;
     if (shift == 0 && DebugKey(key)) {
         key = 0;
         return;

@@ -215,6 +215,59 @@ TEST_F(Commands, EarlyEndsLeaveNoVhdlAndNoDebugger) {
     }
 }
 
+// After F9 with compile errors the pane starts at the first error, which often causes the
+// others, also when the pane was out of sight (another tab) or is pulled higher later.
+TEST_F(Commands, AfterCompileErrorsThePaneShowsTheFirstError) {
+    DivForm->SetInputClk("50000000");
+    std::string forth = "1 DROP\n";
+    for (int i = 1; i <= 30; ++i) forth += "nosuch" + std::to_string(i) + "\n";
+    SetPage(0, forth);
+    auto firstError = [&] {
+        for (int i = 0; i < form->EditError.Count(); ++i)
+            if (U8(form->EditError[i]).starts_with("Обшибка в")) return i;
+        return -1;
+    };
+    auto* pane = form->EditErrorView;
+    auto pressF9 = [&] {
+        form->activateWindow();  // the Run form shown during a compile may have taken it
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : static_cast<QWidget*>(form), Qt::Key_F9);
+    };
+    for (bool paneInSight : {true, false}) {
+        SCOPED_TRACE(paneInSight ? "FORTH page shown" : "VHDL page shown");
+        form->Splitter1->setSizes({1000, 0});
+        form->EditError.Clear();
+        form->PageControlLeft->setCurrentWidget(paneInSight ? form->TabForth : form->TabVhdl);
+        (paneInSight ? static_cast<QWidget*>(form->Panel13) : form->MemoVhdlView)->setFocus();
+        QApplication::processEvents();
+        pressF9();
+        form->PageControlLeft->setCurrentWidget(form->TabForth);
+        QApplication::processEvents();
+        ASSERT_EQ(LastLine(form->EditError), "Ашыбки успешно найдены!");
+        EXPECT_GE(pane->height(), 100);
+        EXPECT_TRUE(pane->isVisible());
+        const int first = firstError();
+        ASSERT_GE(first, 0);
+        EXPECT_NE(U8(form->EditError[first]).find("'nosuch1'"), std::string::npos) << U8(form->EditError[first]);
+        EXPECT_EQ(pane->TopLine(), first);
+        EXPECT_EQ(pane->textCursor().blockNumber(), first);
+        EXPECT_EQ(pane->horizontalScrollBar()->value(), 0);
+        EXPECT_LT(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+    }
+    form->grab().save(QString(TVR_BUILD_DIR) + "/pane_first_error.png");
+    // Pulled higher, it keeps the first error at its top.
+    form->Splitter1->setSizes({500, 300});
+    QApplication::processEvents();
+    EXPECT_EQ(pane->TopLine(), firstError());
+    // A compile without errors shows the last line again.
+    SetPage(0, "1 DROP");
+    pressF9();
+    QApplication::processEvents();
+    EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+}
+
 TEST_F(Commands, CompilesTheDialogGridsAsTheyStand) {
     DivForm->SetInputClk("50000000");
     // What a cancelled ports dialog leaves: the grid edited, the table not.

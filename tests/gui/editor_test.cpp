@@ -1,19 +1,29 @@
 // The "FORTH" page of the real main window, offscreen: typing, keys, mouse, wheel, page list.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QImage>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QWheelEvent>
 #include <cstdlib>
+#include <functional>
+#include <map>
 
 #include "shell/MainForm.h"
+#include "support/ModalScript.h"
+#include "support/ProjectBuilder.h"
+#include "support/TempDir.h"
 #include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/MemoView.h"
 #include "ui/widgets/PaintBoxView.h"
 
 namespace {
@@ -56,6 +66,40 @@ struct EditorFixture : ::testing::Test {
         QApplication::sendEvent(Focus(), &release);
     }
     void Key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(Focus(), k, m); }
+    // A key as the platform delivers it, native codes included: the short-cut override first,
+    // and the key press only when nothing took the key as a short-cut.
+    void Native(int key, Qt::KeyboardModifiers m, const QString& text, quint32 scanCode, quint32 virtualKey) {
+        QWidget* to = Focus();
+        QKeyEvent over(QEvent::ShortcutOverride, key, m, scanCode, virtualKey, 0, text);
+        QApplication::sendEvent(to, &over);
+        if (!over.isAccepted()) {
+            QKeyEvent press(QEvent::KeyPress, key, m, scanCode, virtualKey, 0, text);
+            QApplication::sendEvent(to, &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, key, m, scanCode, virtualKey, 0, text);
+        QApplication::sendEvent(to, &release);
+    }
+    // Ctrl with a key of a Russian layout that has no Latin group: the Cyrillic letter as key
+    // and text, the key's own scan code (XKB) and its key symbol.
+    struct RussianKey {
+        int key;          // Qt::Key_Cyrillic_...
+        const char* text; // what the key types, UTF-8
+        quint32 scan;     // the physical key
+        quint32 symbol;   // the layout's key symbol
+    };
+    void CtrlRussian(const RussianKey& k) {
+        Native(k.key, Qt::ControlModifier, QString::fromUtf8(k.text), k.scan, k.symbol);
+    }
+    // Page 0 holds the text (lines at line feeds) with the caret at 3:0, focused, and the
+    // project counts as saved.
+    void Reset(const std::string& text) {
+        form->Project.pages[0] = tvrtest::MakePage(text);
+        form->Project.pages[0].Attach(&form->image, &form->ScrollBarX, &form->ScrollBarY);
+        form->CurrentPage = 0;
+        ClickEditor();
+        form->Page().SetCaret(3, 0);
+        form->SetSaved(true);
+    }
     std::string Line(int i) { return Trim(form->Page().GetLine(i).GetText()); }
     QImage Grab() {
         QApplication::processEvents();
@@ -158,7 +202,7 @@ TEST_F(EditorFixture, ShortCutKeysSelectionAndClipboard) {
     sel.save(QString(TVR_BUILD_DIR) + "/editor_selection.png");
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "12");
-    EXPECT_FALSE(form->IsSaved());  // Ctrl+C marks it, though nothing changed
+    EXPECT_TRUE(form->IsSaved());  // a copy changes nothing
     Key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(Line(0), "03456789");
     Key(Qt::Key_End);
@@ -275,6 +319,7 @@ TEST_F(EditorFixture, PageListAddRemoveSwitchAndRename) {
     form->StringGridEdits.Select(0, 2);
     ASSERT_EQ(form->Project.pages.size(), 3u);
     EXPECT_EQ(form->StringGridEdits.Cell(0, 2), "A");
+    ui::ScriptedMessageBoxes yes({ui::IDYES, ui::IDYES});  // pages that hold text are asked about
     QTest::mouseClick(form->BuSubPage, Qt::LeftButton);
     ASSERT_EQ(form->Project.pages.size(), 2u);
     EXPECT_EQ(form->CurrentPage, 1);
@@ -290,16 +335,18 @@ TEST_F(EditorFixture, PageListAddRemoveSwitchAndRename) {
     EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "");
     form->BuSubPageClick();  // never below one page
     EXPECT_EQ(form->Project.pages.size(), 1u);
+    EXPECT_EQ(yes.Shown().size(), 2u);
 
     // A double click on the list lets the user rename the page.
     form->SetSaved(true);
     QRect cell = form->StringGridEditsView->CellRect(0, 0);
     QTest::mouseDClick(form->StringGridEditsView->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_TRUE(form->StringGridEdits.Editing());
-    EXPECT_FALSE(form->IsSaved());
+    EXPECT_TRUE(form->IsSaved());  // not renamed yet
     ASSERT_TRUE(form->StringGridEditsView->EditorOpen());
     QTest::keyClicks(form->StringGridEditsView->Editor(), "main");
     EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "main");
+    EXPECT_FALSE(form->IsSaved());
     // Arrow keys in the page list move in the grid, not in the editor.
     form->StringGridEditsView->HideEditor();
     form->StringGridEditsView->setFocus();
@@ -308,4 +355,263 @@ TEST_F(EditorFixture, PageListAddRemoveSwitchAndRename) {
     int caret = form->Page().CaretColumn();
     QTest::keyClick(form->StringGridEditsView, Qt::Key_Left);
     EXPECT_EQ(form->Page().CaretColumn(), caret);
+}
+
+// Only a key that changes the page's text marks the project modified. Keys that move the caret,
+// select, copy, switch the typing mode (the mode is not kept in the project file) or type
+// nothing leave Save disabled, so closing asks nothing.
+TEST_F(EditorFixture, OnlyKeysThatChangeThePageMarkTheProjectModified) {
+    const std::string text = "0123456789\nabc";
+    auto selectTwo = [&] {
+        QTest::keyPress(Focus(), Qt::Key_Shift);
+        Raw(Qt::Key_Right, Qt::ShiftModifier);
+        Raw(Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyRelease(Focus(), Qt::Key_Shift);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        bool changes;
+    } cases[] = {
+        {"Escape", [&] { Key(Qt::Key_Escape); }, false},
+        {"arrows, Home, End, PgUp, PgDn",
+         [&] {
+             for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left, Qt::Key_End, Qt::Key_Home,
+                               Qt::Key_PageDown, Qt::Key_PageUp})
+                 Key(k);
+         },
+         false},
+        {"Ctrl with the arrows and Home", [&] { Key(Qt::Key_Right, Qt::ControlModifier); Key(Qt::Key_Home, Qt::ControlModifier); }, false},
+        {"Shift with the arrows selects", selectTwo, false},
+        {"Ctrl+C copies the selection", [&] { selectTwo(); Key(Qt::Key_C, Qt::ControlModifier); }, false},
+        {"Insert toggles the mode", [&] { Key(Qt::Key_Insert); }, false},
+        {"Ctrl+V of an empty clipboard", [&] { QApplication::clipboard()->clear(); Key(Qt::Key_V, Qt::ControlModifier); }, false},
+        {"Ctrl+X without a selection", [&] { Key(Qt::Key_X, Qt::ControlModifier); }, false},
+        {"Ctrl combinations that are no editor key",
+         [&] {
+             for (Qt::Key k : {Qt::Key_Q, Qt::Key_B, Qt::Key_M, Qt::Key_H, Qt::Key_I, Qt::Key_1, Qt::Key_Return,
+                               Qt::Key_Backspace, Qt::Key_Space})
+                 Key(k, Qt::ControlModifier);
+             Raw(Qt::Key_Semicolon, Qt::ControlModifier, ";");
+             Raw(Qt::Key_Period, Qt::ControlModifier, ".");
+         },
+         false},
+        {"Alt with a key", [&] { Raw(Qt::Key_Q, Qt::AltModifier, "q"); Raw(Qt::Key_1, Qt::AltModifier, "1"); }, false},
+        {"Backspace at column 0", [&] { Key(Qt::Key_Home); Key(Qt::Key_Backspace); }, false},
+        {"Delete at the end of the last line", [&] { Key(Qt::Key_Down); Key(Qt::Key_End); Key(Qt::Key_Delete); }, false},
+        {"a character past column 198",
+         [&] {
+             form->Page().SetCaret(199, 1);
+             Type("x");
+         },
+         false},
+        {"Tab where eight blanks do not fit", [&] { form->Page().SetCaret(195, 1); Key(Qt::Key_Tab); }, false},
+        {"a character", [&] { Type("x"); }, true},
+        {"Enter", [&] { Key(Qt::Key_Return); }, true},
+        {"Backspace", [&] { Key(Qt::Key_Backspace); }, true},
+        {"Delete", [&] { Key(Qt::Key_Delete); }, true},
+        {"Tab", [&] { Key(Qt::Key_Tab); }, true},
+        {"Ctrl+X of a selection", [&] { selectTwo(); Key(Qt::Key_X, Qt::ControlModifier); }, true},
+        {"Ctrl+V", [&] { QApplication::clipboard()->setText("DUP"); Key(Qt::Key_V, Qt::ControlModifier); }, true},
+        {"Ctrl+Z after a change", [&] { Key(Qt::Key_Z, Qt::ControlModifier); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset(text);
+        if (std::string_view(c.name).starts_with("Ctrl+Z")) {
+            Type("x");
+            form->SetSaved(true);
+        }
+        const CLineList before = form->Page().Lines();
+        c.keys();
+        EXPECT_EQ(form->Page().Lines() == before, !c.changes);
+        EXPECT_EQ(form->IsSaved(), !c.changes);
+        EXPECT_EQ(form->ButSave->isEnabled(), c.changes);
+    }
+
+    // Ctrl+S again after a save: Save is disabled, and the key is no character for the page.
+    const auto dir = tvrtest::FreshTempDir("tvr-editor-keys");
+    Reset(text);
+    Type("y");
+    ASSERT_FALSE(form->IsSaved());
+    {
+        tvrtest::ModalScript saveAs([&](QDialog& d) {
+            auto* f = qobject_cast<QFileDialog*>(&d);
+            if (!f) return false;
+            f->selectFile(QString::fromStdString((dir / "keys.tvr").string()));
+            return true;
+        });
+        Key(Qt::Key_S, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(form->IsSaved());
+    EXPECT_EQ(Line(0), "012y3456789");
+    Key(Qt::Key_S, Qt::ControlModifier);
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(form->IsSaved());
+    EXPECT_FALSE(form->FileSaveItem->isEnabled());
+    EXPECT_EQ(Line(0), "012y3456789");
+    form->grab().save(QString(TVR_BUILD_DIR) + "/editor_saved_after_keys.png");
+}
+
+// A Russian layout without a Latin group gives Ctrl+C as the key "С" with the text "с": the
+// editor's keys follow the key, not the letter, and a Ctrl combination that is no editor key
+// types nothing. The key is known by its symbol where that is Latin, else by the key's place.
+TEST_F(EditorFixture, CtrlUnderARussianLayoutFollowsTheKey) {
+    struct Variant {
+        const char* name;
+        quint32 scan;
+        quint32 symbol;
+    } variants[] = {
+        {"the key symbol of the Latin C", 54, 'c'},
+        {"a Cyrillic key symbol and the scan code of C", 54, 0x6d3},
+        {"no native codes (the layout's place of the letter)", 0, 0},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        Reset("0123456789");
+        form->Page().SetCaret(1, 0);
+        QApplication::clipboard()->clear();
+        QTest::keyPress(Focus(), Qt::Key_Shift);
+        Raw(Qt::Key_Right, Qt::ShiftModifier);
+        Raw(Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyRelease(Focus(), Qt::Key_Shift);
+        CtrlRussian({0x421, "с", v.scan, v.symbol});
+        EXPECT_EQ(QApplication::clipboard()->text(), "12");
+        EXPECT_EQ(Line(0), "0123456789");
+        EXPECT_TRUE(form->Page().SelectionActive());
+        EXPECT_TRUE(form->IsSaved());
+    }
+    // Cut, paste and undo by their keys (Ч on X, М on V, Я on Z).
+    CtrlRussian({0x427, "ч", 53, 0x6de});
+    EXPECT_EQ(Line(0), "03456789");
+    EXPECT_EQ(QApplication::clipboard()->text(), "12");
+    Key(Qt::Key_End);
+    CtrlRussian({0x41C, "м", 55, 0x6cd});
+    EXPECT_EQ(Line(0), "0345678912");
+    CtrlRussian({0x42F, "я", 52, 0x6d1});
+    EXPECT_EQ(Line(0), "03456789");
+    // Ctrl with a digit, ";", ".", Enter and a letter that is no editor key type nothing.
+    form->SetSaved(true);
+    Native(Qt::Key_1, Qt::ControlModifier, "1", 10, '1');
+    Native(Qt::Key_Semicolon, Qt::ControlModifier | Qt::ShiftModifier, ";", 13, ';');
+    Native(Qt::Key_Period, Qt::ControlModifier, ".", 61, '.');
+    Native(Qt::Key_Return, Qt::ControlModifier, "\r", 36, 0xff0d);
+    CtrlRussian({0x424, "ф", 38, 0x6c6});  // Ф on A
+    CtrlRussian({0x416, "ж", 47, 0x6d6});  // Ж on ";"
+    EXPECT_EQ(Line(0), "03456789");
+    EXPECT_EQ(form->Page().LineCount(), 1);
+    EXPECT_TRUE(form->IsSaved());
+    // Without Ctrl the same keys type their letters.
+    Native(0x421, Qt::NoModifier, QString::fromUtf8("с"), 54, 0x6d3);
+    EXPECT_EQ(Line(0), "03456789с"_cp);
+    form->grab().save(QString(TVR_BUILD_DIR) + "/editor_russian_ctrl.png");
+
+    // Ctrl+С copies in the message pane too (a widget of its own, not the editor).
+    form->EditError.Add("Обшибка в странице 1"_cp);
+    form->EditErrorView->Flush();
+    form->Splitter1->setSizes({400, 200});
+    form->EditErrorView->setFocus();
+    form->EditErrorView->selectAll();
+    QApplication::processEvents();
+    QApplication::clipboard()->clear();
+    CtrlRussian({0x421, "с", 54, 0x6d3});
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("Обшибка в странице 1"));
+}
+
+// The main menu's short-cuts under the same layout: Ctrl+N, O, S and P by their keys (Т, Щ, Ы,
+// З), each once, and none types its letter into the page.
+TEST_F(EditorFixture, MenuShortCutsUnderARussianLayout) {
+    ClickEditor();
+    Type("1 DROP");
+    std::map<QAction*, int> triggered;
+    for (QAction* a : {form->FileNewItem, form->FileOpenItem, form->FileSaveItem, form->FilePrintItem})
+        QObject::connect(a, &QAction::triggered, form, [&triggered, a] { ++triggered[a]; });
+    int dialogs = 0;
+    tvrtest::ModalScript cancel([&](QDialog&) {
+        ++dialogs;
+        return false;
+    });
+    const struct {
+        QAction* item;
+        RussianKey key;
+    } keys[] = {
+        {form->FileSaveItem, {0x42B, "ы", 39, 0x6d9}},   // S: untitled, so the save dialog, cancelled
+        {form->FileOpenItem, {0x429, "щ", 32, 0x6dd}},   // O: the save question first
+        {form->FilePrintItem, {0x417, "з", 33, 0x6da}},  // P
+        {form->FileNewItem, {0x422, "т", 57, 0x6d4}},    // N
+    };
+    ui::ScriptedMessageBoxes boxes({ui::IDNO, ui::IDNO});  // the save questions of Open and New
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.item->text().toStdString());
+        CtrlRussian(k.key);
+        EXPECT_EQ(triggered[k.item], 1);
+    }
+    // The same through the platform's own road of a key (QTest's), without native codes.
+    QTest::sendKeyEvent(QTest::Click, Focus(), Qt::Key(0x417), QString::fromUtf8("з"), Qt::ControlModifier);
+    EXPECT_EQ(triggered[form->FilePrintItem], 2);
+    EXPECT_EQ(dialogs, 2);  // the save dialog and the open dialog
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(Line(0), "");  // New: an empty page, and no letter typed anywhere
+    EXPECT_TRUE(form->IsSaved());
+    // Save is disabled now: its key neither saves nor types.
+    ClickEditor();
+    CtrlRussian({0x42B, "ы", 39, 0x6d9});
+    EXPECT_EQ(triggered[form->FileSaveItem], 1);
+    EXPECT_EQ(Line(0), "");
+    EXPECT_TRUE(form->IsSaved());
+}
+
+// "Удалить" under the page list asks before a page that holds text goes with it; a page
+// without text goes at once.
+TEST_F(EditorFixture, RemovingAPageThatHoldsTextAsksFirst) {
+    ClickEditor();
+    Type("1 DROP");
+    form->StringGridEdits.SetCell(0, 0, "main");
+    form->StringGridEdits.Select(0, 0);
+    QTest::mouseClick(form->ButAddPage, Qt::LeftButton);  // an empty page 0 before it
+    form->StringGridEdits.Select(0, 1);
+    QTest::mouseClick(form->ButAddPage, Qt::LeftButton);  // and one of blank lines, unnamed, at 1
+    ClickEditor();
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(form->Project.pages.size(), 3u);
+    ASSERT_EQ(form->StringGridEdits.Cell(0, 2), "main");
+    form->SetSaved(true);
+
+    // The page with text: No keeps it, and the project as it was.
+    form->StringGridEdits.Select(0, 2);
+    {
+        ui::ScriptedMessageBoxes boxes({ui::IDNO});
+        QTest::mouseClick(form->BuSubPage, Qt::LeftButton);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "Удалить страницу 'main'?"_cp);
+        EXPECT_EQ(boxes.Shown()[0].flags & 0xF, unsigned(ui::MB_YESNO));
+        EXPECT_EQ(ui::DefaultButton(boxes.Shown()[0].flags), ui::IDNO);
+    }
+    EXPECT_EQ(form->Project.pages.size(), 3u);
+    EXPECT_EQ(Line(0), "1 DROP");
+    EXPECT_TRUE(form->IsSaved());
+    form->grab().save(QString(TVR_BUILD_DIR) + "/editor_page_kept.png");
+    // Pages without text (none, or blank lines only) go without a question.
+    for (int row : {1, 0}) {
+        ui::ScriptedMessageBoxes boxes;
+        form->StringGridEdits.Select(0, row);
+        QTest::mouseClick(form->BuSubPage, Qt::LeftButton);
+        EXPECT_TRUE(boxes.Shown().empty());
+    }
+    ASSERT_EQ(form->Project.pages.size(), 1u);
+    EXPECT_FALSE(form->IsSaved());
+    // Yes removes it; an unnamed page is named by its number.
+    QTest::mouseClick(form->ButAddPage, Qt::LeftButton);
+    form->StringGridEdits.Select(0, 1);
+    form->StringGridEdits.SetCell(0, 1, "");
+    {
+        ui::ScriptedMessageBoxes boxes({ui::IDYES});
+        QTest::mouseClick(form->BuSubPage, Qt::LeftButton);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "Удалить страницу 2?"_cp);
+    }
+    ASSERT_EQ(form->Project.pages.size(), 1u);
+    EXPECT_EQ(Line(0), "");
 }

@@ -178,8 +178,39 @@ TEST_F(MainFormFixture, TypeCellToggles) {
     EXPECT_EQ(g.Cell(3, 1), "const");
 }
 
+// Clicks and arrow keys in the RAM table change nothing and leave the project saved; typing
+// into a cell, and a click on the type cell, change the table.
+TEST_F(MainFormFixture, RamTableMarksTheProjectOnlyWhenACellChanges) {
+    AddRows(2);
+    ui::Grid& g = form->string_grid_RAM;
+    form->resize(1200, 800);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->PageControlRight->setCurrentIndex(0);
+    auto* view = form->string_grid_RAMView;
+    form->SetSaved(true);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(1, 1).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(4, 2).center());
+    view->HideEditor();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_TRUE(form->IsSaved());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(1, 1).center());
+    EXPECT_TRUE(form->IsSaved());
+    QTest::keyClicks(view, "x");  // typing into the selected cell
+    EXPECT_EQ(g.Cell(1, 1), "x");
+    EXPECT_FALSE(form->IsSaved());
+    form->SetSaved(true);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(3, 2).center());
+    EXPECT_EQ(g.Cell(3, 2), "const");
+    EXPECT_FALSE(form->IsSaved());
+}
+
 TEST_F(MainFormFixture, RemovingRows) {
     ui::Grid& g = form->string_grid_RAM;
+    ui::ScriptedMessageBoxes yes({}, ui::IDYES);  // rows that hold what the user typed are asked about
     form->ButSubRAMClick();  // only the caption row: nothing
     EXPECT_EQ(g.RowCount(), 1);
     EXPECT_TRUE(form->IsSaved());
@@ -206,6 +237,44 @@ TEST_F(MainFormFixture, RemovingRows) {
     EXPECT_EQ(g.RowCount(), 2);
     EXPECT_EQ(g.Row(), 1);
     EXPECT_EQ(g.Cell(3, 1), "variable");
+    EXPECT_EQ(yes.Shown().size(), 3u);
+}
+
+// No single click throws typed text away: "Удалить" under the RAM table asks before a row that
+// holds more than "Добавить" wrote into it (default "Нет"); such a row, or an empty one, goes
+// at once.
+TEST_F(MainFormFixture, RemovingARamRowThatHoldsTypedTextAsksFirst) {
+    ui::Grid& g = form->string_grid_RAM;
+    form->ButAddRAMClick();
+    form->ButAddRAMClick();
+    g.SetCell(4, 1, "1 2 3 4 5 6 7 8");
+    g.Select(1, 1);
+    form->SetSaved(true);
+    {
+        ui::ScriptedMessageBoxes boxes({ui::IDNO});
+        form->ButSubRAMClick();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "Удалить ячейку памяти 'переменная'?"_cp);
+        EXPECT_EQ(ui::DefaultButton(boxes.Shown()[0].flags), ui::IDNO);
+    }
+    EXPECT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.Cell(4, 1), "1 2 3 4 5 6 7 8");
+    EXPECT_TRUE(form->IsSaved());
+    {
+        ui::ScriptedMessageBoxes none;
+        g.Select(1, 2);
+        form->ButSubRAMClick();  // as added
+        EXPECT_TRUE(none.Shown().empty());
+    }
+    EXPECT_EQ(g.RowCount(), 2);
+    g.SetCell(1, 1, "");
+    {
+        ui::ScriptedMessageBoxes boxes({ui::IDYES});
+        form->ButSubRAMClick();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "Удалить ячейку памяти в строке 1?"_cp);
+    }
+    EXPECT_EQ(g.RowCount(), 1);
 }
 
 TEST_F(MainFormFixture, CloseQueryCancelKeepsTheWindowNoClosesIt) {

@@ -1,6 +1,7 @@
 // The page's editing keys, clipboard and undo: a page, a key sequence, the page and caret after.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -265,4 +266,49 @@ TEST(CEditKeys, LongPagesEditLikeShortOnes) {
     EXPECT_EQ(p.Lines()[320], "line 250");
     EXPECT_EQ(p.Lines()[369], "line 299");
     EXPECT_EQ(p->CaretLine(), 320);
+}
+
+// A key tells whether it changed the page's text (the window marks the project modified by
+// it), on a page whose lines lie in several chunks: a key that ends where the text was, or
+// finds nothing to do, changed nothing.
+TEST(CEditKeys, AKeySaysWhetherItChangedTheText) {
+    struct Case {
+        const char* name;
+        int col, line;
+        const char* before;  // keys pressed first
+        int key;
+        bool isVirtual;
+        bool changed;
+    } cases[] = {
+        {"a character in a middle chunk", 3, 200, "", 'x', false, true},
+        {"Backspace of the character typed", 3, 200, "x", ui::CH_BACK, false, true},
+        {"Ctrl+Z of it", 3, 200, "x", ui::CH_CTRL_Z, false, true},
+        {"Ctrl+Z with nothing done", 3, 200, "", ui::CH_CTRL_Z, false, false},
+        {"Delete joining the next line", 8, 150, "{End}", ui::VK_DELETE, true, true},
+        {"Delete at the end of the last line", 0, 299, "{End}", ui::VK_DELETE, true, false},
+        {"Enter in overwrite mode", 0, 100, "{Ins}", ui::CH_RETURN, false, false},
+        {"a character written over the same one", 0, 200, "{Ins}", 'l', false, false},
+        {"Enter in insert mode", 0, 100, "", ui::CH_RETURN, false, true},
+        {"Insert", 0, 100, "", ui::VK_INSERT, true, false},
+        {"Ctrl+C of a selection", 0, 100, "{Shift}{Down}{/Shift}", ui::CH_CTRL_C, false, false},
+        {"Ctrl+X of a selection", 0, 100, "{Shift}{Down}{/Shift}", ui::CH_CTRL_X, false, true},
+        {"Ctrl+X without one", 0, 100, "", ui::CH_CTRL_X, false, false},
+        {"Ctrl+V of an empty clipboard", 0, 100, "", ui::CH_CTRL_V, false, false},
+        {"a character at column 199", 199, 100, "", 'x', false, false},
+        {"Escape", 0, 100, "", 27, false, false},
+    };
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) lines.push_back("line " + std::to_string(i));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tvrtest::ClipboardGuard guard;
+        std::optional<std::string> clipboard;  // empty at first
+        ui::clipboard::SetHandler({[&](const std::string& t) { clipboard = t; }, [&] { return clipboard; }});
+        Page p(lines);
+        p->SetCaret(c.col, c.line);
+        p.Keys(c.before);
+        const std::vector<std::string> was = p.Lines();
+        EXPECT_EQ(p->KeyPress(static_cast<unsigned char>(c.key), c.isVirtual), c.changed);
+        EXPECT_EQ(p.Lines() != was, c.changed);
+    }
 }

@@ -1,7 +1,9 @@
 #include "ui/widgets/Application.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -101,12 +103,78 @@ bool Application::Preview(QObject* o, QKeyEvent* e) {
     return w && w->PreviewKey(e);
 }
 
+namespace {
+constexpr Qt::KeyboardModifiers kShortcutModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+// The Latin key of Ctrl with a letter of a layout that has no Latin letters; 0 for any other
+// key. Ctrl with Alt is how some keyboards send AltGr, which types: it stays as it is.
+int CtrlLatinKey(const QKeyEvent& e) {
+    if (!(e.modifiers() & Qt::ControlModifier) || (e.modifiers() & Qt::AltModifier)) return 0;
+    return LatinKeyOf(e);
+}
+
+// A short-cut of the focused window's actions, as the platform finds one for a Latin layout:
+// an enabled action whose context the focused widget is in. True when one was triggered.
+bool TriggerShortcut(QObject* o, const QKeySequence& key) {
+    if (!o->isWidgetType()) return false;
+    auto* focus = static_cast<QWidget*>(o);
+    QWidget* window = focus->window();
+    QList<QAction*> actions = window->actions();
+    actions += window->findChildren<QAction*>();
+    for (QAction* a : actions) {
+        if (!a->isEnabled() || !a->isVisible() || !a->shortcuts().contains(key)) continue;
+        auto* owner = qobject_cast<QWidget*>(a->parent());
+        if (a->shortcutContext() == Qt::WidgetShortcut && owner != focus) continue;
+        if (a->shortcutContext() == Qt::WidgetWithChildrenShortcut &&
+            (!owner || (owner != focus && !owner->isAncestorOf(focus))))
+            continue;
+        a->trigger();
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool Application::Translate(QObject* o, QKeyEvent* e, int latin) {
+    // As a Latin layout gives it: the Latin key, and Ctrl with a letter types its control code.
+    const QString text = latin >= Qt::Key_A && latin <= Qt::Key_Z ? QString(QChar(latin & 0x1F)) : QString(QChar(latin));
+    QKeyEvent t(e->type(), latin, e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(), e->nativeModifiers(),
+                text, e->isAutoRepeat(), e->count());
+    t.setTimestamp(e->timestamp());
+    t.setAccepted(e->isAccepted());
+    // A key press the program sends is offered as a short-cut first (QApplication::notify):
+    // this one's short-cut was looked for at the override of the key it stands for.
+    if (e->type() == QEvent::KeyPress) translatedPress_ = {latin, int(e->modifiers()), false, true};
+    QCoreApplication::sendEvent(o, &t);  // through this filter again, as a Latin key
+    translatedPress_.valid = false;
+    if (e->type() == QEvent::ShortcutOverride && !t.isAccepted() &&
+        TriggerShortcut(o, QKeySequence(QKeyCombination(e->modifiers() & kShortcutModifiers, Qt::Key(latin))))) {
+        pending_ = {latin, int(e->modifiers()), true, true};  // its key press is eaten
+        t.accept();
+    }
+    // Taken or not, the key went to the focused widget and its parents as the Latin one: a
+    // key press or release stops here. The override tells the platform whether to look for a
+    // short-cut of its own.
+    e->setAccepted(e->type() != QEvent::ShortcutOverride || t.isAccepted());
+    return true;
+}
+
 bool Application::eventFilter(QObject* o, QEvent* ev) {
     const auto type = ev->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QApplication::eventFilter(o, ev);
     if (!IsKeyTarget(o)) return false;
     auto* e = static_cast<QKeyEvent*>(ev);
+    if (type == QEvent::ShortcutOverride && translatedPress_.valid && translatedPress_.key == e->key() &&
+        translatedPress_.modifiers == int(e->modifiers())) {
+        translatedPress_.valid = false;
+        e->accept();  // no short-cut: the key press goes on to the widget
+        return true;
+    }
+    // A short-cut follows the key, not the letter the layout puts on it (Ctrl+C is Ctrl+C under
+    // a Russian layout that has no Latin group): the widgets and the window see the Latin key.
+    if (const int latin = CtrlLatinKey(*e)) return Translate(o, e, latin);
     const int mods = int(e->modifiers());
 
     if (type == QEvent::KeyRelease) return Preview(o, e);
@@ -119,7 +187,7 @@ bool Application::eventFilter(QObject* o, QEvent* ev) {
         return Preview(o, e);
     }
     bool handled = false;
-    int vk = ToPlatformKey(e->key());
+    int vk = ToPlatformKey(*e);
     if (vk && OnShortCut) OnShortCut(vk, ToShiftState(e->modifiers()), handled);
     if (type == QEvent::ShortcutOverride) {
         pending_ = {e->key(), mods, handled, true};

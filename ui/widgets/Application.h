@@ -52,6 +52,9 @@ protected:
 private:
     bool IsKeyTarget(QObject* o) const;
     bool Preview(QObject* o, QKeyEvent* e);
+    // Delivers the key event as its Latin key instead (and, at the short-cut override, triggers
+    // the window's action of that key); the original goes no further.
+    bool Translate(QObject* o, QKeyEvent* e, int latin);
     // The key-down last seen as a short-cut override, so its key press is not asked again.
     struct Pending {
         int key = 0;
@@ -59,6 +62,7 @@ private:
         bool eaten = false;
         bool valid = false;
     } pending_;
+    Pending translatedPress_;  // the Latin key press Translate is delivering
 };
 
 // The boundary of the program's own handlers. An exception a handler throws is shown as the

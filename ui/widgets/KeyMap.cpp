@@ -1,5 +1,9 @@
 #include "ui/widgets/KeyMap.h"
 
+#include <QChar>
+#include <QKeyEvent>
+#include <cstring>
+
 #include "ui/Keys.h"
 
 namespace ui::widgets {
@@ -20,7 +24,50 @@ int CyrillicKey(int k) {
         default: return 0;
     }
 }
+
+bool IsLatinKey(int k) { return (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9); }
+
+// A Latin letter's or digit's key symbol (a native virtual key), as a Qt key: the X key symbols
+// of these are their ASCII codes, and so are the other platforms' codes of the letter keys.
+int FromLatinSymbol(quint32 sym) {
+    if (sym >= 'a' && sym <= 'z') return static_cast<int>(sym - 'a' + 'A');
+    if ((sym >= 'A' && sym <= 'Z') || (sym >= '0' && sym <= '9')) return static_cast<int>(sym);
+    return 0;
+}
+
+// The letter and digit keys by their place on the keyboard: the XKB key codes (the evdev code
+// + 8) that the Linux platforms give as the native scan code.
+int FromScanCode(quint32 code) {
+#if defined(Q_OS_LINUX)
+    struct Row {
+        quint32 first;
+        const char* keys;
+    };
+    static constexpr Row rows[] = {{10, "1234567890"}, {24, "QWERTYUIOP"}, {38, "ASDFGHJKL"}, {52, "ZXCVBNM"}};
+    for (const Row& r : rows)
+        if (code >= r.first && code < r.first + std::strlen(r.keys)) return r.keys[code - r.first];
+#else
+    (void)code;
+#endif
+    return 0;
+}
 }  // namespace
+
+int LatinKeyOf(const QKeyEvent& e) {
+    const int k = e.key();
+    // Latin keys, digits, punctuation and the keys that type no letter are what they say.
+    if (IsLatinKey(k) || k <= 0 || k > 0xFFFF || !QChar(static_cast<char16_t>(k)).isLetter()) return 0;
+    if (int latin = FromLatinSymbol(e.nativeVirtualKey())) return latin;
+    if (int latin = FromScanCode(e.nativeScanCode())) return latin;
+    // No native codes (an event the program made): the letter's place on the Russian layout.
+    const int vk = CyrillicKey(k);
+    return vk >= 'A' && vk <= 'Z' ? vk : 0;
+}
+
+int ToPlatformKey(const QKeyEvent& e) {
+    if (int latin = LatinKeyOf(e)) return latin;  // Qt's letter codes are the platform's
+    return ToPlatformKey(e.key());
+}
 
 int ToPlatformKey(int k) {
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;  // same codes as ASCII upper case

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
 
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Fonts.h"
@@ -82,6 +83,17 @@ void MemoView::ShowLastLine() {
     Flush();
     CaretToLastLine();
 }
+
+void MemoView::ShowLineAtTop(int line) {
+    Flush();
+    line = std::clamp(line, 0, std::max(document()->blockCount() - 1, 0));
+    setTextCursor(QTextCursor(document()->findBlockByNumber(line)));
+    // Without word wrap a line is a block, and the vertical bar counts blocks.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(line);
+}
+
+int MemoView::TopLine() const { return firstVisibleBlock().blockNumber(); }
 
 void MemoView::CaretToLastLine() {
     // As after a line added to a memo: the caret at the start of the last line, which is in

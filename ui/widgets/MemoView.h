@@ -18,6 +18,11 @@ public:
     void Flush();
     // Flush, then the last line in view from its first column, the caret at its start.
     void ShowLastLine();
+    // Flush, then the line (from 0) as the top line of the view (or as near the top as the
+    // text's end lets it), from its first column, the caret at its start.
+    void ShowLineAtTop(int line);
+    // The line at the top of the view.
+    int TopLine() const;
     // While the memo is not on screen, its text waits for it to be shown (a long text on a
     // page the user may not open: the VHDL of a big program); Flush brings it up to date.
     void SetFilledWhenShown(bool on) { whenShown_ = on; }
