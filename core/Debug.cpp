@@ -254,10 +254,11 @@ bool Debug::StepClock(bool& moved) {
     if (Yy.Step()) {
         ++unreported_;
         ++runClocks_;
-        // Most clocks run as a Step (a divider due) neither move the position nor call.
+        // Most clocks run as a Step (a divider due, a store to a port) neither move the
+        // position nor call: the rules would judge them as they judged the last.
         const EOp op = Yy.GetEffectiveOp();
-        moved = Rom.GetLocatedAt() != locatedAt || Yy.InterruptEntered() || op == EOp::Call ||
-                op == EOp::Return || op == EOp::Quit || Yy.GetAddress() == comeBack_;
+        moved = (Rom.GetLocatedAt() != locatedAt && Located() != located_) || Yy.InterruptEntered() ||
+                op == EOp::Call || op == EOp::Return || op == EOp::Quit || Yy.GetAddress() == comeBack_;
         if (moved) FollowClock(address);
         return true;
     }
@@ -484,7 +485,7 @@ void Debug::RunMode() {
             // interrupt's return the position is the interrupted word's until a word starts:
             // those clocks each as a Step.
             if (judged && present_ == located_ && left > 1) {
-                Watch(mode);
+                if (watchStale_) Watch(mode);
                 CYY::SWatchRun w;
                 w.depth = callDepth_;
                 w.topReturn = topReturn_;

@@ -11,9 +11,10 @@
 //
 // BM_Shape: the shapes a user makes, each in its own project, run with F6 or with F4 to a line
 // that is never reached, from where the user stands: on a one-line loop right after F9, after
-// F2 inside it, after the stop F6 makes entering a word that loops, in loops that store to a
-// plain port, a UART's and a timer's every pass, and with a timer's interrupt every hundred
-// clocks or so. Each beside Yy.Run on the same program from where the run stopped.
+// F2 inside it, after the stop F6 makes entering a word that loops, in one that calls a word
+// (defined on its line), in loops that store to a plain port, a UART's and a timer's every
+// pass, and with a timer's interrupt every hundred clocks or so. Each beside Yy.Run on the same
+// program from where the run stopped.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -209,6 +210,7 @@ const SShape kShapes[] = {
     {"one line, on its line", EStart::kOnItsLine, "", "BEGIN x @ 1+ x ! 0 UNTIL"},
     {"one line, after F2", EStart::kAfterF2, "", "BEGIN x @ 1+ x ! 0 UNTIL"},
     {"in a called word", EStart::kInTheWord, "", ": w BEGIN x @ 1+ x ! 0 UNTIL ;\nw"},
+    {"calling a word", EStart::kAfterF2, "", ": inc x @ 1+ x ! ; BEGIN inc 0 UNTIL"},
     {"store to a port", EStart::kAfterF2, "p", "BEGIN x @ 1+ DUP x ! p ! 0 UNTIL"},
     {"store to a UART", EStart::kAfterF2, "u", "BEGIN x @ 1+ DUP x ! u ! 0 UNTIL"},
     {"store to a timer", EStart::kAfterF2, "t", "BEGIN x @ 1+ DUP x ! t ! 0 UNTIL"},
