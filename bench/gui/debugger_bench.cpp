@@ -216,8 +216,7 @@ const SShape kShapes[] = {
     {"store to a timer", EStart::kAfterF2, "t", "BEGIN x @ 1+ DUP x ! t ! 0 UNTIL"},
     {"interrupt every 100", EStart::kAfterF2, "i", "4 t ! BEGIN x @ 1+ x ! 0 UNTIL"},
 };
-constexpr int kLoopLine = 0;    // (from 0) where the loops stand, but the called word's
-constexpr int kNeverLine = 3;   // an empty line of page 1: F4 to it runs for ever
+constexpr int kNeverLine = 3;  // (from 0) an empty line of page 1: F4 to it runs for ever
 
 tvrtest::ProjectBuilder ShapeProject(const SShape& s) {
     using tvrtest::Rows;
