@@ -330,6 +330,10 @@ void BM_Shape(benchmark::State& state) {
         modelTime += Since(model0);
         state.ResumeTiming();
     }
+    const double idleCpu0 = ProcessSeconds();
+    const auto idle0 = Clock::now();
+    ServeFor(std::chrono::milliseconds(300));
+    const double idleShare = (ProcessSeconds() - idleCpu0) / Since(idle0);
     const double rate = static_cast<double>(clocks) / running;
     const double runRate = static_cast<double>(modelClocks) / modelTime;
     state.counters["clocks/s"] = rate;
@@ -337,6 +341,7 @@ void BM_Shape(benchmark::State& state) {
     state.counters["of Yy.Run"] = rate / runRate;
     state.counters["F2 stop ms"] = worstStop * 1000;
     state.counters["cores running"] = runningCpu / running;
+    state.counters["CPU stopped %"] = idleShare * 100;
     if (handled > 0) state.counters["clocks/irq"] = static_cast<double>(clocks) / handled;
 }
 BENCHMARK(BM_Shape)
