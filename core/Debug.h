@@ -106,7 +106,8 @@ public:
     // Where the next run also stops (kRun, kRunTo); every stop clears it. Only while suspended.
     // A run to the line the thread stands on stops when it comes back to the command it
     // stands at (one turn of a loop on that line, not counting an interrupt handler's return
-    // there), or when it arrives at the line again after leaving it, whichever comes first.
+    // there), or when it arrives at the line again after leaving it at call depth 0, whichever
+    // comes first.
     void SetRunTo(SPosition at) { runTo_ = at; }
     // A mark on a line stops kRun, kNextLine and kRunTo when they arrive there, on any page.
     // The marks last as long as this thread. Only while suspended.
