@@ -373,7 +373,9 @@ template <EOp op, bool kWatched>
         if constexpr (kWatched) {
             const std::uint32_t to = StackReturn.GetTopAddress() & addressMask_;
             const std::int32_t after = depth > 0 ? depth - 1 : 0;
-            if ((depth == 1 && watch->topReturn) || to == watch->returnTo ||
+            // A return where a word starts arrives there, as the watch of that address says;
+            // one elsewhere keeps the callee's position, at depth 0 after it.
+            if ((depth == 1 && watch->topReturn && !code_[to].located) || to == watch->returnTo ||
                 (code_[to].arrive & (after != 0 ? kWatchDeep : kWatchTop)))
                 return false;
             depth = after;

@@ -82,7 +82,7 @@ public:
     static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
     struct SWatchRun {
         std::int32_t depth = 0;            // calls entered and not returned from, never below 0: in and out
-        bool topReturn = false;            // a return to depth 0 is watched
+        bool topReturn = false;            // a return to depth 0 where no word starts is watched
         std::uint32_t returnTo = kNoAddress;  // a return to this address is watched
     };
     // Clocks of commands alone, at most `clocks`, each as a Step would run it, counting the

@@ -8,6 +8,7 @@
 
 #include "core/Calu.h"
 #include "core/Crom.h"
+#include "core/Cstackdata.h"
 #include "core/Cyy.h"
 #include "ui/Cp1251.h"
 
@@ -253,10 +254,11 @@ bool Debug::StepClock(bool& moved) {
     if (Yy.Step()) {
         ++unreported_;
         ++runClocks_;
-        // Most clocks run as a Step (a divider due) neither move the position nor call.
+        // Most clocks run as a Step (a divider due, a store to a port) neither move the
+        // position nor call: the rules would judge them as they judged the last.
         const EOp op = Yy.GetEffectiveOp();
-        moved = Rom.GetLocatedAt() != locatedAt || Yy.InterruptEntered() || op == EOp::Call ||
-                op == EOp::Return || op == EOp::Quit;
+        moved = (Rom.GetLocatedAt() != locatedAt && Located() != located_) || Yy.InterruptEntered() ||
+                op == EOp::Call || op == EOp::Return || op == EOp::Quit || Yy.GetAddress() == comeBack_;
         if (moved) FollowClock(address);
         return true;
     }
@@ -309,17 +311,24 @@ bool Debug::IsStopWord(bool pages) {
     return true;
 }
 
+bool Debug::ComesBack() const {
+    // An interrupt that came in at the command goes back to it without a turn of the loop.
+    return Yy.GetAddress() == comeBack_ && present_ == runTo_ &&
+           !(Yy.GetEffectiveOp() == EOp::Return && StackReturn.GetPoppedTag() != 0);
+}
+
 bool Debug::Judge(std::uint8_t mode) {
     switch (mode) {
         case kRun:
         case kRunTo:
             if (present_ != lastStop_ && callDepth_ == 0 && IsSet(lastStop_)) {
                 lastStop_ = {};
-                watchStale_ = true;  // the start of any word at depth 0 matters no more
+                watchStale_ = true;  // the line of the last stop matters as any other now
             }
             current_ = present_;
             // With no run-to position set, a run stops where the position is none, (0, 0).
             if (mode == kRun && !IsSet(runTo_) && present_ == runTo_) return true;
+            if (ComesBack()) return true;
             return IsStopWord(mode == kRun);
         case kNextLine:
             if ((present_ != current_ && callDepth_ == 0) || IsStopWord(true)) {
@@ -338,10 +347,12 @@ bool Debug::Judge(std::uint8_t mode) {
 void Debug::Watch(std::uint8_t mode) {
     if (!watchStale_) return;
     watchStale_ = false;
-    const bool afterStop = (mode == kRun || mode == kRunTo) && IsSet(lastStop_);
+    const bool running = mode == kRun || mode == kRunTo;
+    const bool afterStop = running && IsSet(lastStop_);
     const bool byCurrent = mode == kNextLine || mode == kIntoWord;
-    const SWatchKey key{Rom.GetRevision(), mode, afterStop, byCurrent ? current_ : SPosition{}, runTo_,
-                        marksRevision_};
+    const std::uint32_t comeBack = running ? comeBack_ : kNoAddress;
+    const SWatchKey key{Rom.GetRevision(), mode, afterStop ? lastStop_ : SPosition{},
+                        byCurrent ? current_ : SPosition{}, runTo_, comeBack, marksRevision_};
     if (key == watchKey_) return;
     watchKey_ = key;
     // Arriving at an address where no word starts leaves the position as it is: only the
@@ -355,6 +366,9 @@ void Debug::Watch(std::uint8_t mode) {
         switch (mode) {
             case kRun:
             case kRunTo:
+                // On the line of the last stop, while it is set, nothing fires: neither a line
+                // rule (it compares with the last stop) nor the forgetting of it.
+                if (afterStop && at == lastStop_) break;
                 if (ByLine(at, mode == kRun) || (mode == kRun && !IsSet(runTo_) && at == runTo_))
                     w = CYY::kWatchTop | CYY::kWatchDeep;
                 // The last stop is forgotten at the first other position at depth 0.
@@ -372,14 +386,18 @@ void Debug::Watch(std::uint8_t mode) {
         }
         arrive[a] = w;
     }
+    // The command a run to its own line started at, word start or not.
+    if (comeBack < arrive.size()) arrive[comeBack] |= CYY::kWatchTop | CYY::kWatchDeep;
     Yy.SetWatch(std::move(arrive));
-    // A return to depth 0 may stop F8 at once, and forgets the last stop of a run.
+    // A return to depth 0 where no word starts keeps the callee's position, which may stop F8
+    // at once or forget the last stop of a run (one where a word starts is watched above).
     topReturn_ = mode == kNextLine || afterStop;
 }
 
 void Debug::Stop() {
     callDepth_ = 0;
     runTo_ = {};
+    comeBack_ = kNoAddress;
     RememberPosition();
     if (SendClocks()) Send(kReportStopped, static_cast<std::int32_t>(Yy.GetAddress()));
 }
@@ -387,7 +405,10 @@ void Debug::Stop() {
 void Debug::Execute() {
     SShared& s = *shared_;
     // The models' boxes raised during a clock are shown by the main thread.
-    ui::SetThreadMessageBoxHandler([this](const ui::MessageBoxCall& box) { return SendBox(box); });
+    ui::SetThreadMessageBoxHandler([this](const ui::MessageBoxCall& box) {
+        boxRaised_ = true;
+        return SendBox(box);
+    });
     {
         // Created suspended: nothing runs before the first resume.
         std::unique_lock lk(s.m);
@@ -433,6 +454,12 @@ void Debug::Run() {
 
 void Debug::RunMode() {
     runClocks_ = 0;
+    boxRaised_ = false;
+    {
+        const std::uint8_t mode = mode_.load();
+        comeBack_ = (mode == kRun || mode == kRunTo) && IsSet(runTo_) && runTo_ == present_ ? Yy.GetAddress()
+                                                                                              : kNoAddress;
+    }
     // The first clock as a Step: the rules have not yet judged the state the run starts from.
     bool judged = false;
     auto lastReport = std::chrono::steady_clock::now();
@@ -458,7 +485,7 @@ void Debug::RunMode() {
             // interrupt's return the position is the interrupted word's until a word starts:
             // those clocks each as a Step.
             if (judged && present_ == located_ && left > 1) {
-                Watch(mode);
+                if (watchStale_) Watch(mode);
                 CYY::SWatchRun w;
                 w.depth = callDepth_;
                 w.topReturn = topReturn_;
@@ -479,6 +506,11 @@ void Debug::RunMode() {
             // A clock that moved nothing leaves the rules where the last judged clock left them.
             if (moved || !judged) stop = Judge(mode);
             judged = true;
+            // Answered, a box of the clock stops the run (the store it warned of is made).
+            if (boxRaised_) {
+                boxRaised_ = false;
+                stop = true;
+            }
         }
         if (stop || (clockLimit_ != 0 && runClocks_ >= clockLimit_)) {
             mode_.store(kIdle);

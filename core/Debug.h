@@ -10,7 +10,12 @@
 // the clocks in between in stretches (CYY::RunWatched) and hands over before each one that
 // matters, which the thread runs as a Step and judges by the full rules, the same rules it
 // would apply after every clock. So every stop falls on the same clock, at the same position,
-// with the same state, as if each clock were judged.
+// with the same state, as if each clock were judged. While the last stop is set (a run from a
+// stop, until it leaves that line at depth 0), arriving on the line of the last stop fires
+// nothing, so a run inside a loop on that line goes in stretches as any other.
+//
+// A box that a model raises during a clock (a store into a constant) stops the run after that
+// clock, as a stop rule would: the window is never held by a chain of boxes.
 //
 // Threads. The thread is created when the debugger is prepared and waits on a condition
 // variable until it is resumed; it is never suspended from outside. The main thread and the run
@@ -99,6 +104,10 @@ public:
     // RememberPosition, then call depth 0. Only while the thread is suspended.
     void MarkPosition();
     // Where the next run also stops (kRun, kRunTo); every stop clears it. Only while suspended.
+    // A run to the line the thread stands on stops when it comes back to the command it
+    // stands at (one turn of a loop on that line, not counting an interrupt handler's return
+    // there), or when it arrives at the line again after leaving it at call depth 0, whichever
+    // comes first.
     void SetRunTo(SPosition at) { runTo_ = at; }
     // A mark on a line stops kRun, kNextLine and kRunTo when they arrive there, on any page.
     // The marks last as long as this thread. Only while suspended.
@@ -132,12 +141,14 @@ private:
     struct SWatchKey {
         std::uint64_t rom = ~std::uint64_t{0};
         std::uint8_t mode = kIdle;
-        bool afterStop = false;  // kRun, kRunTo: the last-stop position still set
+        SPosition lastStop;      // kRun, kRunTo: the last stop while it is set
         SPosition current;       // kNextLine, kIntoWord
         SPosition runTo;
+        std::uint32_t comeBack = 0;
         std::uint32_t marks = 0;
         bool operator==(const SWatchKey&) const = default;
     };
+    static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
 
     // ---- run thread ----
     void Execute();
@@ -148,6 +159,7 @@ private:
     bool StepClock(bool& moved);
     void FollowClock(std::uint32_t address);  // position and call depth after the clock run there
     bool Judge(std::uint8_t mode);   // the mode's rule after a clock: true to stop
+    bool ComesBack() const;          // the run to the line it started on is back where it began
     bool IsStopWord(bool pages);     // the line rule; with pages, every line of pages 1 to 4
     bool ByLine(SPosition at, bool pages) const;
     void Watch(std::uint8_t mode);   // the watch for the mode and the state, when it changed
@@ -163,6 +175,10 @@ private:
     SPosition lastStop_;   // where a stop was last recorded
     std::int32_t callDepth_ = 0;
     SPosition runTo_;      // (0, 0) unless set for the next run
+    // A run to the line it stands on stops when it comes back to the command it started at:
+    // that command's address for the run, kNoAddress for any other run.
+    std::uint32_t comeBack_ = kNoAddress;
+    bool boxRaised_ = false;  // a model raised a box during the clock: the run stops after it
     std::vector<CEdit> pages_;
     std::atomic<std::uint8_t> mode_{kIdle};
 

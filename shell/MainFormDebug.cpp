@@ -468,10 +468,14 @@ bool TMainForm::DebugKey(int key) {
     return false;
 }
 
+// F8 and F7 keep the step buttons (a press while the thread runs does nothing), but such a run
+// may go on for ever (over a word that never returns, in a loop that stays on its line): the
+// stop button shows with it, as with every run.
 void TMainForm::ButNextWord1Click() {
     if (!DebugThread || !DebugThread->IsSuspended()) return;
     DebugThread->MarkPosition();
     DebugThread->SetMode(Debug::kNextLine);
+    ButDebugStop1->setVisible(true);
     ResumeDebugThread();
 }
 
@@ -479,6 +483,7 @@ void TMainForm::ButNextComFort1Click() {
     if (!DebugThread || !DebugThread->IsSuspended()) return;
     DebugThread->MarkPosition();
     DebugThread->SetMode(Debug::kIntoWord);
+    ButDebugStop1->setVisible(true);
     ResumeDebugThread();
 }
 

@@ -8,6 +8,13 @@
 // to stop the run, the CPU the program uses while the debugger is stopped and the cores it
 // keeps busy while it runs. After each stop the window must show the exact state
 // (DebuggerWindow::NotShown).
+//
+// BM_Shape: the shapes a user makes, each in its own project, run with F6 or with F4 to a line
+// that is never reached, from where the user stands: on a one-line loop right after F9, after
+// F2 inside it, after the stop F6 makes entering a word that loops, in one that calls a word
+// (defined on its line), in loops that store to a plain port, a UART's and a timer's every
+// pass, and with a timer's interrupt every hundred clocks or so. Each beside Yy.Run on the same
+// program from where the run stopped.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,9 +28,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/Cram.h"
 #include "core/Cyy.h"
 #include "core/Debug.h"
 #include "shell/MainForm.h"
@@ -36,17 +45,20 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRunTime = std::chrono::milliseconds(1000);  // per run
 
 tvrtest::DebuggerWindow* g_window = nullptr;
-tvrtest::DebuggerWindow::EPace g_pace{};
+int g_made = -1;  // what the window was made for: a pace, or 100 + a shape
 
 // One window at a time: the dialogs it makes are the program's globals.
-TMainForm& Window(tvrtest::DebuggerWindow::EPace pace) {
-    if (g_window && g_pace != pace) {
+TMainForm& Window(int what, const std::function<tvrtest::ProjectBuilder()>& project) {
+    if (g_window && g_made != what) {
         delete g_window;
         g_window = nullptr;
     }
-    if (!g_window) g_window = new tvrtest::DebuggerWindow(pace);
-    g_pace = pace;
+    if (!g_window) g_window = new tvrtest::DebuggerWindow(project());
+    g_made = what;
     return *g_window->form;
+}
+TMainForm& Window(tvrtest::DebuggerWindow::EPace pace) {
+    return Window(static_cast<int>(pace), [pace] { return tvrtest::DebuggerWindow::Standard(pace); });
 }
 
 // The CPU time of the whole process, every thread.
@@ -175,6 +187,167 @@ BENCHMARK(BM_Run)
     ->Args({1, 1, 1})
     ->Args({1, 0, 0})
     ->Args({1, 1, 0})
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- the user's shapes
+
+enum class EStart {
+    kOnItsLine,  // right after F9, standing on the loop's line
+    kAfterF2,    // after F2 during a run of the loop
+    kInTheWord,  // after the stop F6 makes where the word that loops is entered
+};
+struct SShape {
+    const char* name;
+    EStart start;
+    const char* ports;  // "" none, "p" a plain output port, "u" a UART, "t" a timer, "i" a timer's interrupts
+    const char* page1;  // the program's first page
+};
+// The loops are on one line of page 1: no other line stops F6. The handler of "i" is on page 5,
+// where no line rule stops a run, so that F6 passes it.
+const SShape kShapes[] = {
+    {"one line, on its line", EStart::kOnItsLine, "", "BEGIN x @ 1+ x ! 0 UNTIL"},
+    {"one line, after F2", EStart::kAfterF2, "", "BEGIN x @ 1+ x ! 0 UNTIL"},
+    {"in a called word", EStart::kInTheWord, "", ": w BEGIN x @ 1+ x ! 0 UNTIL ;\nw"},
+    {"calling a word", EStart::kAfterF2, "", ": inc x @ 1+ x ! ; BEGIN inc 0 UNTIL"},
+    {"store to a port", EStart::kAfterF2, "p", "BEGIN x @ 1+ DUP x ! p ! 0 UNTIL"},
+    {"store to a UART", EStart::kAfterF2, "u", "BEGIN x @ 1+ DUP x ! u ! 0 UNTIL"},
+    {"store to a timer", EStart::kAfterF2, "t", "BEGIN x @ 1+ DUP x ! t ! 0 UNTIL"},
+    {"interrupt every 100", EStart::kAfterF2, "i", "4 t ! BEGIN x @ 1+ x ! 0 UNTIL"},
+};
+constexpr int kNeverLine = 3;  // (from 0) an empty line of page 1: F4 to it runs for ever
+
+tvrtest::ProjectBuilder ShapeProject(const SShape& s) {
+    using tvrtest::Rows;
+    tvrtest::ProjectBuilder b;
+    const std::string ports = s.ports;
+    // A 50 MHz chip; the timer's divider ticks every 25 clocks and its period is 4.
+    b.Clock("50000000")
+        .Dividers(Rows{{"f", "2000000"}, {"b", "460800"}})
+        .Ram({{"1", "x", "1", "variable", "0"}, {"2", "n", "1", "variable", "0"}});
+    if (ports == "p") b.Ports({{"p", "8", "", "", "", "+", ""}});
+    if (ports == "u") b.Uarts({{"u", "8", "b", "", "", "", "+", "", ""}});
+    if (ports == "t") b.Timers({{"t", "8", "f", "", ""}});
+    if (ports == "i") {
+        // A handler that counts its interrupts; wide enough not to wrap.
+        b.Timers({{"t", "8", "f", "IRQ_t", "1"}});
+        b.Options(COptions(0, 0, 32, 8, 8));
+    }
+    b.Page("1", std::string(s.page1) + "\n\n\n\n");  // room for the line F4 runs to
+    for (const char* name : {"2", "3", "4"}) b.Page(name, "");
+    b.Page("5", ports == "i" ? ": IRQ_t n @ 1+ n ! ;" : "");
+    return b;
+}
+
+// The address of the handler's count.
+std::uint32_t CountCell() {
+    for (std::uint32_t a = 0; a < Ram.GetCellCount(); ++a)
+        if (Ram.GetCellName(a) == "n") return a;
+    return Ram.GetCellCount();  // none: reads 0
+}
+
+void WaitStopped(TMainForm& f) {
+    while (f.DebugThread && !f.DebugThread->IsSuspended()) ServeFor(std::chrono::milliseconds(1));
+}
+
+// The state the shape's run starts from, untimed.
+bool ReachStart(TMainForm& f, const SShape& s, bool first) {
+    switch (s.start) {
+        case EStart::kOnItsLine:
+            if (!first) f.CompileLinkerItemClick();
+            break;
+        case EStart::kInTheWord:
+            if (!first) break;  // F2 ends each run inside the word's loop
+            Key(f, Qt::Key_F6);
+            WaitStopped(f);
+            break;
+        case EStart::kAfterF2:
+            Key(f, Qt::Key_F6);
+            ServeFor(std::chrono::milliseconds(30));
+            Key(f, Qt::Key_F2);
+            WaitStopped(f);
+            break;
+    }
+    // F2 may stop in the handler: F6 from there stops on the loop's line, as the user sees it.
+    for (int i = 0; i < 10 && f.DebugThread && f.DebugThread->GetPresent().page != 1; ++i) {
+        Key(f, Qt::Key_F6);
+        WaitStopped(f);
+    }
+    return f.DebugThread && f.DebugThread->GetPresent().page == 1;
+}
+
+void BM_Shape(benchmark::State& state) {
+    const SShape& shape = kShapes[state.range(0)];
+    const bool runTo = state.range(1) == Debug::kRunTo;
+    state.SetLabel(std::string(shape.name) + (runTo ? ", F4" : ", F6"));
+    TMainForm& f = Window(100 + static_cast<int>(state.range(0)), [&] { return ShapeProject(shape); });
+    QApplication::processEvents();
+    std::int64_t clocks = 0;
+    std::uint64_t modelClocks = 0;
+    double running = 0, runningCpu = 0, worstStop = 0, modelTime = 0;
+    std::uint32_t handled = 0;  // interrupts, for "i"
+    bool first = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!ReachStart(f, shape, first)) {
+            state.SkipWithError("the run does not start where the shape says");
+            break;
+        }
+        first = false;
+        if (runTo) {
+            // The page of the loop shown, an empty line of it chosen.
+            f.StringGridEditsDSelectCell(0);
+            QTest::mouseClick(f.imagedView, Qt::LeftButton, {}, QPoint(40, f.DebugSource.LineToY(kNeverLine) + 5));
+            if (f.ChosenLine() != Debug::SPosition{kNeverLine + 1, 1}) {
+                state.SkipWithError("no line chosen");
+                break;
+            }
+        }
+        const std::uint32_t n0 = Ram.ReadCell(CountCell());
+        state.ResumeTiming();
+        const std::int64_t start = f.ClockCount;
+        const double cpu0 = ProcessSeconds();
+        const auto t0 = Clock::now();
+        Key(f, runTo ? Qt::Key_F4 : Qt::Key_F6);
+        ServeFor(kRunTime);
+        const bool ranOn = !f.DebugThread->IsSuspended();
+        const auto pressed = Clock::now();
+        Key(f, Qt::Key_F2);
+        WaitStopped(f);
+        worstStop = std::max(worstStop, Since(pressed));
+        running += Since(t0);
+        runningCpu += ProcessSeconds() - cpu0;
+        clocks += f.ClockCount - start;
+        state.PauseTiming();
+        handled += Ram.ReadCell(CountCell()) - n0;
+        if (!ranOn) {
+            state.SkipWithError("the run stopped by itself");
+            break;
+        }
+        const auto model0 = Clock::now();
+        while (Clock::now() - model0 < kRunTime) modelClocks += Yy.Run(1000000);
+        modelTime += Since(model0);
+        state.ResumeTiming();
+    }
+    const double idleCpu0 = ProcessSeconds();
+    const auto idle0 = Clock::now();
+    ServeFor(std::chrono::milliseconds(300));
+    const double idleShare = (ProcessSeconds() - idleCpu0) / Since(idle0);
+    const double rate = static_cast<double>(clocks) / running;
+    const double runRate = static_cast<double>(modelClocks) / modelTime;
+    state.counters["clocks/s"] = rate;
+    state.counters["Yy.Run clocks/s"] = runRate;
+    state.counters["of Yy.Run"] = rate / runRate;
+    state.counters["F2 stop ms"] = worstStop * 1000;
+    state.counters["cores running"] = runningCpu / running;
+    state.counters["CPU stopped %"] = idleShare * 100;
+    if (handled > 0) state.counters["clocks/irq"] = static_cast<double>(clocks) / handled;
+}
+BENCHMARK(BM_Shape)
+    ->ArgNames({"shape", "mode"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kShapes)) - 1, 1),
+                   {Debug::kRun, Debug::kRunTo}})
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

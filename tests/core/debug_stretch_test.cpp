@@ -1,13 +1,14 @@
 // The run thread runs the clocks in stretches and judges only the clocks that can stop it;
 // the reference (tests/support/ReferenceDebug.h) judges every clock. On generated programs
 // (words calling words on pages 1 to 4 and beyond, timers and a UART whose handlers nest and
-// wait for each other, masks, restarts, returns into the middle of a command) both are
-// pressed through the same random buttons: the three step modes, runs to a line, marks and
-// stops after a number of clocks. Every stop must fall on the same clock, at the same
+// wait for each other, masks, restarts, returns into the middle of a command, stores into a
+// constant) both are pressed through the same random buttons: the three step modes, runs to a
+// line (also to the line they stand on), marks and stops after a number of clocks. Every stop must fall on the same clock, at the same
 // position, with the same state of the thread and of every model.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -87,14 +88,22 @@ public:
         if (Pick(8) == 0) items.push_back({": bad 1 >R ;"});
         const bool bad = items.back()[0] == ": bad 1 >R ;";
         for (const std::string& h : handlers) items.push_back(Word(": " + h, words));
+        // A word that returns past the first command of the DO after its call: into the middle
+        // of a word, where the position stays the word's. (The loop then runs once and leaves
+        // two items, and it takes one more entry off the return stack.)
+        const bool hop = Pick(5) == 0;
+        if (hop) items.push_back({": hop R> 1+ >R ;"});
         std::vector<std::string> top;
         std::string start;
         for (const std::string& st : s.starts) start += st + " ";
-        top.push_back(start + "x @ DROP");
+        top.push_back(start + "x @ DROP k DROP");
         top.push_back("BEGIN");
         const int lines = 2 + Pick(4);
         for (int l = 0; l < lines; ++l) top.push_back("  " + Body(words) + (bad && Pick(6) == 0 ? " bad" : ""));
+        if (hop) top.push_back("  2 0 hop DO LOOP DROP DROP");
         if (Pick(4) == 0) top.push_back("  x @ 40 > IF QUIT THEN");
+        // Now and then a store into the constant k (address 0), which keeps its value.
+        if (Pick(5) == 0) top.push_back("  x @ 7 AND 0= IF 3 0 ! THEN");
         top.push_back("  0 UNTIL");
         items.push_back(top);
 
@@ -165,6 +174,7 @@ protected:
         for (const auto& [name, divisor] : s.dividers) Div.Add(name, divisor, false);
         for (const auto& t : s.timers) Row(timers, t);
         for (const auto& u : s.uarts) Row(uarts, u);
+        RamCell("k", "1", "const", "3");
         RamCell("x", "1", "variable", "0");
         RamCell("y", "1", "variable", "0");
         RamCell("n", "1", "variable", "0");
@@ -190,6 +200,7 @@ protected:
         std::uint8_t mode = Debug::kIdle;
         std::uint64_t limit = 0;
         DPos runTo;
+        bool here = false;        // the run-to position is where the press finds the thread
         std::vector<DPos> marks;  // toggled before the press
         std::uint32_t jump = 0;   // the command address set before the press, when not 0
     };
@@ -198,6 +209,7 @@ protected:
         bool failed = false;
         DPos present, current, lastStop;
         std::int32_t depth = 0;
+        std::size_t boxes = 0;  // shown during the press
         tvrtest::SModelState state;
         std::string Diff(const SStop& o) const {
             std::ostringstream d;
@@ -207,6 +219,7 @@ protected:
             if (current != o.current) d << "current " << Text(current) << " / " << Text(o.current) << "\n";
             if (lastStop != o.lastStop) d << "last stop " << Text(lastStop) << " / " << Text(o.lastStop) << "\n";
             if (depth != o.depth) d << "depth " << depth << " / " << o.depth << "\n";
+            if (boxes != o.boxes) d << "boxes " << boxes << " / " << o.boxes << "\n";
             // A press whose first clock found no command leaves the decode of the build.
             return d.str() + (clocks == 0 ? WithoutDecode(state).Diff(WithoutDecode(o.state)) : state.Diff(o.state));
         }
@@ -227,6 +240,7 @@ protected:
                 case 9: case 10: p.mode = Debug::kRunTo; p.runTo = anywhere(); break;
                 default: p.mode = Debug::kRunTo; break;  // to a mark, or the clock limit
             }
+            if (p.mode == Debug::kRunTo || p.runTo != DPos{}) p.here = g.Pick(3) == 0;
             if (g.Pick(4) == 0) p.marks.push_back(anywhere());
             if (g.Pick(100) == 0) p.jump = 1;  // inside the program's first, two-word command
             presses.push_back(p);
@@ -243,10 +257,11 @@ protected:
             for (DPos m : p.marks) ref.ToggleMark(m);
             if (p.jump) Yy.SetAddress(p.jump);
             if (p.mode == Debug::kNextLine || p.mode == Debug::kIntoWord) ref.MarkPosition();
-            ref.SetRunTo(p.runTo);
+            ref.SetRunTo(p.here ? ref.Present() : p.runTo);
+            const std::size_t shown = ref.Boxes().size();
             const auto end = ref.Run(p.mode, p.limit);
             stops.push_back({end.clocks, end.failed, ref.Present(), ref.Current(), ref.LastStop(), ref.Depth(),
-                             tvrtest::CaptureGlobalState()});
+                             ref.Boxes().size() - shown, tvrtest::CaptureGlobalState()});
             if (end.failed) break;
         }
         return stops;
@@ -262,16 +277,19 @@ protected:
             for (DPos m : p.marks) debug->ToggleMark(m);
             if (p.jump) Yy.SetAddress(p.jump);
             if (p.mode == Debug::kNextLine || p.mode == Debug::kIntoWord) debug->MarkPosition();
-            debug->SetRunTo(p.runTo);
+            debug->SetRunTo(p.here ? debug->GetPresent() : p.runTo);
             debug->SetClockLimit(p.limit);
             const int clocks = window.clocks;
             const std::size_t reported = window.stops.size();
+            const std::size_t boxes = window.boxes.size();
             debug->SetMode(p.mode);
             debug->Resume();
             Serve([&] { return window.stops.size() > reported || debug->IsFinished(); });
             const bool failed = window.stops.size() == reported;
+            // When ROM yields no command, the second of its two boxes is the thread's own.
+            const std::size_t shown = window.boxes.size() - boxes - (failed ? 1 : 0);
             stops.push_back({static_cast<std::uint64_t>(window.clocks - clocks), failed, debug->GetPresent(),
-                             debug->GetCurrent(), debug->GetLastStop(), debug->GetCallDepth(),
+                             debug->GetCurrent(), debug->GetLastStop(), debug->GetCallDepth(), shown,
                              tvrtest::CaptureGlobalState()});
             if (failed) break;
             EXPECT_EQ(debug->GetRunTo(), DPos{}) << "a stop forgets the run-to position";
@@ -291,7 +309,7 @@ constexpr std::uint32_t kPrograms = 1000;
 #endif
 
 TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
-    int failedFetches = 0, restarts = 0, longRuns = 0;
+    int failedFetches = 0, restarts = 0, longRuns = 0, boxStops = 0, backHere = 0;
     for (std::uint32_t seed = 1; seed <= kPrograms && !HasFailure(); ++seed) {
         CDebugProgram g(seed);
         const CDebugProgram::SSpec spec = g.Make();
@@ -315,6 +333,12 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
             ASSERT_EQ(diff, "") << "press " << i << " (mode " << int(presses[i].mode) << ", limit " << presses[i].limit
                                 << ", run to " << Text(presses[i].runTo) << ")";
             if (ref[i].clocks >= 700) ++longRuns;
+            boxStops += ref[i].boxes != 0;
+            // A run to the line it stood on, stopped there by the rules before its limit.
+            const DPos from = i == 0 ? DPos{} : ref[i - 1].present;
+            if (i > 0 && presses[i].here && !ref[i].failed && ref[i].clocks < presses[i].limit && ref[i].boxes == 0 &&
+                ref[i].present == from)
+                ++backHere;
         }
         failedFetches += ref.back().failed;
         restarts += source.find("QUIT") != std::string::npos;
@@ -324,4 +348,7 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
     EXPECT_GT(failedFetches, programs / 10);
     EXPECT_GT(restarts, programs / 10);
     EXPECT_GT(longRuns, programs * 2 / 5);
+    EXPECT_GT(boxStops, programs / 20);
+    EXPECT_GT(backHere, programs / 10);
+    std::printf("%d stops after a box, %d runs back where they started\n", boxStops, backHere);
 }

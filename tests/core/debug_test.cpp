@@ -218,3 +218,39 @@ TEST_F(DebugThread, NextLineStepsOverCallsAndHandlersWhateverInterruptsArrive) {
         Yy.Reset();
     }
 }
+
+// A run to the line the thread stands on ("Дебагить до..." and "Остановить здесь..." there),
+// inside a loop that stays on that line: it stops after one turn, at the command it started
+// at, also when the turn calls a word on another line. Without the run-to position F6 runs on.
+TEST_F(DebugThread, RunToItsOwnLineStopsAfterOneTurn) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> page5;
+        int turn;  // clocks of one turn
+    };
+    const Case cases[] = {
+        {"a loop on one line", {"BEGIN x @ 1+ x ! 0 UNTIL"}, 7},
+        {"a loop calling a word", {": inc x @ 1+ x ! ;", "BEGIN inc 0 UNTIL"}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearRows();
+        RamCell("x", "1", "variable", "0");
+        BuildPages({{""}, {""}, {""}, {""}, c.page5});
+        if (HasFailure()) return;
+        Prepare();
+        const Debug::SPosition here = debug->GetPresent();
+        for (const std::uint8_t mode : {Debug::kRunTo, Debug::kRun}) {
+            const std::uint32_t x = Ram.ReadCell(0);
+            debug->SetRunTo(here);
+            const auto [at, clocks] = Press(mode);
+            EXPECT_EQ(clocks, c.turn) << "mode " << int(mode);
+            EXPECT_EQ(Yy.GetAddress(), 0u);
+            EXPECT_EQ(debug->GetPresent(), here);
+            EXPECT_EQ(Ram.ReadCell(0), x + 1);
+        }
+        // F6 from there: nothing stops it but the stop button.
+        EXPECT_GE(Press(Debug::kRun, 5000).second, 5000);
+        debug.reset();
+    }
+}

@@ -245,7 +245,8 @@ TEST_F(DebuggerFixture, StepsRefreshTheCounterAndTheViews) {
     EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "09");
     EXPECT_EQ(form->grid_stack_data.Cell(1, 1), "00");
     EXPECT_TRUE(StepButtonsShown());
-    EXPECT_FALSE(form->ButDebugStop1->isVisibleTo(form->TabDebug));
+    // A step's run showed the stop button, which stays, as after a run.
+    EXPECT_TRUE(form->ButDebugStop1->isVisibleTo(form->TabDebug));
 
     // The radix buttons: the caption names the radix the view shows.
     QTest::mouseClick(form->ButRAMSS, Qt::LeftButton);
@@ -751,4 +752,84 @@ TEST_F(DebuggerFixture, TheSourceViewChangesNoPage) {
     EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "1");
     EXPECT_TRUE(form->IsSaved());
     EXPECT_EQ(form->CurrentPage, 0);
+}
+
+// F8 over a word that never returns, and F7 in a loop that stays on its line, run until F2: the
+// stop button shows while they run, right after a compile too, and F2 stops them.
+TEST_F(DebuggerFixture, StepRunsShowTheStopButtonAndF2StopsThem) {
+    SetPages({{"1", ""}, {"2", ""}, {"3", ""}, {"4", ""}, {"loop", ": w BEGIN 0 UNTIL ;\nw"}});
+    form->PageControlLeft->setCurrentWidget(form->TabDebug);
+    QApplication::processEvents();
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+    EXPECT_FALSE(form->ButDebugStop1->isVisibleTo(form->TabDebug));
+    for (const Qt::Key step : {Qt::Key_F8, Qt::Key_F7}) {
+        SCOPED_TRACE(step == Qt::Key_F8 ? "F8 over w" : "F7 in w's loop");
+        const std::int64_t start = form->ClockCount;
+        Key(step);
+        WaitUntil([&] { return form->ClockCount > start + 1000; });
+        EXPECT_FALSE(form->DebugThread->IsSuspended());
+        EXPECT_TRUE(form->ButDebugStop1->isVisibleTo(form->TabDebug));
+        if (const char* shots = std::getenv("TVR_SHOTS"); shots && *shots && step == Qt::Key_F8) {
+            const std::int64_t shown = form->ClockCount;
+            WaitUntil([&] { return form->ClockCount > shown + 1000000; });  // the counter follows
+            EXPECT_TRUE(form->grab().save(QString::fromUtf8(shots) + "/debugger_step_run.png"));
+        }
+        Key(Qt::Key_F2);
+        WaitUntil([&] { return form->DebugThread->IsSuspended(); });
+        EXPECT_TRUE(StepButtonsShown());
+        ExpectShown(4, 0);  // in w's loop
+    }
+}
+
+// A loop that stores into a literal's cell (literals are constants too; the only one here is 0,
+// at address 0, and keeps its value): each run shows the box once and stops at that clock, the
+// debugger prepared, F6 going on; then F2 and closing the window work.
+TEST_F(DebuggerFixture, AStoreIntoAConstantStopsTheRunAfterItsBox) {
+    SetPages({{"main", "BEGIN 0 0 ! 0 UNTIL"}});
+    form->PageControlLeft->setCurrentWidget(form->TabDebug);
+    QApplication::processEvents();
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+    ui::ScriptedMessageBoxes boxes;
+    for (std::size_t i = 1; i <= 20 && !HasFailure(); ++i) {
+        const std::int64_t start = form->ClockCount;
+        Key(Qt::Key_F6);
+        WaitUntil([&] { return form->DebugThread && form->DebugThread->IsSuspended(); });
+        ASSERT_EQ(boxes.Shown().size(), i);
+        EXPECT_EQ(U8(boxes.Shown().back().text), "Изменена константа '0'");
+        EXPECT_EQ(U8(boxes.Shown().back().caption), "ОЗУ");
+        // At the store's clock: the first run after the three commands to it, each other after
+        // one turn of the loop (0 UNTIL 0 0 !).
+        EXPECT_EQ(form->ClockCount - start, i == 1 ? 3 : 5);
+        EXPECT_TRUE(StepButtonsShown());
+    }
+    Key(Qt::Key_F2);
+    EXPECT_TRUE(form->DebugThread->IsSuspended());
+    form->SetSaved(true);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->DebugThread);
+    EXPECT_EQ(boxes.Shown().size(), 20u);
+}
+
+// "Дебагить до..." and "Остановить здесь..." on the line of the stop, in a loop that stays on
+// it: one turn of the loop, back at the command of the stop.
+TEST_F(DebuggerFixture, RunToTheLineOfTheStopGoesOnceRoundItsLoop) {
+    Variable("x");
+    SetPages({{"1", ""}, {"2", ""}, {"3", ""}, {"4", ""}, {"loop", "BEGIN x @ 1+ x ! 0 UNTIL"}});
+    form->PageControlLeft->setCurrentWidget(form->TabDebug);
+    QApplication::processEvents();
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+    QTest::mouseClick(form->imagedView, Qt::LeftButton, {}, QPoint(40, form->DebugSource.LineToY(0) + 5));
+    ASSERT_EQ(form->ChosenLine(), (Debug::SPosition{1, 5}));
+    Key(Qt::Key_F4);
+    WaitUntil([&] { return form->DebugThread->IsSuspended(); });
+    EXPECT_EQ(form->ClockCount, 7);
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "01");
+    Press(form->ButSetCommand1);
+    EXPECT_EQ(form->ClockCount, 14);
+    EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "02");
+    ExpectShown(4, 0);
+    EXPECT_EQ(Yy.GetAddress(), 0u);
 }

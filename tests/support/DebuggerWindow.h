@@ -41,10 +41,13 @@ public:
     enum class EPace { kDense, kChip };
 
     explicit DebuggerWindow(EPace pace = EPace::kDense) {
-        // A folder of its own, gone once the project is open: the open dialog goes on watching
-        // the folder it opened from.
-        auto folder = std::make_unique<TempDir>("tvr-debugger");
-        const std::string file = folder->Path() + "/debugger.tvr";
+        ProjectBuilder b = Standard(pace);
+        Load(b);
+    }
+    // Any project, opened and compiled the same way (the debugger's benchmarks of other shapes).
+    explicit DebuggerWindow(ProjectBuilder project) { Load(project); }
+
+    static ProjectBuilder Standard(EPace pace) {
         const bool chip = pace == EPace::kChip;
         ProjectBuilder b;
         b.Clock(chip ? "50000000" : "1000000")
@@ -58,18 +61,7 @@ public:
         b.Page("loop", std::string(": IRQ_t n @ 1+ n ! ;\n: IRQ_u_out x @ u ! ;\n: IRQ_k p @ DROP ;\n") +
                            (chip ? "10" : "3") + " t ! 1 u !\n" +
                            "BEGIN x @ 1+ DUP x !\n  DUP p ! a !\n  0 UNTIL");
-        if (!b.Write(file)) Fail("cannot write " + file);
-        Open(file);
-        folder.reset();
-        form->CompileLinkerItemClick();
-        if (!form->DebugThread) {
-            for (const auto& l : form->EditError.All()) std::fprintf(stderr, "%s\n", l.c_str());
-            Fail("the project did not compile");
-        }
-        form->PageControlLeft->setCurrentWidget(form->TabDebug);
-        form->PageControlRight->setCurrentWidget(form->TabPeriph);
-        form->PageControlPeriph->setCurrentIndex(0);  // the RAM view
-        QApplication::processEvents();
+        return b;
     }
 
     // What of the counter and the debugger's views the screen does not show as they stand now:
@@ -92,6 +84,25 @@ public:
         return {};
     }
 
+private:
+    void Load(ProjectBuilder& project) {
+        // A folder of its own, gone once the project is open: the open dialog goes on watching
+        // the folder it opened from.
+        auto folder = std::make_unique<TempDir>("tvr-debugger");
+        const std::string file = folder->Path() + "/debugger.tvr";
+        if (!project.Write(file)) Fail("cannot write " + file);
+        Open(file);
+        folder.reset();
+        form->CompileLinkerItemClick();
+        if (!form->DebugThread) {
+            for (const auto& l : form->EditError.All()) std::fprintf(stderr, "%s\n", l.c_str());
+            Fail("the project did not compile");
+        }
+        form->PageControlLeft->setCurrentWidget(form->TabDebug);
+        form->PageControlRight->setCurrentWidget(form->TabPeriph);
+        form->PageControlPeriph->setCurrentIndex(0);  // the RAM view
+        QApplication::processEvents();
+    }
 };
 
 }  // namespace tvrtest

@@ -3,13 +3,25 @@
 // the one that runs the clocks in stretches: the same rules (the three step modes, the run to a
 // line, the marks) applied after every single clock, on the caller's thread, with no reports.
 // A test runs both on the same program and compares where and with what state they stop.
+//
+// The rules, as the thread states them, each judged after every clock:
+// - a run (3) stops at every new line of pages 1 to 4, a run to a line (6) on any page only at
+//   its run-to position; both also at a marked line, and at no line while it is the last stop
+//   (forgotten when the position differs from it at call depth 0);
+// - a run to the line it stands on also stops when it is back at the command it started at,
+//   unless an interrupt handler's return brought it there;
+// - to the next line (4) stops at a change of position at call depth 0 or a new line of pages
+//   1 to 4; into the word (5) at any change of position or a new line of pages 1 to 4;
+// - a box that a model raises during a clock stops every run after that clock.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "core/Crom.h"
+#include "core/Cstackdata.h"
 #include "core/Cyy.h"
 #include "core/Debug.h"
+#include "ui/MessageBox.h"
 
 namespace tvrtest {
 
@@ -43,21 +55,38 @@ public:
     // position and remembers where it is.
     SEnd Run(std::uint8_t mode, std::uint64_t limit) {
         SEnd end;
+        // The models' boxes during the clocks: answered as Enter would, and counted.
+        bool box = false;
+        ui::MessageBoxHandler previous = ui::SetThreadMessageBoxHandler([&](const ui::MessageBoxCall& c) {
+            box = true;
+            boxes_.push_back(c);
+            return ui::DefaultButton(c.flags);
+        });
+        comeBack_ = (mode == Debug::kRun || mode == Debug::kRunTo) && IsSet(runTo_) && runTo_ == present_
+                        ? Yy.GetAddress()
+                        : kNone;
         for (;;) {
             const std::uint32_t address = Yy.GetAddress();
+            box = false;
             if (!Yy.Step()) {
                 end.failed = true;
+                ui::SetThreadMessageBoxHandler(std::move(previous));
                 return end;
             }
             ++end.clocks;
             FollowClock(address);
-            if (Judge(mode) || (limit != 0 && end.clocks >= limit)) break;
+            const bool stop = Judge(mode);
+            if (stop || box || (limit != 0 && end.clocks >= limit)) break;
         }
+        ui::SetThreadMessageBoxHandler(std::move(previous));
         depth_ = 0;
         runTo_ = {};
+        comeBack_ = kNone;
         RememberPosition();
         return end;
     }
+    // The boxes the models raised, in order.
+    const std::vector<ui::MessageBoxCall>& Boxes() const { return boxes_; }
 
     SPosition Present() const { return present_; }
     SPosition Current() const { return current_; }
@@ -113,6 +142,9 @@ private:
                 if (present_ != lastStop_ && depth_ == 0) lastStop_ = {};
                 current_ = present_;
                 if (mode == Debug::kRun && !IsSet(runTo_) && present_ == runTo_) return true;
+                if (comeBack_ != kNone && Yy.GetAddress() == comeBack_ && present_ == runTo_ &&
+                    !(Yy.GetEffectiveOp() == EOp::Return && StackReturn.GetPoppedTag() != 0))
+                    return true;
                 return IsStopWord(mode == Debug::kRun);
             case Debug::kNextLine:
                 if ((present_ != current_ && depth_ == 0) || IsStopWord(true)) {
@@ -128,7 +160,10 @@ private:
         }
     }
 
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     SPosition current_, marked_, lastStop_, runTo_;
+    std::uint32_t comeBack_ = kNone;  // where a run to the line it stands on started
+    std::vector<ui::MessageBoxCall> boxes_;
     std::int32_t depth_ = 0;
     SPosition present_, located_;
     std::vector<SInterrupted> interrupted_;
