@@ -193,9 +193,9 @@ TEST(ProjectDamage, ChangedCountsAndFlippedBitsAreRefusedOrOpenWhole) {
     const Bytes bytes = Filled().Bytes();
     const Layout l = Walk(bytes);
     int refused = 0, opened = 0;
-    auto check = [&](const Bytes& b, const std::string& what) {
+    auto check = [&](Bytes b, const std::string& what) {
         bool open = false;
-        const std::string broken = tvrtest::CheckOpenWholeOrNot(b, &open);
+        const std::string broken = tvrtest::CheckOpenWholeOrNot(std::move(b), &open);
         EXPECT_EQ(broken, "") << what;
         ++(open ? opened : refused);
         return broken.empty();
@@ -206,26 +206,28 @@ TEST(ProjectDamage, ChangedCountsAndFlippedBitsAreRefusedOrOpenWhole) {
             if (to == v) continue;
             Bytes b = bytes;
             PutI32(b, at, to);
-            if (!check(b, name + " from " + std::to_string(v) + " to " + std::to_string(to)))
+            if (!check(std::move(b), name + " from " + std::to_string(v) + " to " + std::to_string(to)))
                 return;
         }
         for (std::size_t byte = at; byte < at + 4; ++byte)
             for (int bit = 0; bit < 8; ++bit) {
                 Bytes b = bytes;
                 b[byte] ^= static_cast<std::uint8_t>(1 << bit);
-                if (!check(b, "bit " + std::to_string(bit) + " of byte " + std::to_string(byte) + " of " + name)) return;
+                if (!check(std::move(b), "bit " + std::to_string(bit) + " of byte " + std::to_string(byte) + " of " + name)) return;
             }
     }
     std::mt19937 random(29);
     for (int i = 0; i < 1500; ++i) {
-        // Inside the filter's bulk any bit gives another project that could have been saved: a
-        // few of them suffice.
+        // Inside the filter's bulk and the options' reserved bytes any bit gives another
+        // project that could have been saved: a few of them suffice.
         std::size_t byte = random() % bytes.size();
         if (byte > l.bulkFrom && byte < l.bulkTo && i % 16 != 0) byte = random() % l.bulkFrom;
+        if (byte >= 17 && byte < COptions::kFileBytes && i % 16 != 0)
+            byte = COptions::kFileBytes + random() % (l.bulkFrom - COptions::kFileBytes);
         const int bit = static_cast<int>(random() % 8);
         Bytes b = bytes;
         b[byte] ^= static_cast<std::uint8_t>(1 << bit);
-        if (!check(b, "bit " + std::to_string(bit) + " of byte " + std::to_string(byte))) return;
+        if (!check(std::move(b), "bit " + std::to_string(bit) + " of byte " + std::to_string(byte))) return;
     }
     EXPECT_GT(refused + opened, 4000);
     RecordProperty("refused", refused);
@@ -270,8 +272,8 @@ TEST(ProjectDamage, RecordsOfAnotherSizeAreRefused) {
     }
 }
 
-// The message says which block and which byte. One case for each kind of damage the issue's
-// sweep found opening with blocks lost, and the other checks of the blocks' agreement.
+// The message says which block and which byte. One case for each kind of damage that once
+// opened with blocks lost, and the other checks of the blocks' agreement.
 TEST(ProjectDamage, TheMessageSaysWhereTheDamageIs) {
     const Bytes base = Filled().Bytes();
     const Layout l = Walk(base);

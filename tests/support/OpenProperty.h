@@ -1,7 +1,7 @@
 #pragma once
 // What opening any bytes as a project file must give: a refusal with the damaged-file message,
-// or a project that could have been saved: written again, its file opens to the same project,
-// block by block. The damage tests and the open fuzz target both hold files to it.
+// or a project that could have been saved: written again, its file opens to the same project
+// (the same file written again: every block equal). The damage tests and the open fuzz target both hold files to it.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -43,11 +43,11 @@ inline std::vector<std::pair<std::string, std::vector<std::uint8_t>>> ProjectBlo
 
 // "" when the bytes hold to the property, else what broke it. opened, when given, tells
 // whether the bytes opened.
-inline std::string CheckOpenWholeOrNot(const std::vector<std::uint8_t>& bytes, bool* opened = nullptr) {
+inline std::string CheckOpenWholeOrNot(std::vector<std::uint8_t> bytes, bool* opened = nullptr) {
     if (opened) *opened = false;
     CProject first;
     std::string error;
-    CInFile in(bytes);
+    CInFile in(std::move(bytes));
     if (!LoadProject(in, first, error)) {
         if (error.rfind("Файл проекта повреждён или обрезан: "_cp, 0) != 0)
             return "refused without the damaged-file message: " + cp1251::ToUtf8(error);
@@ -60,12 +60,16 @@ inline std::string CheckOpenWholeOrNot(const std::vector<std::uint8_t>& bytes, b
     CInFile back(saved.Bytes());
     if (!LoadProject(back, second, error))
         return "what opened saves to a file that does not open: " + cp1251::ToUtf8(error);
+    COutFile again;
+    second.Save(again);
+    if (again.Bytes() == saved.Bytes()) return {};
+    // Which block differs, for the message.
     const auto a = ProjectBlocks(first);
     const auto b = ProjectBlocks(second);
     if (a.size() != b.size()) return "saved and opened again, the project has another number of blocks";
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i]) return "saved and opened again, the project differs in its block " + a[i].first;
-    return {};
+    return "saved and opened again, the project is written otherwise";
 }
 
 }  // namespace tvrtest
