@@ -50,6 +50,22 @@ void SwapTables(SProjectTables& a, SProjectTables& b) noexcept {
     swap(a.delitsTable, b.delitsTable);
     swap(a.modulsTable, b.modulsTable);
 }
+// The table cut or filled to rows rows; a row added is made by row(index).
+template <class Row>
+void FitRows(CTextOfGrid& table, int rows, Row row) {
+    if (table.GetRowCount() == rows) return;
+    CTextOfGrid fitted(table.GetName(), table.GetColCount());
+    for (int r = 0; r < rows; ++r) {
+        if (r < table.GetRowCount()) {
+            std::vector<std::string> cells;
+            for (int c = 0; c < table.GetColCount(); ++c) cells.push_back(table.GetCell(r, c));
+            fitted.AddRow(cells);
+        } else {
+            fitted.AddRow(row(r));
+        }
+    }
+    table = std::move(fitted);
+}
 }  // namespace
 
 void CDocument::Gather(CProject& p) {
@@ -58,6 +74,15 @@ void CDocument::Gather(CProject& p) {
     p.clock = views.getClock ? views.getClock() : std::string();
     if (views.ramGrid) ramTable = CTextOfGrid(tables::Ram::kSpec, *views.ramGrid, true);
     if (views.pageList) pageNames = CTextOfGrid(tables::PageNames::kSpec, *views.pageList, false);
+    // The file names page i by row i, and filter and module i by row i of their tables: each
+    // list and its table are written as long as the list (rows missing are added, named
+    // from their records; rows beyond name nothing), so that the file always opens again.
+    FitRows(pageNames, static_cast<int>(pages.size()), [](int) { return std::vector<std::string>{""}; });
+    FitRows(filtersTable, Filters.GetCount(), [](int i) {
+        const SFilter& f = *(Filters.begin() + i);
+        return std::vector<std::string>{f.GetName(), f.GetFreq()};
+    });
+    FitRows(modulsTable, Moduls.Count(), [](int i) { return std::vector<std::string>{Moduls.Get(i).name.ToAnsiString()}; });
     p.options = Options;
     p.spare = spare;
 }
@@ -90,8 +115,7 @@ void CDocument::Show() {
     for (const auto& [table, grid] : shown)
         if (grid) table->ToGrid(*grid, true);
     if (views.pageList) {
-        // One row per page: a file with more names than pages or fewer keeps every page
-        // reachable.
+        // One row per page, with its name from the table.
         ui::Grid& list = *views.pageList;
         const int rows = std::max<int>(1, static_cast<int>(pages.size()));
         list.SetRowCount(rows);

@@ -16,7 +16,7 @@ COptions::COptions(std::int32_t chip, std::uint8_t sign, std::int32_t dataWidth,
 COptions::COptions(CInFile& f) {
     // The block is read whole or not at all: the five settings, then the reserved bytes, whose
     // content has no meaning.
-    if (f.Remaining() < kFileBytes) ThrowCut("блок параметров процессора"_cp, f.Position(), f);
+    if (f.Remaining() < kFileBytes) ThrowCut("блок"_cp, f.Position(), f);
     std::int32_t v = 0;
     ReadI32(f, v);
     chip_ = v;

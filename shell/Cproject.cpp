@@ -185,11 +185,21 @@ bool SaveProject(const std::string& path, const CProject& project, std::string& 
             error = "Не могу сохранить информацию."_cp;
             return false;
         }
-        // What is saved must open again: a file beyond what the open reads is not written.
+        // What is saved must open again: a file beyond what the open reads is not written, nor
+        // one the open would refuse (a project whose parts disagree: a fault of the program).
         if (f.Bytes().size() > largest) {
             error = std::string("Не могу сохранить информацию."_cp) + "\n" + "Проект занял бы "_cp +
                     std::to_string(f.Bytes().size()) + " байт, а открыть можно файл не больше "_cp +
                     std::to_string(largest) + " байт; файл на диске остался как был."_cp;
+            return false;
+        }
+        try {
+            CProject back;
+            CInFile in(f.Bytes());
+            back.Load(in);
+        } catch (const CFileDamage& e) {
+            error = std::string("Не могу сохранить информацию."_cp) + "\n" + "Файл проекта не открылся бы: "_cp +
+                    e.What() + ".\n" + "Файл на диске остался как был."_cp;
             return false;
         }
         std::string reason;

@@ -597,18 +597,22 @@ TEST_F(Commands, ABadFileLeavesTheOpenProjectAlone) {
         std::ofstream f(Path("short.tvr"), std::ios::binary);
         f << "0123456789";  // options cut short
     }
+    auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(Path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
     {  // a name table shorter than the page list
         tvrtest::ProjectBuilder b;
         b.Page("p1", "1 DROP").Page("p2", "2 DROP");
         b.Project().pageNames.Clear();
         b.Project().pageNames.AddRow({"only"});
-        ASSERT_TRUE(b.Write(Path("names.tvr")));
+        write("names.tvr", b.Bytes());
     }
     {  // a ports table under another name, as an older project might hold it
         tvrtest::ProjectBuilder b;
         b.Ports({{"k", "1", "есть"_cp, "", "", "", ""}}).Page("p", "k @ DROP");
         b.Project().portsTable = CTextOfGrid("Порты2"_cp, tables::Ports::kCols);
-        ASSERT_TRUE(b.Write(Path("older.tvr")));
+        write("older.tvr", b.Bytes());
     }
     {  // an interrupted copy: the filter record cut short
         tvrtest::ProjectBuilder b;
@@ -617,14 +621,13 @@ TEST_F(Commands, ABadFileLeavesTheOpenProjectAlone) {
         b.Filter(f).Page("p", "1 DROP");
         std::vector<std::uint8_t> bytes = b.Bytes();
         bytes.resize(bytes.size() - 30000);
-        std::ofstream(Path("copy.tvr"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        write("copy.tvr", bytes);
     }
     struct Case {
         const char* file;
         const char* firstLine;  // the start of the message's first line
     } cases[] = {
-        {"short.tvr", "Файл проекта повреждён или обрезан: параметры процессора: блок параметров процессора на байте 0 обрывается: файл кончается на байте 10."},
+        {"short.tvr", "Файл проекта повреждён или обрезан: параметры процессора: блок на байте 0 обрывается: файл кончается на байте 10."},
         {"names.tvr", "Файл проекта повреждён или обрезан: страницы: число страниц 2 на байте "},
         {"older.tvr", "Файл проекта повреждён или обрезан: таблица 'Порты1': на байте "},
         {"copy.tvr", "Файл проекта повреждён или обрезан: фильтры: число фильтров 1 на байте "},

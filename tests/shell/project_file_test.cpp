@@ -337,8 +337,8 @@ TEST(ProjectFile, AProjectOverTheOldLimitSavesAndOpens) {
     EXPECT_TRUE(tvrtest::ProjectBlocks(p) == tvrtest::ProjectBlocks(b.Project()));
 }
 
-// A project whose file would be larger than the open reads is not written: the file that was
-// there stays, and the message says why.
+// A project whose file would be larger than the open reads, or that it would refuse, is not
+// written: the file that was there stays, and the message says why.
 TEST(ProjectFile, ASaveTheOpenCouldNotReadIsRefused) {
     const std::string path = TempDir() + "/old.tvr";
     { std::ofstream(path, std::ios::binary) << "old contents"; }
@@ -350,6 +350,14 @@ TEST(ProjectFile, ASaveTheOpenCouldNotReadIsRefused) {
                                          " байт; файл на диске остался как был.");
     const Bytes old = ReadFile(path);
     EXPECT_EQ(std::string(old.begin(), old.end()), "old contents");
+    // Nor one the open would refuse: parts that disagree are a fault of the program.
+    tvrtest::ProjectBuilder b = FullProject();
+    b.Project().pageNames.AddRow({"stray"});
+    EXPECT_FALSE(SaveProject(path, b.Project(), error));
+    EXPECT_EQ(cp1251::ToUtf8(error).rfind("Не могу сохранить информацию.\nФайл проекта не открылся бы: страницы: "
+                                          "число страниц 2 на байте ", 0), 0u) << cp1251::ToUtf8(error);
+    EXPECT_EQ(cp1251::ToUtf8(error.substr(error.rfind('\n') + 1)), "Файл на диске остался как был.");
+    EXPECT_EQ(ReadFile(path), old);
     EXPECT_TRUE(SaveProject(path, FullProject().Project(), error, bytes.size()));
     EXPECT_EQ(ReadFile(path), bytes);
 }
