@@ -1,6 +1,5 @@
 #include "shell/Cmoduls.h"
 
-#include <algorithm>
 
 #include "shell/Cfile.h"
 #include "ui/Cp1251.h"
