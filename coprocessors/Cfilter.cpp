@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "shell/Cfile.h"
+#include "shell/Cstring.h"
+#include "ui/Cp1251.h"
 
 CFilters Filters;
 
@@ -238,24 +240,77 @@ SFilter CFilters::Get(std::int32_t i) const {
     return filters_[static_cast<std::size_t>(i)];
 }
 
-bool CFilters::Load(CInFile& f) {
+namespace {
+
+// What no dialog writes into a record and no reader may mend without changing the hardware:
+// a name or clock name without its terminating zero, a number format or size outside the
+// dialog's ranges. Throws CFileDamage naming the field and its byte (at: the record's).
+void CheckImage(const std::uint8_t* in, std::size_t at) {
+    struct SText {
+        const char* name;
+        std::size_t offset;
+    };
+    for (const SText& t : {SText{"имя"_cp, kOffName}, SText{"частота"_cp, kOffFreq}})
+        if (std::memchr(in + t.offset, 0, SFilter::kTextBytes) == nullptr)
+            throw CFileDamage(std::string(t.name) + " " + ByteText(at + t.offset) + " не кончается нулём"_cp,
+                              at + t.offset);
+    struct SField {
+        const char* name;
+        std::size_t offset;
+        std::int32_t low, high;
+    };
+    const SField fields[] = {
+        {"разрядность мантиссы"_cp, kOffMantissaBits, 8, 32},
+        {"разрядность порядка"_cp, kOffExponentBits, 6, 30},
+        {"размер фильтра"_cp, kOffSize, 2, 32},
+    };
+    for (const SField& field : fields) {
+        const std::int32_t v = GetI32(in + field.offset);
+        if (v < field.low || v > field.high)
+            throw CFileDamage(std::string(field.name) + " " + std::to_string(v) + " " + ByteText(at + field.offset) +
+                                  ", а бывает от "_cp + std::to_string(field.low) + " до "_cp +
+                                  std::to_string(field.high),
+                              at + field.offset);
+    }
+}
+
+}  // namespace
+
+void CFilters::Load(CInFile& f) {
     filters_.clear();
     mended_ = 0;
+    const std::size_t at = f.Position();
     std::int32_t count = 0;
-    if (!ReadI32(f, count)) return false;
-    // Records are taken one at a time, each only after its whole image was read, so a damaged
-    // count costs no more memory than the file holds; no list, no image buffer.
-    if (count <= 0) return true;
-    if (f.Remaining() < SFilter::kRecordBytes) return false;  // cut short: no buffer for it
-    // A record is large: room for as many as the file holds, so none is moved while reading.
-    filters_.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), f.Remaining() / SFilter::kRecordBytes));
+    if (!ReadI32(f, count)) ThrowCut("число фильтров"_cp, at, f);
+    const std::string countText = "число фильтров "_cp + std::to_string(count) + " " + ByteText(at);
+    if (count < 0) throw CFileDamage(countText + " меньше нуля"_cp, at);
+    // Records are whole images: a count the rest of the file cannot hold is damage, found
+    // before anything is allocated for it.
+    const std::size_t most = f.Remaining() / SFilter::kRecordBytes;
+    if (static_cast<std::size_t>(count) > most)
+        throw CFileDamage(countText + ", а в оставшихся "_cp + std::to_string(f.Remaining()) +
+                              " байт умещается не больше "_cp + std::to_string(most),
+                          at);
+    if (count == 0) return;
+    std::vector<SFilter> read;
+    read.reserve(static_cast<std::size_t>(count));
     std::vector<std::uint8_t> image(SFilter::kRecordBytes);
+    std::int32_t mended = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (f.Read(image.data(), image.size()) != image.size()) return false;
-        filters_.emplace_back();
-        if (filters_.back().ReadImage(image.data())) ++mended_;
+        const std::size_t start = f.Position();
+        f.Read(image.data(), image.size());
+        try {
+            CheckImage(image.data(), start);
+        } catch (CFileDamage& e) {
+            throw e.Within("фильтр "_cp + std::to_string(i + 1));
+        }
+        read.emplace_back();
+        // The view settings (trace shown, scroll position, plot scales) are brought into the
+        // dialog's ranges: a file may hold any value there, and none changes the hardware.
+        if (read.back().ReadImage(image.data())) ++mended;
     }
-    return true;
+    filters_ = std::move(read);
+    mended_ = mended;
 }
 
 bool CFilters::Save(COutFile& f) const {

@@ -81,9 +81,11 @@ public:
     // A copy of record i, or a default record when i is outside the list.
     SFilter Get(std::int32_t i) const;
     void Clear() { filters_.clear(); }
-    // Empties the list, then reads the count and that many records. False on a short read; the
-    // records read before it stay. Throws nothing.
-    bool Load(CInFile& f);
+    // Replaces the list by the block read whole: a count from 0 to what the rest of the file
+    // holds, then that many records, each with its texts terminated and its number format and
+    // size in the dialog's ranges. Anything else throws CFileDamage (naming the record and
+    // field) and leaves the list empty.
+    void Load(CInFile& f);
     // The count, then every record's image. False on a short write. Throws nothing.
     bool Save(COutFile& f) const;
     bool Delete(std::int32_t i);                       // false for an index outside the list
@@ -120,7 +122,7 @@ public:
     void DrawSpectrumTrace(std::int32_t i, ui::PaintBox& image, const double* re, const double* im,
                            std::uint32_t colour);
 
-    // Records mended while loading (values out of range, unterminated texts) by the last Load.
+    // Records whose view settings the last Load brought into the dialog's ranges.
     std::int32_t MendedOnLoad() const { return mended_; }
 
     std::vector<SFilter>::iterator begin() { return filters_.begin(); }

@@ -1,38 +1,29 @@
 // Fuzz target: a project file opened as the main window opens it (read whole, checked,
-// put into the document, its tables into the grids). A file that opens must survive a save:
-// written and read back, it writes the same bytes again.
+// put into the document, its tables into the grids). Any bytes either are refused with the
+// damaged-file message, leaving the document as it was, or open to a project that could have
+// been saved: written again, its file opens to the same project in every block.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "shell/Cfile.h"
-#include "shell/Cproject.h"
-
-namespace {
-
-std::vector<std::uint8_t> Written(const CProject& p) {
-    COutFile out;
-    p.Save(out);
-    return out.Bytes();
-}
-
-}  // namespace
+#include "support/OpenProperty.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::CpuBudget budget;
     static fuzz::Window window;
-    if (!window.Open(data, size)) return 0;
+    const bool opened = window.Open(data, size);
+    const CDocument& doc = window.doc;
+    if (!opened && (!doc.IsUntitled() || !doc.IsSaved() || doc.pages.size() != 1 || doc.pages[0].LineCount() != 1))
+        fuzz::Fail("a refused file changed the document");
     window.Reset();
 
-    CProject first;
-    std::string error;
-    CInFile in(std::vector<std::uint8_t>(data, data + size));
-    if (!LoadProject(in, first, error)) fuzz::Fail("the document opened a file the reader refuses");
-    const std::vector<std::uint8_t> saved = Written(first);
-    CProject second;
-    CInFile back(saved);
-    if (!LoadProject(back, second, error)) fuzz::Fail("a saved project does not open");
-    if (Written(second) != saved) fuzz::Fail("a saved project opens as another one");
+    bool read = false;
+    const std::string broken = tvrtest::CheckOpenWholeOrNot(std::vector<std::uint8_t>(data, data + size), &read);
+    if (!broken.empty()) {
+        std::fprintf(stderr, "%s\n", broken.c_str());
+        fuzz::Fail("a file opened, but not whole");
+    }
+    if (read != opened) fuzz::Fail("the document and the reader disagree on a file");
     return 0;
 }

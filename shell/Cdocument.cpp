@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -16,6 +17,12 @@
 
 const char* const CDocument::kUntitled = "Без имени.tvr"_cp;
 
+namespace {
+const char* const kNoMemoryToOpen = "Не хватает памяти, чтобы открыть файл; открытый проект остался как был."_cp;
+const char* const kNoMemoryToSave =
+    "Не могу сохранить информацию.\nНе хватает памяти, чтобы сохранить проект; файл на диске остался как был."_cp;
+}  // namespace
+
 CDocument::CDocument() : fileName(kUntitled) {
     pages.emplace_back(nullptr, nullptr, nullptr);
 }
@@ -29,37 +36,76 @@ std::string CDocument::Caption() const { return "Товрейн - "_cp + filepat
 
 // ---------------------------------------------------------------- gathering and taking
 
+namespace {
+// The nine tables, exchanged without a copy.
+void SwapTables(SProjectTables& a, SProjectTables& b) noexcept {
+    using std::swap;
+    swap(a.divTable, b.divTable);
+    swap(a.portsTable, b.portsTable);
+    swap(a.uartsTable, b.uartsTable);
+    swap(a.timersTable, b.timersTable);
+    swap(a.ramTable, b.ramTable);
+    swap(a.pageNames, b.pageNames);
+    swap(a.filtersTable, b.filtersTable);
+    swap(a.delitsTable, b.delitsTable);
+    swap(a.modulsTable, b.modulsTable);
+}
+// The table cut or filled to rows rows; a row added is made by row(index).
+template <class Row>
+void FitRows(CTextOfGrid& table, int rows, Row row) {
+    if (table.GetRowCount() == rows) return;
+    CTextOfGrid fitted(table.GetName(), table.GetColCount());
+    for (int r = 0; r < rows; ++r) {
+        if (r < table.GetRowCount()) {
+            std::vector<std::string> cells;
+            for (int c = 0; c < table.GetColCount(); ++c) cells.push_back(table.GetCell(r, c));
+            fitted.AddRow(cells);
+        } else {
+            fitted.AddRow(row(r));
+        }
+    }
+    table = std::move(fitted);
+}
+}  // namespace
+
 void CDocument::Gather(CProject& p) {
-    p.options = Options;
+    // Everything that costs memory comes first, while nothing is lent: running out of it here
+    // leaves the project as it was.
     p.clock = views.getClock ? views.getClock() : std::string();
     if (views.ramGrid) ramTable = CTextOfGrid(tables::Ram::kSpec, *views.ramGrid, true);
     if (views.pageList) pageNames = CTextOfGrid(tables::PageNames::kSpec, *views.pageList, false);
-    static_cast<SProjectTables&>(p) = *this;
-    // The pages are lent to the file image, not copied; GiveBack returns them.
-    p.pages = std::move(pages);
-    pages.clear();
+    // The file names page i by row i, and filter and module i by row i of their tables: each
+    // list and its table are written as long as the list (rows missing are added, named
+    // from their records; rows beyond name nothing), so that the file always opens again.
+    FitRows(pageNames, static_cast<int>(pages.size()), [](int) { return std::vector<std::string>{""}; });
+    FitRows(filtersTable, Filters.GetCount(), [](int i) {
+        const SFilter& f = *(Filters.begin() + i);
+        return std::vector<std::string>{f.GetName(), f.GetFreq()};
+    });
+    FitRows(modulsTable, Moduls.Count(), [](int i) { return std::vector<std::string>{Moduls.Get(i).name.ToAnsiString()}; });
+    p.options = Options;
     p.spare = spare;
-    p.filters = Filters;
-    p.moduls = Moduls;
 }
 
-void CDocument::GiveBack(CProject& p) {
-    pages = std::move(p.pages);
-    p.pages.clear();
+void CDocument::Lend(CProject& p) noexcept {
+    // The tables, pages, filter and module records go to the file image and back, never copied.
+    SwapTables(*this, p);
+    pages.swap(p.pages);
+    std::swap(Filters, p.filters);
+    std::swap(Moduls, p.moduls);
 }
 
 void CDocument::Take(CProject& p, bool withClock) {
+    Lend(p);  // first: what may run out of memory below finds the project exchanged whole
     Options = p.options;
+    spare = p.spare;
     if (withClock && views.setClock) views.setClock(p.clock);
-    static_cast<SProjectTables&>(*this) = p;
-    pages = std::move(p.pages);
-    p.pages.clear();
+    Show();
+}
+
+void CDocument::Show() {
     if (pages.empty()) pages.emplace_back(nullptr, nullptr, nullptr);
     for (CEdit& page : pages) page.Attach(views.box, views.barX, views.barY);
-    spare = p.spare;
-    Filters = std::move(p.filters);
-    Moduls = std::move(p.moduls);
-
     if (views.ramGrid) ramTable.ToGrid(*views.ramGrid, true);
     const std::pair<const CTextOfGrid*, ui::Grid*> shown[] = {
         {&divTable, views.divGrid},         {&portsTable, views.portsGrid},   {&uartsTable, views.uartGrid},
@@ -69,8 +115,7 @@ void CDocument::Take(CProject& p, bool withClock) {
     for (const auto& [table, grid] : shown)
         if (grid) table->ToGrid(*grid, true);
     if (views.pageList) {
-        // One row per page: a file with more names than pages or fewer keeps every page
-        // reachable.
+        // One row per page, with its name from the table.
         ui::Grid& list = *views.pageList;
         const int rows = std::max<int>(1, static_cast<int>(pages.size()));
         list.SetRowCount(rows);
@@ -92,27 +137,59 @@ void CDocument::New() {
 }
 
 bool CDocument::Open(const std::string& path, std::string& error) {
+    try {
+        return OpenWhole(path, error);
+    } catch (const std::bad_alloc&) {
+        error = kNoMemoryToOpen;
+        return false;
+    }
+}
+
+bool CDocument::OpenWhole(const std::string& path, std::string& error) {
     // Read whole into a fresh project first: a file that cannot be read or is damaged leaves
-    // the open project as it was.
+    // the open project as it was, and so does memory running out before it is put in place.
     CProject opened;
     if (!LoadProject(cp1251::ToUtf8(path), opened, error)) return false;
+    std::string name = filepath::WithTvrExtension(path);
+    CProject was;
+    Gather(was);
     if (OnReplacing) OnReplacing();
-    Take(opened, true);
-    fileName = filepath::WithTvrExtension(path);
+    try {
+        Take(opened, true);  // what was open goes into opened
+    } catch (const std::bad_alloc&) {
+        // Showing the new project ran out of memory: the one that was open comes back into
+        // every view, the new one's memory let go first.
+        Lend(opened);
+        { const CProject gone = std::move(opened); }
+        Options = was.options;
+        if (views.setClock) views.setClock(was.clock);
+        spare = was.spare;
+        Show();
+        error = kNoMemoryToOpen;
+        return false;
+    }
+    fileName = std::move(name);
     if (OnFileNameChanged) OnFileNameChanged();
     SetSaved(true);
     return true;
 }
 
 bool CDocument::WriteTo(const std::string& path, std::string& error) {
-    CProject image;
-    Gather(image);
-    struct Back {
-        CDocument& d;
-        CProject& p;
-        ~Back() { d.GiveBack(p); }
-    } back{*this, image};
-    return SaveProject(cp1251::ToUtf8(path), image, error);
+    try {
+        CProject image;
+        const std::string target = cp1251::ToUtf8(path);
+        Gather(image);
+        struct Lent {
+            CDocument& d;
+            CProject& p;
+            Lent(CDocument& doc, CProject& project) : d(doc), p(project) { d.Lend(p); }
+            ~Lent() { d.Lend(p); }  // lending again gives back
+        } lent{*this, image};
+        return SaveProject(target, image, error);
+    } catch (const std::bad_alloc&) {
+        error = kNoMemoryToSave;
+        return false;
+    }
 }
 
 bool CDocument::Save(std::string& error) {

@@ -94,11 +94,20 @@ public:
     static int AskReplace(const std::string& path);
 
 private:
-    // The project's parts that stand elsewhere, gathered into a file image and given back.
+    // The project's parts that stand elsewhere (the clock field, the RAM and page-name grids,
+    // the options, the spare byte) gathered into a file image; only this step allocates.
     void Gather(CProject& project);
-    void GiveBack(CProject& project);
-    // Puts a project read from a file (or a new one) in place; the clock only when withClock.
+    // Exchanges the tables, pages, filter and module records with the image: lending twice
+    // gives them back.
+    void Lend(CProject& project) noexcept;
+    // Puts a project read from a file (or a new one) in place and shows it in every view; the
+    // clock only when withClock. The tables, pages and records that were in place go into
+    // project.
     void Take(CProject& project, bool withClock);
+    // Shows the project in place in every view: the pages on the editor, the tables in their
+    // grids, a row of the page list for each page.
+    void Show();
+    bool OpenWhole(const std::string& path, std::string& error);
     bool WriteTo(const std::string& path, std::string& error);
 
     bool saved_ = true;

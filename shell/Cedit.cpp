@@ -270,9 +270,12 @@ void CEdit::EnsureLine() {
 
 bool CEdit::Load(CInFile& f) {
     lines_.Clear();
+    // A block is whole when its count is one line or more (every page holds one) and the file
+    // holds all of its lines; a damaged one reads no line, so costs nothing.
     std::int32_t n = 0;
-    bool whole = ReadI32(f, n) && n >= 0;
-    if (whole && n > 0) whole = lines_.Read(f, n);
+    const bool whole =
+        ReadI32(f, n) && n > 0 && static_cast<std::size_t>(n) <= f.Remaining() / static_cast<std::size_t>(kLen);
+    if (whole) lines_.Read(f, n);
     // A page without lines holds one blank line, as a new page does.
     EnsureLine();
     caretCol_ = caretLine_ = 0;

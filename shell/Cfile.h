@@ -11,9 +11,11 @@
 
 class CInFile {
 public:
-    // The largest project file that is read: far above any project the dialogs make (a
-    // hundred filter records), and small enough that what it loads fits in memory.
-    static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
+    // The largest project file that is read, and so the largest that is saved: about 1.3
+    // million lines or 800 filter records, beyond any project edited in the window, while what
+    // a file of this size loads (at most twenty bytes of memory a byte of file) stays within
+    // what a desktop machine has.
+    static constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
 
     CInFile() = default;
     explicit CInFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}

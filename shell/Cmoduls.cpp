@@ -1,14 +1,26 @@
 #include "shell/Cmoduls.h"
 
-#include <algorithm>
 
 #include "shell/Cfile.h"
+#include "ui/Cp1251.h"
 
 CModuls Moduls;
 
 SModul::SModul() : ports(tables::ModulPorts::kSpec) {}
 
-SModul::SModul(CInFile& f) : name(f), ports(tables::ModulPorts::kSpec, f), signals(f), architecture(f) {}
+namespace {
+CString Text(CInFile& f, const char* what) {
+    try {
+        return CString(f);
+    } catch (CFileDamage& e) {
+        throw e.Within(what);
+    }
+}
+}  // namespace
+
+SModul::SModul(CInFile& f)
+    : name(Text(f, "имя"_cp)), ports(tables::ModulPorts::kSpec, f), signals(Text(f, "сигналы"_cp)),
+      architecture(Text(f, "архитектура"_cp)) {}
 
 void SModul::Save(COutFile& f) const {
     name.Save(f);
@@ -40,17 +52,32 @@ std::int32_t CModuls::Replace(std::int32_t i, const SModul& m) {
     return Insert(i, m);
 }
 
-bool CModuls::Load(CInFile& f) {
+void CModuls::Load(CInFile& f) {
     moduls_.clear();
+    const std::size_t at = f.Position();
     std::int32_t count = 0;
-    if (!ReadI32(f, count)) return false;
+    if (!ReadI32(f, count)) ThrowCut("число модулей"_cp, at, f);
+    const std::string countText = "число модулей "_cp + std::to_string(count) + " " + ByteText(at);
+    if (count < 0) throw CFileDamage(countText + " меньше нуля"_cp, at);
     // Every module takes at least its three texts and its port table's name and row count
-    // from the file: room for no more than the file holds, and a damaged count ends in a
-    // short read (CError).
+    // from the file: a count the rest of the file cannot hold is damage, found before
+    // anything is allocated for it.
     constexpr std::size_t kLeastBytes = 3 * 5 + 12 + 4;
-    if (count > 0) moduls_.reserve(std::min(static_cast<std::size_t>(count), f.Remaining() / kLeastBytes));
-    for (std::int32_t i = 0; i < count; ++i) moduls_.emplace_back(f);
-    return true;
+    const std::size_t most = f.Remaining() / kLeastBytes;
+    if (static_cast<std::size_t>(count) > most)
+        throw CFileDamage(countText + ", а в оставшихся "_cp + std::to_string(f.Remaining()) +
+                              " байт умещается не больше "_cp + std::to_string(most),
+                          at);
+    std::vector<SModul> read;
+    read.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        try {
+            read.emplace_back(f);
+        } catch (CFileDamage& e) {
+            throw e.Within("модуль "_cp + std::to_string(i + 1));
+        }
+    }
+    moduls_ = std::move(read);
 }
 
 bool CModuls::Save(COutFile& f) const {

@@ -15,8 +15,8 @@ class COutFile;
 #undef signals
 struct SModul {
     SModul();  // empty name, empty port table "Entity1" of 4 columns, empty texts
-    // Reads name, port table, signals and architecture. A short read of a text (or of the
-    // port table's name) throws CError; the port table catches its own row errors.
+    // Reads name, port table, signals and architecture, each whole; a damaged or cut one
+    // throws CFileDamage.
     explicit SModul(CInFile& f);
     // Writes the four in the same order; a short write of a text throws CError.
     void Save(COutFile& f) const;
@@ -39,9 +39,10 @@ public:
     // Delete and Insert at i; the new count, or 0 for an index outside the list.
     std::int32_t Replace(std::int32_t i, const SModul& m);
     void Clear() { moduls_.clear(); }
-    // Empties the list, reads the count (false when that read is short) and that many modules.
-    // A short read inside a module throws CError; the modules read before it stay.
-    bool Load(CInFile& f);
+    // Replaces the list by the block read whole: a count from 0 to what the rest of the file
+    // can hold, and that many modules. A block cut short or damaged throws CFileDamage (naming
+    // the module) and leaves the list empty.
+    void Load(CInFile& f);
     // Writes the count (false when that write is short) and every module; CError as SModul.
     bool Save(COutFile& f) const;
 

@@ -14,19 +14,17 @@ COptions::COptions(std::int32_t chip, std::uint8_t sign, std::int32_t dataWidth,
       returnStackDepth_(returnStackDepth) {}
 
 COptions::COptions(CInFile& f) {
+    // The block is read whole or not at all: the five settings, then the reserved bytes, whose
+    // content has no meaning.
+    if (f.Remaining() < kFileBytes) ThrowCut("блок"_cp, f.Position(), f);
     std::int32_t v = 0;
-    std::uint8_t b = 0;
-    if (!ReadI32(f, v)) return;
+    ReadI32(f, v);
     chip_ = v;
-    if (!ReadU8(f, b)) return;
-    sign_ = b;
-    if (!ReadI32(f, v)) return;
-    dataWidth_ = v;
-    if (!ReadI32(f, v)) return;
-    dataStackDepth_ = v;
-    if (!ReadI32(f, v)) return;
-    returnStackDepth_ = v;
-    f.Read(reserved_.data(), reserved_.size());  // read past them; their content has no meaning
+    ReadU8(f, sign_);
+    ReadI32(f, dataWidth_);
+    ReadI32(f, dataStackDepth_);
+    ReadI32(f, returnStackDepth_);
+    f.Read(reserved_.data(), reserved_.size());
     reserved_.fill(0);
 }
 
@@ -75,28 +73,53 @@ static const std::string kNoCell;
 
 CTextOfGrid::CTextOfGrid(std::string name, int colCount) : colCount_(colCount), name_(std::move(name)) {}
 
-CTextOfGrid::CTextOfGrid(std::string expectedName, int colCount, CInFile& f, bool* recognised)
+namespace {
+// A stored name as a message shows it: short printable texts as they stand.
+std::string Shown(const std::string& name) {
+    constexpr std::size_t kLongest = 40;
+    const bool printable = std::none_of(name.begin(), name.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F || b == 0x98;
+    });
+    if (!printable || name.size() > kLongest) return "текст длиной "_cp + std::to_string(name.size());
+    return "'" + name + "'";
+}
+}  // namespace
+
+CTextOfGrid::CTextOfGrid(std::string expectedName, int colCount, CInFile& f)
     : colCount_(colCount), name_(std::move(expectedName)) {
-    CString stored(f);  // CError reaches the caller
-    const bool same = stored.ToAnsiString() == name_;
-    if (recognised) *recognised = same;
-    if (!same) return;
+    const std::string place = "таблица '"_cp + name_ + "'";
     std::int32_t count = 0;
-    if (!ReadI32(f, count) || count <= 0) return;
-    const std::size_t cols = Stride();
-    if (cols == 0) return;  // rows without cells cost no bytes: none is taken from a file
-    // Every cell takes at least 5 bytes of the file: room for no more rows than it holds.
-    cells_.reserve(std::min(static_cast<std::size_t>(count), f.Remaining() / (5 * cols)) * cols);
     try {
-        for (std::int32_t r = 0; r < count; ++r) {
-            for (std::size_t c = 0; c < cols; ++c) cells_.emplace_back(f);
-            ++rows_;
-        }
-    } catch (const CError&) {
-        // the rows read so far stay, the row being read is dropped; the caller goes on from
-        // where the file stands
-        cells_.resize(static_cast<std::size_t>(rows_) * cols);
+        const std::size_t at = f.Position();
+        CString stored(f);
+        if (stored.ToAnsiString() != name_)
+            throw CFileDamage(ByteText(at) + " стоит другое имя: "_cp + Shown(stored.ToAnsiString()), at);
+        const std::size_t countAt = f.Position();
+        if (!ReadI32(f, count)) ThrowCut("число строк"_cp, countAt, f);
+        const std::string countText = "число строк "_cp + std::to_string(count) + " " + ByteText(countAt);
+        if (count < 0) throw CFileDamage(countText + " меньше нуля"_cp, countAt);
+        // Every cell takes at least 5 bytes of the file: a count the rest of the file cannot
+        // hold is damage, found before anything is allocated for it.
+        const std::size_t most = Stride() == 0 ? 0 : f.Remaining() / (5 * Stride());
+        if (static_cast<std::size_t>(count) > most)
+            throw CFileDamage(countText + ", а в оставшихся "_cp + std::to_string(f.Remaining()) +
+                                  " байт умещается не больше "_cp + std::to_string(most),
+                              countAt);
+    } catch (CFileDamage& e) {
+        throw e.Within(place);
     }
+    const std::size_t cols = Stride();
+    cells_.reserve(static_cast<std::size_t>(count) * cols);
+    for (std::int32_t r = 0; r < count; ++r)
+        for (std::size_t c = 0; c < cols; ++c) {
+            try {
+                cells_.emplace_back(f);
+            } catch (CFileDamage& e) {
+                throw e.Within(place + ", строка "_cp + std::to_string(r + 1) + ", столбец "_cp + std::to_string(c + 1));
+            }
+        }
+    rows_ = count;
 }
 
 CTextOfGrid::CTextOfGrid(std::string name, const ui::Grid& grid, bool header)

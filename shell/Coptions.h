@@ -25,7 +25,9 @@ public:
     COptions() = default;
     COptions(std::int32_t chip, std::uint8_t sign, std::int32_t dataWidth, std::int32_t dataStackDepth,
              std::int32_t returnStackDepth);
-    explicit COptions(CInFile& f);  // never throws; a short read keeps the remaining defaults
+    // Reads the file block whole; a block cut short throws CFileDamage. The values are taken as
+    // they stand (RangeFault tells whether a dialog could have made them).
+    explicit COptions(CInFile& f);
     COptions(const COptions& o);
     COptions& operator=(const COptions& o);
 
@@ -62,16 +64,15 @@ public:
     };
 
     CTextOfGrid(std::string name, int colCount);
-    // Reads a table; a stored name other than the expected one leaves it empty (and the rows
-    // unread). A short read of the name throws CError; inside the rows it ends the reading.
-    // recognised, when given, tells whether the stored name was the expected one.
-    CTextOfGrid(std::string expectedName, int colCount, CInFile& f, bool* recognised = nullptr);
+    // Reads a table whole: its stored name, which must be the expected one, a row count from 0
+    // to what the rest of the file can hold, and every row's cells. Anything else throws
+    // CFileDamage naming the table (and the row and column).
+    CTextOfGrid(std::string expectedName, int colCount, CInFile& f);
     // Takes the table from a grid: all its columns, from row 1 when header is set.
     CTextOfGrid(std::string name, const ui::Grid& grid, bool header);
     // The same for one of the project's tables, by its stored name and column count.
     explicit CTextOfGrid(const tables::Spec& t) : CTextOfGrid(t.name, t.cols) {}
-    CTextOfGrid(const tables::Spec& t, CInFile& f, bool* recognised = nullptr)
-        : CTextOfGrid(t.name, t.cols, f, recognised) {}
+    CTextOfGrid(const tables::Spec& t, CInFile& f) : CTextOfGrid(t.name, t.cols, f) {}
     CTextOfGrid(const tables::Spec& t, const ui::Grid& grid, bool header) : CTextOfGrid(t.name, grid, header) {}
     CTextOfGrid(const CTextOfGrid&) = default;
     CTextOfGrid& operator=(const CTextOfGrid&) = default;

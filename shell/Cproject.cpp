@@ -1,16 +1,35 @@
 #include "shell/Cproject.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "shell/Cfile.h"
 #include "shell/Cstring.h"
+#include "shell/Page.h"
 #include "shell/Tables.h"
 #include "ui/Cp1251.h"
 
 namespace {
-constexpr std::size_t kPageBlockMin = 4;  // a page block is at least its line count
+
+const char* const kDamaged = "Файл проекта повреждён или обрезан: "_cp;
+const char* const kNoMemoryToOpen = "Не хватает памяти, чтобы открыть файл; открытый проект остался как был."_cp;
+const char* const kNoMemoryToSave = "Не хватает памяти, чтобы сохранить проект; файл на диске остался как был."_cp;
+
+// A page block takes at least its line count and one line.
+constexpr std::size_t kPageBytesLeast = 4 + page::kLineLength;
+
+// Reads one block, putting its name before the text of any damage found in it.
+template <class F>
+void Block(const std::string& name, F&& read) {
+    try {
+        read();
+    } catch (CFileDamage& e) {
+        throw e.Within(name);
+    }
 }
+
+}  // namespace
 
 SProjectTables::SProjectTables()
     : divTable(tables::Div::kSpec),
@@ -29,39 +48,78 @@ CProject::CProject() {
     pages.emplace_back(nullptr, nullptr, nullptr);
 }
 
-bool CProject::Load(CInFile& f) {
-    bool any = false;
-    auto table = [&](CTextOfGrid& t, const tables::Spec& spec) {
-        bool same = false;
-        t = CTextOfGrid(spec, f, &same);
-        any = any || same;
-    };
-    options = COptions(f);
-    clock = CString(f).ToAnsiString();
-    table(divTable, tables::Div::kSpec);
-    table(portsTable, tables::Ports::kSpec);
-    table(uartsTable, tables::Uarts::kSpec);
-    table(timersTable, tables::Timers::kSpec);
-    table(ramTable, tables::Ram::kSpec);
-    table(pageNames, tables::PageNames::kSpec);
+void CProject::Load(CInFile& f) {
+    Block("параметры процессора"_cp, [&] { options = COptions(f); });
+    const std::string fault = options.RangeFault();
+    if (!fault.empty()) throw CFileDamage(fault, 0);
+    Block("частота процессора"_cp, [&] { clock = CString(f).ToAnsiString(); });
+    divTable = CTextOfGrid(tables::Div::kSpec, f);
+    portsTable = CTextOfGrid(tables::Ports::kSpec, f);
+    uartsTable = CTextOfGrid(tables::Uarts::kSpec, f);
+    timersTable = CTextOfGrid(tables::Timers::kSpec, f);
+    ramTable = CTextOfGrid(tables::Ram::kSpec, f);
+    pageNames = CTextOfGrid(tables::PageNames::kSpec, f);
 
     pages.clear();
     std::int32_t count = 0;
-    if (ReadI32(f, count) && count > 0) {
-        // A page costs at least its line count in the file: a damaged count ends where the
-        // file ends instead of making empty pages without bound.
-        pages.reserve(std::min(static_cast<std::size_t>(count), f.Remaining() / kPageBlockMin));
-        for (std::int32_t i = 0; i < count && f.Remaining() >= kPageBlockMin; ++i)
-            pages.emplace_back(f, nullptr, nullptr, nullptr);
+    Block("страницы"_cp, [&] {
+        const std::size_t at = f.Position();
+        if (!ReadI32(f, count)) ThrowCut("число страниц"_cp, at, f);
+        // Row i of the page-name table names page i: the two counts are written together.
+        if (count != pageNames.GetRowCount())
+            throw CFileDamage("число страниц "_cp + std::to_string(count) + " " + ByteText(at) +
+                                  ", а имён страниц в таблице '"_cp + tables::PageNames::kSpec.name + "' " +
+                                  std::to_string(pageNames.GetRowCount()),
+                              at);
+        const std::size_t most = f.Remaining() / kPageBytesLeast;
+        if (static_cast<std::size_t>(count) > most)
+            throw CFileDamage("число страниц "_cp + std::to_string(count) + " " + ByteText(at) +
+                                  ", а в оставшихся "_cp + std::to_string(f.Remaining()) +
+                                  " байт умещается не больше "_cp + std::to_string(most),
+                              at);
+    });
+    pages.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::string page = "страница "_cp + std::to_string(i + 1);
+        const std::size_t at = f.Position();
+        if (f.Remaining() < 4) ThrowCut(page.c_str(), at, f);
+        const std::size_t most = (f.Remaining() - 4) / page::kLineLength;
+        pages.emplace_back(nullptr, nullptr, nullptr);
+        if (!pages.back().Load(f))
+            throw CFileDamage(page + ": число строк "_cp + ByteText(at) + " не от 1 до "_cp + std::to_string(most) +
+                                  " (столько строк умещается в остаток файла)"_cp,
+                              at);
     }
 
-    ReadU8(f, spare);  // a missing byte keeps the value there was
-    table(filtersTable, tables::Filters::kSpec);
-    table(delitsTable, tables::Delits::kSpec);
-    filters.Load(f);  // a cut block keeps the records read
-    table(modulsTable, tables::Moduls::kSpec);
-    moduls.Load(f);  // a missing count is an empty list; a cut module throws
-    return any;
+    Block("запасной байт"_cp, [&] {
+        if (!ReadU8(f, spare)) ThrowCut("запасной байт"_cp, f.Position(), f);
+    });
+    filtersTable = CTextOfGrid(tables::Filters::kSpec, f);
+    delitsTable = CTextOfGrid(tables::Delits::kSpec, f);
+    Block("фильтры"_cp, [&] {
+        const std::size_t at = f.Position();
+        filters.Load(f);
+        // Row i of the filter table names filter i: the dialog adds and removes both.
+        if (filters.GetCount() != filtersTable.GetRowCount())
+            throw CFileDamage("число фильтров "_cp + std::to_string(filters.GetCount()) + " " + ByteText(at) +
+                                  ", а строк в таблице '"_cp + tables::Filters::kSpec.name + "' " +
+                                  std::to_string(filtersTable.GetRowCount()),
+                              at);
+    });
+    modulsTable = CTextOfGrid(tables::Moduls::kSpec, f);
+    Block("модули"_cp, [&] {
+        const std::size_t at = f.Position();
+        moduls.Load(f);
+        if (moduls.Count() != modulsTable.GetRowCount())
+            throw CFileDamage("число модулей "_cp + std::to_string(moduls.Count()) + " " + ByteText(at) +
+                                  ", а строк в таблице '"_cp + tables::Moduls::kSpec.name + "' " +
+                                  std::to_string(modulsTable.GetRowCount()),
+                              at);
+    });
+    if (f.Remaining() != 0)
+        throw CFileDamage("после последнего блока ещё "_cp + std::to_string(f.Remaining()) + " байт, с байта "_cp +
+                              std::to_string(f.Position()),
+                          f.Position());
 }
 
 void CProject::Save(COutFile& f) const {
@@ -84,55 +142,74 @@ void CProject::Save(COutFile& f) const {
 }
 
 bool LoadProject(const std::string& path, CProject& project, std::string& error) {
-    CInFile f;
-    std::string reason;
-    if (!CInFile::Load(path, f, reason)) {
-        error = std::string("Не могу открыть файл."_cp) + "\n" + reason;
-        return false;
+    try {
+        CInFile f;
+        std::string reason;
+        if (!CInFile::Load(path, f, reason)) {
+            error = std::string("Не могу открыть файл."_cp) + "\n" + reason;
+            return false;
+        }
+        if (LoadProject(f, project, error)) return true;
+    } catch (const std::bad_alloc&) {
+        error = kNoMemoryToOpen;  // the file's bytes are let go by now
     }
-    if (LoadProject(f, project, error)) return true;
     error += "\n" + cp1251::FromUtf8Lossy(path);
     return false;
 }
 
 bool LoadProject(CInFile& f, CProject& project, std::string& error) {
-    CProject fresh;
     try {
-        // A file that holds not one table under its name is no project (a file of zeros
-        // would read as an empty one).
-        if (!fresh.Load(f)) {
-            error = "Файл проекта повреждён: в нём нет ни одной таблицы проекта."_cp;
-            return false;
+        CProject fresh;
+        fresh.Load(f);
+        // A project has a page at least; its name row goes with it.
+        if (fresh.pages.empty()) {
+            fresh.pages.emplace_back(nullptr, nullptr, nullptr);
+            fresh.pageNames.AddRow(std::vector<std::string>{""});
         }
-    } catch (const CError&) {
-        error = std::string("Файл проекта повреждён или обрезан: ошибка чтения на байте "_cp) +
-                std::to_string(f.Position()) + std::string(" из "_cp) + std::to_string(f.Size()) + ".";
-        return false;
+        project = std::move(fresh);
+        return true;
+    } catch (const CFileDamage& e) {
+        error = std::string(kDamaged) + e.What() + ".";
+    } catch (const std::bad_alloc&) {
+        error = kNoMemoryToOpen;
     }
-    // The options dialog keeps every setting in its range: a file holding another is damaged,
-    // and its hardware would be no processor (a width of 0 or 4097, a chip without block RAMs).
-    const std::string fault = fresh.options.RangeFault();
-    if (!fault.empty()) {
-        error = std::string("Файл проекта повреждён или обрезан: "_cp) + fault + ".";
-        return false;
-    }
-    if (fresh.pages.empty()) fresh.pages.emplace_back(nullptr, nullptr, nullptr);
-    project = std::move(fresh);
-    return true;
+    return false;
 }
 
-bool SaveProject(const std::string& path, const CProject& project, std::string& error) {
-    COutFile f;
+bool SaveProject(const std::string& path, const CProject& project, std::string& error, std::size_t largest) {
     try {
-        project.Save(f);
-    } catch (const CError&) {
-        error = "Не могу сохранить информацию."_cp;
+        COutFile f;
+        try {
+            project.Save(f);
+        } catch (const CError&) {
+            error = "Не могу сохранить информацию."_cp;
+            return false;
+        }
+        // What is saved must open again: a file beyond what the open reads is not written, nor
+        // one the open would refuse (a project whose parts disagree: a fault of the program).
+        if (f.Bytes().size() > largest) {
+            error = std::string("Не могу сохранить информацию."_cp) + "\n" + "Проект занял бы "_cp +
+                    std::to_string(f.Bytes().size()) + " байт, а открыть можно файл не больше "_cp +
+                    std::to_string(largest) + " байт; файл на диске остался как был."_cp;
+            return false;
+        }
+        try {
+            CProject back;
+            CInFile in(f.Bytes());
+            back.Load(in);
+        } catch (const CFileDamage& e) {
+            error = std::string("Не могу сохранить информацию."_cp) + "\n" + "Файл проекта не открылся бы: "_cp +
+                    e.What() + ".\n" + "Файл на диске остался как был."_cp;
+            return false;
+        }
+        std::string reason;
+        if (!f.Commit(path, reason)) {
+            error = std::string("Не могу сохранить информацию."_cp) + "\n" + reason;
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        error = std::string("Не могу сохранить информацию."_cp) + "\n" + kNoMemoryToSave;
         return false;
     }
-    std::string reason;
-    if (!f.Commit(path, reason)) {
-        error = std::string("Не могу сохранить информацию."_cp) + "\n" + reason;
-        return false;
-    }
-    return true;
 }

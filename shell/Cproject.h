@@ -22,11 +22,9 @@
 
 #include "coprocessors/Cfilter.h"
 #include "shell/Cedit.h"
+#include "shell/Cfile.h"
 #include "shell/Cmoduls.h"
 #include "shell/Coptions.h"
-
-class CInFile;
-class COutFile;
 
 // The nine tables of a project, empty, with their names and column counts (shell/Tables.h).
 // The project file's image and the project in memory (CDocument) both hold them.
@@ -53,28 +51,32 @@ struct CProject : SProjectTables {
     CFilters filters;
     CModuls moduls;
 
-    // Reads blocks 1 to 16 into this project, which should be fresh. Short reads behave as
-    // each block's type says (a cut table keeps its complete rows, a missing page count gives
-    // no pages, a missing filter or module count an empty list); a short read of the clock,
-    // of a table's name or inside a module throws CError. Nothing read costs more memory than
-    // the file holds. No page is added here for a file without pages. Returns whether any of
-    // the tables carried its own name.
-    bool Load(CInFile& f);
+    // Reads blocks 1 to 16 into this project, which should be fresh, each whole: every table
+    // under its own name and with all its rows, every text to its stored length, the options
+    // within the dialog's ranges, as many pages as the page-name table names, each of one line
+    // or more, every filter and module record whole and as many of each as their tables have
+    // rows, and nothing after the last block. Anything else throws CFileDamage saying which
+    // block and which byte. Nothing read costs more memory than the file holds. No page is
+    // added here for a file without pages.
+    void Load(CInFile& f);
     // Writes blocks 1 to 16. A short write of a text throws CError; other short writes are
     // not looked at (Bytes() of the COutFile tells the caller what was written).
     void Save(COutFile& f) const;
 };
 
 // Reads the project file at path (UTF-8 path) into a fresh project and, on success, swaps it
-// into project; a file without pages gets one empty page. On failure project is untouched
-// and error holds a CP1251 message: "Не могу открыть файл." and the reason when the file
-// cannot be read (missing, a folder, a read error, too large), else a text naming the damage
-// and where it was found (a file without one table of its own is damaged too).
+// into project; a file without pages gets one empty page (and its name row). On failure
+// project is untouched and error holds a CP1251 message: "Не могу открыть файл." and the
+// reason when the file cannot be read (missing, a folder, a read error, too large), "Файл
+// проекта повреждён или обрезан: " and where when it is not read whole, or that memory ran
+// out; then the path.
 bool LoadProject(const std::string& path, CProject& project, std::string& error);
-// The same for a file already in memory (read from its current position).
+// The same for a file already in memory (read from its current position), without the path.
 bool LoadProject(CInFile& file, CProject& project, std::string& error);
 
-// Writes the project into memory and commits it to path atomically. On failure the file that
+// Writes the project into memory and commits it to path atomically. A project whose file
+// would be larger than largest (what the open reads) is not written. On failure the file that
 // was at path is untouched and error holds a CP1251 message ("Не могу сохранить информацию."
-// and the reason).
-bool SaveProject(const std::string& path, const CProject& project, std::string& error);
+// and the reason); running out of memory is such a failure too.
+bool SaveProject(const std::string& path, const CProject& project, std::string& error,
+                 std::size_t largest = CInFile::kMaxBytes);

@@ -1,25 +1,50 @@
 #include "shell/Cstring.h"
 
+#include <cstring>
+
 #include "shell/Cfile.h"
+#include "ui/Cp1251.h"
+
+std::string ByteText(std::size_t at) { return "на байте "_cp + std::to_string(at); }
+
+void ThrowCut(const char* item, std::size_t at, const CInFile& f) {
+    throw CFileDamage(std::string(item) + " " + ByteText(at) + " обрывается: файл кончается на байте "_cp +
+                          std::to_string(f.Size()),
+                      at);
+}
 
 CString::CString(CInFile& f) {
+    const std::size_t at = f.Position();
     std::int32_t n = 0;
-    if (!ReadI32(f, n)) throw CError();
+    if (!ReadI32(f, n)) ThrowCut("текст"_cp, at, f);
     // The length is checked against what the file still holds before anything is allocated:
     // a damaged length must not make the program allocate more than the file has.
-    if (n < 0 || static_cast<std::uint64_t>(n) + 1 > f.Remaining()) throw CError();
+    if (n < 0)
+        throw CFileDamage("длина текста "_cp + std::to_string(n) + " " + ByteText(at) + " меньше нуля"_cp, at);
+    if (static_cast<std::uint64_t>(n) + 1 > f.Remaining())
+        throw CFileDamage("длина текста "_cp + std::to_string(n) + " " + ByteText(at) +
+                              " больше, чем осталось в файле ("_cp + std::to_string(f.Remaining()) + " байт)"_cp,
+                          at);
     std::string s(static_cast<std::size_t>(n) + 1, '\0');
-    if (f.Read(s.data(), s.size()) != s.size()) throw CError();
-    s.resize(static_cast<std::size_t>(n));  // the stored terminator is replaced by ours
-    // A zero inside the stored text ends it, as a zero-terminated text would.
-    auto z = s.find('\0');
-    if (z != std::string::npos) s.resize(z);
+    f.Read(s.data(), s.size());
+    // A stored text is a zero-terminated one: a zero before its end, or none at its end, means
+    // its length is not the one it was written with.
+    const std::size_t zero = s.find('\0');
+    if (zero != static_cast<std::size_t>(n)) {
+        const std::size_t where = at + 4 + zero;
+        throw CFileDamage(zero == std::string::npos
+                              ? "текст длиной "_cp + std::to_string(n) + " " + ByteText(at) + " не кончается нулём"_cp
+                              : "ноль внутри текста длиной "_cp + std::to_string(n) + " " + ByteText(where),
+                          zero == std::string::npos ? at : where);
+    }
+    s.pop_back();
     text_ = std::move(s);
 }
 
 void CString::Save(COutFile& f) const {
-    if (!WriteI32(f, static_cast<std::int32_t>(text_.size()))) throw CError();
-    if (f.Write(text_.c_str(), text_.size() + 1) != text_.size() + 1) throw CError();
+    const std::size_t n = std::strlen(text_.c_str());
+    if (!WriteI32(f, static_cast<std::int32_t>(n))) throw CError();
+    if (f.Write(text_.c_str(), n + 1) != n + 1) throw CError();
 }
 
 std::int32_t Abs(std::int32_t v) {

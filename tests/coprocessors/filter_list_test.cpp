@@ -7,6 +7,7 @@
 
 #include "coprocessors/Cfilter.h"
 #include "shell/Cfile.h"
+#include "shell/Cstring.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST(CFilters, SaveLoadRoundTripIsByteForByte) {
 
     CFilters back;
     CInFile in(out.Bytes());
-    ASSERT_TRUE(back.Load(in));
+    back.Load(in);
     EXPECT_EQ(back.GetCount(), 2);
     EXPECT_EQ(back.MendedOnLoad(), 0);
     COutFile again;
@@ -151,11 +152,13 @@ TEST(CFilters, EmptyListIsTheCountZeroAlone) {
     CFilters list;
     list.Insert(0, SFilter());
     CInFile in(out.Bytes());
-    EXPECT_TRUE(list.Load(in));
+    list.Load(in);
     EXPECT_EQ(list.GetCount(), 0);
 }
 
-TEST(CFilters, DamagedBlocksLoadWhatTheFileHolds) {
+// A block is read whole or refused, the list left empty, the fault's byte named: a count the
+// file cannot hold is found before any record is read.
+TEST(CFilters, DamagedBlocksAreRefused) {
     std::vector<std::uint8_t> record = Image(*MakeRecord(0));
     auto block = [&](std::int32_t count, int records, std::size_t extra) {
         std::vector<std::uint8_t> b = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
@@ -168,45 +171,82 @@ TEST(CFilters, DamagedBlocksLoadWhatTheFileHolds) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
-        bool result;
-        int count;
+        std::size_t at;
     } cases[] = {
-        {"count cut short", {1, 0}, false, 0},
-        {"ends inside the third record", block(3, 2, 1000), false, 2},
-        {"negative count", block(-7, 1, 0), true, 0},
-        {"huge count, one record", block(0x7FFFFFFF, 1, 0), false, 1},
+        {"count cut short", {1, 0}, 0},
+        {"ends inside the third record", block(3, 2, 1000), 0},
+        {"negative count", block(-7, 1, 0), 0},
+        {"huge count, one record", block(0x7FFFFFFF, 1, 0), 0},
     };
     for (auto& c : cases) {
         CFilters list;
         list.Insert(0, SFilter());
         CInFile in(c.bytes);
-        EXPECT_EQ(list.Load(in), c.result) << c.what;
-        EXPECT_EQ(list.GetCount(), c.count) << c.what;
+        try {
+            list.Load(in);
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const CFileDamage& e) {
+            EXPECT_EQ(e.At(), c.at) << c.what;
+        }
+        EXPECT_EQ(list.GetCount(), 0) << c.what;
     }
 }
 
-TEST(CFilters, ValuesNoDialogMakesAreBroughtIntoRange) {
-    auto r = MakeRecord(0);
-    auto b = Image(*r);
-    auto put = [&](std::size_t off, std::int32_t v) {
-        for (int i = 0; i < 4; ++i) b[off + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+// What no dialog writes and would change the hardware is damage, at its field's byte; the
+// view settings, which a file may hold anything in, are brought into the dialog's ranges.
+TEST(CFilters, ValuesNoDialogMakes) {
+    const auto r = MakeRecord(0);
+    auto file = [&](std::size_t off, std::int32_t v, bool text = false) {
+        std::vector<std::uint8_t> b = {2, 0, 0, 0};
+        const std::vector<std::uint8_t> one = Image(*r);
+        b.insert(b.end(), one.begin(), one.end());
+        b.insert(b.end(), one.begin(), one.end());
+        std::uint8_t* second = &b[4 + SFilter::kRecordBytes];
+        if (text)
+            std::memset(second + off, 'x', 100);
+        else
+            for (int i = 0; i < 4; ++i) second[off + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+        return b;
     };
-    std::memset(&b[0], 'x', 100);  // unterminated name
-    put(200, 0);                   // M
-    put(204, 99);                  // E
-    put(208, 1000);                // N beyond the coefficient arrays
-    put(320856, 7);                // trace
-    put(320860, -4);               // scroll position
-    put(320864, 0);                // plot divisor
-    put(320868, 1000);             // spectrum scale
-    std::vector<std::uint8_t> file = {1, 0, 0, 0};
-    file.insert(file.end(), b.begin(), b.end());
+    struct Refused {
+        const char* what;
+        std::size_t offset;
+        std::int32_t value;
+        bool text;
+    } refused[] = {
+        {"unterminated name", 0, 0, true}, {"unterminated clock", 100, 0, true},
+        {"M below 8", 200, 7, false},      {"M above 32", 200, 33, false},
+        {"E below 6", 204, 5, false},      {"E above 30", 204, 31, false},
+        {"N below 2", 208, 1, false},      {"N beyond the arrays", 208, 1000, false},
+    };
+    for (const Refused& c : refused) {
+        CFilters list;
+        CInFile in(file(c.offset, c.value, c.text));
+        try {
+            list.Load(in);
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const CFileDamage& e) {
+            EXPECT_EQ(e.At(), 4 + SFilter::kRecordBytes + c.offset) << c.what;
+        }
+        EXPECT_EQ(list.GetCount(), 0) << c.what;
+    }
+
+    auto b = file(320856, 7);   // trace
+    auto put = [&](std::size_t off, std::int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[4 + SFilter::kRecordBytes + off + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+    };
+    put(320860, -4);    // scroll position
+    put(320864, 0);     // plot divisor
+    put(320868, 1000);  // spectrum scale
+    put(200, 8);        // M, E and N at the ends of their ranges are kept
+    put(204, 30);
+    put(208, 32);
     CFilters list;
-    CInFile in(file);
-    ASSERT_TRUE(list.Load(in));
+    CInFile in(b);
+    list.Load(in);
     EXPECT_EQ(list.MendedOnLoad(), 1);
-    SFilter got = list.Get(0);
-    EXPECT_EQ(got.GetName(), std::string(99, 'x'));
+    SFilter got = list.Get(1);
     EXPECT_EQ(got.mantissaBits, 8);
     EXPECT_EQ(got.exponentBits, 30);
     EXPECT_EQ(got.size, 32);

@@ -44,6 +44,7 @@
 #include "shell/RamForm.h"
 #include "shell/RunForm.h"
 #include "support/FifoGuard.h"
+#include "support/HeapCounter.h"
 #include "support/MainWindow.h"
 #include "support/ModalScript.h"
 #include "support/ProjectBuilder.h"
@@ -183,6 +184,39 @@ TEST_F(Commands, CompileAndLinkTheUntitledProject) {
     ASSERT_TRUE(form->DebugThread);  // the debugger waits for the user
     EXPECT_TRUE(form->ButTakt->isVisibleTo(form->TabDebug));
     EXPECT_EQ(form->ClockCount, 0);
+}
+
+// Memory running out in F9's compile ends the command with a message in Russian, as the loop
+// shows an exception, and loses nothing: the pages and the saved state stay, and F9 again
+// builds the program. (Memory runs out here inside the program's own code: the toolkit's
+// painting does not survive an allocation failing inside it.)
+TEST_F(Commands, MemoryRunningOutInF9ShowsARussianMessageAndLosesNothing) {
+    DivForm->SetInputClk("50000000");
+    std::string program;
+    for (int i = 0; i < 40; ++i) program += ": w" + std::to_string(i) + " " + std::to_string(i) + " + ;\n";
+    program += "1 w39 DROP";
+    SetPage(0, program);
+    form->SetSaved(false);
+    long failAt = -1;
+    DivForm->OnBeforeCheck = [&] { tvrtest::heap::FailAfter(failAt); };
+    for (long k : {0L, 1L, 5L, 20L, 60L, 150L, 300L}) {
+        SCOPED_TRACE(k);
+        ui::ScriptedMessageBoxes boxes;
+        failAt = k;
+        ui::widgets::Guarded([&] { form->CompileLinkerItemClick(); });
+        const bool failed = tvrtest::heap::detail::failIn.load() < 0;
+        tvrtest::heap::FailAfter(-1);
+        ASSERT_TRUE(failed);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(U8(boxes.Shown()[0].text),
+                  "Не хватает памяти: команда прервана. Сохраните проект и закройте другие программы.");
+        EXPECT_EQ(PageLine(0, 40), "1 w39 DROP");
+        EXPECT_FALSE(form->IsSaved());
+        EXPECT_FALSE(RunForm->isVisible());
+    }
+    failAt = -1;
+    form->CompileLinkerItemClick();
+    EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
 }
 
 TEST_F(Commands, EarlyEndsLeaveNoVhdlAndNoDebugger) {
@@ -611,40 +645,59 @@ TEST_F(Commands, OpenedProjectFillsTheDialogsAndCompiles) {
     EXPECT_TRUE(PaneHas(form->MemoVhdl, "entity p is"));
 }
 
-TEST_F(Commands, EveryOpenedPageHasItsRowInThePageList) {
-    // A file whose name table is shorter than its page list.
-    tvrtest::ProjectBuilder b;
-    b.Page("p1", "1 DROP").Page("p2", "2 DROP");
-    b.Project().pageNames.Clear();
-    b.Project().pageNames.AddRow({"only"});
-    ASSERT_TRUE(b.Write(Path("names.tvr")));
-    FileAnswer open{Path("names.tvr")};
-    ModalScript script(std::ref(open));
-    form->FileOpen();
-    ASSERT_EQ(form->Project.pages.size(), 2u);
-    EXPECT_EQ(form->StringGridEdits.RowCount(), 2);
-    EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "only");
-    EXPECT_EQ(form->StringGridEdits.Cell(0, 1), "");
-    form->StringGridEdits.Select(0, 1);
-    EXPECT_EQ(form->CurrentPage, 1);
-    EXPECT_EQ(PageLine(1, 0), "2 DROP");
-}
-
+// A file refused, whatever its damage, leaves the window's project as it was: the page text,
+// the page list, the tables in the dialogs, the caption, the saved state and the name under
+// which the next save writes.
 TEST_F(Commands, ABadFileLeavesTheOpenProjectAlone) {
     {
         std::ofstream f(Path("short.tvr"), std::ios::binary);
-        f << "0123456789";  // options cut short, then no clock text
+        f << "0123456789";  // options cut short
+    }
+    auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(Path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    {  // a name table shorter than the page list
+        tvrtest::ProjectBuilder b;
+        b.Page("p1", "1 DROP").Page("p2", "2 DROP");
+        b.Project().pageNames.Clear();
+        b.Project().pageNames.AddRow({"only"});
+        write("names.tvr", b.Bytes());
+    }
+    {  // a ports table under another name, as an older project might hold it
+        tvrtest::ProjectBuilder b;
+        b.Ports({{"k", "1", "есть"_cp, "", "", "", ""}}).Page("p", "k @ DROP");
+        b.Project().portsTable = CTextOfGrid("Порты2"_cp, tables::Ports::kCols);
+        write("older.tvr", b.Bytes());
+    }
+    {  // an interrupted copy: the filter record cut short
+        tvrtest::ProjectBuilder b;
+        SFilter f;
+        f.SetName("flt");
+        b.Filter(f).Page("p", "1 DROP");
+        std::vector<std::uint8_t> bytes = b.Bytes();
+        bytes.resize(bytes.size() - 30000);
+        write("copy.tvr", bytes);
     }
     struct Case {
         const char* file;
-        const char* firstLine;
+        const char* firstLine;  // the start of the message's first line
     } cases[] = {
-        {"short.tvr", "Файл проекта повреждён или обрезан: ошибка чтения на байте 10 из 10."},
+        {"short.tvr", "Файл проекта повреждён или обрезан: параметры процессора: блок на байте 0 обрывается: файл кончается на байте 10."},
+        {"names.tvr", "Файл проекта повреждён или обрезан: страницы: число страниц 2 на байте "},
+        {"older.tvr", "Файл проекта повреждён или обрезан: таблица 'Порты1': на байте "},
+        {"copy.tvr", "Файл проекта повреждён или обрезан: фильтры: число фильтров 1 на байте "},
         {"missing.tvr", "Не могу открыть файл."},
     };
     SetPage(0, "3 DROP");
-    form->Project.fileName = cp1251::FromUtf8Lossy(Path("mine.tvr"));
+    PortsForm->StringGridPorts.SetRowCount(2);
+    PortsForm->StringGridPorts.SetCell(0, 1, "mine");
+    std::string saveError;
+    ASSERT_TRUE(form->Project.SaveAs(cp1251::FromUtf8Lossy(Path("mine.tvr")), saveError));
+    SetPage(0, "4 DROP");
     form->SetSaved(false);
+    const QString caption = form->windowTitle();
+    ASSERT_EQ(caption.toStdString(), "Товрейн - mine");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         FileAnswer open{Path(c.file)};
@@ -653,11 +706,15 @@ TEST_F(Commands, ABadFileLeavesTheOpenProjectAlone) {
         form->FileOpen();
         ASSERT_EQ(boxes.Shown().size(), 2u);
         const ui::MessageBoxCall& error = boxes.Shown()[1];
-        EXPECT_EQ(U8(error.text.substr(0, error.text.find('\n'))), c.firstLine);
+        EXPECT_EQ(U8(error.text.substr(0, error.text.find('\n'))).rfind(c.firstLine, 0), 0u) << U8(error.text);
         EXPECT_EQ(U8(error.caption), "Открытие файла");
         EXPECT_EQ(error.flags, ui::MB_ICONERROR | ui::MB_TASKMODAL);
-        EXPECT_EQ(PageLine(0, 0), "3 DROP");
+        EXPECT_EQ(PageLine(0, 0), "4 DROP");
+        EXPECT_EQ(form->Project.pages.size(), 1u);
+        EXPECT_EQ(form->StringGridEdits.RowCount(), 1);
+        EXPECT_EQ(PortsForm->StringGridPorts.Cell(0, 1), "mine");
         EXPECT_EQ(U8(form->Project.fileName), Path("mine.tvr"));
+        EXPECT_EQ(form->windowTitle(), caption);
         EXPECT_FALSE(form->IsSaved());
     }
 }

@@ -230,3 +230,28 @@ TEST_F(Document, TheSaveQuestion) {
     EXPECT_TRUE(doc.AskToSave([] {}));
     EXPECT_TRUE(none.Shown().empty());
 }
+
+// Whatever the window holds, the file written opens again: a page list, a filter or a module
+// table of other lengths than their lists is written as long as the list, rows added named
+// from the records, rows beyond dropped.
+TEST_F(Document, ASaveAlwaysOpensAgain) {
+    Fill();
+    w.pageList.SetRowCount(1);  // two pages, one name
+    SFilter f;
+    f.SetName("flt");
+    f.SetFreq("f1");
+    Filters.Insert(0, f);  // a filter without its row
+    doc.modulsTable.AddRow({"stray"});  // a row without its module
+    std::string error;
+    ASSERT_TRUE(doc.SaveAs(Path("fit.tvr"), error)) << cp1251::ToUtf8(error);
+    EXPECT_EQ(doc.pages.size(), 2u);
+    doc.New();
+    ASSERT_TRUE(doc.Open(Path("fit.tvr"), error)) << cp1251::ToUtf8(error);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(w.pageList.Cell(0, 0), "main");
+    EXPECT_EQ(w.pageList.Cell(0, 1), "");
+    ASSERT_EQ(doc.filtersTable.GetRowCount(), 1);
+    EXPECT_EQ(doc.filtersTable.GetCell(0, 1), "f1");
+    ASSERT_EQ(doc.modulsTable.GetRowCount(), 1);
+    EXPECT_EQ(doc.modulsTable.GetCell(0, 0), "lcd");
+}

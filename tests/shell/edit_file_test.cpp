@@ -40,7 +40,8 @@ TEST(CEditFile, LoadResetsCaretViewAndUndo) {
     EXPECT_EQ(p.Lines(), (std::vector<std::string>{"one", "two"}));
 }
 
-// Damaged blocks: never more lines than the file holds, never a page without a line.
+// A block is whole or refused: a damaged one reads no line beyond its count (so costs no
+// memory) and leaves the page one blank line, as a new page holds.
 TEST(CEditFile, DamagedBlocks) {
     struct Case {
         const char* what;
@@ -57,11 +58,11 @@ TEST(CEditFile, DamagedBlocks) {
         return b;
     };
     std::vector<Case> cases = {
-        {"no lines", block(0, {}), {""}, true, 0},
+        {"no lines", block(0, {}), {""}, false, 0},
         {"count cut short", {1, 0}, {""}, false, 0},
         {"negative count", block(-5, {"a"}), {""}, false, 200},
-        {"count beyond the file", block(0x7FFFFFFF, {"a", "b"}), {"a", "b"}, false, 0},
-        {"last line cut short", block(2, {"a", "bc"}, 150), {"a", "bc"}, false, 0},
+        {"count beyond the file", block(0x7FFFFFFF, {"a", "b"}), {""}, false, 400},
+        {"last line cut short", block(2, {"a", "bc"}, 150), {""}, false, 250},
         {"what follows is left for the next block", block(1, {"a", "next"}), {"a"}, true, 200},
     };
     for (auto& c : cases) {

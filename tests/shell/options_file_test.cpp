@@ -4,6 +4,7 @@
 
 #include "shell/Cfile.h"
 #include "shell/Coptions.h"
+#include "shell/Cstring.h"
 
 TEST(COptions, DefaultsAreSpartan2UnsignedWidth8Depths8) {
     COptions o;
@@ -33,13 +34,22 @@ TEST(COptions, ChipIsWrittenBeforeTheSignedFlag) {
     EXPECT_EQ(b[13], 12);
 }
 
-TEST(COptions, BlockCutAfterChipKeepsOtherDefaults) {
-    CInFile in(std::vector<std::uint8_t>{2, 0, 0, 0});
-    COptions o(in);
-    EXPECT_EQ(o.GetChip(), 2);
-    EXPECT_EQ(o.GetSign(), 0);
-    EXPECT_EQ(o.GetDataWidth(), 8);
-    EXPECT_EQ(o.GetReturnStackDepth(), 8);
+// The block is read whole or not at all: a cut anywhere in it, the reserved bytes included,
+// is damage at the block's first byte.
+TEST(COptions, BlockCutShortIsDamage) {
+    COutFile out;
+    COptions(2, 1, 16, 20, 12).Save(out);
+    for (std::size_t size : {0u, 4u, 17u, 4016u}) {
+        CInFile in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().begin() + static_cast<std::ptrdiff_t>(size)));
+        try {
+            COptions o(in);
+            ADD_FAILURE() << size << ": read";
+        } catch (const CFileDamage& e) {
+            EXPECT_EQ(e.At(), 0u) << size;
+        }
+    }
+    CInFile whole(out.Bytes());
+    EXPECT_EQ(COptions(whole).GetReturnStackDepth(), 12);
 }
 
 TEST(COptions, ReservedBytesAreIgnoredAndWrittenBackAsZeros) {

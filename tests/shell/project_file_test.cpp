@@ -11,6 +11,7 @@
 
 #include "shell/Cfile.h"
 #include "shell/Cproject.h"
+#include "support/OpenProperty.h"
 #include "support/ProjectBuilder.h"
 #include "support/TempDir.h"
 #include "ui/Cp1251.h"
@@ -31,10 +32,6 @@ Bytes I32(std::int32_t v) {
             static_cast<std::uint8_t>(u >> 24)};
 }
 void Append(Bytes& to, const Bytes& b) { to.insert(to.end(), b.begin(), b.end()); }
-void Put(Bytes& b, std::size_t off, std::int32_t v) {
-    Bytes x = I32(v);
-    std::copy(x.begin(), x.end(), b.begin() + static_cast<std::ptrdiff_t>(off));
-}
 // Offset of the last occurrence of a stored text.
 std::size_t FindLast(const Bytes& hay, std::string_view text) {
     Bytes needle = Str(text);
@@ -42,7 +39,6 @@ std::size_t FindLast(const Bytes& hay, std::string_view text) {
     EXPECT_NE(it, hay.end()) << "no stored text of length " << text.size();
     return static_cast<std::size_t>(it - hay.begin());
 }
-std::size_t After(const Bytes& hay, std::string_view text) { return FindLast(hay, text) + Str(text).size(); }
 
 std::string TempDir() { return tvrtest::FreshTempDir("tvr-project").string(); }
 Bytes ReadFile(const std::string& path) {
@@ -167,127 +163,44 @@ TEST(ProjectFile, FileWithoutPagesGetsOneEmptyPage) {
     ASSERT_TRUE(LoadProject(in, p, error)) << error;
     ASSERT_EQ(p.pages.size(), 1u);
     EXPECT_EQ(p.pages[0].LineCount(), 1);
+    EXPECT_EQ(p.pageNames.GetRowCount(), 1);  // its name row, so that the project saves whole
     EXPECT_EQ(p.clock, "");
+    EXPECT_EQ(tvrtest::CheckOpenWholeOrNot(out.Bytes()), "");
 }
 
-// Every cut of the file fails without touching the project there was, but for the cuts
-// after the name of the table "Модули1" and before the first module's data, which open with
-// an empty module list.
-TEST(ProjectFile, CutAnywhereLoadsWithoutCrashOrLeavesTheProjectAsItWas) {
-    Bytes bytes = FullProject().Bytes();
-    const std::size_t modulsName = FindLast(bytes, "Модули1"_cp);
-    const std::size_t modulsRows = After(bytes, "Модули1"_cp);
-    const std::size_t modulsCount = modulsRows + 4 + Str("lcd").size();
-    const std::size_t filterStart = modulsName - SFilter::kRecordBytes;
-    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
-        if (cut > filterStart + 64 && cut + 64 < modulsName)  // inside the record: a sample
-            cut = std::min(cut + 4093, modulsName - 64);
-        CProject p = Marked();
+// A table stored under another name (as an older project might) is damage, as its rows would
+// be read as the blocks after it: no stored file opens through it.
+TEST(ProjectFile, ATableUnderAnotherNameIsDamage) {
+    CProject src;
+    src.modulsTable = CTextOfGrid("Модули2"_cp, 1);
+    COutFile out;
+    src.Save(out);
+    const Bytes b = out.Bytes();
+    CProject p = Marked();
+    std::string error;
+    CInFile in(b);
+    ASSERT_FALSE(LoadProject(in, p, error));
+    EXPECT_EQ(cp1251::ToUtf8(error), "Файл проекта повреждён или обрезан: таблица 'Модули1': на байте " +
+                                         std::to_string(FindLast(b, "Модули2"_cp)) + " стоит другое имя: 'Модули2'.");
+    EXPECT_TRUE(IsMarked(p));
+}
+
+// Every sample project opens and, saved again, gives its file byte for byte.
+TEST(ProjectFile, TheCorpusOpensAndRoundTripsByteForByte) {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(TVR_TESTS_DIR) + "/corpus")) {
+        if (e.path().extension() != ".tvr") continue;
+        ++files;
+        const Bytes bytes = ReadFile(e.path().string());
+        CProject p;
         std::string error;
-        CInFile in(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
-        bool ok = LoadProject(in, p, error);
-        bool expectOk = cut == bytes.size() || (cut >= modulsRows && cut < modulsCount + 4);
-        ASSERT_EQ(ok, expectOk) << "cut at " << cut << " of " << bytes.size();
-        if (!ok) {
-            ASSERT_TRUE(IsMarked(p)) << "cut at " << cut;
-            ASSERT_FALSE(error.empty());
-        } else if (cut < bytes.size()) {
-            ASSERT_EQ(p.moduls.Count(), 0);
-            ASSERT_EQ(p.filters.GetCount(), 1);
-            ASSERT_EQ(p.pages.size(), 2u);
-        }
-    }
-}
-
-// Damaged counts and lengths: never a crash, never more elements than the file can hold.
-TEST(ProjectFile, DamagedCountsAreBoundedByTheFile) {
-    const Bytes base = FullProject().Bytes();
-    const std::size_t clock = COptions::kFileBytes;
-    const std::size_t portsRows = After(base, "Порты1"_cp);
-    const std::size_t pageCount = After(base, "Техт1"_cp) + 4 + Str("main"_cp).size() + Str("lib").size();
-    const std::size_t lineCount = pageCount + 4;
-    const std::size_t filterCount = After(base, "Делители2"_cp) + 4 + Str("dv").size() + Str("dv1 ! dv2 ! dv @").size();
-    const std::size_t modulCount = After(base, "Модули1"_cp) + 4 + Str("lcd").size();
-    ASSERT_EQ(base[lineCount], 2);  // the first page has two lines
-    ASSERT_EQ(base[filterCount], 1);
-    ASSERT_EQ(base[modulCount], 1);
-
-    struct Case {
-        const char* what;
-        std::size_t offset;
-        std::int32_t value;
-    } cases[] = {
-        {"clock length huge", clock, 0x7FFFFFFF},
-        {"clock length negative", clock, -2},
-        {"port rows huge", portsRows, 0x7FFFFFFF},
-        {"port rows negative", portsRows, -1},
-        {"page count huge", pageCount, 0x7FFFFFFF},
-        {"page count negative", pageCount, -100},
-        {"line count huge", lineCount, 0x7FFFFFFF},
-        {"line count negative", lineCount, -1},
-        {"filter count huge", filterCount, 0x7FFFFFFF},
-        {"filter count negative", filterCount, INT32_MIN},
-        {"module count huge", modulCount, 0x7FFFFFFF},
-        {"module count negative", modulCount, -3},
-    };
-    for (const auto& c : cases) {
-        Bytes b = base;
-        Put(b, c.offset, c.value);
-        {  // the parts read stay within what the file holds
-            CProject p;
-            CInFile in(b);
-            try {
-                p.Load(in);
-            } catch (const CError&) {
-            }
-            std::size_t n = b.size();
-            EXPECT_LE(p.pages.size(), n / 4) << c.what;
-            for (const auto& page : p.pages) EXPECT_LE(static_cast<std::size_t>(page.LineCount()), n / 200 + 1) << c.what;
-            for (const CTextOfGrid* t : {&p.divTable, &p.portsTable, &p.uartsTable, &p.timersTable, &p.ramTable,
-                                         &p.pageNames, &p.filtersTable, &p.delitsTable, &p.modulsTable})
-                EXPECT_LE(static_cast<std::size_t>(t->GetRowCount()), n / 5) << c.what;
-            EXPECT_LE(p.filters.GetCount(), 1) << c.what;
-            EXPECT_LE(p.moduls.Count(), 1) << c.what;
-        }
-        CProject p = Marked();
-        std::string error;
-        CInFile in(b);
-        if (!LoadProject(in, p, error)) {
-            EXPECT_TRUE(IsMarked(p)) << c.what;
-            EXPECT_FALSE(error.empty()) << c.what;
-        } else {
-            EXPECT_FALSE(p.pages.empty()) << c.what;
-        }
-    }
-}
-
-TEST(ProjectFile, WrongTableName) {
-    {  // "Модули1" misnamed in a project without modules: the table is empty, its row count
-       // is then read as the module count (0), and the project opens
-        CProject src;
-        src.modulsTable = CTextOfGrid("Модули2"_cp, 1);
-        src.clock = "1";
+        CInFile in(bytes);
+        ASSERT_TRUE(LoadProject(in, p, error)) << e.path() << ": " << cp1251::ToUtf8(error);
         COutFile out;
-        src.Save(out);
-        CProject p = Marked();
-        std::string error;
-        CInFile in(out.Bytes());
-        ASSERT_TRUE(LoadProject(in, p, error)) << error;
-        EXPECT_EQ(p.modulsTable.GetName(), "Модули1"_cp);
-        EXPECT_EQ(p.modulsTable.GetRowCount(), 0);
-        EXPECT_EQ(p.moduls.Count(), 0);
-        EXPECT_EQ(p.clock, "1");
+        p.Save(out);
+        EXPECT_EQ(out.Bytes(), bytes) << e.path();
     }
-    {  // "Порты1" misnamed in a full project: what follows is read from the wrong place
-        Bytes b = FullProject().Bytes();
-        std::size_t at = FindLast(b, "Порты1"_cp);
-        b[at + 4 + 5] = '2';
-        CProject p = Marked();
-        std::string error;
-        CInFile in(b);
-        if (!LoadProject(in, p, error)) EXPECT_TRUE(IsMarked(p));
-        else EXPECT_EQ(p.portsTable.GetRowCount(), 0);
-    }
+    EXPECT_GT(files, 40);
 }
 
 // Paths that are no readable project file: the open error's first line, and a reason.
@@ -303,7 +216,7 @@ TEST(ProjectFile, WhatCannotBeReadGetsTheOpenError) {
         {"missing", dir + "/missing.tvr", "Нет файла"},
         {"a folder", dir, "это папка"},
         {"a read error", "/proc/self/mem", "Ошибка чтения"},
-        {"too large", big, "больше 32 МБ"},
+        {"too large", big, "больше 256 МБ"},
     };
     for (const Case& c : cases) {
         CProject p = Marked();
@@ -321,14 +234,15 @@ TEST(ProjectFile, WhatCannotBeReadGetsTheOpenError) {
     EXPECT_EQ(in.Size(), CInFile::kMaxBytes);
 }
 
-// A file in which no table stands under its own name is not a project, whatever its size.
+// A file of zeros is no project, whatever its size: its options are none a dialog writes.
 TEST(ProjectFile, AFileOfZerosIsDamaged) {
     for (std::size_t size : {std::size_t{5000}, std::size_t{1} << 20}) {
         CProject p = Marked();
         std::string error;
         CInFile in(Bytes(size, 0));
         EXPECT_FALSE(LoadProject(in, p, error)) << size;
-        EXPECT_EQ(error, "Файл проекта повреждён: в нём нет ни одной таблицы проекта."_cp);
+        EXPECT_EQ(cp1251::ToUtf8(error), "Файл проекта повреждён или обрезан: параметр процессора 'разрядность' 0 на "
+                                         "байте 5, а бывает от 1 до 32.");
         EXPECT_TRUE(IsMarked(p));
     }
 }
@@ -400,4 +314,50 @@ TEST(ProjectFile, OptionsOutsideTheDialogsRangesAreRefused) {
                   std::string("Файл проекта повреждён или обрезан: параметр процессора ") + c.fault + ".");
         EXPECT_TRUE(IsMarked(p));
     }
+}
+
+// What is saved opens again: a project beyond the open's old limit of 32 MiB (about 167,000
+// lines) saves and opens whole.
+TEST(ProjectFile, AProjectOverTheOldLimitSavesAndOpens) {
+    constexpr std::size_t kOldLimit = std::size_t{32} << 20;
+    constexpr int kLines = 170000;
+    std::string text;
+    for (int i = 0; i < kLines; ++i) text += ": W" + std::to_string(i) + " 1+ ;\n";
+    tvrtest::ProjectBuilder b = FullProject();
+    b.Page("big", text);
+    const std::string path = TempDir() + "/big.tvr";
+    std::string error;
+    ASSERT_TRUE(SaveProject(path, b.Project(), error)) << cp1251::ToUtf8(error);
+    EXPECT_GT(std::filesystem::file_size(path), kOldLimit);
+    CProject p;
+    ASSERT_TRUE(LoadProject(path, p, error)) << cp1251::ToUtf8(error);
+    ASSERT_EQ(p.pages.size(), 3u);
+    EXPECT_EQ(p.pages[2].LineCount(), kLines);
+    EXPECT_EQ(p.pages[2].GetLine(kLines - 1).GetText().substr(0, 13), ": W169999 1+ ");
+    EXPECT_TRUE(tvrtest::ProjectBlocks(p) == tvrtest::ProjectBlocks(b.Project()));
+}
+
+// A project whose file would be larger than the open reads, or that it would refuse, is not
+// written: the file that was there stays, and the message says why.
+TEST(ProjectFile, ASaveTheOpenCouldNotReadIsRefused) {
+    const std::string path = TempDir() + "/old.tvr";
+    { std::ofstream(path, std::ios::binary) << "old contents"; }
+    const Bytes bytes = FullProject().Bytes();
+    std::string error;
+    EXPECT_FALSE(SaveProject(path, FullProject().Project(), error, bytes.size() - 1));
+    EXPECT_EQ(cp1251::ToUtf8(error), "Не могу сохранить информацию.\nПроект занял бы " + std::to_string(bytes.size()) +
+                                         " байт, а открыть можно файл не больше " + std::to_string(bytes.size() - 1) +
+                                         " байт; файл на диске остался как был.");
+    const Bytes old = ReadFile(path);
+    EXPECT_EQ(std::string(old.begin(), old.end()), "old contents");
+    // Nor one the open would refuse: parts that disagree are a fault of the program.
+    tvrtest::ProjectBuilder b = FullProject();
+    b.Project().pageNames.AddRow({"stray"});
+    EXPECT_FALSE(SaveProject(path, b.Project(), error));
+    EXPECT_EQ(cp1251::ToUtf8(error).rfind("Не могу сохранить информацию.\nФайл проекта не открылся бы: страницы: "
+                                          "число страниц 2 на байте ", 0), 0u) << cp1251::ToUtf8(error);
+    EXPECT_EQ(cp1251::ToUtf8(error.substr(error.rfind('\n') + 1)), "Файл на диске остался как был.");
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_TRUE(SaveProject(path, FullProject().Project(), error, bytes.size()));
+    EXPECT_EQ(ReadFile(path), bytes);
 }

@@ -4,6 +4,7 @@
 
 #include "shell/Cfile.h"
 #include "shell/Cmoduls.h"
+#include "shell/Cstring.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(CModuls, RoundTrip) {
     list.Save(out);
     CModuls back;
     CInFile in(out.Bytes());
-    ASSERT_TRUE(back.Load(in));
+    back.Load(in);
     ASSERT_EQ(back.Count(), 2);
     EXPECT_EQ(back.Get(0).ports.GetRowCount(), 2);
     EXPECT_EQ(back.Get(0).ports.GetCell(1, 0), "a_p1");
@@ -61,41 +62,49 @@ TEST(CModuls, RoundTrip) {
     EXPECT_EQ(again.Bytes(), out.Bytes());
 }
 
-TEST(CModuls, DamagedBlocks) {
+// A block is read whole or refused with the byte of the fault, the list left empty; a count
+// the rest of the file cannot hold is found before any module is read.
+TEST(CModuls, DamagedBlocksAreRefused) {
     COutFile one;
     CModuls src;
     src.Insert(0, MakeModul("a", 1));
     src.Save(one);
-    std::vector<std::uint8_t> huge = one.Bytes();
-    huge[0] = huge[1] = huge[2] = 0xFF;
-    huge[3] = 0x7F;
-
-    {  // count missing: empty list, false, no exception
+    const std::vector<std::uint8_t> whole = one.Bytes();
+    auto count = [&](std::int32_t n) {
+        std::vector<std::uint8_t> b = whole;
+        for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(n) >> (8 * i));
+        return b;
+    };
+    const std::size_t signals = whole.size() - Str("s_a <= '1';").size() - Str("signal s_a : std_logic;").size();
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::size_t at;
+    } cases[] = {
+        {"count missing", {1, 0}, 0},
+        {"huge count", count(0x7FFFFFFF), 0},
+        {"two counted, one there", count(2), whole.size()},
+        {"negative count", count(-16), 0},
+        {"cut inside the module's texts", std::vector<std::uint8_t>(whole.begin(), whole.end() - 3),
+         whole.size() - Str("s_a <= '1';").size()},
+        {"a zero inside the signals", [&] {
+             auto b = whole;
+             b[signals + 4 + 2] = 0;
+             return b;
+         }(),
+         signals + 4 + 2},
+    };
+    for (const Case& c : cases) {
         CModuls list;
         list.Insert(0, SModul());
-        CInFile in(std::vector<std::uint8_t>{1, 0});
-        EXPECT_FALSE(list.Load(in));
-        EXPECT_EQ(list.Count(), 0);
-    }
-    {  // huge count: ends in a short read after the one module the file holds
-        CModuls list;
-        CInFile in(huge);
-        EXPECT_THROW(list.Load(in), CError);
-        EXPECT_EQ(list.Count(), 1);
-    }
-    {  // cut inside the module's texts
-        std::vector<std::uint8_t> cut(one.Bytes().begin(), one.Bytes().end() - 3);
-        CModuls list;
-        CInFile in(cut);
-        EXPECT_THROW(list.Load(in), CError);
-        EXPECT_EQ(list.Count(), 0);
-    }
-    {  // negative count: nothing read
-        std::vector<std::uint8_t> neg = {0xF0, 0xFF, 0xFF, 0xFF};
-        CModuls list;
-        CInFile in(neg);
-        EXPECT_TRUE(list.Load(in));
-        EXPECT_EQ(list.Count(), 0);
+        CInFile in(c.bytes);
+        try {
+            list.Load(in);
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const CFileDamage& e) {
+            EXPECT_EQ(e.At(), c.at) << c.what;
+        }
+        EXPECT_EQ(list.Count(), 0) << c.what;
     }
 }
 

@@ -57,28 +57,47 @@ TEST(CString, EmptyTextIsFiveBytesAndReadsBack) {
     EXPECT_EQ(in.Remaining(), 0u);
 }
 
-TEST(CString, TextRoundTripsAndStoredTerminatorIsReplaced) {
-    CInFile in(std::vector<std::uint8_t>{3, 0, 0, 0, 'a', 'b', 'c', 'X', 'n'});
+TEST(CString, TextReadsToItsStoredLength) {
+    CInFile in(std::vector<std::uint8_t>{3, 0, 0, 0, 'a', 'b', 'c', 0, 'n'});
     EXPECT_EQ(CString(in).ToAnsiString(), "abc");
     EXPECT_EQ(in.Remaining(), 1u);
 }
 
-TEST(CString, ShortOrDamagedReadsThrowBeforeAllocating) {
+// A text is read whole, to its stored length, before anything is allocated for it: anything
+// else is damage at the byte named.
+TEST(CString, ShortOrDamagedReadsAreDamage) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
+        std::size_t at;
+        const char* text;  // UTF-8, the start of the damage's text
     };
     const Case cases[] = {
-        {"length cut", {1, 0}},
-        {"text cut", {4, 0, 0, 0, 'a', 'b'}},
-        {"terminator missing", {2, 0, 0, 0, 'a', 'b'}},
-        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 0}},
-        {"huge length", {0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}},
+        {"length cut", {1, 0}, 0, "текст на байте 0 обрывается"},
+        {"text cut", {4, 0, 0, 0, 'a', 'b'}, 0, "длина текста 4 на байте 0 больше, чем осталось в файле (2 байт)"},
+        {"terminator missing", {2, 0, 0, 0, 'a', 'b'}, 0, "длина текста 2"},
+        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 0}, 0, "длина текста -1 на байте 0 меньше нуля"},
+        {"huge length", {0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}, 0, "длина текста 2147483647"},
+        {"a zero inside", {3, 0, 0, 0, 'a', 0, 'c', 0}, 5, "ноль внутри текста длиной 3 на байте 5"},
+        {"no zero at its end", {2, 0, 0, 0, 'a', 'b', 'c'}, 0, "текст длиной 2 на байте 0 не кончается нулём"},
     };
     for (const auto& c : cases) {
         CInFile in(c.bytes);
-        EXPECT_THROW(CString s(in), CError) << c.what;
+        try {
+            CString s(in);
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const CFileDamage& e) {
+            EXPECT_EQ(e.At(), c.at) << c.what;
+            EXPECT_EQ(cp1251::ToUtf8(e.What()).rfind(c.text, 0), 0u) << c.what << ": " << cp1251::ToUtf8(e.What());
+        }
     }
+}
+
+// What a text holds after a zero is no part of it as stored: the file gets what reads back.
+TEST(CString, SavesTheTextUpToItsFirstZero) {
+    COutFile out;
+    CString(std::string("ab\0c", 4)).Save(out);
+    EXPECT_EQ(Bytes(out), (std::vector<std::uint8_t>{2, 0, 0, 0, 'a', 'b', 0}));
 }
 
 TEST(CString, ShortWriteThrows) {
@@ -120,46 +139,49 @@ TEST(CTextOfGrid, ThreeRowsOfFiveRoundTrip) {
     EXPECT_EQ(in.Remaining(), 0u);
 }
 
-TEST(CTextOfGrid, OtherStoredNameLeavesTableEmptyAndCountUnread) {
+// A table is read whole or refused, the damage naming the table, the row and column, and the
+// byte; a row count the rest of the file cannot hold is found before anything is allocated.
+TEST(CTextOfGrid, DamagedTablesAreRefused) {
+    COutFile three;
+    ThreeByFive().Save(three);
+    const std::vector<std::uint8_t> whole = three.Bytes();
+    const std::size_t count = 4 + 6 + 1;  // behind the name
+    auto with = [&](std::size_t size, std::int32_t rows) {
+        std::vector<std::uint8_t> b(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        if (b.size() >= count + 4)
+            for (int i = 0; i < 4; ++i) b[count + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(rows) >> (8 * i));
+        return b;
+    };
     CTextOfGrid uarts("Uarts1", 5);
     uarts.AddRow({"x"});
-    COutFile out;
-    uarts.Save(out);
-    CInFile in(out.Bytes());
-    CTextOfGrid t("Порты1"_cp, 5, in);
-    EXPECT_EQ(t.GetRowCount(), 0);
-    EXPECT_EQ(in.Position(), 4u + 6u + 1u);  // just behind the stored name
-}
-
-TEST(CTextOfGrid, FileEndingInsideThirdRowKeepsTwoRows) {
-    COutFile out;
-    ThreeByFive().Save(out);
-    auto bytes = out.Bytes();
-    bytes.resize(bytes.size() - 10);
-    CInFile in(bytes);
-    CTextOfGrid t("Порты1"_cp, 5, in);
-    EXPECT_EQ(t.GetRowCount(), 2);
-}
-
-TEST(CTextOfGrid, ShortNameReadThrowsShortCountGivesEmptyTable) {
-    CInFile cut(std::vector<std::uint8_t>{6, 0});
-    EXPECT_THROW(CTextOfGrid("Порты1"_cp, 5, cut), CError);
-    COutFile out;
-    CString("Порты1"_cp).Save(out);
-    auto bytes = out.Bytes();
-    bytes.push_back(3);  // a row count cut after one byte
-    CInFile in(bytes);
-    EXPECT_EQ(CTextOfGrid("Порты1"_cp, 5, in).GetRowCount(), 0);
-}
-
-TEST(CTextOfGrid, HugeRowCountStopsAtTheEndOfTheFile) {
-    COutFile out;
-    CString("ОЗУ1"_cp).Save(out);
-    WriteI32(out, 0x7FFFFFFF);
-    CString("a").Save(out);
-    CInFile in(out.Bytes());
-    CTextOfGrid t("ОЗУ1"_cp, 1, in);
-    EXPECT_EQ(t.GetRowCount(), 1);
+    COutFile other;
+    uarts.Save(other);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::size_t at;
+        const char* text;  // UTF-8
+    };
+    const Case cases[] = {
+        {"another table's name", other.Bytes(), 0, "таблица 'Порты1': на байте 0 стоит другое имя: 'Uarts1'"},
+        {"name cut", {6, 0}, 0, "таблица 'Порты1': текст на байте 0 обрывается"},
+        {"row count cut", with(count + 1, 3), count, "таблица 'Порты1': число строк на байте 11 обрывается"},
+        {"negative row count", with(whole.size(), -1), count, "таблица 'Порты1': число строк -1 на байте 11 меньше нуля"},
+        {"more rows than the file holds", with(whole.size(), 0x7FFFFFFF), count,
+         "таблица 'Порты1': число строк 2147483647 на байте 11, а в оставшихся 105 байт умещается не больше 4"},
+        {"ends inside the third row", with(whole.size() - 10, 3), whole.size() - 14,
+         "таблица 'Порты1', строка 3, столбец 4: длина текста 2"},
+    };
+    for (const auto& c : cases) {
+        CInFile in(c.bytes);
+        try {
+            CTextOfGrid t("Порты1"_cp, 5, in);
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const CFileDamage& e) {
+            EXPECT_EQ(e.At(), c.at) << c.what;
+            EXPECT_EQ(cp1251::ToUtf8(e.What()).rfind(c.text, 0), 0u) << c.what << ": " << cp1251::ToUtf8(e.What());
+        }
+    }
 }
 
 TEST(CTextOfGrid, ShortWritesOfCountOrCellGiveFalse) {

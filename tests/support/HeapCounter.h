@@ -14,8 +14,13 @@ namespace tvrtest::heap {
 
 namespace detail {
 inline std::atomic<std::size_t> inUse{0}, peak{0}, allocations{0};
+inline std::atomic<long> failIn{-1};
 
 inline void* Counted(std::size_t n) {
+    if (const long left = failIn.load(); left >= 0) {
+        failIn = left - 1;
+        if (left == 0) throw std::bad_alloc();
+    }
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     const std::size_t now = inUse += malloc_usable_size(p);
@@ -37,6 +42,9 @@ inline std::size_t Peak() { return detail::peak; }
 inline std::size_t Allocations() { return detail::allocations; }
 // The peak from here on starts at what is in use now.
 inline void ResetPeak() { detail::peak = detail::inUse.load(); }
+// The allocation after n more succeeded fails with std::bad_alloc, once (memory running out
+// at that point); -1 lets every allocation succeed again.
+inline void FailAfter(long n) { detail::failIn = n; }
 
 }  // namespace tvrtest::heap
 

@@ -629,8 +629,8 @@ const std::vector<SSample> kSamples = {
                      {"p", "8", "f", "есть"}, {"DROP", "8", "f", "", "", "", "есть"}})
              .Timers({{"t0", "8", "nof", "IRQ_t0", "1"}, {"t2", "0", "f", "IRQ_t2", "10"}, {"p", "8", "f", "IRQ_p", "2"}})
              .Delits({{"IF"}, {"d v"}, {"dv"}, {"dv"}})
-             .Filter("dv1", "f", 8, 8, {1.0}, {})
-             .Filter("flt", "nof", 8, 8, {1.0}, {})
+             .Filter("dv1", "f", 8, 8, {1.0, 0.0}, {})
+             .Filter("flt", "nof", 8, 8, {1.0, 0.0}, {})
              .Page("", "p @ DROP");
      }},
     {"err_filter_unsigned", [](B& b) {

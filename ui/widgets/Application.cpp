@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTranslator>
+#include <new>
 #include <stdexcept>
 
 #include "ui/Clipboard.h"
@@ -32,6 +33,9 @@ ModalRunner& Runner() {
 std::string DefaultExceptionText(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        // The command stopped where memory ran out; the window goes on.
+        return "Не хватает памяти: команда прервана. Сохраните проект и закройте другие программы."_cp;
     } catch (const std::exception& x) {
         std::string what = x.what();
         // what() of the program's own exceptions is CP1251; a library's may be UTF-8.

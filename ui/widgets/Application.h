@@ -38,8 +38,9 @@ public:
     // Setting handled eats the key (neither the control nor the window's key preview sees it).
     std::function<void(int key, unsigned shift, bool& handled)> OnShortCut;
 
-    // The text shown for an exception escaping a handler (CP1251); the default gives what()
-    // of a std::exception and a general text for anything else.
+    // The text shown for an exception escaping a handler (CP1251); the default gives a text
+    // of its own for memory running out, what() of another std::exception and a general text
+    // for anything else.
     std::function<std::string(std::exception_ptr)> ExceptionText;
     // Shows the exception as the loop does (caption: the application's title).
     void ShowException(std::exception_ptr e);
