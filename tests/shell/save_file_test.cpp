@@ -368,6 +368,7 @@ TEST_F(SaveFile, TwoProgramsSavingOneFileNeverFailNorMix) {
     one.clock = "1";
     two.clock = "2";
     two.pages.assign(3, two.pages.front());
+    for (const char* name : {"b", "c"}) two.pageNames.AddRow({name});
     std::vector<std::uint8_t> images[2];
     for (int k = 0; k < 2; ++k) {
         COutFile f;
