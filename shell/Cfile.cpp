@@ -252,6 +252,10 @@ void RemoveLeftovers(const std::string& target) {
     const std::string stem = TempStem(NameOf(target));
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
+    struct Closer {
+        DIR* d;
+        ~Closer() { ::closedir(d); }
+    } closer{d};
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (name.size() != stem.size() + kTagLength + std::strlen(kTempEnd) || name.compare(0, stem.size(), stem) != 0 ||
@@ -267,7 +271,6 @@ void RemoveLeftovers(const std::string& target) {
             ::unlink(path.c_str());
         ::close(fd);
     }
-    ::closedir(d);
 }
 
 // Why the new file could not take the target's place, from errno.
@@ -365,13 +368,18 @@ bool COutFile::Commit(const std::string& path, std::string& error) const {
     if (sys.close(fd) != 0) return fail(WriteReason(errno, target));
     if (sys.rename(tmp.c_str(), target.c_str()) != 0) return fail(RenameReason(errno, tmp, target));
     ::close(hold);
-    // The rename itself reaches the disk with the folder's entry.
-    const int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    // The file is in its place: what follows only tidies up, and a failure there (memory for a
+    // name) must not report the save as failed.
+    try {
+        // The rename itself reaches the disk with the folder's entry.
+        const int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+        RemoveLeftovers(target);
+    } catch (...) {
     }
-    RemoveLeftovers(target);
     return true;
 }
 

@@ -208,11 +208,11 @@ TEST(LoadMemory, RunningOutOfMemoryInOpenOrSaveLosesNothing) {
         seen.push_back(ReadFile(path));
         ASSERT_TRUE(state() == unsaved) << "allocation " << k;
     }
-    // The file is the one that was there or, where memory ran out after it took its place
-    // (sweeping what killed saves left), the new one whole; the project still counts as unsaved.
+    // A failed save left the file that was there: once the new file has taken its place, the
+    // tidying after it (sweeping what killed saves left) cannot fail the save.
     const Bytes saved = ReadFile(path);
     EXPECT_NE(saved, bytesA);
-    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(seen[i] == bytesA || seen[i] == saved) << "save " << i;
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(seen[i] == bytesA) << "save " << i;
     EXPECT_GT(failures, 10);
     window.Reset();
     std::filesystem::remove_all(dir);
