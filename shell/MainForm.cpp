@@ -16,10 +16,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "coprocessors/Cfilter.h"
 #include "coprocessors/SoprochForm.h"
 #include "peripherals/DivForm.h"
 #include "peripherals/PeripheryForm.h"
 #include "peripherals/PortsForm.h"
+#include "shell/Cfile.h"
+#include "shell/Cstring.h"
 #include "shell/OptionsProcForm.h"
 #include "shell/Page.h"
 #include "ui/Cp1251.h"
@@ -541,23 +544,55 @@ bool TMainForm::PreviewKey(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- dialog commands
 
+namespace {
+// What a dialog edits, as the project file stores it: OK marks the project modified only
+// when this changed (OK on a dialog left as it was changes nothing).
+template <class... T>
+std::vector<std::uint8_t> Stored(const T&... parts) {
+    COutFile f;
+    (parts.Save(f), ...);
+    return f.Bytes();
+}
+
+std::vector<std::uint8_t> StoredClock() {
+    return DivForm ? Stored(CString(DivForm->GetInputClk())) : std::vector<std::uint8_t>{};
+}
+}  // namespace
+
 void TMainForm::ProcessorItemClick() {
-    if (OptionsProcForm && OptionsProcForm->Execute(Options)) SetSaved(false);
+    if (!OptionsProcForm) return;
+    const auto before = Stored(Options);
+    if (OptionsProcForm->Execute(Options) && Stored(Options) != before) SetSaved(false);
 }
 
 // The dialogs below come with their units (ports, dividers, peripherals, coprocessors,
-// modules); each handler calls its dialog's Execute and marks the project modified on OK.
+// modules); each handler calls its dialog's Execute and, on OK, marks the project modified
+// when what the dialog edits changed.
 void TMainForm::DivItemClick() {
-    if (DivForm && DivForm->Execute(Project.divTable)) SetSaved(false);
+    if (!DivForm) return;
+    const auto before = Stored(Project.divTable);
+    const auto clock = StoredClock();
+    if (DivForm->Execute(Project.divTable) && (Stored(Project.divTable) != before || StoredClock() != clock))
+        SetSaved(false);
 }
 void TMainForm::PortsItemClick() {
-    if (PortsForm && PortsForm->Execute(Project.portsTable)) SetSaved(false);
+    if (!PortsForm) return;
+    const auto before = Stored(Project.portsTable);
+    if (PortsForm->Execute(Project.portsTable) && Stored(Project.portsTable) != before) SetSaved(false);
 }
 void TMainForm::PeripheryItemClick() {
-    if (PeripheryForm && PeripheryForm->Execute(Project.uartsTable, Project.timersTable)) SetSaved(false);
+    if (!PeripheryForm) return;
+    const auto before = Stored(Project.uartsTable, Project.timersTable);
+    if (PeripheryForm->Execute(Project.uartsTable, Project.timersTable) &&
+        Stored(Project.uartsTable, Project.timersTable) != before)
+        SetSaved(false);
 }
 void TMainForm::SoprochClick() {
-    if (SoprochForm && SoprochForm->Execute(Project.filtersTable, Project.delitsTable)) SetSaved(false);
+    if (!SoprochForm) return;
+    const auto before = Stored(Project.filtersTable, Project.delitsTable, Filters);
+    if (SoprochForm->Execute(Project.filtersTable, Project.delitsTable) &&
+        Stored(Project.filtersTable, Project.delitsTable, Filters) != before)
+        SetSaved(false);
 }
 
 // Help, print, the project file and the compile command: shell/MainFormCommands.cpp.

@@ -273,5 +273,14 @@ void TMainForm::HelpSearch() { NoHelpFile("Как отлаживать"_cp); }
 void TMainForm::HelpHowToUse() { NoHelpFile("Форт - это где?"_cp); }
 
 void TMainForm::ModulsItemClick() {
-    if (ModulForm && ModulForm->Execute(Project.modulsTable)) SetSaved(false);
+    if (!ModulForm) return;
+    // OK on the dialog left as it was changes nothing.
+    const auto stored = [this] {
+        COutFile f;
+        Project.modulsTable.Save(f);
+        Moduls.Save(f);
+        return f.Bytes();
+    };
+    const auto before = stored();
+    if (ModulForm->Execute(Project.modulsTable) && stored() != before) SetSaved(false);
 }

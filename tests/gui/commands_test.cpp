@@ -793,6 +793,59 @@ TEST_F(Commands, SaveQuestionBeforeNew) {
     }
 }
 
+// OK on a dialog marks the project modified only when the dialog changed what it edits: the
+// user who opens a table to look at it and leaves with OK has nothing to save.
+TEST_F(Commands, OkOnADialogLeftAsItWasChangesNothing) {
+    tvrtest::ProjectBuilder b;
+    SModul m;
+    m.name = CString("lcd");
+    b.Clock("50000000")
+        .Ports({{"key", "1", "+", "", "", "", ""}})
+        .Timers({{"t1", "8", "d1", "", ""}})
+        .Dividers({{"d1", "1000", "", "", ""}})
+        .Delits({{"dv", ""}})
+        .Modul(m)
+        .Page("p", "key @ t1 ! 1 dv1 ! 2 dv2 ! dv @ DROP");
+    ASSERT_TRUE(b.Write(Path("p.tvr")));
+    window->Open(Path("p.tvr"));
+    // Presses the dialog's buttons by their captions, in order, as the user clicks them.
+    const auto press = [](std::vector<QString> captions) {
+        return [captions](QDialog& d) {
+            for (const QString& caption : captions)
+                for (auto* button : d.findChildren<QAbstractButton*>())
+                    if (button->text() == caption && button->isEnabled()) {
+                        button->click();
+                        break;
+                    }
+        };
+    };
+    const QString ok = "OK", check = ui::widgets::Q("Проверить"_cp);
+    {
+        // The divider check fills the real frequency and the error in: a project saved after it.
+        ModalScript script(press({check, ok}));
+        form->DivItemClick();
+        EXPECT_EQ(form->Project.divTable.GetCell(0, tables::Div::kReal), "1000.000000000");
+        form->FileSave();
+        ASSERT_TRUE(form->IsSaved());
+    }
+    const std::pair<const char*, void (TMainForm::*)()> dialogs[] = {
+        {"processor", &TMainForm::ProcessorItemClick}, {"dividers", &TMainForm::DivItemClick},
+        {"ports", &TMainForm::PortsItemClick},         {"periphery", &TMainForm::PeripheryItemClick},
+        {"coprocessor", &TMainForm::SoprochClick},     {"modules", &TMainForm::ModulsItemClick}};
+    for (const auto& [name, open] : dialogs) {
+        ModalScript script(press({check, ok}));
+        (form->*open)();
+        EXPECT_TRUE(form->IsSaved()) << name;
+    }
+    {
+        // A port added and confirmed is a change.
+        ModalScript script(press({"+", ok}));
+        form->PortsItemClick();
+        EXPECT_EQ(form->Project.portsTable.GetRowCount(), 2);
+        EXPECT_FALSE(form->IsSaved());
+    }
+}
+
 TEST_F(Commands, AFailedSaveSaysSoAndStaysUnsaved) {
     form->Project.fileName = cp1251::FromUtf8Lossy(Path("no-such-dir/p.tvr"));
     form->SetSaved(false);

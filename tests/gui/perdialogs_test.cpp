@@ -954,20 +954,25 @@ TEST(PerDialogs, MainWindowMarksTheProjectModifiedOnOkOnly) {
     PortsForm = new TPortsForm(main);
     DivForm = new TDivForm(main);
     PeripheryForm = new TPeripheryForm(main);
+    // Each dialog with a row added: OK keeps it and marks the project, Cancel neither.
     struct Case {
         const char* what;
         std::function<void()> command;
+        std::function<void()> change;
         std::function<void()> ok;
     };
     const Case cases[] = {
-        {"ports", [&] { main->PortsItemClick(); }, [] { PortsForm->ButtonOk->click(); }},
-        {"dividers", [&] { main->DivItemClick(); }, [] { DivForm->ButOkClick(); }},
-        {"periphery", [&] { main->PeripheryItemClick(); }, [] { PeripheryForm->ButOk->click(); }},
+        {"ports", [&] { main->PortsItemClick(); }, [] { PortsForm->ButAddClick(); },
+         [] { PortsForm->ButtonOk->click(); }},
+        {"dividers", [&] { main->DivItemClick(); }, [] { DivForm->ButAddClick(); }, [] { DivForm->ButOkClick(); }},
+        {"periphery", [&] { main->PeripheryItemClick(); }, [] { PeripheryForm->ButAddUartClick(); },
+         [] { PeripheryForm->ButOk->click(); }},
     };
     for (const Case& c : cases) {
         for (bool ok : {false, true}) {
             main->SetSaved(true);
             ModalScript run([&](QDialog&) {
+                c.change();
                 if (ok) c.ok();
                 return ok;
             });
@@ -984,7 +989,7 @@ TEST(PerDialogs, MainWindowMarksTheProjectModifiedOnOkOnly) {
         });
         main->PortsItemClick();
     }
-    ASSERT_EQ(main->Project.portsTable.GetRowCount(), 1);
+    ASSERT_EQ(main->Project.portsTable.GetRowCount(), 2);
     EXPECT_EQ(main->Project.portsTable.GetCell(0, 0), "p");
     main->SetSaved(true);
     delete main;  // the forms go with it
