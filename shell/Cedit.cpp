@@ -726,6 +726,7 @@ void CEdit::Paint() {
     if (scrollY_) firstLine_ = scrollY_->Position();
     --batch_;
 
+    ui::CanvasBatch drawing(cv);  // the whole page in one go on the canvas
     cv.brush.color = editor::kBackground;
     cv.brush.style = ui::BrushStyle::Solid;
     cv.font.name = editor::kTextFont;

@@ -2,6 +2,14 @@
 
 namespace ui {
 
+void Canvas::DrawCells(int x, int y, std::string_view text, int pitch) {
+    const Brush keep = brush;
+    brush.style = BrushStyle::Clear;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) > ' ') DrawText(x + static_cast<int>(i) * pitch, y, text.substr(i, 1));
+    brush = keep;
+}
+
 void RecordingCanvas::FillRect(const Rect& r) {
     ops.push_back({Kind::FillRect, r, {}, {}, {}, font, pen, brush});
 }
@@ -17,6 +25,13 @@ void RecordingCanvas::DrawLine(Point from, Point to) {
 void RecordingCanvas::DrawText(int x, int y, std::string_view text) {
     Rect cell{x, y, x + TextWidth(text), y + TextHeight(text)};
     ops.push_back({Kind::Text, cell, {x, y}, {}, std::string(text), font, pen, brush});
+}
+
+void RecordingCanvas::DrawCells(int x, int y, std::string_view text, int pitch) {
+    Rect cell{x, y, x + static_cast<int>(text.size()) * pitch, y + TextHeight(text)};
+    Op op{Kind::Text, cell, {x, y}, {}, std::string(text), font, pen, brush};
+    op.pitch = pitch;
+    ops.push_back(op);
 }
 
 int RecordingCanvas::TextWidth(std::string_view text) {

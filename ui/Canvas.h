@@ -92,17 +92,41 @@ public:
         DrawText(x, y, text);
         penPos_ = {x + TextWidth(text), y};
     }
+    // CP1251 text in cells of a fixed pitch, as a grid of characters: character i is drawn as
+    // TextOut of it alone with a clear brush at (x + i * pitch, y), over what is there, in the
+    // font; blanks and control codes draw nothing. Neither the brush nor the pen position
+    // changes. A canvas that can draws the whole text in one go, pixel for pixel the same.
+    void TextOutCells(int x, int y, std::string_view text, int pitch) { DrawCells(x, y, text, pitch); }
     virtual int TextWidth(std::string_view text) = 0;
     virtual int TextHeight(std::string_view text) = 0;
     virtual void SetPixel(int x, int y, Color c) = 0;
     virtual Color GetPixel(int x, int y) const = 0;
 
+    // The drawing calls between BeginBatch and EndBatch may share what a canvas needs to draw
+    // (ImageCanvas: one painter on its image), so that a paint of many calls does not set it
+    // up for each. Batches nest; the pixels are those of the calls made one by one.
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
+
 protected:
     virtual void DrawLine(Point from, Point to) = 0;
     virtual void DrawText(int x, int y, std::string_view text) = 0;
+    virtual void DrawCells(int x, int y, std::string_view text, int pitch);
 
 private:
     Point penPos_;
+};
+
+// A batch of drawing calls for the scope (see Canvas::BeginBatch).
+class CanvasBatch {
+public:
+    explicit CanvasBatch(Canvas& c) : canvas_(c) { canvas_.BeginBatch(); }
+    ~CanvasBatch() { canvas_.EndBatch(); }
+    CanvasBatch(const CanvasBatch&) = delete;
+    CanvasBatch& operator=(const CanvasBatch&) = delete;
+
+private:
+    Canvas& canvas_;
 };
 
 // Keeps every drawing call with the state it was made in. Text metrics are those of a
@@ -119,6 +143,7 @@ public:
         Pen pen;
         Brush brush;
         Color color = 0;   // Pixel
+        int pitch = 0;     // Text drawn in cells (TextOutCells): the cell width; 0 for TextOut
     };
     std::vector<Op> ops;
     void Clear() { ops.clear(); }
@@ -136,6 +161,7 @@ public:
 protected:
     void DrawLine(Point from, Point to) override;
     void DrawText(int x, int y, std::string_view text) override;
+    void DrawCells(int x, int y, std::string_view text, int pitch) override;  // one Text op
 };
 
 }  // namespace ui

@@ -14,6 +14,7 @@
 #include "ui/Cp1251.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/ImageCanvas.h"
 #include "ui/widgets/PaintBoxView.h"
 
 namespace {
@@ -308,4 +309,117 @@ TEST_F(EditorFixture, PageListAddRemoveSwitchAndRename) {
     int caret = form->Page().CaretColumn();
     QTest::keyClick(form->StringGridEditsView, Qt::Key_Left);
     EXPECT_EQ(form->Page().CaretColumn(), caret);
+}
+
+// Text in cells is drawn in one go per run; its pixels are those of each character drawn as a
+// text of its own at its cell, for every character of the code page in each of the editor's
+// looks (and underlined), on the background and on the selection's colour.
+TEST(ImageCanvasCells, RunsDrawEachCharacterAsItsOwnTextDoes) {
+    std::string all;  // every character, with blanks and a control code among them
+    for (int b = 33; b < 256; ++b) {
+        all += static_cast<char>(b);
+        if (b % 29 == 0) all += b % 2 ? "  " : "\t";
+    }
+    std::vector<ui::Font> fonts;
+    for (std::size_t k = 1; k < TextStyles.size(); ++k) {
+        ui::Font f;
+        f.name = editor::kTextFont;
+        f.SetSize(editor::kFontSize);
+        f.color = TextStyles[k].color;
+        f.style = TextStyles[k].styles;
+        fonts.push_back(f);
+    }
+    fonts.push_back(fonts[0]);
+    fonts.back().style = ui::fsUnderline | ui::fsItalic;
+    const int rowsPerFont = static_cast<int>(all.size() + 119) / 120;
+    const int h = static_cast<int>(fonts.size()) * rowsPerFont * editor::kLineHeight;
+    QImage runs(120 * editor::kCellWidth + 10, h, QImage::Format_RGB32), chars = runs;
+    ui::widgets::ImageCanvas byRun(&runs), byChar(&chars);
+    int y = 0;
+    {
+    ui::CanvasBatch batch(byRun);  // the editor's page draws in one batch
+    for (const ui::Font& f : fonts) {
+        const bool selected = f.color == ui::clWhite;
+        for (ui::Canvas* c : {static_cast<ui::Canvas*>(&byRun), static_cast<ui::Canvas*>(&byChar)}) {
+            c->brush.style = ui::BrushStyle::Solid;
+            c->brush.color = selected ? editor::kSelection : editor::kBackground;
+            c->FillRect({0, y, runs.width(), y + rowsPerFont * editor::kLineHeight});
+            c->font = f;
+        }
+        for (int r = 0; r < rowsPerFont; ++r) {
+            const std::string_view row = std::string_view(all).substr(static_cast<std::size_t>(r) * 120, 120);
+            byRun.TextOutCells(1, y, row, editor::kCellWidth);
+            byChar.brush.style = ui::BrushStyle::Clear;
+            for (std::size_t i = 0; i < row.size(); ++i)
+                if (static_cast<unsigned char>(row[i]) > ' ')
+                    byChar.TextOut(1 + static_cast<int>(i) * editor::kCellWidth, y, row.substr(i, 1));
+            y += editor::kLineHeight;
+        }
+    }
+    }
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < runs.width(); ++px)
+            if (runs.pixel(px, py) != chars.pixel(px, py) && differ++ == 0) {
+                firstX = px;
+                firstY = py;
+            }
+    if (differ) {
+        runs.save(QString(TVR_BUILD_DIR) + "/cells_runs.png");
+        chars.save(QString(TVR_BUILD_DIR) + "/cells_chars.png");
+    }
+    EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
+}
+
+// A dense page of long lines in every look: a blank typed between two words moves the rest of
+// the line one cell right, pixel for pixel, and leaves the cells before it as they were; the
+// other lines do not change.
+TEST_F(EditorFixture, ADensePageMovesByWholeCells) {
+    form->resize(2200, 1200);
+    QApplication::processEvents();
+    ClickEditor();
+    static const char* pieces[] = {"cnt @", "1 +", "DUP", "<", "IF", "square", "ELSE", "-7", "THEN", "( step )",
+                                   "0x1F AND", "SWAP", ",", "BEGIN", "12345", ";", ": twice", "{", "}", ".",
+                                   "ПРИВЕТ", "Ёж", "W@m"};
+    std::string all;
+    for (int i = 0; i < 40; ++i) {
+        std::string line = i % 5 == 0 ? "" : "  ";
+        for (int k = i; line.size() < 175; ++k) line += std::string(pieces[k % std::size(pieces)]) + ' ';
+        line += i % 2 ? "\\ note" : "\\\\ red";
+        all += line + "\n";
+    }
+    QApplication::clipboard()->setText(QString::fromUtf8(all.c_str()));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_GE(form->Page().LineCount(), 40);
+    const int row = 7;
+    const std::string line = form->Page().GetLine(row).GetText();
+    // Before the first blank after column 60: the blank goes between two words.
+    const int col = static_cast<int>(line.find(' ', 60));
+    form->Page().SetCaret(col, row);
+    form->Page().Paint();
+    const QImage before = Grab();
+    before.save(QString(TVR_BUILD_DIR) + "/editor_dense.png");
+    Type(" ");
+    ASSERT_EQ(form->Page().GetLine(row).GetText().substr(static_cast<std::size_t>(col) + 1, 100),
+              line.substr(static_cast<std::size_t>(col), 100));
+    form->Timer1Timer();  // the caret hidden
+    const QImage after = Grab();
+    CEdit& p = form->Page();
+    const int y0 = p.LineToY(row), x0 = p.ColumnToX(col) + editor::kCellWidth, w = form->image.Width();
+    const int last = p.ColumnToX(static_cast<int>(line.find_last_not_of(' ')) + 1);
+    ASSERT_LT(last + editor::kCellWidth, w);
+    int moved = 0, kept = 0, others = 0;
+    for (int y = 0; y < p.LineToY(40); ++y)
+        for (int x = 0; x < w; ++x) {
+            if (y < y0 || y >= y0 + editor::kLineHeight)
+                others += after.pixel(x, y) != before.pixel(x, y);
+            else if (x < p.ColumnToX(col) - 1)
+                kept += after.pixel(x, y) != before.pixel(x, y);
+            else if (x >= x0 && x < last + editor::kCellWidth)
+                moved += after.pixel(x, y) != before.pixel(x - editor::kCellWidth, y);
+        }
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(kept, 0);
+    EXPECT_EQ(others, 0);
+    after.save(QString(TVR_BUILD_DIR) + "/editor_dense_typed.png");
 }

@@ -1,6 +1,10 @@
 #pragma once
 // ui::Canvas on a QImage, with the platform's pixel rules (see ui/Canvas.h).
 #include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QPointF>
+#include <memory>
 
 #include "ui/Canvas.h"
 
@@ -9,9 +13,13 @@ namespace ui::widgets {
 class ImageCanvas : public ui::Canvas {
 public:
     explicit ImageCanvas(QImage* image = nullptr) : image_(image) {}
-    void SetImage(QImage* image) { image_ = image; }
+    ~ImageCanvas() override;
+    ImageCanvas(const ImageCanvas&) = delete;
+    ImageCanvas& operator=(const ImageCanvas&) = delete;
+    void SetImage(QImage* image);
     QImage* Image() const { return image_; }
-    // Called after every drawing call (the view schedules a repaint).
+    // Called after every drawing call, or once at the end of a batch that drew (the view
+    // schedules a repaint).
     void SetOnDrawn(void (*fn)(void*), void* ctx) { onDrawn_ = fn; ctx_ = ctx; }
 
     void FillRect(const ui::Rect& r) override;
@@ -20,16 +28,26 @@ public:
     int TextHeight(std::string_view text) override;
     void SetPixel(int x, int y, ui::Color c) override;
     ui::Color GetPixel(int x, int y) const override;
+    void BeginBatch() override { ++batch_; }
+    void EndBatch() override;
 
 protected:
     void DrawLine(ui::Point from, ui::Point to) override;
     void DrawText(int x, int y, std::string_view text) override;
+    void DrawCells(int x, int y, std::string_view text, int pitch) override;
 
 private:
-    void Drawn() { if (onDrawn_) onDrawn_(ctx_); }
+    class Painting;
+    void Drawn();
+    void EndPainter() const;  // before the image's pixels are touched directly
     QImage* image_;
     void (*onDrawn_)(void*) = nullptr;
     void* ctx_ = nullptr;
+    int batch_ = 0;
+    bool drawnInBatch_ = false;
+    mutable std::unique_ptr<QPainter> painter_;  // the batch's, from its first drawing call
+    QList<quint32> glyphs_;                      // DrawCells' runs, kept for their capacity
+    QList<QPointF> positions_;
 };
 
 QColor ToQColor(ui::Color c);
