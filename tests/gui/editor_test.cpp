@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "shell/MainForm.h"
+#include "support/MainWindow.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
@@ -422,4 +423,48 @@ TEST_F(EditorFixture, ADensePageMovesByWholeCells) {
     EXPECT_EQ(kept, 0);
     EXPECT_EQ(others, 0);
     after.save(QString(TVR_BUILD_DIR) + "/editor_dense_typed.png");
+}
+
+// After every F9 the page shows the colours of the dictionary the compile left, without a
+// click or a scroll: a second project's own words turn from "found nowhere" to black.
+TEST(EditorAfterF9, ThePageShowsTheColoursOfTheLastCompile) {
+    tvrtest::MainWindow window;
+    TMainForm& f = *window.form;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto f9 = [&] {
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        QTest::keyClick(&f, Qt::Key_F9);
+        QApplication::processEvents();
+        ASSERT_FALSE(f.EditError.All().empty());
+        EXPECT_EQ(f.EditError.All().back(), "Отладка ждёт умелого руководства..."_cp);
+    };
+    // Whether the cell of column c, line r shows a pixel near this colour.
+    auto cellHas = [&](const QImage& img, int c, int r, QColor colour) {
+        for (int y = f.Page().LineToY(r); y < f.Page().LineToY(r) + 16; ++y)
+            for (int x = f.Page().ColumnToX(c); x < f.Page().ColumnToX(c) + 8; ++x) {
+                const QColor px = img.pixelColor(x, y);
+                if (std::abs(px.red() - colour.red()) <= 40 && std::abs(px.green() - colour.green()) <= 40 &&
+                    std::abs(px.blue() - colour.blue()) <= 40)
+                    return true;
+            }
+        return false;
+    };
+    const QColor green(0, 128, 0), black(0, 0, 0);
+    window.Open(std::string(TVR_TESTS_DIR) + "/corpus/control_loops.tvr");
+    f9();
+    // ": inner 3 0 DO s @ ..." on line 0, ": outer 2 0 DO inner ..." on line 1.
+    window.Open(std::string(TVR_TESTS_DIR) + "/corpus/control_nested.tvr");
+    QApplication::processEvents();
+    QImage before = f.imageView->grab().toImage();
+    EXPECT_TRUE(cellHas(before, 2, 0, green));  // "inner": not known to the last compile
+    f9();
+    QImage after = f.imageView->grab().toImage();
+    after.save(QString(TVR_BUILD_DIR) + "/editor_after_second_f9.png");
+    f.grab().save(QString(TVR_BUILD_DIR) + "/window_after_second_f9.png");
+    for (int c : {2, 3, 4, 5, 6}) EXPECT_FALSE(cellHas(after, c, 0, green)) << c;  // "inner"
+    EXPECT_TRUE(cellHas(after, 2, 0, black));
+    EXPECT_TRUE(cellHas(after, 15, 0, black));   // the cell "s"
+    EXPECT_FALSE(cellHas(after, 15, 0, green));
+    EXPECT_FALSE(cellHas(after, 16, 1, green));  // "inner" called in "outer"
 }
