@@ -260,6 +260,10 @@ void CLine::ColorizeWord(int& column) {
 void CLine::Paint(ui::PaintBox& box, int y, int firstColumn, int xOffset, bool& comment, int selFrom,
                   int selTo) {
     Colorize(comment);
+    Draw(box, y, firstColumn, xOffset, selFrom, selTo);
+}
+
+void CLine::Draw(ui::PaintBox& box, int y, int firstColumn, int xOffset, int selFrom, int selTo) const {
     ui::Canvas& cv = *box.GetCanvas();
     const int w = box.Width();
     const int cell = editor::kCellWidth;
@@ -280,7 +284,7 @@ void CLine::Paint(ui::PaintBox& box, int y, int firstColumn, int xOffset, bool& 
     // the cells; blanks and control codes show nothing and so join the run around them.
     auto shown = [&](int c) { return static_cast<unsigned char>(text_[static_cast<std::size_t>(c)]) > ' '; };
     auto look = [&](int c) -> const STextStyle& {
-        return TextStyles[c >= selFrom && c < selTo ? 8 : (*styles_)[static_cast<std::size_t>(c)]];
+        return TextStyles[c >= selFrom && c < selTo ? 8 : StyleNumber(c)];
     };
     const int last = LastNonSpace();
     for (int c = std::max(firstColumn, 0); c <= last && xOf(c) <= w;) {

@@ -102,6 +102,14 @@ public:
     virtual void SetPixel(int x, int y, Color c) = 0;
     virtual Color GetPixel(int x, int y) const = 0;
 
+    // Whether every character TextOutCells draws in the font stays within its cell's pixel rows
+    // from y to y + height - 1 (no accent or descender reaches a neighbouring line).
+    virtual bool CellsStayWithin(int height) { return height > 0; }
+
+    // A number that changes at every drawing call and whenever the surface is replaced, never
+    // the same on two canvases: what was drawn since a moment shows as a change of it.
+    std::uint64_t Serial() const { return serial_; }
+
     // The drawing calls between BeginBatch and EndBatch may share what a canvas needs to draw
     // (ImageCanvas: one painter on its image), so that a paint of many calls does not set it
     // up for each. Batches nest; the pixels are those of the calls made one by one.
@@ -112,9 +120,12 @@ protected:
     virtual void DrawLine(Point from, Point to) = 0;
     virtual void DrawText(int x, int y, std::string_view text) = 0;
     virtual void DrawCells(int x, int y, std::string_view text, int pitch);
+    // Every drawing call and a new surface call it.
+    void Touch();
 
 private:
     Point penPos_;
+    std::uint64_t serial_ = 0;
 };
 
 // A batch of drawing calls for the scope (see Canvas::BeginBatch).
@@ -146,7 +157,11 @@ public:
         int pitch = 0;     // Text drawn in cells (TextOutCells): the cell width; 0 for TextOut
     };
     std::vector<Op> ops;
-    void Clear() { ops.clear(); }
+    // Forgets the calls, as a new surface would.
+    void Clear() {
+        ops.clear();
+        Touch();
+    }
 
     void FillRect(const Rect& r) override;
     void Rectangle(const Rect& r) override;

@@ -7,11 +7,12 @@
 //    it. Arguments: the line shape (0 short lines of a few words, 1 full lines of 170-200
 //    columns of mixed words, numbers, comments and punctuation: every style) and the page's
 //    lines. Their time is that of two keys.
-//  - BM_WindowTyping: the real main window (tvrtest::MainWindow), the page of full lines in
-//    its editor, keys sent to the focused editor panel; each key is timed from the key to the
-//    moment the paint box has painted and no event waits. Counters median_ms and worst_ms
-//    over the keys (the time is their mean). Under xvfb-run with QT_QPA_PLATFORM=xcb it runs
-//    in a real X window.
+//  - BM_WindowTyping: the real main window (tvrtest::MainWindow, wide enough to show whole
+//    lines of 180 columns), the page of full lines in its editor, keys sent to the focused
+//    editor panel; each key is timed from the key to the moment the paint box has painted and
+//    no event waits. Counters median_ms and worst_ms over the keys (the time is their mean).
+//    The argument picks the keys (kPairs). Under xvfb-run with QT_QPA_PLATFORM=xcb it runs in
+//    a real X window.
 //  - BM_WindowRealKeys (an X display and xdotool only): the same with the keys typed through
 //    the X server by xdotool (one child per key, whose exit status is checked), timed from
 //    the key's arrival in the program to the repaint.
@@ -197,7 +198,10 @@ struct KeyArrival : QObject {
     bool seen = false;
     Clock::time_point at;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress && e->spontaneous() && !seen) {
+        if (e->type() != QEvent::KeyPress || !e->spontaneous() || seen) return false;
+        // A combination counts from its key, not from its modifier's press before it.
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta) {
             seen = true;
             at = Clock::now();
         }
@@ -250,25 +254,45 @@ void Report(benchmark::State& state, std::vector<double>& ms) {
     state.counters["keys"] = static_cast<double>(ms.size());
 }
 
-// Keys sent to the focused editor in the real window: a character, then Backspace.
+// The pairs of keys the window benchmarks type, each pair leaving the page as it was: the
+// argument "keys" picks one. 0: a character and Backspace (one line changes); 1: the same in
+// overwrite mode, the caret back with Left; 2: Enter and Ctrl+Z (every line below moves);
+// 3: End and Home (the view scrolls to the line's end and back: every row moves).
+struct KeyPair {
+    Qt::Key first, second;
+    Qt::KeyboardModifiers secondModifiers;
+    const char* xFirst;
+    const char* xSecond;
+    int caretAfter;  // the caret's column after each pair
+};
+const KeyPair kPairs[] = {{Qt::Key_X, Qt::Key_Backspace, Qt::NoModifier, "x", "BackSpace", 60},
+                          {Qt::Key_X, Qt::Key_Left, Qt::NoModifier, "x", "Left", 60},
+                          {Qt::Key_Return, Qt::Key_Z, Qt::ControlModifier, "Return", "ctrl+z", 60},
+                          {Qt::Key_End, Qt::Key_Home, Qt::NoModifier, "End", "Home", 0}};
+
+void WindowArgs(benchmark::internal::Benchmark* b) {
+    b->ArgName("keys")->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+// Keys sent to the focused editor in the real window.
 void BM_WindowTyping(benchmark::State& state) {
     Window w;
     if (!w.exposed || !w.f.PageFocused()) {
         state.SkipWithError("the window did not show, or the editor did not take the focus");
         return;
     }
-    const bool overwrite = state.range(0) != 0;
-    if (overwrite) QTest::keyClick(w.f.Panel13, Qt::Key_Insert);
+    const KeyPair& pair = kPairs[state.range(0)];
+    if (state.range(0) == 1) QTest::keyClick(w.f.Panel13, Qt::Key_Insert);
     std::vector<double> ms;
     for (auto _ : state) {
         double both = 0;
-        for (char key : {'x', '\b'}) {
+        for (int k = 0; k < 2; ++k) {
             const int before = w.paints.count;
             const auto t0 = Clock::now();
-            if (key == '\b')
-                QTest::keyClick(w.f.Panel13, overwrite ? Qt::Key_Left : Qt::Key_Backspace);
+            if (k == 0)
+                QTest::keyClick(w.f.Panel13, pair.first);
             else
-                QTest::keyClick(w.f.Panel13, key);
+                QTest::keyClick(w.f.Panel13, pair.second, pair.secondModifiers);
             if (!ServeUntilPainted(w.paints, before)) {
                 state.SkipWithError("the page did not paint after a key");
                 return;
@@ -279,13 +303,13 @@ void BM_WindowTyping(benchmark::State& state) {
         }
         state.SetIterationTime(both / 2);
     }
-    if (w.f.Page().CaretColumn() != 60) state.SkipWithError("the keys did not type as they should");
+    if (w.f.Page().CaretColumn() != pair.caretAfter || w.f.Page().CaretLine() != 20)
+        state.SkipWithError("the keys did not type as they should");
     Report(state, ms);
     state.counters["box_w"] = w.f.image.Width();
     state.counters["box_h"] = w.f.image.Height();
 }
-BENCHMARK(BM_WindowTyping)->ArgName("overwrite")->Arg(0)->Arg(1)->UseManualTime()->Iterations(60)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTyping)->Apply(WindowArgs)->Iterations(60);
 
 // Keys through the X server (xdotool's XTEST), timed from their arrival.
 void BM_WindowRealKeys(benchmark::State& state) {
@@ -302,37 +326,42 @@ void BM_WindowRealKeys(benchmark::State& state) {
     KeyArrival arrival;
     qApp->installEventFilter(&arrival);
     std::vector<double> ms;
+    const KeyPair& pair = kPairs[state.range(0)];
+    if (state.range(0) == 1) QTest::keyClick(w.f.Panel13, Qt::Key_Insert);
     for (auto _ : state) {
         double both = 0;
-        for (const char* key : {"x", "BackSpace"}) {
+        for (const char* key : {pair.xFirst, pair.xSecond}) {
             arrival.seen = false;
             const int before = w.paints.count;
             QProcess p;
             p.start(xdotool, {"key", key});
             const auto deadline = Clock::now() + std::chrono::seconds(10);
             while (!arrival.seen && Clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents);
-            // (A child that has ended already makes waitForFinished false.)
+            const bool painted = arrival.seen && ServeUntilPainted(w.paints, before);
+            const double t = std::chrono::duration<double>(Clock::now() - arrival.at).count();
+            // Only then the child's end (xdotool waits a while after its key): waiting for it
+            // before would hold the program's events back.
             const bool finished = p.state() == QProcess::NotRunning || p.waitForFinished(10000);
             const QByteArray error = p.readAllStandardError();
             if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !error.isEmpty()) {
                 state.SkipWithError(("xdotool failed: " + error.toStdString()).c_str());
                 break;
             }
-            if (!arrival.seen || !ServeUntilPainted(w.paints, before)) {
+            if (!painted) {
                 state.SkipWithError("the key did not reach the page, or it did not paint");
                 break;
             }
-            const double t = std::chrono::duration<double>(Clock::now() - arrival.at).count();
             ms.push_back(t * 1000);
             both += t;
         }
         state.SetIterationTime(both / 2);
     }
     qApp->removeEventFilter(&arrival);
-    if (w.f.Page().CaretColumn() != 60) state.SkipWithError("the keys did not type as they should");
+    if (w.f.Page().CaretColumn() != pair.caretAfter || w.f.Page().CaretLine() != 20)
+        state.SkipWithError("the keys did not type as they should");
     Report(state, ms);
 }
-BENCHMARK(BM_WindowRealKeys)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowRealKeys)->Apply(WindowArgs)->Iterations(40);
 
 }  // namespace
 

@@ -425,6 +425,77 @@ TEST_F(EditorFixture, ADensePageMovesByWholeCells) {
     after.save(QString(TVR_BUILD_DIR) + "/editor_dense_typed.png");
 }
 
+// A paint draws again only the rows that look otherwise; after any key, caret blink, click or
+// selection the page shows what a paint of every row shows.
+TEST_F(EditorFixture, RowsLeftAsTheyWereMatchAFullPaint) {
+    form->resize(1400, 800);
+    QApplication::processEvents();
+    ClickEditor();
+    std::string all;
+    for (int i = 0; i < 60; ++i) {
+        all += i % 7 == 3 ? "( open comment over lines " : "";
+        all += ": w" + std::to_string(i) + " DUP 12 + SWAP 0x1F AND IF -3 ELSE Ёж THEN ; \\ rest " + std::to_string(i);
+        all += i % 7 == 5 ? " ) closed DROP\n" : "\n";
+    }
+    QApplication::clipboard()->setText(QString::fromUtf8(all.c_str()));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    CEdit& p = form->Page();
+    p.SetCaret(10, 5);
+    p.Paint();
+    const QImage& shown = form->imageView->Image();
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        // The caret hidden and its rows drawn again, as the next paint leaves them.
+        if (p.CaretShown()) form->Timer1Timer();
+        ASSERT_FALSE(p.CaretShown());
+        p.Paint();
+        const QImage partial = shown.copy();
+        // Something else drew on the canvas: the next paint draws every row.
+        ui::Canvas& cv = *form->image.GetCanvas();
+        cv.brush.color = ui::clRed;
+        cv.FillRect({0, 0, 1, 1});
+        p.Paint();
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) differ += partial.pixel(x, y) != shown.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    };
+    check("at the start");
+    Type("x");
+    check("a character typed");
+    form->Timer1Timer();
+    form->Timer1Timer();
+    check("the caret blinked");
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    Type("(");
+    check("a comment opened");
+    Key(Qt::Key_Backspace);
+    check("and taken back");
+    QTest::keyPress(Focus(), Qt::Key_Shift);
+    for (int i = 0; i < 3; ++i) Raw(Qt::Key_Down, Qt::ShiftModifier);
+    for (int i = 0; i < 4; ++i) Raw(Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyRelease(Focus(), Qt::Key_Shift);
+    check("a selection over lines");
+    Type("y");
+    check("typed over the selection");
+    Key(Qt::Key_Return);
+    check("a line split");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    check("undone");
+    Key(Qt::Key_Delete);
+    check("a character deleted");
+    Key(Qt::Key_PageDown);
+    check("a page down");
+    Key(Qt::Key_End);
+    check("the view scrolled to the line's end");
+    QTest::mouseClick(form->imageView, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    check("a click");
+    Key(Qt::Key_Insert);
+    Type("zz");
+    check("overwritten");
+}
+
 // After every F9 the page shows the colours of the dictionary the compile left, without a
 // click or a scroll: a second project's own words turn from "found nowhere" to black.
 TEST(EditorAfterF9, ThePageShowsTheColoursOfTheLastCompile) {

@@ -62,9 +62,48 @@ struct CellFont {
     QFont font;
     QRawFont raw;
     int ascent = 0;
+    int inkTop = 0, inkBottom = 0;  // the pixel rows the characters ink, from the cell's top
     std::array<quint32, 256> glyph{};
     std::array<qreal, 256> advance{};  // as a text of the character alone advances
 };
+
+// The rows the font's characters ink, drawn as DrawCells draws them (a glyph, or a text of
+// the character alone), each on a cell with room around it.
+void MeasureInk(CellFont& c) {
+    const int margin = c.font.pixelSize() + 4;
+    QImage img(3 * margin, 3 * margin, QImage::Format_RGB32);
+    int top = margin, bottom = margin - 1;
+    for (int b = 33; b < 256; ++b) {
+        const char ch = static_cast<char>(b);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.setPen(Qt::black);
+            const QPointF at(margin, margin + c.ascent);
+            if (const quint32 g = c.glyph[static_cast<std::size_t>(b)]) {
+                QGlyphRun run;
+                run.setRawFont(c.raw);
+                run.setGlyphIndexes({g});
+                run.setPositions({QPointF(0, 0)});
+                p.drawGlyphRun(at, run);
+            } else {
+                p.setFont(c.font);
+                p.drawText(at, ToQString(std::string_view(&ch, 1)));
+            }
+        }
+        for (int y = 0; y < img.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if (row[x] != qRgb(255, 255, 255)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    break;
+                }
+        }
+    }
+    c.inkTop = top - margin;
+    c.inkBottom = bottom - margin;
+}
 
 const CellFont& CellFontFor(const ui::Font& f) {
     static std::vector<std::unique_ptr<CellFont>> fonts;  // a few: the editor's styles
@@ -85,6 +124,7 @@ const CellFont& CellFontFor(const ui::Font& f) {
         const QList<quint32> g = c->raw.glyphIndexesForString(s);
         if (g.size() == 1) c->glyph[static_cast<std::size_t>(b)] = g[0];
     }
+    MeasureInk(*c);
     fonts.push_back(std::move(c));
     return *fonts.back();
 }
@@ -116,31 +156,54 @@ ImageCanvas::~ImageCanvas() { EndPainter(); }
 void ImageCanvas::SetImage(QImage* image) {
     EndPainter();
     image_ = image;
+    Touch();
 }
 
 void ImageCanvas::EndPainter() const { painter_.reset(); }
 
-void ImageCanvas::Drawn() {
-    if (batch_ > 0)
-        drawnInBatch_ = true;
-    else if (onDrawn_)
-        onDrawn_(ctx_);
+void ImageCanvas::Drawn(const QRect& r) {
+    Touch();
+    if (batch_ == 0) {
+        if (onDrawn_) onDrawn_(ctx_, r);
+        return;
+    }
+    // A paint goes down its rows: a call that shares rows with the one before widens it.
+    if (!drawnInBatch_.empty()) {
+        QRect& last = drawnInBatch_.back();
+        if (r.top() <= last.bottom() + 1 && r.bottom() + 1 >= last.top()) {
+            last = last.united(r);
+            return;
+        }
+    }
+    drawnInBatch_.push_back(r);
 }
 
 void ImageCanvas::EndBatch() {
     if (batch_ <= 0 || --batch_ > 0) return;
     EndPainter();
-    if (drawnInBatch_) {
-        drawnInBatch_ = false;
-        Drawn();
-    }
+    std::vector<QRect> drawn;
+    drawn.swap(drawnInBatch_);
+    if (onDrawn_)
+        for (const QRect& r : drawn) onDrawn_(ctx_, r);
+}
+
+QRect ImageCanvas::TextRect(int x, int y, int width) const {
+    // An italic or accented glyph may reach past its advance and its line.
+    const int h = font.PixelHeight();
+    return QRect(x - h, y - h, width + 2 * h, 3 * h);
+}
+
+bool ImageCanvas::CellsStayWithin(int height) {
+    const CellFont& cf = CellFontFor(font);
+    return cf.inkTop >= 0 && cf.inkBottom < height;
 }
 
 void ImageCanvas::FillRect(const ui::Rect& r) {
     if (!image_ || image_->isNull() || brush.style != ui::BrushStyle::Solid) return;
     if (r.right <= r.left || r.bottom <= r.top) return;
-    Painting(*this)->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(brush.color));
-    Drawn();
+    const QRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    Painting(*this)->fillRect(rect, ToQColor(brush.color));
+    Drawn(rect);
 }
 
 void ImageCanvas::Rectangle(const ui::Rect& r) {
@@ -177,7 +240,8 @@ void ImageCanvas::DrawLine(ui::Point a, ui::Point b) {
         p->setPen(QPen(ToQColor(pen.color), pen.width, Qt::SolidLine, Qt::FlatCap));
         p->drawLine(a.x, a.y, b.x, b.y);
     }
-    Drawn();
+    Drawn(QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)))
+              .adjusted(-pen.width, -pen.width, pen.width, pen.width));
 }
 
 void ImageCanvas::DrawText(int x, int y, std::string_view text) {
@@ -196,7 +260,7 @@ void ImageCanvas::DrawText(int x, int y, std::string_view text) {
     }
     p->setPen(ToQColor(font.color));
     p->drawText(x, y + fm.ascent(), s);
-    Drawn();
+    Drawn(TextRect(x, y, fm.horizontalAdvance(s)));
 }
 
 void ImageCanvas::DrawCells(int x, int y, std::string_view text, int pitch) {
@@ -260,7 +324,7 @@ void ImageCanvas::DrawCells(int x, int y, std::string_view text, int pitch) {
         p->drawText(cx, y + cf.ascent, ToQString(text.substr(i, 1)));
     }
     draw();
-    Drawn();
+    Drawn(TextRect(x, y, static_cast<int>(text.size()) * pitch));
 }
 
 int ImageCanvas::TextWidth(std::string_view text) { return Fonts().For(font).horizontalAdvance(ToQString(text)); }
@@ -271,7 +335,7 @@ void ImageCanvas::SetPixel(int x, int y, ui::Color c) {
     if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return;
     EndPainter();
     image_->setPixel(x, y, ToQColor(c).rgb());
-    Drawn();
+    Drawn(QRect(x, y, 1, 1));
 }
 
 ui::Color ImageCanvas::GetPixel(int x, int y) const {
