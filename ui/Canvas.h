@@ -67,6 +67,7 @@ struct Rect {
 
 class Canvas {
 public:
+    Canvas() { Touch(); }
     virtual ~Canvas() = default;
 
     Font font;
@@ -106,8 +107,8 @@ public:
     // from y to y + height - 1 (no accent or descender reaches a neighbouring line).
     virtual bool CellsStayWithin(int height) { return height > 0; }
 
-    // A number that changes at every drawing call and whenever the surface is replaced, never
-    // the same on two canvases: what was drawn since a moment shows as a change of it.
+    // A number that changes at every drawing call and whenever the surface is replaced, and is
+    // never the same on two canvases: what was drawn since a moment shows as a change of it.
     std::uint64_t Serial() const { return serial_; }
 
     // The drawing calls between BeginBatch and EndBatch may share what a canvas needs to draw

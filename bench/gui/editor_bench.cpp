@@ -3,10 +3,10 @@
 //  - BM_TypeKey, BM_Overwrite, BM_Selection, BM_EnterAndUndo, BM_CaretDownAndUp: a page on
 //    its paint box shown by the widget that shows it in the window (ui::widgets::PaintBoxView,
 //    1200 by 800 pixels); each key is the page's own key handling, its paint on the view's
-//    image canvas, and the widget's paint event at once (repaint), as the next frame shows
-//    it. Arguments: the line shape (0 short lines of a few words, 1 full lines of 170-200
-//    columns of mixed words, numbers, comments and punctuation: every style) and the page's
-//    lines. Their time is that of two keys.
+//    image canvas, and the widget's paint event that shows what was drawn. Arguments: the
+//    line shape (0 short lines of a few words, 1 full lines of 170-200 columns of mixed
+//    words, numbers, comments and punctuation: every style) and the page's lines. Their time
+//    is that of two keys.
 //  - BM_WindowTyping: the real main window (tvrtest::MainWindow, wide enough to show whole
 //    lines of 180 columns), the page of full lines in its editor, keys sent to the focused
 //    editor panel; each key is timed from the key to the moment the paint box has painted and
@@ -85,12 +85,23 @@ CInFile PageBlock(int shape, int lines) {
     return CInFile(out.Bytes());
 }
 
+// Paint events of one widget.
+struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 // A page on a paint box shown by the window's widget, offscreen.
 struct View {
     ui::PaintBox box;
     ui::ScrollBar sx{ui::ScrollKind::Horizontal}, sy{ui::ScrollKind::Vertical};
     CEdit page{&box, &sx, &sy};
     ui::widgets::PaintBoxView view{&box};
+    Paints paints;
+    int unshown = 0;  // keys after which the widget did not paint
 
     View(int shape, int lines) {
         KnowTheWords();
@@ -105,12 +116,19 @@ struct View {
         page.Load(in);
         page.SetFocused(true);
         page.SetCaret(10, lines / 2);
+        view.installEventFilter(&paints);
         Key(0x24, true);  // Home: scrolls the caret's line into view
     }
-    // The key, its paint on the view's image, and the widget's paint event.
+    ~View() { view.removeEventFilter(&paints); }
+    // The key, its paint on the view's image, and the widget's paint event that shows it.
     void Key(unsigned char key, bool isVirtual) {
+        const int before = paints.count;
         page.KeyPress(key, isVirtual);
-        view.repaint();
+        QApplication::processEvents();
+        if (paints.count == before) ++unshown;
+    }
+    void Check(benchmark::State& state) const {
+        if (unshown) state.SkipWithError("a key was not shown");
     }
 };
 
@@ -130,6 +148,7 @@ void BM_TypeKey(benchmark::State& state) {
         v.Key(8, false);
     }
     state.SetItemsProcessed(state.iterations() * 2);
+    v.Check(state);
 }
 BENCHMARK(BM_TypeKey)->Apply(Args);
 
@@ -142,6 +161,7 @@ void BM_Overwrite(benchmark::State& state) {
         v.Key(0x25, true);
     }
     state.SetItemsProcessed(state.iterations() * 2);
+    v.Check(state);
 }
 BENCHMARK(BM_Overwrite)->Apply(Args);
 
@@ -157,17 +177,21 @@ void BM_Selection(benchmark::State& state) {
         v.Key(0x25, true);
     }
     state.SetItemsProcessed(state.iterations() * 2);
+    v.Check(state);
 }
 BENCHMARK(BM_Selection)->Apply(Args);
 
-// Enter splits a line (a line is inserted), Ctrl+Z takes it back.
+// Enter splits the view's first line (every line below it moves), Ctrl+Z takes it back.
 void BM_EnterAndUndo(benchmark::State& state) {
     View v(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    v.page.SetCaret(10, v.page.FirstLine());
+    v.Key(0x24, true);
     for (auto _ : state) {
         v.Key(13, false);
         v.Key(26, false);
     }
     state.SetItemsProcessed(state.iterations() * 2);
+    v.Check(state);
 }
 BENCHMARK(BM_EnterAndUndo)->Apply(Args);
 
@@ -179,26 +203,19 @@ void BM_CaretDownAndUp(benchmark::State& state) {
         v.Key(0x26, true);
     }
     state.SetItemsProcessed(state.iterations() * 2);
+    v.Check(state);
 }
 BENCHMARK(BM_CaretDownAndUp)->Apply(Args);
 
 // ------------------------------------------------------------------------- the real window
 
-// Paint events of one widget.
-struct Paints : QObject {
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-
-// When a key typed through the X server reached the program.
+// When a key typed through the X server reached the program: its short-cut override, which
+// comes first (the editor's virtual keys are handled there), or its press.
 struct KeyArrival : QObject {
     bool seen = false;
     Clock::time_point at;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress || !e->spontaneous() || seen) return false;
+        if ((e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) || seen) return false;
         // A combination counts from its key, not from its modifier's press before it.
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta) {

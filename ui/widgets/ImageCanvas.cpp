@@ -68,18 +68,18 @@ struct CellFont {
 };
 
 // The rows the font's characters ink, drawn as DrawCells draws them (a glyph, or a text of
-// the character alone), each on a cell with room around it.
+// the character alone), all over one another on a cell with room around it.
 void MeasureInk(CellFont& c) {
     const int margin = c.font.pixelSize() + 4;
     QImage img(3 * margin, 3 * margin, QImage::Format_RGB32);
-    int top = margin, bottom = margin - 1;
-    for (int b = 33; b < 256; ++b) {
-        const char ch = static_cast<char>(b);
-        img.fill(Qt::white);
-        {
-            QPainter p(&img);
-            p.setPen(Qt::black);
-            const QPointF at(margin, margin + c.ascent);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setPen(Qt::black);
+        p.setFont(c.font);
+        const QPointF at(margin, margin + c.ascent);
+        for (int b = 33; b < 256; ++b) {
+            const char ch = static_cast<char>(b);
             if (const quint32 g = c.glyph[static_cast<std::size_t>(b)]) {
                 QGlyphRun run;
                 run.setRawFont(c.raw);
@@ -87,19 +87,19 @@ void MeasureInk(CellFont& c) {
                 run.setPositions({QPointF(0, 0)});
                 p.drawGlyphRun(at, run);
             } else {
-                p.setFont(c.font);
                 p.drawText(at, ToQString(std::string_view(&ch, 1)));
             }
         }
-        for (int y = 0; y < img.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                if (row[x] != qRgb(255, 255, 255)) {
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                    break;
-                }
-        }
+    }
+    int top = margin, bottom = margin - 1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (row[x] != qRgb(255, 255, 255)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                break;
+            }
     }
     c.inkTop = top - margin;
     c.inkBottom = bottom - margin;
