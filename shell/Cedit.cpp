@@ -739,10 +739,27 @@ void CEdit::Paint() {
     if (scrollY_) firstLine_ = scrollY_->Position();
     --batch_;
 
-    cv.brush.color = editor::kBackground;
-    cv.brush.style = ui::BrushStyle::Solid;
+    ui::CanvasBatch drawing(cv);  // the whole page in one go on the canvas
     cv.font.name = editor::kTextFont;
     cv.font.SetSize(editor::kFontSize);
+
+    // The rows that show what they showed are left as they are, when nothing else drew on the
+    // canvas since and no glyph reaches into a neighbouring row (which a full paint covers in
+    // its order); else every row is drawn.
+    Shown& shown = shown_.Make();
+    bool keep = shown.Holds(cv) && shown.width == w && shown.height == h && shown.firstCol == firstCol_;
+    for (std::size_t k = 1; keep && k < TextStyles.size(); ++k) {
+        cv.font.style = TextStyles[k].styles;
+        keep = cv.CellsStayWithin(editor::kLineHeight);
+    }
+    if (!keep) shown.rows.clear();
+    shown.canvas = &cv;
+    shown.width = w;
+    shown.height = h;
+    shown.firstCol = firstCol_;
+
+    cv.brush.color = editor::kBackground;
+    cv.brush.style = ui::BrushStyle::Solid;
     cv.font.style = 0;
     cv.pen.color = ui::clBlack;
 
@@ -753,7 +770,8 @@ void CEdit::Paint() {
     bool comment = lines_.CommentBefore(firstLine_);
     const int lowest = h - 2 * editor::kFontSize;
     CLine scratch;
-    for (int r = firstLine_; r < lines_.Count(); ++r) {
+    std::size_t row = 0;
+    for (int r = firstLine_; r < lines_.Count(); ++r, ++row) {
         int y = LineToY(r);
         if (y > lowest) break;
         int sf = 0, st = 0;
@@ -764,23 +782,42 @@ void CEdit::Paint() {
             else { sf = 0; st = kLen; }
         }
         scratch = lines_[r];
-        scratch.Paint(*box_, y, firstCol_, 0, comment, sf, st);
+        scratch.Colorize(comment);
+        if (row < shown.rows.size()) {
+            const ShownRow& was = shown.rows[row];
+            if (was.valid && was.selFrom == sf && was.selTo == st && was.line.LooksLike(scratch)) continue;
+        } else {
+            shown.rows.resize(row + 1);
+        }
+        scratch.Draw(*box_, y, firstCol_, 0, sf, st);
+        shown.rows[row] = {scratch, sf, st, true};
     }
+    shown.rows.resize(row);  // below the last line the background
     int end = LineToY(lines_.Count());
     if (end < lowest) {
         cv.brush.color = editor::kBackground;
         cv.brush.style = ui::BrushStyle::Solid;
         cv.FillRect({0, end, w, static_cast<int>(std::trunc(h - 1.5 * editor::kFontSize))});
     }
-    // The band was repainted whole: no caret stays drawn.
+    // Every row the caret was drawn on was drawn again: no caret stays drawn.
     lastCaretX_ = -1;
+    shown.serial = cv.Serial();
     // The status strip last, so that the lowest line does not cover it.
     DrawStatus();
+}
+
+void CEdit::ForgetRowAt(int y) {
+    Shown* shown = shown_.Get();
+    if (!shown || y < 0) return;
+    const auto row = static_cast<std::size_t>(y / editor::kLineHeight);
+    if (row < shown->rows.size()) shown->rows[row].valid = false;
 }
 
 void CEdit::DrawStatus() {
     if (!box_) return;
     ui::Canvas& cv = *box_->GetCanvas();
+    Shown* shown = shown_.Get();
+    const bool own = shown && shown->Holds(cv);
     const int w = box_->Width(), h = box_->Height();
     const int t = static_cast<int>(std::trunc(h - 1.5 * editor::kFontSize));
     cv.font.name = editor::kStatusFont;
@@ -804,12 +841,16 @@ void CEdit::DrawStatus() {
     cv.LineTo(w - 1, h - 1);
     cv.LineTo(0, h - 1);
     cv.LineTo(0, h - 2 * editor::kFontSize + 5);
+    // The strip is drawn whole each time: what the rows show stays known.
+    if (own) shown->serial = cv.Serial();
 }
 
 void CEdit::DrawCaret(bool show) {
     if (show) caretShown_ = true;
     if (!box_) return;
     ui::Canvas& cv = *box_->GetCanvas();
+    Shown* shown = shown_.Get();
+    const bool own = shown && shown->Holds(cv);
     const int x = ColumnToX(caretCol_), y = LineToY(caretLine_);
     const int top = 2, bottom = editor::kFontSize + 4;
     auto bar = [&](int bx, int by) {
@@ -832,6 +873,7 @@ void CEdit::DrawCaret(bool show) {
         }
         cv.pen.color = inside ? editor::kSelection : editor::kBackground;
         bar(lastCaretX_, lastCaretY_);
+        ForgetRowAt(lastCaretY_);
         lastCaretX_ = -1;
     }
     if (caretShown_) {
@@ -842,6 +884,9 @@ void CEdit::DrawCaret(bool show) {
         cv.pen.color = editor::kBackground;
     }
     bar(x, y);
+    // The bars cross the cells' glyphs: those rows are drawn whole at the next paint.
+    ForgetRowAt(y);
+    if (own) shown->serial = cv.Serial();
 }
 
 void CEdit::BlinkCaret() {

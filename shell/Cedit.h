@@ -159,12 +159,51 @@ private:
     static std::shared_ptr<Ring> RingOf(const CLineList& lines);
     Ring& EditRing();
 
+    // What the page last drew on its canvas, screen row by screen row, so that a paint draws
+    // again only the rows that look otherwise now. It holds while nothing else drew on the
+    // canvas since (its serial says so). It belongs to the drawing, not to the page's value: a
+    // copy of the page starts without it.
+    struct ShownRow {
+        CLine line;  // the text and the styles drawn
+        int selFrom = 0, selTo = 0;
+        bool valid = false;
+    };
+    struct Shown {
+        const ui::Canvas* canvas = nullptr;
+        std::uint64_t serial = 0;  // the canvas's, after the page's own drawing
+        int width = -1, height = -1, firstCol = -1;
+        std::vector<ShownRow> rows;
+        bool Holds(const ui::Canvas& c) const { return canvas == &c && serial == c.Serial(); }
+    };
+    class ShownMemo {
+    public:
+        ShownMemo() = default;
+        ShownMemo(const ShownMemo&) {}
+        ShownMemo& operator=(const ShownMemo&) {
+            p_.reset();
+            return *this;
+        }
+        ShownMemo(ShownMemo&&) noexcept = default;
+        ShownMemo& operator=(ShownMemo&&) noexcept = default;
+        Shown* Get() const { return p_.get(); }
+        Shown& Make() {
+            if (!p_) p_ = std::make_unique<Shown>();
+            return *p_;
+        }
+
+    private:
+        std::unique_ptr<Shown> p_;
+    };
+    // The row of pixel row y forgets what it showed (a caret was drawn or wiped there).
+    void ForgetRowAt(int y);
+
     // Members are grouped by size: a page of the many a file may hold stays small.
     ui::PaintBox* box_ = nullptr;
     ui::ScrollBar* scrollX_ = nullptr;
     ui::ScrollBar* scrollY_ = nullptr;
     CLineList lines_;
     std::shared_ptr<Ring> ring_;
+    ShownMemo shown_;
     int firstCol_ = 0;
     int firstLine_ = 0;
     int lastCaretX_ = -1;

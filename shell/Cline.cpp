@@ -260,6 +260,10 @@ void CLine::ColorizeWord(int& column) {
 void CLine::Paint(ui::PaintBox& box, int y, int firstColumn, int xOffset, bool& comment, int selFrom,
                   int selTo) {
     Colorize(comment);
+    Draw(box, y, firstColumn, xOffset, selFrom, selTo);
+}
+
+void CLine::Draw(ui::PaintBox& box, int y, int firstColumn, int xOffset, int selFrom, int selTo) const {
     ui::Canvas& cv = *box.GetCanvas();
     const int w = box.Width();
     const int cell = editor::kCellWidth;
@@ -276,18 +280,29 @@ void CLine::Paint(ui::PaintBox& box, int y, int firstColumn, int xOffset, bool& 
         cv.brush.color = editor::kSelection;
         cv.FillRect({xOf(sf) - 1, y, std::min(xOf(st) - 1, w), bottom});
     }
-    cv.brush.style = ui::BrushStyle::Clear;
+    // The characters in runs of one look (colour and font style), each run one text drawn in
+    // the cells; blanks and control codes show nothing and so join the run around them.
+    auto shown = [&](int c) { return static_cast<unsigned char>(text_[static_cast<std::size_t>(c)]) > ' '; };
+    auto look = [&](int c) -> const STextStyle& {
+        return TextStyles[c >= selFrom && c < selTo ? 8 : StyleNumber(c)];
+    };
     const int last = LastNonSpace();
-    for (int c = std::max(firstColumn, 0); c <= last; ++c) {
-        int x = xOf(c);
-        if (x > w) break;
-        char ch = text_[static_cast<std::size_t>(c)];
-        if (static_cast<unsigned char>(ch) <= ' ') continue;  // blanks and control codes show nothing
-        bool selected = c >= selFrom && c < selTo;
-        const STextStyle& style = TextStyles[selected ? 8 : (*styles_)[static_cast<std::size_t>(c)]];
+    for (int c = std::max(firstColumn, 0); c <= last && xOf(c) <= w;) {
+        if (!shown(c)) {
+            ++c;
+            continue;
+        }
+        const STextStyle& style = look(c);
+        int end = c + 1;  // one past the run's last character
+        for (int k = end; k <= last && xOf(k) <= w; ++k) {
+            if (!shown(k)) continue;
+            if (!(look(k) == style)) break;
+            end = k + 1;
+        }
         cv.font.color = style.color;
         cv.font.style = style.styles;
-        cv.TextOut(x, y, std::string_view(&text_[static_cast<std::size_t>(c)], 1));
+        cv.TextOutCells(xOf(c), y, View().substr(static_cast<std::size_t>(c), static_cast<std::size_t>(end - c)), cell);
+        c = end;
     }
     cv.brush.style = ui::BrushStyle::Solid;
     cv.brush.color = editor::kBackground;

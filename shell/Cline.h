@@ -102,6 +102,12 @@ public:
     bool CommentAfter(bool comment) const;
     void Paint(ui::PaintBox& box, int y, int firstColumn, int xOffset, bool& comment,
                int selFrom, int selTo);
+    // Paint without the colouring: the line as its styles stand.
+    void Draw(ui::PaintBox& box, int y, int firstColumn, int xOffset, int selFrom, int selTo) const;
+    // The same text in the same styles.
+    bool LooksLike(const CLine& o) const {
+        return text_ == o.text_ && (styles_ && o.styles_ ? *styles_ == *o.styles_ : !styles_ && !o.styles_);
+    }
 
     bool operator==(const CLine& o) const { return text_ == o.text_; }
 

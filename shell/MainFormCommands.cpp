@@ -133,6 +133,8 @@ void TMainForm::CompileLinkerItemClick() {
     pages.reserve(Project.pages.size());
     for (const CEdit& page : Project.pages) pages.push_back(page.GetText());
     const EBuildResult result = RunBuild(build, std::move(pages), filepath::WithoutExtension(Project.fileName, false));
+    // The page's colours come from the dictionary, which the compile has just rebuilt.
+    image.Invalidate();
     // The listing shown anew has lost the current-command marker.
     if (DebugThread) MarkListingRow(Yy.GetAddress());
     // After compile errors the pane starts at the first one, which often causes the others;

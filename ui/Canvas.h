@@ -67,6 +67,7 @@ struct Rect {
 
 class Canvas {
 public:
+    Canvas() { Touch(); }
     virtual ~Canvas() = default;
 
     Font font;
@@ -92,17 +93,52 @@ public:
         DrawText(x, y, text);
         penPos_ = {x + TextWidth(text), y};
     }
+    // CP1251 text in cells of a fixed pitch, as a grid of characters: character i is drawn as
+    // TextOut of it alone with a clear brush at (x + i * pitch, y), over what is there, in the
+    // font; blanks and control codes draw nothing. Neither the brush nor the pen position
+    // changes. A canvas that can draws the whole text in one go, pixel for pixel the same.
+    void TextOutCells(int x, int y, std::string_view text, int pitch) { DrawCells(x, y, text, pitch); }
     virtual int TextWidth(std::string_view text) = 0;
     virtual int TextHeight(std::string_view text) = 0;
     virtual void SetPixel(int x, int y, Color c) = 0;
     virtual Color GetPixel(int x, int y) const = 0;
 
+    // Whether every character TextOutCells draws in the font stays within its cell's pixel rows
+    // from y to y + height - 1 (no accent or descender reaches a neighbouring line).
+    virtual bool CellsStayWithin(int height) { return height > 0; }
+
+    // A number that changes at every drawing call and whenever the surface is replaced, and is
+    // never the same on two canvases: what was drawn since a moment shows as a change of it.
+    std::uint64_t Serial() const { return serial_; }
+
+    // The drawing calls between BeginBatch and EndBatch may share what a canvas needs to draw
+    // (ImageCanvas: one painter on its image), so that a paint of many calls does not set it
+    // up for each. Batches nest; the pixels are those of the calls made one by one.
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
+
 protected:
     virtual void DrawLine(Point from, Point to) = 0;
     virtual void DrawText(int x, int y, std::string_view text) = 0;
+    virtual void DrawCells(int x, int y, std::string_view text, int pitch);
+    // Every drawing call and a new surface call it.
+    void Touch();
 
 private:
     Point penPos_;
+    std::uint64_t serial_ = 0;
+};
+
+// A batch of drawing calls for the scope (see Canvas::BeginBatch).
+class CanvasBatch {
+public:
+    explicit CanvasBatch(Canvas& c) : canvas_(c) { canvas_.BeginBatch(); }
+    ~CanvasBatch() { canvas_.EndBatch(); }
+    CanvasBatch(const CanvasBatch&) = delete;
+    CanvasBatch& operator=(const CanvasBatch&) = delete;
+
+private:
+    Canvas& canvas_;
 };
 
 // Keeps every drawing call with the state it was made in. Text metrics are those of a
@@ -119,9 +155,14 @@ public:
         Pen pen;
         Brush brush;
         Color color = 0;   // Pixel
+        int pitch = 0;     // Text drawn in cells (TextOutCells): the cell width; 0 for TextOut
     };
     std::vector<Op> ops;
-    void Clear() { ops.clear(); }
+    // Forgets the calls, as a new surface would.
+    void Clear() {
+        ops.clear();
+        Touch();
+    }
 
     void FillRect(const Rect& r) override;
     void Rectangle(const Rect& r) override;
@@ -136,6 +177,7 @@ public:
 protected:
     void DrawLine(Point from, Point to) override;
     void DrawText(int x, int y, std::string_view text) override;
+    void DrawCells(int x, int y, std::string_view text, int pitch) override;  // one Text op
 };
 
 }  // namespace ui

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "shell/MainForm.h"
+#include "support/MainWindow.h"
 #include "support/ModalScript.h"
 #include "support/ProjectBuilder.h"
 #include "support/TempDir.h"
@@ -23,6 +24,7 @@
 #include "ui/MessageBox.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/ImageCanvas.h"
 #include "ui/widgets/MemoView.h"
 #include "ui/widgets/PaintBoxView.h"
 
@@ -614,4 +616,232 @@ TEST_F(EditorFixture, RemovingAPageThatHoldsTextAsksFirst) {
     }
     ASSERT_EQ(form->Project.pages.size(), 1u);
     EXPECT_EQ(Line(0), "");
+}
+
+// Text in cells is drawn in one go per run; its pixels are those of each character drawn as a
+// text of its own at its cell, for every character of the code page in each of the editor's
+// looks (and underlined), on the background and on the selection's colour.
+TEST(ImageCanvasCells, RunsDrawEachCharacterAsItsOwnTextDoes) {
+    std::string all;  // every character, with blanks and a control code among them
+    for (int b = 33; b < 256; ++b) {
+        all += static_cast<char>(b);
+        if (b % 29 == 0) all += b % 2 ? "  " : "\t";
+    }
+    std::vector<ui::Font> fonts;
+    for (std::size_t k = 1; k < TextStyles.size(); ++k) {
+        ui::Font f;
+        f.name = editor::kTextFont;
+        f.SetSize(editor::kFontSize);
+        f.color = TextStyles[k].color;
+        f.style = TextStyles[k].styles;
+        fonts.push_back(f);
+    }
+    fonts.push_back(fonts[0]);
+    fonts.back().style = ui::fsUnderline | ui::fsItalic;
+    const int rowsPerFont = static_cast<int>(all.size() + 119) / 120;
+    const int h = static_cast<int>(fonts.size()) * rowsPerFont * editor::kLineHeight;
+    QImage runs(120 * editor::kCellWidth + 10, h, QImage::Format_RGB32), chars = runs;
+    ui::widgets::ImageCanvas byRun(&runs), byChar(&chars);
+    int y = 0;
+    {
+    ui::CanvasBatch batch(byRun);  // the editor's page draws in one batch
+    for (const ui::Font& f : fonts) {
+        const bool selected = f.color == ui::clWhite;
+        for (ui::Canvas* c : {static_cast<ui::Canvas*>(&byRun), static_cast<ui::Canvas*>(&byChar)}) {
+            c->brush.style = ui::BrushStyle::Solid;
+            c->brush.color = selected ? editor::kSelection : editor::kBackground;
+            c->FillRect({0, y, runs.width(), y + rowsPerFont * editor::kLineHeight});
+            c->font = f;
+        }
+        for (int r = 0; r < rowsPerFont; ++r) {
+            const std::string_view row = std::string_view(all).substr(static_cast<std::size_t>(r) * 120, 120);
+            byRun.TextOutCells(1, y, row, editor::kCellWidth);
+            byChar.brush.style = ui::BrushStyle::Clear;
+            for (std::size_t i = 0; i < row.size(); ++i)
+                if (static_cast<unsigned char>(row[i]) > ' ')
+                    byChar.TextOut(1 + static_cast<int>(i) * editor::kCellWidth, y, row.substr(i, 1));
+            y += editor::kLineHeight;
+        }
+    }
+    }
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < runs.width(); ++px)
+            if (runs.pixel(px, py) != chars.pixel(px, py) && differ++ == 0) {
+                firstX = px;
+                firstY = py;
+            }
+    if (differ) {
+        runs.save(QString(TVR_BUILD_DIR) + "/cells_runs.png");
+        chars.save(QString(TVR_BUILD_DIR) + "/cells_chars.png");
+    }
+    EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
+}
+
+// A dense page of long lines in every look: a blank typed between two words moves the rest of
+// the line one cell right, pixel for pixel, and leaves the cells before it as they were; the
+// other lines do not change.
+TEST_F(EditorFixture, ADensePageMovesByWholeCells) {
+    form->resize(2200, 1200);
+    QApplication::processEvents();
+    ClickEditor();
+    static const char* pieces[] = {"cnt @", "1 +", "DUP", "<", "IF", "square", "ELSE", "-7", "THEN", "( step )",
+                                   "0x1F AND", "SWAP", ",", "BEGIN", "12345", ";", ": twice", "{", "}", ".",
+                                   "ПРИВЕТ", "Ёж", "W@m"};
+    std::string all;
+    for (int i = 0; i < 40; ++i) {
+        std::string line = i % 5 == 0 ? "" : "  ";
+        for (int k = i; line.size() < 175; ++k) line += std::string(pieces[k % std::size(pieces)]) + ' ';
+        line += i % 2 ? "\\ note" : "\\\\ red";
+        all += line + "\n";
+    }
+    QApplication::clipboard()->setText(QString::fromUtf8(all.c_str()));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_GE(form->Page().LineCount(), 40);
+    const int row = 7;
+    const std::string line = form->Page().GetLine(row).GetText();
+    // Before the first blank after column 60: the blank goes between two words.
+    const int col = static_cast<int>(line.find(' ', 60));
+    form->Page().SetCaret(col, row);
+    form->Page().Paint();
+    const QImage before = Grab();
+    before.save(QString(TVR_BUILD_DIR) + "/editor_dense.png");
+    Type(" ");
+    ASSERT_EQ(form->Page().GetLine(row).GetText().substr(static_cast<std::size_t>(col) + 1, 100),
+              line.substr(static_cast<std::size_t>(col), 100));
+    form->Timer1Timer();  // the caret hidden
+    const QImage after = Grab();
+    CEdit& p = form->Page();
+    const int y0 = p.LineToY(row), x0 = p.ColumnToX(col) + editor::kCellWidth, w = form->image.Width();
+    const int last = p.ColumnToX(static_cast<int>(line.find_last_not_of(' ')) + 1);
+    ASSERT_LT(last + editor::kCellWidth, w);
+    int moved = 0, kept = 0, others = 0;
+    for (int y = 0; y < p.LineToY(40); ++y)
+        for (int x = 0; x < w; ++x) {
+            if (y < y0 || y >= y0 + editor::kLineHeight)
+                others += after.pixel(x, y) != before.pixel(x, y);
+            else if (x < p.ColumnToX(col) - 1)
+                kept += after.pixel(x, y) != before.pixel(x, y);
+            else if (x >= x0 && x < last + editor::kCellWidth)
+                moved += after.pixel(x, y) != before.pixel(x - editor::kCellWidth, y);
+        }
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(kept, 0);
+    EXPECT_EQ(others, 0);
+    after.save(QString(TVR_BUILD_DIR) + "/editor_dense_typed.png");
+}
+
+// A paint draws again only the rows that look otherwise; after any key, caret blink, click or
+// selection the page shows what a paint of every row shows.
+TEST_F(EditorFixture, RowsLeftAsTheyWereMatchAFullPaint) {
+    form->resize(1400, 800);
+    QApplication::processEvents();
+    ClickEditor();
+    std::string all;
+    for (int i = 0; i < 60; ++i) {
+        all += i % 7 == 3 ? "( open comment over lines " : "";
+        all += ": w" + std::to_string(i) + " DUP 12 + SWAP 0x1F AND IF -3 ELSE Ёж THEN ; \\ rest " + std::to_string(i);
+        all += i % 7 == 5 ? " ) closed DROP\n" : "\n";
+    }
+    QApplication::clipboard()->setText(QString::fromUtf8(all.c_str()));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    CEdit& p = form->Page();
+    p.SetCaret(10, 5);
+    p.Paint();
+    const QImage& shown = form->imageView->Image();
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        // The caret hidden and its rows drawn again, as the next paint leaves them.
+        if (p.CaretShown()) form->Timer1Timer();
+        ASSERT_FALSE(p.CaretShown());
+        p.Paint();
+        const QImage partial = shown.copy();
+        // Something else drew on the canvas: the next paint draws every row.
+        ui::Canvas& cv = *form->image.GetCanvas();
+        cv.brush.color = ui::clRed;
+        cv.FillRect({0, 0, 1, 1});
+        p.Paint();
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) differ += partial.pixel(x, y) != shown.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    };
+    check("at the start");
+    Type("x");
+    check("a character typed");
+    form->Timer1Timer();
+    form->Timer1Timer();
+    check("the caret blinked");
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    Type("(");
+    check("a comment opened");
+    Key(Qt::Key_Backspace);
+    check("and taken back");
+    QTest::keyPress(Focus(), Qt::Key_Shift);
+    for (int i = 0; i < 3; ++i) Raw(Qt::Key_Down, Qt::ShiftModifier);
+    for (int i = 0; i < 4; ++i) Raw(Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyRelease(Focus(), Qt::Key_Shift);
+    check("a selection over lines");
+    Type("y");
+    check("typed over the selection");
+    Key(Qt::Key_Return);
+    check("a line split");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    check("undone");
+    Key(Qt::Key_Delete);
+    check("a character deleted");
+    Key(Qt::Key_PageDown);
+    check("a page down");
+    Key(Qt::Key_End);
+    check("the view scrolled to the line's end");
+    QTest::mouseClick(form->imageView, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    check("a click");
+    Key(Qt::Key_Insert);
+    Type("zz");
+    check("overwritten");
+}
+
+// After every F9 the page shows the colours of the dictionary the compile left, without a
+// click or a scroll: a second project's own words turn from "found nowhere" to black.
+TEST(EditorAfterF9, ThePageShowsTheColoursOfTheLastCompile) {
+    tvrtest::MainWindow window;
+    TMainForm& f = *window.form;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto f9 = [&] {
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        QTest::keyClick(&f, Qt::Key_F9);
+        QApplication::processEvents();
+        ASSERT_FALSE(f.EditError.All().empty());
+        EXPECT_EQ(f.EditError.All().back(), "Отладка ждёт умелого руководства..."_cp);
+    };
+    // Whether the cell of column c, line r shows a pixel near this colour.
+    auto cellHas = [&](const QImage& img, int c, int r, QColor colour) {
+        for (int y = f.Page().LineToY(r); y < f.Page().LineToY(r) + 16; ++y)
+            for (int x = f.Page().ColumnToX(c); x < f.Page().ColumnToX(c) + 8; ++x) {
+                const QColor px = img.pixelColor(x, y);
+                if (std::abs(px.red() - colour.red()) <= 40 && std::abs(px.green() - colour.green()) <= 40 &&
+                    std::abs(px.blue() - colour.blue()) <= 40)
+                    return true;
+            }
+        return false;
+    };
+    const QColor green(0, 128, 0), black(0, 0, 0);
+    window.Open(std::string(TVR_TESTS_DIR) + "/corpus/control_loops.tvr");
+    f9();
+    // ": inner 3 0 DO s @ ..." on line 0, ": outer 2 0 DO inner ..." on line 1.
+    window.Open(std::string(TVR_TESTS_DIR) + "/corpus/control_nested.tvr");
+    QApplication::processEvents();
+    QImage before = f.imageView->grab().toImage();
+    EXPECT_TRUE(cellHas(before, 2, 0, green));  // "inner": not known to the last compile
+    f9();
+    QImage after = f.imageView->grab().toImage();
+    after.save(QString(TVR_BUILD_DIR) + "/editor_after_second_f9.png");
+    f.grab().save(QString(TVR_BUILD_DIR) + "/window_after_second_f9.png");
+    for (int c : {2, 3, 4, 5, 6}) EXPECT_FALSE(cellHas(after, c, 0, green)) << c;  // "inner"
+    EXPECT_TRUE(cellHas(after, 2, 0, black));
+    EXPECT_TRUE(cellHas(after, 15, 0, black));   // the cell "s"
+    EXPECT_FALSE(cellHas(after, 15, 0, green));
+    EXPECT_FALSE(cellHas(after, 16, 1, green));  // "inner" called in "outer"
 }

@@ -32,6 +32,20 @@ const Op* TextOp(Page& p, const std::string& text) {
     return nullptr;
 }
 
+// The last text drawn in the cells of line r that covers column c, when it draws the
+// character ch there.
+const Op* CellOp(Page& p, int c, int r, char ch) {
+    const int x = p->ColumnToX(c), y = p->LineToY(r);
+    const auto& ops = p.box.Recording().ops;
+    for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
+        if (it->kind != Kind::Text || it->pitch == 0 || it->from.y != y || x < it->from.x) continue;
+        const auto i = static_cast<std::size_t>((x - it->from.x) / it->pitch);
+        if ((x - it->from.x) % it->pitch == 0 && i < it->text.size())
+            return it->text[i] == ch ? &*it : nullptr;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TEST(CEditView, StatusStrip) {
@@ -67,7 +81,7 @@ TEST(CEditView, LinesAreDrawnAtTheirPitchAndTheRestIsCleared) {
     Page p({"a", "b"}, 300, 200);
     p.box.Recording().Clear();
     p->Paint();
-    const Op* b = TextOp(p, "b");
+    const Op* b = CellOp(p, 0, 1, 'b');
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->from, (ui::Point{1, 16}));
     EXPECT_EQ(b->font.name, "Courier New");
@@ -149,7 +163,7 @@ TEST(CEditView, ScrollBarsAndWheelMoveTheViewAwayFromTheCaret) {
     EXPECT_EQ(p->FirstLine(), 1500);
     p->Paint();
     EXPECT_EQ(p->FirstLine(), 1500);
-    EXPECT_NE(TextOp(p, "5"), nullptr);  // "line 1500" is drawn
+    EXPECT_NE(CellOp(p, 5, 1500, '1'), nullptr);  // "line 1500" is drawn
     p.sx.SetPosition(30);
     p->Paint();
     EXPECT_EQ(p->FirstColumn(), 30);
@@ -258,23 +272,26 @@ TEST(CEditView, CommentOpenedAboveTheViewGoesOnIntoIt) {
     p.sy.SetPosition(100);
     p.box.Recording().Clear();
     p->Paint();
-    const Op* l = TextOp(p, "l");  // "line 100" .. : all comment
+    const Op* l = CellOp(p, 0, 100, 'l');  // "line 100" .. : all comment
     ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->text, "line 100");
     EXPECT_EQ(l->font.color, ui::clSilver);
     p.sy.SetPosition(150);
     p.box.Recording().Clear();
     p->Paint();
-    const Op* d = TextOp(p, "D");
+    const Op* d = CellOp(p, 8, 150, 'D');
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->font.color, ui::clBlack);  // the comment ended at the ")" on line 150
-    EXPECT_EQ(TextOp(p, "s")->font.color, ui::clSilver);
+    ASSERT_NE(CellOp(p, 0, 150, 's'), nullptr);
+    EXPECT_EQ(CellOp(p, 0, 150, 's')->font.color, ui::clSilver);
     // An edit above the view changes what the view shows.
     p->SetCaret(0, 3);
     p.Keys("\\");
     p.sy.SetPosition(100);
     p.box.Recording().Clear();
     p->Paint();
-    EXPECT_EQ(TextOp(p, "l")->font.color, ui::clGreen);
+    ASSERT_NE(CellOp(p, 0, 100, 'l'), nullptr);
+    EXPECT_EQ(CellOp(p, 0, 100, 'l')->font.color, ui::clGreen);
 }
 
 TEST(CEditView, SelectionIsDrawnAcrossLines) {
@@ -291,6 +308,10 @@ TEST(CEditView, SelectionIsDrawnAcrossLines) {
     EXPECT_EQ(blue[0], (ui::Rect{18, 0, 500, 16}));
     EXPECT_EQ(blue[1], (ui::Rect{0, 16, 500, 32}));
     EXPECT_EQ(blue[2], (ui::Rect{0, 32, 27, 48}));
-    EXPECT_EQ(TextOp(p, "h")->font.color, ui::clWhite);
-    EXPECT_EQ(TextOp(p, "b")->font.color, ui::clGreen);
+    ASSERT_NE(CellOp(p, 1, 1, 'h'), nullptr);
+    EXPECT_EQ(CellOp(p, 1, 1, 'h')->font.color, ui::clWhite);
+    ASSERT_NE(CellOp(p, 1, 0, 'b'), nullptr);
+    EXPECT_EQ(CellOp(p, 1, 0, 'b')->font.color, ui::clGreen);
+    ASSERT_NE(CellOp(p, 2, 0, 'c'), nullptr);
+    EXPECT_EQ(CellOp(p, 2, 0, 'c')->font.color, ui::clWhite);
 }

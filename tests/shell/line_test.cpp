@@ -244,34 +244,56 @@ TEST(LineColourDefault, AnswersComeFromTheDictionary) {
     Dictionary.FillStandardWords();
 }
 
-TEST_F(LineColour, PaintDrawsEachCharacterInItsCellWithTheSelection) {
-    ui::PaintBox box;
-    box.SetSize(100, 50);
-    auto& rec = box.Recording();
-    CLine l("DUP x");
-    bool comment = false;
-    l.Paint(box, 16, 0, 0, comment, 1, 3);
-    std::vector<const ui::RecordingCanvas::Op*> texts, fills;
-    for (auto& op : rec.ops) {
-        if (op.kind == ui::RecordingCanvas::Kind::Text) texts.push_back(&op);
-        if (op.kind == ui::RecordingCanvas::Kind::FillRect) fills.push_back(&op);
+// A line is drawn in runs of one look (colour and font style), each in the cells of its
+// columns; blanks join the run around them, and the selection is a look of its own.
+TEST_F(LineColour, PaintDrawsRunsOfOneLookInTheirCellsWithTheSelection) {
+    struct Run {
+        std::string text;
+        int x;
+        ui::Color color;
+        ui::FontStyles style;
+    };
+    struct Case {
+        const char* line;
+        int selFrom, selTo;
+        std::vector<Run> runs;
+    } cases[] = {
+        {"DUP x", 1, 3, {{"D", 1, ui::clBlack, ui::fsBold}, {"UP", 10, ui::clWhite, 0}, {"x", 37, ui::clGreen, 0}}},
+        // Primitive, punctuation and control word look alike: one run over the blanks.
+        {"DUP ; IF  5 x y", 0, 0,
+         {{"DUP ; IF", 1, ui::clBlack, ui::fsBold}, {"5", 91, ui::clBlue, ui::fsItalic}, {"x y", 109, ui::clGreen, 0}}},
+        {"( a b ) 7", 2, 200, {{"(", 1, ui::clSilver, ui::fsStrikeOut}, {"a b ) 7", 19, ui::clWhite, 0}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        ui::PaintBox box;
+        box.SetSize(300, 50);
+        auto& rec = box.Recording();
+        CLine l(k.line);
+        bool comment = false;
+        l.Paint(box, 16, 0, 0, comment, k.selFrom, k.selTo);
+        std::vector<const ui::RecordingCanvas::Op*> texts, fills;
+        for (auto& op : rec.ops) {
+            if (op.kind == ui::RecordingCanvas::Kind::Text) texts.push_back(&op);
+            if (op.kind == ui::RecordingCanvas::Kind::FillRect) fills.push_back(&op);
+        }
+        ASSERT_EQ(texts.size(), k.runs.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i]->text, k.runs[i].text);
+            EXPECT_EQ(texts[i]->from, (ui::Point{k.runs[i].x, 16}));
+            EXPECT_EQ(texts[i]->pitch, 9);
+            EXPECT_EQ(texts[i]->font.color, k.runs[i].color);
+            EXPECT_EQ(texts[i]->font.style, k.runs[i].style);
+        }
+        // The band on the background, then the selected cells with their gaps.
+        ASSERT_EQ(fills.size(), k.selFrom < k.selTo ? 2u : 1u);
+        EXPECT_EQ(fills[0]->rect, (ui::Rect{0, 16, 300, 32}));
+        EXPECT_EQ(fills[0]->brush.color, ui::clWhite);
+        if (fills.size() == 2) {
+            EXPECT_EQ(fills[1]->rect, (ui::Rect{9 * k.selFrom, 16, std::min(9 * k.selTo, 300), 32}));
+            EXPECT_EQ(fills[1]->brush.color, ui::clBlue);
+        }
     }
-    ASSERT_EQ(texts.size(), 4u);  // D U P x; blanks draw no glyph
-    EXPECT_EQ(texts[0]->text, "D");
-    EXPECT_EQ(texts[0]->from, (ui::Point{1, 16}));
-    EXPECT_EQ(texts[0]->font.color, ui::clBlack);
-    EXPECT_EQ(texts[0]->font.style, ui::fsBold);
-    EXPECT_EQ(texts[1]->from, (ui::Point{10, 16}));
-    EXPECT_EQ(texts[1]->font.color, ui::clWhite);  // selected
-    EXPECT_EQ(texts[2]->font.color, ui::clWhite);
-    EXPECT_EQ(texts[3]->from, (ui::Point{37, 16}));
-    EXPECT_EQ(texts[3]->font.color, ui::clGreen);
-    // The band on the background, then the selected cells with their gaps (x 9 to 27).
-    ASSERT_EQ(fills.size(), 2u);
-    EXPECT_EQ(fills[0]->rect, (ui::Rect{0, 16, 100, 32}));
-    EXPECT_EQ(fills[0]->brush.color, ui::clWhite);
-    EXPECT_EQ(fills[1]->rect, (ui::Rect{9, 16, 27, 32}));
-    EXPECT_EQ(fills[1]->brush.color, ui::clBlue);
 }
 
 TEST_F(LineColour, PaintStartsAtTheFirstColumnAndStopsAtTheBoxEdge) {

@@ -1,7 +1,9 @@
 #include "ui/widgets/PaintBoxView.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "ui/Keys.h"
@@ -27,9 +29,21 @@ PaintBoxView::~PaintBoxView() {
     box_->SetObserver(nullptr);
 }
 
-void PaintBoxView::OnDrawn(void* self) {
+void PaintBoxView::OnDrawn(void* self, const QRect& r) {
     auto* v = static_cast<PaintBoxView*>(self);
-    if (!v->inPaint_) v->update();
+    if (v->inPaint_) return;
+    v->drawn_ += r.intersected(v->rect());
+    if (v->showQueued_) return;
+    // What was drawn shows as soon as the handler that drew it returns (a key, a report of the
+    // debugger), not at the window's next scheduled frame, some milliseconds later; and only
+    // that part of the image goes to the screen.
+    v->showQueued_ = true;
+    QTimer::singleShot(0, v, [v] {
+        v->showQueued_ = false;
+        const QRegion drawn = v->drawn_;
+        v->drawn_ = QRegion();
+        if (!drawn.isEmpty()) v->repaint(drawn);
+    });
 }
 
 void PaintBoxView::PaintBoxInvalidated() {
@@ -47,12 +61,13 @@ void PaintBoxView::resizeEvent(QResizeEvent*) {
     QImage next(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
     next.fill(ToQColor(background_));
     image_ = next;
+    canvas_.SetImage(&image_);  // a new surface: nothing drawn on it yet
     box_->SetSize(width(), height());
     needPaint_ = true;
     update();
 }
 
-void PaintBoxView::paintEvent(QPaintEvent*) {
+void PaintBoxView::paintEvent(QPaintEvent* e) {
     if (needPaint_) {
         needPaint_ = false;
         inPaint_ = true;
@@ -65,7 +80,7 @@ void PaintBoxView::paintEvent(QPaintEvent*) {
         inPaint_ = false;
     }
     QPainter p(this);
-    p.drawImage(0, 0, image_);
+    for (const QRect& r : e->region()) p.drawImage(r.topLeft(), image_, r);
 }
 
 static ui::MouseButton ButtonOf(Qt::MouseButton b) {

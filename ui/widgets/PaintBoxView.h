@@ -3,6 +3,7 @@
 // the paint event. A resize makes a new image (cleared to the background colour) and raises
 // the box's OnPaint; Invalidate does the same at the next paint. Mouse events go to the box.
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include "ui/PaintBox.h"
@@ -32,13 +33,15 @@ protected:
     void wheelEvent(QWheelEvent*) override;
 
 private:
-    static void OnDrawn(void* self);
+    static void OnDrawn(void* self, const QRect& r);
     ui::PaintBox* box_;
     QImage image_;
     ImageCanvas canvas_;
     ui::Color background_ = ui::clWhite;
     bool needPaint_ = true;
     bool inPaint_ = false;
+    bool showQueued_ = false;  // a repaint that shows the image is on its way
+    QRegion drawn_;            // what was drawn on the image since it was last shown
     bool pressed_ = false;
     int wheelResidue_ = 0;  // a high-resolution wheel sends parts of a notch
 };

@@ -1,0 +1,393 @@
+// Typing on a Forth page, painted for real: a key press with its repaint should cost what the
+// view shows, not what the page holds, and stay within one frame on a page of long lines.
+//  - BM_TypeKey, BM_Overwrite, BM_Selection, BM_EnterAndUndo, BM_CaretDownAndUp: a page on
+//    its paint box shown by the widget that shows it in the window (ui::widgets::PaintBoxView,
+//    1200 by 800 pixels); each key is the page's own key handling, its paint on the view's
+//    image canvas, and the widget's paint event that shows what was drawn. Arguments: the
+//    line shape (0 short lines of a few words, 1 full lines of 170-200 columns of mixed
+//    words, numbers, comments and punctuation: every style) and the page's lines. Their time
+//    is that of two keys.
+//  - BM_WindowTyping: the real main window (tvrtest::MainWindow, wide enough to show whole
+//    lines of 180 columns), the page of full lines in its editor, keys sent to the focused
+//    editor panel; each key is timed from the key to the moment the paint box has painted and
+//    no event waits. Counters median_ms and worst_ms over the keys (the time is their mean).
+//    The argument picks the keys (kPairs). Under xvfb-run with QT_QPA_PLATFORM=xcb it runs in
+//    a real X window.
+//  - BM_WindowRealKeys (an X display and xdotool only): the same with the keys typed through
+//    the X server by xdotool (one child per key, whose exit status is checked), timed from
+//    the key's arrival in the program to the repaint.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "compiler/Cdictionary.h"
+#include "shell/Cedit.h"
+#include "shell/Cfile.h"
+#include "shell/MainForm.h"
+#include "support/MainWindow.h"
+#include "ui/PaintBox.h"
+#include "ui/ScrollBar.h"
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/PaintBoxView.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The user's names the full lines use, known as a compile would leave them: user words,
+// variable cells and ports show black (style 6).
+void KnowTheWords() {
+    Dictionary.FillStandardWords();
+    Dictionary.AddUserWord("square", {});
+    Dictionary.AddUserWord("blink", {});
+    Dictionary.AddVariable("cnt", 3, true, 1);
+    Dictionary.AddVariable("limit", 3, true, 1);
+}
+
+// Line i of a page of this shape. Full lines hold every style: primitives, numbers, user words
+// and cells, control words, punctuation, words found nowhere, a "(" comment, and the rest of
+// the line after "\" (comment) or "\\" (red).
+std::string LineOf(int shape, int i) {
+    static const char* shortLines[] = {": SQUARE ( n -- n*n ) DUP * ;", "  BEGIN led @ 1 + DUP led ! 100 < UNTIL",
+                                       "\\ a line comment", "  cnt @ 0x1F AND IF 5 ELSE -7 THEN"};
+    if (shape == 0) return shortLines[i % 4];
+    static const char* pieces[] = {
+        "cnt @", "1 +", "DUP", "limit @", "<", "IF", "square", "ELSE", "-7", "THEN", "( step )",
+        "0x1F AND", "SWAP", "OVER", "blink", "led", "!", ",", "BEGIN", "DROP", "UNTIL", "12345", ";",
+        ": twice", "DUP +", "{", "}", "stepper", "0xA5", "."};
+    const int n = static_cast<int>(std::size(pieces));
+    std::string line = i % 5 == 0 ? "" : "  ";
+    const std::size_t target = 170 + static_cast<std::size_t>(i * 7 % 25);
+    for (int k = i; line.size() < target - 20; ++k) {
+        line += pieces[k % n];
+        line += ' ';
+    }
+    line += i % 2 ? "\\ note on the line" : "\\\\ the rest in red";
+    return line.substr(0, 200);
+}
+
+CInFile PageBlock(int shape, int lines) {
+    COutFile out;
+    WriteI32(out, lines);
+    for (int i = 0; i < lines; ++i) CLine(LineOf(shape, i)).Save(out);
+    return CInFile(out.Bytes());
+}
+
+// Paint events of one widget.
+struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// A page on a paint box shown by the window's widget, offscreen.
+struct View {
+    ui::PaintBox box;
+    ui::ScrollBar sx{ui::ScrollKind::Horizontal}, sy{ui::ScrollKind::Vertical};
+    CEdit page{&box, &sx, &sy};
+    ui::widgets::PaintBoxView view{&box};
+    Paints paints;
+    int unshown = 0;  // keys after which the widget did not paint
+
+    View(int shape, int lines) {
+        KnowTheWords();
+        sx.SetParams(0, 0, 200);
+        sx.OnChange = [this] { page.OnScrollX(); };
+        sy.OnChange = [this] { page.OnScrollY(); };
+        box.OnPaint = [this] { page.Paint(); };
+        view.resize(1200, 800);  // 48 lines of 130 columns
+        view.show();
+        QApplication::processEvents();
+        CInFile in = PageBlock(shape, lines);
+        page.Load(in);
+        page.SetFocused(true);
+        page.SetCaret(10, lines / 2);
+        view.installEventFilter(&paints);
+        Key(0x24, true);  // Home: scrolls the caret's line into view
+    }
+    ~View() { view.removeEventFilter(&paints); }
+    // The key, its paint on the view's image, and the widget's paint event that shows it.
+    void Key(unsigned char key, bool isVirtual) {
+        const int before = paints.count;
+        page.KeyPress(key, isVirtual);
+        QApplication::processEvents();
+        if (paints.count == before) ++unshown;
+    }
+    void Check(benchmark::State& state) const {
+        if (unshown) state.SkipWithError("a key was not shown");
+    }
+};
+
+void Args(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"shape", "lines"});
+    for (int shape : {0, 1})
+        for (int lines : {100, 20000}) b->Args({shape, lines});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+// A character typed in the middle of the page and taken back with Backspace: two key presses,
+// each with its undo snapshot, scrolling and repaint.
+void BM_TypeKey(benchmark::State& state) {
+    View v(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        v.Key('x', false);
+        v.Key(8, false);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    v.Check(state);
+}
+BENCHMARK(BM_TypeKey)->Apply(Args);
+
+// Overwrite mode: a character written over the next one, and the caret back.
+void BM_Overwrite(benchmark::State& state) {
+    View v(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    v.Key(0x2D, true);  // Insert: overwrite mode
+    for (auto _ : state) {
+        v.Key('x', false);
+        v.Key(0x25, true);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    v.Check(state);
+}
+BENCHMARK(BM_Overwrite)->Apply(Args);
+
+// A selection over twenty lines, its end moved right and back with Shift held: every key
+// paints the selected columns white on blue.
+void BM_Selection(benchmark::State& state) {
+    View v(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    v.page.SetShift(true);
+    v.page.StartSelection();
+    for (int i = 0; i < 20; ++i) v.Key(0x28, true);
+    for (auto _ : state) {
+        v.Key(0x27, true);
+        v.Key(0x25, true);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    v.Check(state);
+}
+BENCHMARK(BM_Selection)->Apply(Args);
+
+// Enter splits the view's first line (every line below it moves), Ctrl+Z takes it back.
+void BM_EnterAndUndo(benchmark::State& state) {
+    View v(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    v.page.SetCaret(10, v.page.FirstLine());
+    v.Key(0x24, true);
+    for (auto _ : state) {
+        v.Key(13, false);
+        v.Key(26, false);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    v.Check(state);
+}
+BENCHMARK(BM_EnterAndUndo)->Apply(Args);
+
+// A caret move down the page with the view following it.
+void BM_CaretDownAndUp(benchmark::State& state) {
+    View v(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        v.Key(0x28, true);
+        v.Key(0x26, true);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    v.Check(state);
+}
+BENCHMARK(BM_CaretDownAndUp)->Apply(Args);
+
+// ------------------------------------------------------------------------- the real window
+
+// When a key typed through the X server reached the program: its short-cut override, which
+// comes first (the editor's virtual keys are handled there), or its press.
+struct KeyArrival : QObject {
+    bool seen = false;
+    Clock::time_point at;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if ((e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) || seen) return false;
+        // A combination counts from its key, not from its modifier's press before it.
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta) {
+            seen = true;
+            at = Clock::now();
+        }
+        return false;
+    }
+};
+
+// The events of the window until the paint box has painted past `before` and nothing more
+// waits; false when it has not painted within ten seconds.
+bool ServeUntilPainted(const Paints& paints, int before) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (paints.count <= before) {
+        if (Clock::now() > deadline) return false;
+        QApplication::processEvents(QEventLoop::AllEvents);
+    }
+    QApplication::processEvents(QEventLoop::AllEvents);
+    return true;
+}
+
+struct Window {
+    tvrtest::MainWindow window;
+    TMainForm& f = *window.form;
+    Paints paints;
+    bool exposed = false;
+
+    Window() {
+        KnowTheWords();
+        // Wide enough that the editor shows whole lines of 170 and more columns.
+        f.resize(2200, 1200);
+        CInFile in = PageBlock(1, 400);
+        f.Page().Load(in);
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        exposed = QTest::qWaitForWindowExposed(&f);
+        QTest::mouseClick(f.imageView, Qt::LeftButton, Qt::NoModifier, QPoint(2, 5));  // the focus
+        f.Page().SetCaret(60, 20);
+        f.Page().Paint();
+        QApplication::processEvents();
+        f.Timer1->SetEnabled(false);  // no blink in between
+        f.imageView->installEventFilter(&paints);
+    }
+    ~Window() { f.imageView->removeEventFilter(&paints); }
+};
+
+void Report(benchmark::State& state, std::vector<double>& ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["worst_ms"] = ms.back();
+    state.counters["keys"] = static_cast<double>(ms.size());
+}
+
+// The pairs of keys the window benchmarks type, each pair leaving the page as it was: the
+// argument "keys" picks one. 0: a character and Backspace (one line changes); 1: the same in
+// overwrite mode, the caret back with Left; 2: Enter and Ctrl+Z (every line below moves);
+// 3: End and Home (the view scrolls to the line's end and back: every row moves).
+struct KeyPair {
+    Qt::Key first, second;
+    Qt::KeyboardModifiers secondModifiers;
+    const char* xFirst;
+    const char* xSecond;
+    int caretAfter;  // the caret's column after each pair
+};
+const KeyPair kPairs[] = {{Qt::Key_X, Qt::Key_Backspace, Qt::NoModifier, "x", "BackSpace", 60},
+                          {Qt::Key_X, Qt::Key_Left, Qt::NoModifier, "x", "Left", 60},
+                          {Qt::Key_Return, Qt::Key_Z, Qt::ControlModifier, "Return", "ctrl+z", 60},
+                          {Qt::Key_End, Qt::Key_Home, Qt::NoModifier, "End", "Home", 0}};
+
+void WindowArgs(benchmark::internal::Benchmark* b) {
+    b->ArgName("keys")->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+// Keys sent to the focused editor in the real window.
+void BM_WindowTyping(benchmark::State& state) {
+    Window w;
+    if (!w.exposed || !w.f.PageFocused()) {
+        state.SkipWithError("the window did not show, or the editor did not take the focus");
+        return;
+    }
+    const KeyPair& pair = kPairs[state.range(0)];
+    if (state.range(0) == 1) QTest::keyClick(w.f.Panel13, Qt::Key_Insert);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        double both = 0;
+        for (int k = 0; k < 2; ++k) {
+            const int before = w.paints.count;
+            const auto t0 = Clock::now();
+            if (k == 0)
+                QTest::keyClick(w.f.Panel13, pair.first);
+            else
+                QTest::keyClick(w.f.Panel13, pair.second, pair.secondModifiers);
+            if (!ServeUntilPainted(w.paints, before)) {
+                state.SkipWithError("the page did not paint after a key");
+                return;
+            }
+            const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+            ms.push_back(t * 1000);
+            both += t;
+        }
+        state.SetIterationTime(both / 2);
+    }
+    if (w.f.Page().CaretColumn() != pair.caretAfter || w.f.Page().CaretLine() != 20)
+        state.SkipWithError("the keys did not type as they should");
+    Report(state, ms);
+    state.counters["box_w"] = w.f.image.Width();
+    state.counters["box_h"] = w.f.image.Height();
+}
+BENCHMARK(BM_WindowTyping)->Apply(WindowArgs)->Iterations(60);
+
+// Keys through the X server (xdotool's XTEST), timed from their arrival.
+void BM_WindowRealKeys(benchmark::State& state) {
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (QGuiApplication::platformName() != "xcb" || xdotool.isEmpty()) {
+        state.SkipWithError("needs an X display (xvfb-run, QT_QPA_PLATFORM=xcb) and xdotool");
+        return;
+    }
+    Window w;
+    if (!w.exposed || !w.f.PageFocused()) {
+        state.SkipWithError("the window did not show, or the editor did not take the focus");
+        return;
+    }
+    KeyArrival arrival;
+    qApp->installEventFilter(&arrival);
+    std::vector<double> ms;
+    const KeyPair& pair = kPairs[state.range(0)];
+    if (state.range(0) == 1) QTest::keyClick(w.f.Panel13, Qt::Key_Insert);
+    for (auto _ : state) {
+        double both = 0;
+        for (const char* key : {pair.xFirst, pair.xSecond}) {
+            arrival.seen = false;
+            const int before = w.paints.count;
+            QProcess p;
+            p.start(xdotool, {"key", key});
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (!arrival.seen && Clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents);
+            const bool painted = arrival.seen && ServeUntilPainted(w.paints, before);
+            const double t = std::chrono::duration<double>(Clock::now() - arrival.at).count();
+            // Only then the child's end (xdotool waits a while after its key): waiting for it
+            // before would hold the program's events back.
+            const bool finished = p.state() == QProcess::NotRunning || p.waitForFinished(10000);
+            const QByteArray error = p.readAllStandardError();
+            if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !error.isEmpty()) {
+                state.SkipWithError(("xdotool failed: " + error.toStdString()).c_str());
+                break;
+            }
+            if (!painted) {
+                state.SkipWithError("the key did not reach the page, or it did not paint");
+                break;
+            }
+            ms.push_back(t * 1000);
+            both += t;
+        }
+        state.SetIterationTime(both / 2);
+    }
+    qApp->removeEventFilter(&arrival);
+    if (w.f.Page().CaretColumn() != pair.caretAfter || w.f.Page().CaretLine() != 20)
+        state.SkipWithError("the keys did not type as they should");
+    Report(state, ms);
+}
+BENCHMARK(BM_WindowRealKeys)->Apply(WindowArgs)->Iterations(40);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::widgets::Application app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
