@@ -8,9 +8,15 @@
 // and through Yy.Run (many clocks a call: "run clocks/s"), beside that of the reference model
 // (the plain form of the same clock, tests/support/ReferenceModel.h), measured in the same run
 // on the same program.
+//  - StoreLoop/to/units: a loop that stores its count into a port every pass (to: 1 a plain
+//    output port, 2 a UART's, 3 a timer's), with 1 or 8 UARTs and timers declared, through
+//    Yy.Run, and its share of the same loop storing into RAM ("of RAM loop").
+//  - InterruptEvery100: the tight loop while a timer interrupts it every hundred clocks, and
+//    its share of the loop without the timer ("of loop").
 //  - ModelVersusGhdl/chip: the tight loop in the model (Yy.Run; step/ghdl for Yy.Step) and in
 //    GHDL's simulation of its VHDL, per chip family; GHDL's rate is the difference of a long
-//    and a short run, which leaves out its analysis and elaboration.
+//    and a short run, which leaves out its analysis and elaboration. A GHDL run that exits
+//    other than 0 or prints an error fails the benchmark.
 // Rates are by CPU time (the model's thread, GHDL's processes), which the load of a shared
 // machine disturbs less than the wall clock.
 #include <benchmark/benchmark.h>
@@ -222,6 +228,103 @@ BENCHMARK(BM_TimerAndUart);
 void BM_Peripherals(benchmark::State& state) { Measure(state, Loop(static_cast<int>(state.range(0))), true); }
 BENCHMARK(BM_Peripherals)->Arg(4)->Arg(16);
 
+// The loop storing its count into RAM, and the same loop storing it into a port instead: a
+// plain output port, a UART's, a timer's. The project declares `units` UARTs and as many
+// timers at the rates of Loop(); none has a handler, so nothing interrupts the loop.
+enum EStoreTo { kToRam, kToPlain, kToUart, kToTimer };
+
+SProgram StoreLoop(EStoreTo to, int units) {
+    SProgram p;
+    p.width = 16;
+    p.cells = {{"x", "1", "variable", "0"}, {"y", "1", "variable", "0"}};
+    p.ports = {{"p", "16", "", "", "", "1", ""}};
+    static const int kUartDivisors[] = {108, 1302, 217, 651, 54, 326, 108, 108};
+    static const int kTimerDivisors[] = {5000, 50000, 500, 25000, 1000, 10000, 500, 2500};
+    for (int i = 0; i < units; ++i) {
+        const std::string k = std::to_string(i + 1);
+        p.dividers.push_back({"b" + k, std::to_string(kUartDivisors[i % 8])});
+        p.dividers.push_back({"f" + k, std::to_string(kTimerDivisors[i % 8])});
+        p.timers.push_back({"t" + k, "8", "f" + k, "IRQ_t" + k, std::to_string(1 + i)});
+        p.uarts.push_back({"u" + k, "8", "b" + k, "", "", "", "1", "IRQ_u" + k + "_out", std::to_string(11 + i)});
+    }
+    static const char* const kTarget[] = {"y", "p", "u1", "t1"};
+    p.lines = {std::string("BEGIN x @ 1+ DUP x ! ") + kTarget[to] + " ! 0 UNTIL"};
+    return p;
+}
+
+// The best Yy.Run rates of two programs, measured by turns (each built anew at its turn), so
+// that the machine's load falls on both alike.
+bool BestRunRates(benchmark::State& state, const SProgram& a, const SProgram& b, double& rateA, double& rateB) {
+    rateA = rateB = 0;
+    for (int round = 0; round < 3; ++round) {
+        if (!Build(state, a)) return false;
+        rateA = std::max(rateA, RunRates().best);
+        if (!Build(state, b)) return false;
+        rateB = std::max(rateB, RunRates().best);
+    }
+    return true;
+}
+
+// Arguments: where the loop stores (EStoreTo), the UARTs and timers declared.
+void BM_StoreLoop(benchmark::State& state) {
+    ui::ScriptedMessageBoxes boxes;
+    const auto to = static_cast<EStoreTo>(state.range(0));
+    const int units = static_cast<int>(state.range(1));
+    double ram = 0, port = 0;
+    for (auto _ : state)
+        if (!BestRunRates(state, StoreLoop(kToRam, units), StoreLoop(to, units), ram, port)) return;
+    state.counters["run clocks/s"] = port;
+    state.counters["RAM loop run clocks/s"] = ram;
+    state.counters["of RAM loop"] = port / ram;
+}
+BENCHMARK(BM_StoreLoop)
+    ->ArgNames({"to", "units"})
+    ->ArgsProduct({{kToPlain, kToUart, kToTimer}, {1, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The loop while a timer interrupts it every hundred clocks (its divider 10, its period 10),
+// beside the same loop without the timer.
+void BM_InterruptEvery100(benchmark::State& state) {
+    ui::ScriptedMessageBoxes boxes;
+    SProgram p = Loop(0);
+    p.dividers = {{"f", "10"}};
+    p.timers = {{"t", "8", "f", "IRQ_t", "1"}};
+    p.lines = {": IRQ_t TC @ 1+ TC ! ;", std::string("10 t ! ") + kLoop};
+    double loop = 0, irq = 0;
+    for (auto _ : state)
+        if (!BestRunRates(state, Loop(0), p, loop, irq)) return;
+    // The interrupts taken over a known number of clocks.
+    Yy.Reset();
+    Ram.Reset(false);
+    Irq.Reset();
+    const std::uint32_t before = Ram.ReadCell(CellAddress("TC"));
+    const std::uint64_t clocks = 60000;
+    if (Yy.Run(clocks) != clocks) state.SkipWithError("no command");
+    const double taken = static_cast<double>((Ram.ReadCell(CellAddress("TC")) - before) & 0xFFFFu);
+    if (taken == 0) state.SkipWithError("the interrupt was never taken");
+    state.counters["irqs/Mclk"] = taken * 1e6 / static_cast<double>(clocks);
+    state.counters["run clocks/s"] = irq;
+    state.counters["loop run clocks/s"] = loop;
+    state.counters["of loop"] = irq / loop;
+}
+BENCHMARK(BM_InterruptEvery100)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Whether GHDL did what it was asked: it exited 0 and printed no error. Otherwise the
+// benchmark fails with what GHDL said: its first line of an error, else its first line.
+bool GhdlSucceeded(benchmark::State& state, const tvrtest::SRunResult& r) {
+    if (r.status == 0 && r.output.find("error") == std::string::npos) return true;
+    const std::vector<std::string> lines = r.Lines();
+    std::string said = lines.empty() ? std::string() : lines.front();
+    for (const std::string& l : lines)
+        if (l.find("error") != std::string::npos) {
+            said = l;
+            break;
+        }
+    state.SkipWithError(("ghdl failed (exit " + std::to_string(r.status) + "): " + said).c_str());
+    return false;
+}
+
 // The tight loop in the model and in GHDL, per chip family. GHDL runs the design without a
 // monitor; each run is timed whole, and the difference of a long and a short run is the
 // simulation alone.
@@ -259,15 +362,23 @@ void BM_ModelVersusGhdl(benchmark::State& state) {
             const int clocks = static_cast<int>(k == 0 ? shortRun : longRun);
             const tvrtest::SRunResult r = tvrtest::AnalyseAndRun(
                 dir.Path(), text, tvrtest::MakeTestbench("tvr_cpu", tvrtest::EntityPins(text), clocks));
-            if (r.status != 0) {
-                state.SkipWithError("ghdl failed");
-                return;
-            }
+            if (!GhdlSucceeded(state, r)) return;
+            // The design as analysed above, over the same stand-ins, run again for its time.
             const std::string run = "cd " + tvrtest::Quote(dir.Path()) +
-                                    " && ghdl --elab-run --std=08 -fsynopsys --workdir=. -P. tvr_tb "
-                                    "--ieee-asserts=disable-at-0 > /dev/null";
+                                    " && ghdl --elab-run --std=08 -fsynopsys --workdir=. -P" +
+                                    tvrtest::Quote(tvrtest::StandInsDir()) +
+                                    " tvr_tb --assert-level=error --ieee-asserts=disable-at-0";
             t[k] = 1e9;
-            for (int pass = 0; pass < 2; ++pass) t[k] = std::min(t[k], ChildSeconds([&] { tvrtest::RunCommand(run); }));
+            for (int pass = 0; pass < 2; ++pass) {
+                tvrtest::SRunResult timed;
+                t[k] = std::min(t[k], ChildSeconds([&] { timed = tvrtest::RunCommand(run); }));
+                if (!GhdlSucceeded(state, timed)) return;
+            }
+        }
+        // Half a million clocks more cannot take GHDL no time: a failed run would.
+        if (!(t[1] > t[0])) {
+            state.SkipWithError("the long GHDL run took no longer than the short one");
+            return;
         }
         ghdlRate = static_cast<double>(longRun - shortRun) / (t[1] - t[0]);
     }
