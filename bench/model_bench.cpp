@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "core/Cram.h"
+#include "core/Crom.h"
 #include "core/Cvhdl.h"
 #include "core/Cyy.h"
 #include "peripherals/Cirq.h"
@@ -228,10 +229,10 @@ BENCHMARK(BM_TimerAndUart);
 void BM_Peripherals(benchmark::State& state) { Measure(state, Loop(static_cast<int>(state.range(0))), true); }
 BENCHMARK(BM_Peripherals)->Arg(4)->Arg(16);
 
-// The loop storing its count into RAM, and the same loop storing it into a port instead: a
-// plain output port, a UART's, a timer's. The project declares `units` UARTs and as many
-// timers at the rates of Loop(); none has a handler, so nothing interrupts the loop.
-enum EStoreTo { kToRam, kToPlain, kToUart, kToTimer };
+// The loop storing its count into RAM (the word LR), and the same loop storing it into a port
+// instead (LP): a plain output port, a UART's, a timer's. The project declares `units` UARTs
+// and as many timers at the rates of Loop(); none has a handler, so nothing interrupts.
+enum EStoreTo { kToPlain = 1, kToUart, kToTimer };
 
 SProgram StoreLoop(EStoreTo to, int units) {
     SProgram p;
@@ -247,35 +248,68 @@ SProgram StoreLoop(EStoreTo to, int units) {
         p.timers.push_back({"t" + k, "8", "f" + k, "IRQ_t" + k, std::to_string(1 + i)});
         p.uarts.push_back({"u" + k, "8", "b" + k, "", "", "", "1", "IRQ_u" + k + "_out", std::to_string(11 + i)});
     }
-    static const char* const kTarget[] = {"y", "p", "u1", "t1"};
-    p.lines = {std::string("BEGIN x @ 1+ DUP x ! ") + kTarget[to] + " ! 0 UNTIL"};
+    static const char* const kTarget[] = {"", "p", "u1", "t1"};
+    p.lines = {": LR BEGIN x @ 1+ DUP x ! y ! 0 UNTIL ;",
+               std::string(": LP BEGIN x @ 1+ DUP x ! ") + kTarget[to] + " ! 0 UNTIL ;", "LR LP"};
     return p;
 }
 
-// The best Yy.Run rates of two programs, measured by turns (each built anew at its turn), so
-// that the machine's load falls on both alike.
-bool BestRunRates(benchmark::State& state, const SProgram& a, const SProgram& b, double& rateA, double& rateB) {
-    rateA = rateB = 0;
-    for (int round = 0; round < 3; ++round) {
-        if (!Build(state, a)) return false;
-        rateA = std::max(rateA, RunRates().best);
-        if (!Build(state, b)) return false;
-        rateB = std::max(rateB, RunRates().best);
+// Yy.Run's rates on several cases by turns: a turn readies one case (false: it could not) and
+// runs batches of it for `seconds`; the turns go round the cases `rounds` times, so that the
+// machine's load and clock fall on all alike. Per case its best batch, and its share of the
+// first case: the median over the rounds of the round's best batches' ratio.
+struct SByTurns {
+    std::vector<double> best;
+    std::vector<double> share;
+};
+
+bool ByTurns(const std::vector<std::function<bool()>>& ready, int rounds, double seconds, SByTurns& out) {
+    const std::size_t n = ready.size();
+    out.best.assign(n, 0);
+    std::vector<std::vector<double>> shares(n);
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<double> turn(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!ready[i]()) return false;
+            SRates r;
+            for (const double until = CpuSeconds() + seconds; CpuSeconds() < until;)
+                r.Add(Seconds([&] { Yy.Run(kBatch); }));
+            turn[i] = r.best;
+            out.best[i] = std::max(out.best[i], r.best);
+        }
+        for (std::size_t i = 0; i < n; ++i) shares[i].push_back(turn[i] / turn[0]);
+    }
+    out.share.clear();
+    for (auto& s : shares) {
+        std::sort(s.begin(), s.end());
+        out.share.push_back(s[s.size() / 2]);
     }
     return true;
 }
 
-// Arguments: where the loop stores (EStoreTo), the UARTs and timers declared.
+// Arguments: where the loop stores (EStoreTo), the UARTs and timers declared. Both loops run
+// in one program, each started at its word.
 void BM_StoreLoop(benchmark::State& state) {
     ui::ScriptedMessageBoxes boxes;
     const auto to = static_cast<EStoreTo>(state.range(0));
-    const int units = static_cast<int>(state.range(1));
-    double ram = 0, port = 0;
+    if (!Build(state, StoreLoop(to, static_cast<int>(state.range(1))))) return;
+    const std::uint32_t ram = Rom.FindFunctionAddress("LR"), port = Rom.FindFunctionAddress("LP");
+    if (ram == 0 || port == 0) {
+        state.SkipWithError("the loops' words are not in ROM");
+        return;
+    }
+    auto at = [](std::uint32_t address) {
+        return [address] {
+            Yy.SetAddress(address);
+            return true;
+        };
+    };
+    SByTurns t;
     for (auto _ : state)
-        if (!BestRunRates(state, StoreLoop(kToRam, units), StoreLoop(to, units), ram, port)) return;
-    state.counters["run clocks/s"] = port;
-    state.counters["RAM loop run clocks/s"] = ram;
-    state.counters["of RAM loop"] = port / ram;
+        if (!ByTurns({at(ram), at(port)}, 15, 0.04, t)) return;
+    state.counters["run clocks/s"] = t.best[1];
+    state.counters["RAM loop run clocks/s"] = t.best[0];
+    state.counters["of RAM loop"] = t.share[1];
 }
 BENCHMARK(BM_StoreLoop)
     ->ArgNames({"to", "units"})
@@ -283,17 +317,18 @@ BENCHMARK(BM_StoreLoop)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
-// The loop while a timer interrupts it every hundred clocks (its divider 10, its period 10),
-// beside the same loop without the timer.
+// The tight loop while a timer interrupts it every hundred clocks (its divider 10, its period
+// 10), beside the tight loop without the timer, each program built anew at its turn.
 void BM_InterruptEvery100(benchmark::State& state) {
     ui::ScriptedMessageBoxes boxes;
     SProgram p = Loop(0);
     p.dividers = {{"f", "10"}};
     p.timers = {{"t", "8", "f", "IRQ_t", "1"}};
     p.lines = {": IRQ_t TC @ 1+ TC ! ;", std::string("10 t ! ") + kLoop};
-    double loop = 0, irq = 0;
+    auto built = [&state](SProgram program) { return [&state, program] { return Build(state, program); }; };
+    SByTurns t;
     for (auto _ : state)
-        if (!BestRunRates(state, Loop(0), p, loop, irq)) return;
+        if (!ByTurns({built(Loop(0)), built(p)}, 10, 0.06, t)) return;
     // The interrupts taken over a known number of clocks.
     Yy.Reset();
     Ram.Reset(false);
@@ -304,9 +339,9 @@ void BM_InterruptEvery100(benchmark::State& state) {
     const double taken = static_cast<double>((Ram.ReadCell(CellAddress("TC")) - before) & 0xFFFFu);
     if (taken == 0) state.SkipWithError("the interrupt was never taken");
     state.counters["irqs/Mclk"] = taken * 1e6 / static_cast<double>(clocks);
-    state.counters["run clocks/s"] = irq;
-    state.counters["loop run clocks/s"] = loop;
-    state.counters["of loop"] = irq / loop;
+    state.counters["run clocks/s"] = t.best[1];
+    state.counters["loop run clocks/s"] = t.best[0];
+    state.counters["of loop"] = t.share[1];
 }
 BENCHMARK(BM_InterruptEvery100)->Iterations(1)->Unit(benchmark::kSecond);
 
