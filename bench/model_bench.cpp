@@ -11,8 +11,9 @@
 //  - StoreLoop/to/units: a loop that stores its count into a port every pass (to: 1 a plain
 //    output port, 2 a UART's, 3 a timer's), with 1 or 8 UARTs and timers declared, through
 //    Yy.Run, and its share of the same loop storing into RAM ("of RAM loop").
-//  - InterruptEvery100: the tight loop while a timer interrupts it every hundred clocks, and
-//    its share of the loop without the timer ("of loop").
+//  - InterruptEvery100/ports: the tight loop while a timer interrupts it every hundred clocks,
+//    with 0 or 1,000 output ports declared besides, and its share of the loop without the
+//    timer ("of loop").
 //  - ModelVersusGhdl/chip: the tight loop in the model (Yy.Run; step/ghdl for Yy.Step) and in
 //    GHDL's simulation of its VHDL, per chip family; GHDL's rate is the difference of a long
 //    and a short run, which leaves out its analysis and elaboration. A GHDL run that exits
@@ -318,17 +319,21 @@ BENCHMARK(BM_StoreLoop)
     ->Unit(benchmark::kSecond);
 
 // The tight loop while a timer interrupts it every hundred clocks (its divider 10, its period
-// 10), beside the tight loop without the timer, each program built anew at its turn.
+// 10), beside the tight loop without the timer, each program built anew at its turn. Argument:
+// the output ports both programs declare besides (a project with many ports).
 void BM_InterruptEvery100(benchmark::State& state) {
     ui::ScriptedMessageBoxes boxes;
-    SProgram p = Loop(0);
+    SProgram loop = Loop(0);
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        loop.ports.push_back({"q" + std::to_string(i), "8", "", "", "", "1", ""});
+    SProgram p = loop;
     p.dividers = {{"f", "10"}};
     p.timers = {{"t", "8", "f", "IRQ_t", "1"}};
     p.lines = {": IRQ_t TC @ 1+ TC ! ;", std::string("10 t ! ") + kLoop};
     auto built = [&state](SProgram program) { return [&state, program] { return Build(state, program); }; };
     SByTurns t;
     for (auto _ : state)
-        if (!ByTurns({built(Loop(0)), built(p)}, 10, 0.06, t)) return;
+        if (!ByTurns({built(loop), built(p)}, 10, 0.06, t)) return;
     // The interrupts taken over a known number of clocks.
     Yy.Reset();
     Ram.Reset(false);
@@ -343,7 +348,7 @@ void BM_InterruptEvery100(benchmark::State& state) {
     state.counters["loop run clocks/s"] = t.best[0];
     state.counters["of loop"] = t.share[1];
 }
-BENCHMARK(BM_InterruptEvery100)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_InterruptEvery100)->ArgName("ports")->Arg(0)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Whether GHDL did what it was asked: it exited 0 and printed no error. Otherwise the
 // benchmark fails with what GHDL said: its first line of an error, else its first line.
