@@ -36,7 +36,8 @@ void CollectClocked(const std::string& divider, std::vector<SClocked>& into) {
 }
 
 void ResolveUnits(const CPorts& ports, std::vector<SPortDrive>& into) {
-    // The first unit of a name takes the port, as a store by name found it first.
+    // The compile makes the names of ports, UARTs and timers unique; of units that share one
+    // (only a hand-made list has them) the first takes the port.
     for (std::int32_t u = 0; u < Uarts.GetCount(); ++u) {
         const std::int32_t p = ports.IndexOf(Uarts.At(u).name);
         if (p < 0 || (into[static_cast<std::size_t>(p)].drives & SPortDrive::kUart)) continue;
