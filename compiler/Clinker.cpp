@@ -83,6 +83,8 @@ bool CLinker::Link(const COptions& options) {
     // After the vectors, and only from the end of the port list, so that no port that stays
     // moves away from the address the program's commands already hold.
     DropUnusedIrqPorts();
+    // The list stands now: what each port's store drives is looked up here, not in the clock.
+    Ports.ResolveDrives();
 
     const std::uint64_t dataAddresses =
         static_cast<std::uint64_t>(std::max<std::int32_t>(Ports.GetCount(), 0)) + Ram.GetCellCount();

@@ -354,10 +354,22 @@ template <EOp op>
     }
 }
 
+// What a store does besides its store, as Command does it, for a run that made the store
+// itself: before the rest, which neither reads nor changes what a port's store changes.
+[[gnu::always_inline]] inline const CYY::SCode* CYY::AfterStore(const SCode* c, CStackCells::CHeld& cells) {
+    constexpr SFlow flow = FlowOf(EOp::Store);
+    static_assert(flow.next == ENext::Fall && flow.ret == EReturn::None && !IsFetching(EOp::Store) &&
+                  !IsAluOp(EOp::Store));
+    StackData.ApplyEffect(cells, StackEffectOf(EOp::Store), 0, c->operand, StackReturn.GetSavedTop(), 0);
+    if (c->nextLocated) [[likely]] Rom.SetLocated(c->next);
+    return c->nextCode;
+}
+
 // Whether a command runs in the run: not where it is to run as a Step after it, which is a
-// restart (it never gets here, see RunOf), a store that reaches a port or a constant, the end
-// of an interrupt handler and a return to where no command starts. Watched, also not before a
-// return that the watch names, and a return that runs counts the call depth down.
+// restart (it never gets here, see RunOf), a store that reaches a port or a constant (the run
+// itself makes the quiet ones into a port: port_store), the end of an interrupt handler and a
+// return to where no command starts. Watched, also not before a return that the watch names,
+// and a return that runs counts the call depth down.
 template <EOp op, bool kWatched>
 [[gnu::always_inline]] inline bool CYY::RunsHere(const CStackCells::CHeld& cells, std::int32_t& depth, int& deep,
                                                  const SWatchRun* watch) const {
@@ -397,6 +409,7 @@ std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* watch) {
     const bool sign = Alu.GetSign();
     const SCode* c = at_;
     std::uint64_t left = clocks;  // never 0 here
+    counted_ = 0;
     // A watched run counts the call depth and dispatches by the watch at its depth.
     std::int32_t depth = kWatched ? watch->depth : 0;
     int deep = depth != 0;
@@ -416,7 +429,10 @@ std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* watch) {
     if (--left == 0) goto leave;                      \
     goto* kRun[kWatched ? c->watched[deep] : c->run]
 #define TVR_RUN(id, ...)                                                                \
-    L_##id : if (!RunsHere<EOp::id, kWatched>(cells, depth, deep, watch)) goto leave;      \
+    L_##id : if (!RunsHere<EOp::id, kWatched>(cells, depth, deep, watch)) {             \
+        if constexpr (EOp::id == EOp::Store) goto port_store;                          \
+        goto leave;                                                                    \
+    }                                                                                  \
     c = RunCommand<EOp::id>(c, cells, sign);                                           \
     if constexpr (kWatched && FlowOf(EOp::id).ret == EReturn::Call) { /* the callee runs deeper */ \
         ++depth;                                                                       \
@@ -428,6 +444,19 @@ std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* watch) {
 L_None:
     c = RunCommand<EOp::None>(c, cells, sign);  // an opcode the table does not name
     TVR_NEXT;
+port_store:
+    // A store that reaches no plain RAM cell: one into a port that leaves the interrupt table
+    // and the schedule alone runs here, off the RAM store's road, with the clock counted off
+    // to its own (the timer it may reach reads it).
+    {
+        const std::int32_t port = QuietPortStore(cells.GetTop(), cells.Get(1));
+        if (port < 0) goto leave;
+        Div.CountOff(static_cast<std::int64_t>(clocks - left + 1 - counted_));
+        counted_ = clocks - left + 1;
+        Ports.WriteAt(static_cast<std::uint32_t>(port), cells.Get(1));
+        c = AfterStore(c, cells);
+    }
+    TVR_NEXT;
 leave:
 #undef TVR_RUN
 #undef TVR_NEXT
@@ -436,6 +465,7 @@ leave:
     at_ = c;
     address_ = static_cast<std::uint32_t>(c - code_.data());
     if constexpr (kWatched) watch->depth = depth;
+    Div.CountOff(static_cast<std::int64_t>(clocks - left - counted_));
     return clocks - left;
 }
 
@@ -445,9 +475,7 @@ std::uint64_t CYY::Stretch(std::uint64_t clocks, SWatchRun* watch) {
     const std::int64_t free = Div.ClocksBeforeDue();
     const std::uint64_t k = std::min<std::uint64_t>(clocks, free > 0 ? static_cast<std::uint64_t>(free) : 0);
     if (k == 0) return 0;
-    const std::uint64_t ran = RunCommands<kWatched>(k, watch);
-    Div.CountOff(static_cast<std::int64_t>(ran));
-    return ran;
+    return RunCommands<kWatched>(k, watch);
 }
 
 std::uint64_t CYY::Run(std::uint64_t clocks) {

@@ -175,19 +175,27 @@ private:
     static bool Execute(CYY& yy, const SCode& c, std::uint32_t a);
     // A store the short forms make: into a RAM cell that is no constant's.
     static bool IsPlainStore(std::uint32_t address) { return Ram.IsPlainCell(address) && !Ports.Holds(address); }
+    // A store a run makes besides: into a port that no RAM cell shares, which leaves the
+    // interrupt table and the dividers' schedule alone (CPorts::QuietStore); the port's index,
+    // -1 for any other store.
+    static std::int32_t QuietPortStore(std::uint32_t address, std::uint32_t value) {
+        return address >= Ram.GetImage().size() ? Ports.QuietStore(address, value) : -1;
+    }
     template <EOp op>
     const SCode* RunCommand(const SCode* c, CStackCells::CHeld& cells, bool sign);
+    const SCode* AfterStore(const SCode* c, CStackCells::CHeld& cells);
     template <EOp op, bool kWatched>
     bool RunsHere(const CStackCells::CHeld& cells, std::int32_t& depth, int& deep, const SWatchRun* watch) const;
     // Clocks of commands alone from the command address, up to the given count: the run stops
-    // before a command that needs a Step (see kStepOnly, a store that reaches a port or a
-    // constant, the end of an interrupt handler). Nothing in between may read or change the
-    // dividers' count, which the caller counts off afterwards. Returns the clocks run. Watched
-    // (the debugger's run), it also stops before what the watch names and counts the depth.
+    // before a command that needs a Step (see kStepOnly, a store that reaches a constant or a
+    // port that touches the interrupt table or the schedule, the end of an interrupt handler).
+    // Nothing in between may change the dividers' count, which the run counts off as it ends
+    // (and before a store into a port). Returns the clocks run. Watched (the debugger's run),
+    // it also stops before what the watch names and counts the depth.
     template <bool kWatched>
     std::uint64_t RunCommands(std::uint64_t clocks, SWatchRun* watch);
     // RunCommands for at most `clocks`, where commands alone may run: while no interrupt may
-    // start, and no further than the dividers' next due clock, which it counts off.
+    // start, and no further than the dividers' next due clock.
     template <bool kWatched>
     std::uint64_t Stretch(std::uint64_t clocks, SWatchRun* watch);
     void LayWatch();       // the watch on the decoded ROM
@@ -213,6 +221,7 @@ private:
     // address may lie outside the table.
     std::uint64_t fastFor_ = kStale;
     std::uint32_t addressMask_ = 0xFFFFFFFFu;  // the ROM address width's bits
+    std::uint64_t counted_ = 0;  // the clocks a run counted off before a store into a port
 
     std::uint32_t address_ = 0;
     const SCode* at_ = nullptr;  // code_[address_] while the short road may be taken

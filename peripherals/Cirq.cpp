@@ -206,9 +206,8 @@ void CIRQ::SetRequest(std::int32_t i, bool state, std::int32_t delay) {
     if (state) WakeDividers();
 }
 
-void CIRQ::ClearRequestAfterEdge(const std::string& name) {
-    const std::int32_t i = IndexOf(name);
-    if (i < 0 || !request_[static_cast<std::size_t>(i)]) return;
+void CIRQ::ClearRequestAfterEdge(std::int32_t i) {
+    if (i < 0 || i >= GetSourceCount() || !request_[static_cast<std::size_t>(i)]) return;
     if (!edge_[static_cast<std::size_t>(i)]) ++edgeCount_;
     edge_[static_cast<std::size_t>(i)] |= 2;
     WakeDividers();
@@ -216,9 +215,8 @@ void CIRQ::ClearRequestAfterEdge(const std::string& name) {
 
 bool CIRQ::Masked(std::size_t i) const {
     // The masking ports are there while the program uses them.
-    std::uint32_t on = 0;
-    if (Ports.GetOutput(kEnablePort, on) && on != 0) return true;
-    return priorities_[i] >= kHighClassLimit && Ports.GetOutput(kEnableLowPort, on) && on != 0;
+    if (Ports.EnableRegister(false) != 0) return true;
+    return priorities_[i] >= kHighClassLimit && Ports.EnableRegister(true) != 0;
 }
 
 std::int32_t CIRQ::Accept(std::uint32_t& vector, bool commit) {

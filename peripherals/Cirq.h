@@ -86,8 +86,8 @@ public:
     void Request(std::int32_t index);
     void SetRequest(std::int32_t index, bool state, std::int32_t delay);
     // A store that clears the source's latch (a timer's period of 0): the clock's edge still
-    // finds the latch as it was.
-    void ClearRequestAfterEdge(const std::string& name);
+    // finds the latch as it was. By the source's index, as Request.
+    void ClearRequestAfterEdge(std::int32_t index);
     // The edge before clock `now` (the dividers' step count): latched requests become pending.
     void ClockEdge(std::int64_t now) {
         if (requestCount_ != 0 || edgeCount_ != 0) LatchRequests(now);

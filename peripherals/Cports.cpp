@@ -123,13 +123,15 @@ CCommandForth CPorts::GetCodeAt(std::int32_t index) const {
 
 // --- simulation
 
-void CPorts::WriteAt(std::uint32_t index, std::uint32_t value) {
-    CPort& p = ports_[index];
-    p.SetOutput(value);
-    // A masking port reads back its register.
-    if (p.IsSystem() && (p.GetName() == CIRQ::kEnablePort || p.GetName() == CIRQ::kEnableLowPort))
-        p.SetInput(p.GetOutput());
-    schedule::PortWritten(p);
+void CPorts::ResolveDrives() {
+    drives_.assign(ports_.size(), schedule::SPortDrive{});
+    enable_[0] = IndexOf(CIRQ::kEnablePort);
+    enable_[1] = IndexOf(CIRQ::kEnableLowPort);
+    for (const std::int32_t i : enable_)
+        if (i >= 0 && At(i).IsSystem()) drives_[static_cast<std::size_t>(i)].drives |= schedule::SPortDrive::kMask;
+    schedule::ResolveUnits(*this, drives_);
+    drivesFor_ = revision_;
+    unitsFor_ = schedule::unitsRevision;
 }
 
 // The processor's reset, also the clock of it that QUIT makes: the peripherals start again.

@@ -10,6 +10,7 @@
 #include "core/Calu.h"
 #include "core/OpenTable.h"
 #include "peripherals/Cport.h"
+#include "peripherals/Schedule.h"
 
 class CCommandForth;
 namespace ui {
@@ -58,6 +59,35 @@ public:
         if (Holds(address)) WriteAt(address - base_, value);
     }
     bool Holds(std::uint32_t address) const { return address >= base_ && address - base_ < ports_.size(); }
+    // The index of the port that a store of that value at that address reaches, when the store
+    // leaves the interrupt table and the dividers' schedule alone (schedule::LeavesScheduleAlone):
+    // a plain port's, a UART's, a timer's of a period other than 0; else -1. A run of commands
+    // alone may make such a store, through WriteAt.
+    std::int32_t QuietStore(std::uint32_t address, std::uint32_t value) {
+        if (!Holds(address)) return -1;
+        const std::uint32_t i = address - base_;
+        const CPort& p = ports_[i];
+        return schedule::LeavesScheduleAlone(DriveAt(i), p.HasOutput() ? p.Mask(value) : 0u)
+                   ? static_cast<std::int32_t>(i)
+                   : -1;
+    }
+    // The store into the port at that index: its register, then what the port drives; a plain
+    // port's store ends at its register.
+    void WriteAt(std::uint32_t index, std::uint32_t value) {
+        CPort& p = ports_[index];
+        p.SetOutput(value);
+        const schedule::SPortDrive& d = DriveAt(index);
+        if (d.drives != 0) [[unlikely]] Drive(d, p);
+    }
+    // What each port's store drives, from the list and the UARTs and timers as they stand: the
+    // link resolves it, and the first store after the list or the units changed.
+    void ResolveDrives();
+    // The register of irq_en (low false) or of irq_en_low (true); 0 while there is no such port.
+    std::uint32_t EnableRegister(bool low) {
+        if (DrivesStale()) [[unlikely]] ResolveDrives();
+        const std::int32_t i = enable_[low ? 1 : 0];
+        return i >= 0 ? ports_[static_cast<std::size_t>(i)].GetOutput() : 0u;
+    }
     void Reset();
     bool GetValue(const std::string& name, std::uint32_t& value) const;
     bool GetOutput(const std::string& name, std::uint32_t& value) const;
@@ -79,7 +109,16 @@ public:
     std::string AddressLiteral(const std::string& name) const;
 
 private:
-    void WriteAt(std::uint32_t index, std::uint32_t value);
+    void Drive(const schedule::SPortDrive& d, CPort& p) {
+        // A masking port reads back its register.
+        if (d.drives & schedule::SPortDrive::kMask) p.SetInput(p.GetOutput());
+        schedule::PortWritten(d, p);
+    }
+    bool DrivesStale() const { return drivesFor_ != revision_ || unitsFor_ != schedule::unitsRevision; }
+    const schedule::SPortDrive& DriveAt(std::uint32_t index) {
+        if (DrivesStale()) [[unlikely]] ResolveDrives();
+        return drives_[index];
+    }
     std::uint32_t AddressDigits() const;
     void Touch();
     void Index(std::size_t index);
@@ -96,6 +135,12 @@ private:
     // a project may have thousands of ports.
     open_table::NameIndex byName_;
     bool sameNames_ = false;  // a port was added under a name already in the list
+    // What each port drives, resolved for the list of revision drivesFor_ and the units of
+    // schedule::unitsRevision unitsFor_; the ports irq_en and irq_en_low (-1 for none).
+    std::vector<schedule::SPortDrive> drives_;
+    std::uint64_t drivesFor_ = ~std::uint64_t{0};
+    std::uint64_t unitsFor_ = ~std::uint64_t{0};
+    std::int32_t enable_[2] = {-1, -1};
 };
 
 extern CPorts Ports;

@@ -94,19 +94,11 @@ void CTimers::OnClockTick(const std::string& dividerName) {
         if (timers_[i].frequency == dividerName) TickTimer(static_cast<std::int32_t>(i));
 }
 
-// A store restarts the count at 1; a period of 0 also clears the request latch.
 void CTimers::OnPortWrite(const std::string& portName, std::uint32_t value) {
     for (std::size_t i = 0; i < timers_.size(); ++i) {
-        STimer& t = timers_[i];
-        if (t.name != portName) continue;
-        t.running = value != 0;
-        t.storedAt = schedule::Now();
+        if (timers_[i].name != portName) continue;
         const std::int32_t p = PortIndex(i);
-        t.countBefore = p >= 0 ? Ports.At(p).GetInputValue() : 0;
-        t.periodBefore = t.lastPeriod;
-        t.lastPeriod = value;
-        if (p >= 0) Ports.At(p).SetInput(1);
-        if (value == 0) Irq.ClearRequestAfterEdge(t.irqName);
+        Store(i, value, p >= 0 ? &Ports.At(p) : nullptr);
     }
 }
 

@@ -40,6 +40,11 @@ public:
     // --- simulation (debugger's run thread)
     void OnClockTick(const std::string& dividerName);
     void OnPortWrite(const std::string& portName, std::uint32_t value);
+    // A store into the port of one timer, by its index, the port given: what the port list's
+    // store calls, the port's register after the store being the value.
+    void Store(std::int32_t index, CPort& port) {
+        if (index >= 0 && index < GetCount()) Store(static_cast<std::size_t>(index), port.GetOutput(), &port);
+    }
     // The tick of one timer, by its index; the dividers call it for the timers they drive.
     void TickTimer(std::int32_t index);
     // The same for a clock that rises `delay` delta cycles after the processor's edge (the
@@ -60,6 +65,18 @@ public:
     const STimer& At(std::int32_t i) const { return timers_[static_cast<std::size_t>(i)]; }
 
 private:
+    // A store restarts the count at 1 (the port's input value, when there is a port); a period
+    // of 0 also clears the request latch.
+    void Store(std::size_t i, std::uint32_t value, CPort* port) {
+        STimer& t = timers_[i];
+        t.running = value != 0;
+        t.storedAt = schedule::Now();
+        t.countBefore = port ? port->GetInputValue() : 0;
+        t.periodBefore = t.lastPeriod;
+        t.lastPeriod = value;
+        if (port) port->SetInput(1);
+        if (value == 0) Irq.ClearRequestAfterEdge(SourceIndex(i));
+    }
     // The port of a timer, found by name once per change of the port list rather than at
     // every tick.
     std::int32_t PortIndex(std::size_t timer) {

@@ -93,13 +93,9 @@ void CUarts::OnClockTick(const std::string& dividerName) {
     }
 }
 
-// A store starts a frame unless one is under way or its end pulse holds the transmitter.
 void CUarts::OnPortWrite(const std::string& portName) {
-    for (auto& u : uarts_)
-        if (u.name == portName && u.HasTransmitter() && !u.pulse && !u.work) {
-            u.work = true;
-            if (u.step < 0) u.step = 0;
-        }
+    for (std::size_t i = 0; i < uarts_.size(); ++i)
+        if (uarts_[i].name == portName) Store(static_cast<std::int32_t>(i));
 }
 
 void CUarts::ShowInGrid(ui::Grid* grid) {

@@ -46,6 +46,16 @@ public:
     // --- simulation (debugger's run thread)
     void OnClockTick(const std::string& dividerName);
     void OnPortWrite(const std::string& portName);
+    // A store into the port of one UART, by its index: what the port list's store calls. It
+    // starts a frame unless one is under way or its end pulse holds the transmitter.
+    void Store(std::int32_t index) {
+        if (index < 0 || index >= GetCount()) return;
+        SUart& u = uarts_[static_cast<std::size_t>(index)];
+        if (!u.work && !u.pulse && u.HasTransmitter()) {
+            u.work = true;
+            if (u.step < 0) u.step = 0;
+        }
+    }
     // The quarter-clock tick of one UART, by its index; the dividers call it for the UARTs
     // whose quarter clock they are.
     void TickUart(std::int32_t index);

@@ -3,6 +3,7 @@
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cport.h"
+#include "peripherals/Cports.h"
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
 
@@ -20,7 +21,10 @@ std::int32_t EdgeDelay(const std::string& divider) {
     return d >= 0 ? Div.EdgeDelay(d) : 1;
 }
 
-void ClockedChanged() { Div.Invalidate(); }
+void ClockedChanged() {
+    Div.Invalidate();
+    ++unitsRevision;
+}
 
 void CollectClocked(const std::string& divider, std::vector<SClocked>& into) {
     for (std::int32_t u = 0; u < Uarts.GetCount(); ++u)
@@ -31,11 +35,27 @@ void CollectClocked(const std::string& divider, std::vector<SClocked>& into) {
             into.push_back({&CTimers::Tick, t});
 }
 
-void PortWritten(const CPort& port) {
-    if (port.IsSystem() && (port.GetName() == CIRQ::kEnablePort || port.GetName() == CIRQ::kEnableLowPort))
-        Irq.MasksChanged();
-    Uarts.OnPortWrite(port.GetName());
-    Timers.OnPortWrite(port.GetName(), port.GetOutput());
+void ResolveUnits(const CPorts& ports, std::vector<SPortDrive>& into) {
+    // The compile makes the names of ports, UARTs and timers unique; of units that share one
+    // (only a hand-made list has them) the first takes the port.
+    for (std::int32_t u = 0; u < Uarts.GetCount(); ++u) {
+        const std::int32_t p = ports.IndexOf(Uarts.At(u).name);
+        if (p < 0 || (into[static_cast<std::size_t>(p)].drives & SPortDrive::kUart)) continue;
+        into[static_cast<std::size_t>(p)].drives |= SPortDrive::kUart;
+        into[static_cast<std::size_t>(p)].uart = u;
+    }
+    for (std::int32_t t = 0; t < Timers.GetCount(); ++t) {
+        const std::int32_t p = ports.IndexOf(Timers.At(t).name);
+        if (p < 0 || (into[static_cast<std::size_t>(p)].drives & SPortDrive::kTimer)) continue;
+        into[static_cast<std::size_t>(p)].drives |= SPortDrive::kTimer;
+        into[static_cast<std::size_t>(p)].timer = t;
+    }
+}
+
+void PortWritten(const SPortDrive& drive, CPort& port) {
+    if (drive.drives & SPortDrive::kMask) Irq.MasksChanged();
+    if (drive.drives & SPortDrive::kUart) Uarts.Store(drive.uart);
+    if (drive.drives & SPortDrive::kTimer) Timers.Store(drive.timer, port);
 }
 
 void Restart() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CPort;
+class CPorts;
 
 namespace schedule {
 
@@ -43,8 +44,10 @@ inline void WakeNextClock() {
 // divider the list does not hold (it changed since the compile) counts as one fed by the
 // processor clock.
 std::int32_t EdgeDelay(const std::string& divider);
-// The UARTs or the timers changed: which dividers drive which is looked at again.
+// The UARTs or the timers changed: which dividers drive which, and which ports drive which
+// (unitsRevision), are looked at again.
 void ClockedChanged();
+inline constinit std::uint64_t unitsRevision = 0;
 
 // --- what the dividers drive
 // One UART or timer on a divider: the tick its clock gives it, `delay` that clock's edge delay.
@@ -56,8 +59,28 @@ struct SClocked {
 void CollectClocked(const std::string& divider, std::vector<SClocked>& into);
 
 // --- events of the port list
-// A store into the port: the interrupt masks, the UART and the timer of that name see it.
-void PortWritten(const CPort& port);
+// What a store into a port drives besides its register: the UART and the timer of its name
+// and the interrupt masks (irq_en, irq_en_low, which read back their register). The port list
+// resolves it per port once the list or the units change (ResolveUnits), so that a store
+// looks no name up; a port that drives nothing (declared, a coprocessor's, a filter's: the
+// model has no coprocessor) is plain.
+struct SPortDrive {
+    enum : std::uint8_t { kUart = 1, kTimer = 2, kMask = 4 };
+    std::uint8_t drives = 0;  // the bits above; 0 for a plain port
+    std::int32_t uart = -1;   // the UART's index, with kUart
+    std::int32_t timer = -1;  // the timer's index, with kTimer
+};
+// Sets the UART and timer bits and indexes of `into` (one entry a port of the list, in its
+// order) from the UARTs' and timers' names: each unit's port looked up once.
+void ResolveUnits(const CPorts& ports, std::vector<SPortDrive>& into);
+// Whether a store leaves the interrupt table and the dividers' schedule as they are, so that
+// it may run among the commands of a run: a mask's may let a request start, a timer's period
+// of 0 clears its request latch at the next edge. `output` is the register after the store.
+inline bool LeavesScheduleAlone(const SPortDrive& d, std::uint32_t output) {
+    return !(d.drives & SPortDrive::kMask) && (!(d.drives & SPortDrive::kTimer) || output != 0);
+}
+// A store into a port that drives something: the masks, its UART and its timer see it.
+void PortWritten(const SPortDrive& drive, CPort& port);
 // The processor's reset (and QUIT's clock of it): UARTs, timers and divided clocks start again.
 void Restart();
 

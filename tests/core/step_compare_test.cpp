@@ -128,6 +128,21 @@ std::vector<SCase> Cases() {
     c.push_back(Case("timers_and_uarts_look_ahead", per, 3000, {{1500, "IRQ_u3_in", 1, true}}, true));
     c.back().reference = c[c.size() - 2].reference = false;
 
+    // Stores into every kind of port in a loop that runs in stretches: a plain port, a UART's, a
+    // timer's (periods 0 to 3, as the UART's interrupts count) and the mask irq_en (on for two
+    // passes, off for two), while the timer and the UART interrupt; the timer's handler stops
+    // the timer while it runs, on a period of 1 that has latched a request again.
+    SProgram stores = Prog({": IRQ_t M @ 1+ M ! 1 t ! M @ DROP M @ DROP M @ DROP 0 t ! M @ DROP ;",
+                            ": IRQ_u_out N @ 1+ N ! ;",
+                            "BEGIN N @ DUP led ! DUP u ! 3 AND t ! K @ 1+ DUP K ! 2/ 1 AND irq_en ! 0 UNTIL"});
+    stores.cells = {{"N", "1", "variable", "0"}, {"M", "1", "variable", "0"}, {"K", "1", "variable", "0"}};
+    stores.ports = {{"led", "8", "", "", "", "1", ""}};
+    stores.dividers = {{"f", "7"}, {"g", "5"}};
+    stores.timers = {{"t", "4", "f", "IRQ_t", "4"}};
+    stores.uarts = {{"u", "8", "g", "", "", "", "1", "IRQ_u_out", "3"}};
+    c.push_back(Case("stores_into_ports", stores, 3000, {}));
+    c.back().reference = false;
+
     // A store into a constant (a box each time), which QUIT leaves stored.
     SProgram constant = Prog({"5 K ! K @ DROP K 1+ DROP QUIT"});
     constant.cells = {{"K", "1", "constant", "7"}};

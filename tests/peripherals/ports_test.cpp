@@ -167,6 +167,45 @@ TEST_F(PortsTest, AStoreReachesTheTimerAndTheUartOfThatName) {
     EXPECT_EQ(ug.Cell(1, 1), "передача"_cp);
 }
 
+// What a store drives is looked up by name once, and again after the list or the units
+// changed: a UART declared after a store, ports that move up when one before them goes.
+TEST_F(PortsTest, AStoreDrivesTheUnitsAsTheListAndTheUnitsStandNow) {
+    Ports.Add(CPort("p", 8, {.output = true}));
+    Ports.Add(CPort("u", 8, {.output = true, .system = true}));
+    Ports.Add(CPort("t", 8, {.input = true, .output = true, .system = true}));
+    Ports.Write(1, 0x55);  // no UART of that name yet
+    Uarts.AddUart("u", "f", 8, "", "IRQ_u_out");
+    EXPECT_EQ(Uarts.At(0).step, -1);
+    Ports.Write(1, 0x55);
+    EXPECT_EQ(Uarts.At(0).step, 0);
+    Timers.AddTimer("t", "f", 8, "IRQ_t");
+    Ports.Remove("p");  // u at 0, t at 1
+    Ports.Write(1, 3);
+    EXPECT_TRUE(Timers.At(0).running);
+    EXPECT_EQ(Ports.At(1).GetInputValue(), 1u);  // the store restarts the count at 1
+    EXPECT_EQ(Ports.At(0).GetOutput(), 0x55u);
+}
+
+// A run of commands alone makes only the stores that leave the interrupt table and the
+// dividers' clock alone: into a plain port, a UART's, a timer's of a period other than 0 (after
+// the mask); not a period of 0, which clears the timer's request at the next edge, nor a mask's,
+// which may let a held-back request start.
+TEST_F(PortsTest, QuietStoresLeaveTheInterruptsAndTheClockAlone) {
+    Ports.Add(CPort("p", 8, {.output = true}));
+    Ports.Add(CPort("u", 8, {.output = true, .system = true}));
+    Ports.Add(CPort("t", 4, {.input = true, .output = true, .system = true}));
+    Ports.Add(CPort(CIRQ::kEnablePort, 1, {.input = true, .output = true, .system = true}));
+    Uarts.AddUart("u", "f", 8, "", "IRQ_u_out");
+    Timers.AddTimer("t", "f", 4, "IRQ_t");
+    Ports.SetAddressing(7, 2);
+    const struct {
+        std::uint32_t address, value;
+        std::int32_t port;
+    } cases[] = {{2, 9, 0}, {3, 9, 1}, {4, 3, 2}, {4, 0x10, -1}, {4, 0, -1}, {5, 1, -1}, {1, 5, -1}, {6, 5, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Ports.QuietStore(c.address, c.value), c.port) << c.address << " " << c.value;
+}
+
 TEST_F(PortsTest, ACopyIsIndependentAndCarriesTheList) {
     Ports.Add(CPort("i", 8, {.input = true}));
     CPorts copy = Ports;
