@@ -141,6 +141,21 @@ struct Commands : ::testing::Test {
         std::string t = form->Project.pages[page].GetText().substr(static_cast<std::size_t>(line) * 201, 200);
         return t.substr(0, t.find_last_not_of(' ') + 1);
     }
+    // A project with a row in every dialog's table (ports, timers, dividers, coprocessor
+    // dividers, modules) and a page that uses them.
+    static bool WriteDialogsProject(const std::string& path) {
+        tvrtest::ProjectBuilder b;
+        SModul m;
+        m.name = CString("lcd");
+        b.Clock("50000000")
+            .Ports({{"key", "1", "+", "", "", "", ""}})
+            .Timers({{"t1", "8", "d1", "", ""}})
+            .Dividers({{"d1", "1000", "", "", ""}})
+            .Delits({{"dv", ""}})
+            .Modul(m)
+            .Page("p", "key @ t1 ! 1 dv1 ! 2 dv2 ! dv @ DROP");
+        return b.Write(path);
+    }
     void Compile(const std::string& forth) {
         SetPage(0, forth);
         form->CompileLinkerItemClick();
@@ -619,17 +634,7 @@ TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
 }
 
 TEST_F(Commands, OpenedProjectFillsTheDialogsAndCompiles) {
-    tvrtest::ProjectBuilder b;
-    SModul m;
-    m.name = CString("lcd");
-    b.Clock("50000000")
-        .Ports({{"key", "1", "+", "", "", "", ""}})
-        .Timers({{"t1", "8", "d1", "", ""}})
-        .Dividers({{"d1", "1000", "", "", ""}})
-        .Delits({{"dv", ""}})
-        .Modul(m)
-        .Page("p", "key @ t1 ! 1 dv1 ! 2 dv2 ! dv @ DROP");
-    ASSERT_TRUE(b.Write(Path("p.tvr")));
+    ASSERT_TRUE(WriteDialogsProject(Path("p.tvr")));
     FileAnswer open{Path("p.tvr")};
     {
         ModalScript script(std::ref(open));
@@ -796,17 +801,7 @@ TEST_F(Commands, SaveQuestionBeforeNew) {
 // OK on a dialog marks the project modified only when the dialog changed what it edits: the
 // user who opens a table to look at it and leaves with OK has nothing to save.
 TEST_F(Commands, OkOnADialogLeftAsItWasChangesNothing) {
-    tvrtest::ProjectBuilder b;
-    SModul m;
-    m.name = CString("lcd");
-    b.Clock("50000000")
-        .Ports({{"key", "1", "+", "", "", "", ""}})
-        .Timers({{"t1", "8", "d1", "", ""}})
-        .Dividers({{"d1", "1000", "", "", ""}})
-        .Delits({{"dv", ""}})
-        .Modul(m)
-        .Page("p", "key @ t1 ! 1 dv1 ! 2 dv2 ! dv @ DROP");
-    ASSERT_TRUE(b.Write(Path("p.tvr")));
+    ASSERT_TRUE(WriteDialogsProject(Path("p.tvr")));
     window->Open(Path("p.tvr"));
     // Presses the dialog's buttons by their captions, in order, as the user clicks them.
     const auto press = [](std::vector<QString> captions) {
