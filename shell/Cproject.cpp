@@ -29,6 +29,14 @@ void Block(const std::string& name, F&& read) {
     }
 }
 
+// A count that disagrees with the table that names what it counts, row by row.
+CFileDamage CountDisagrees(const char* what, std::int64_t count, std::size_t at, const char* rowsOf,
+                           const tables::Spec& table, int rows) {
+    return CFileDamage(what + (" " + std::to_string(count)) + " " + ByteText(at) + rowsOf + table.name + "' " +
+                           std::to_string(rows),
+                       at);
+}
+
 }  // namespace
 
 SProjectTables::SProjectTables()
@@ -67,10 +75,8 @@ void CProject::Load(CInFile& f) {
         if (!ReadI32(f, count)) ThrowCut("число страниц"_cp, at, f);
         // Row i of the page-name table names page i: the two counts are written together.
         if (count != pageNames.GetRowCount())
-            throw CFileDamage("число страниц "_cp + std::to_string(count) + " " + ByteText(at) +
-                                  ", а имён страниц в таблице '"_cp + tables::PageNames::kSpec.name + "' " +
-                                  std::to_string(pageNames.GetRowCount()),
-                              at);
+            throw CountDisagrees("число страниц"_cp, count, at, ", а имён страниц в таблице '"_cp,
+                                 tables::PageNames::kSpec, pageNames.GetRowCount());
         const std::size_t most = f.Remaining() / kPageBytesLeast;
         if (static_cast<std::size_t>(count) > most)
             throw CFileDamage("число страниц "_cp + std::to_string(count) + " " + ByteText(at) +
@@ -101,20 +107,16 @@ void CProject::Load(CInFile& f) {
         filters.Load(f);
         // Row i of the filter table names filter i: the dialog adds and removes both.
         if (filters.GetCount() != filtersTable.GetRowCount())
-            throw CFileDamage("число фильтров "_cp + std::to_string(filters.GetCount()) + " " + ByteText(at) +
-                                  ", а строк в таблице '"_cp + tables::Filters::kSpec.name + "' " +
-                                  std::to_string(filtersTable.GetRowCount()),
-                              at);
+            throw CountDisagrees("число фильтров"_cp, filters.GetCount(), at, ", а строк в таблице '"_cp,
+                                 tables::Filters::kSpec, filtersTable.GetRowCount());
     });
     modulsTable = CTextOfGrid(tables::Moduls::kSpec, f);
     Block("модули"_cp, [&] {
         const std::size_t at = f.Position();
         moduls.Load(f);
         if (moduls.Count() != modulsTable.GetRowCount())
-            throw CFileDamage("число модулей "_cp + std::to_string(moduls.Count()) + " " + ByteText(at) +
-                                  ", а строк в таблице '"_cp + tables::Moduls::kSpec.name + "' " +
-                                  std::to_string(modulsTable.GetRowCount()),
-                              at);
+            throw CountDisagrees("число модулей"_cp, moduls.Count(), at, ", а строк в таблице '"_cp,
+                                 tables::Moduls::kSpec, modulsTable.GetRowCount());
     });
     if (f.Remaining() != 0)
         throw CFileDamage("после последнего блока ещё "_cp + std::to_string(f.Remaining()) + " байт, с байта "_cp +
