@@ -18,6 +18,8 @@ step tests env QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-f
 step clang "$here/scripts/check-clang.sh"
 # The debugger's tests under the thread checker.
 step tsan "$here/scripts/check-tsan.sh"
+# The IDE itself, from that build, on Xvfb through Qt's X11 plugin, driven by real keys.
+step tsan-ide "$here/scripts/check-tsan-ide.sh"
 # Every test under ASan+UBSan, then each fuzz target for a short run.
 step asan "$here/scripts/check-asan.sh"
 step fuzz "$here/scripts/fuzz.sh" 15
