@@ -12,7 +12,9 @@
 // would apply after every clock. So every stop falls on the same clock, at the same position,
 // with the same state, as if each clock were judged. While the last stop is set (a run from a
 // stop, until it leaves that line at depth 0), arriving on the line of the last stop fires
-// nothing, so a run inside a loop on that line goes in stretches as any other.
+// nothing, so a run inside a loop on that line goes in stretches as any other; a run that
+// starts on its run-to line or a marked line watches one address more, the command it
+// started at.
 //
 // A box that a model raises during a clock (a store into a constant) stops the run after that
 // clock, as a stop rule would: the window is never held by a chain of boxes.
