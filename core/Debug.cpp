@@ -313,7 +313,7 @@ bool Debug::IsStopWord(bool pages) {
 
 bool Debug::ComesBack() const {
     // An interrupt that came in at the command goes back to it without a turn of the loop.
-    return Yy.GetAddress() == comeBack_ && present_ == runTo_ &&
+    return Yy.GetAddress() == comeBack_ && present_ == comeBackAt_ &&
            !(Yy.GetEffectiveOp() == EOp::Return && StackReturn.GetPoppedTag() != 0);
 }
 
@@ -456,9 +456,12 @@ void Debug::RunMode() {
     runClocks_ = 0;
     boxRaised_ = false;
     {
+        // A run from the line it is to stop at (the run-to line or a mark) stops there again
+        // one turn of a loop later: arriving there cannot fire while the line is the last stop.
         const std::uint8_t mode = mode_.load();
-        comeBack_ = (mode == kRun || mode == kRunTo) && IsSet(runTo_) && runTo_ == present_ ? Yy.GetAddress()
-                                                                                              : kNoAddress;
+        const bool fromStopLine = (IsSet(runTo_) && runTo_ == present_) || (!marks_.empty() && IsMarked(present_));
+        comeBack_ = (mode == kRun || mode == kRunTo) && fromStopLine ? Yy.GetAddress() : kNoAddress;
+        comeBackAt_ = present_;
     }
     // The first clock as a Step: the rules have not yet judged the state the run starts from.
     bool judged = false;

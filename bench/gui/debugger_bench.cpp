@@ -13,8 +13,9 @@
 // that is never reached, from where the user stands: on a one-line loop right after F9, after
 // F2 inside it, after the stop F6 makes entering a word that loops, in one that calls a word
 // (defined on its line), in loops that store to a plain port, a UART's and a timer's every
-// pass, and with a timer's interrupt every hundred clocks or so. Each beside Yy.Run on the same
-// program from where the run stopped.
+// pass, with a timer's interrupt every hundred clocks or so, and on a marked line (F5) whose
+// loop does not come back to where the run starts. Each beside Yy.Run on the same program from
+// where the run stopped.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -203,6 +204,7 @@ struct SShape {
     EStart start;
     const char* ports;  // "" none, "p" a plain output port, "u" a UART, "t" a timer, "i" a timer's interrupts
     const char* page1;  // the program's first page
+    bool mark = false;  // F5 on the line of the start
 };
 // The loops are on one line of page 1: no other line stops F6. The handler of "i" is on page 5,
 // where no line rule stops a run, so that F6 passes it.
@@ -215,6 +217,9 @@ const SShape kShapes[] = {
     {"store to a UART", EStart::kAfterF2, "u", "BEGIN x @ 1+ DUP x ! u ! 0 UNTIL"},
     {"store to a timer", EStart::kAfterF2, "t", "BEGIN x @ 1+ DUP x ! t ! 0 UNTIL"},
     {"interrupt every 100", EStart::kAfterF2, "i", "4 t ! BEGIN x @ 1+ x ! 0 UNTIL"},
+    // A run from a marked line stops when it comes back to the command it started at: here
+    // never, as the loop begins after it.
+    {"one line, marked, on its line", EStart::kOnItsLine, "", "0 x ! BEGIN x @ 1+ x ! 0 UNTIL", true},
 };
 constexpr int kNeverLine = 3;  // (from 0) an empty line of page 1: F4 to it runs for ever
 
@@ -274,7 +279,12 @@ bool ReachStart(TMainForm& f, const SShape& s, bool first) {
         Key(f, Qt::Key_F6);
         WaitStopped(f);
     }
-    return f.DebugThread && f.DebugThread->GetPresent().page == 1;
+    if (!f.DebugThread || f.DebugThread->GetPresent().page != 1) return false;
+    if (s.mark && !f.DebugThread->IsMarked(f.DebugThread->GetPresent())) {
+        Key(f, Qt::Key_F5);  // on the line of the stop, which the source view has chosen
+        return f.DebugThread->IsMarked(f.DebugThread->GetPresent());
+    }
+    return true;
 }
 
 void BM_Shape(benchmark::State& state) {

@@ -3,8 +3,9 @@
 // (words calling words on pages 1 to 4 and beyond, timers and a UART whose handlers nest and
 // wait for each other, masks, restarts, returns into the middle of a command, stores into a
 // constant) both are pressed through the same random buttons: the three step modes, runs to a
-// line (also to the line they stand on), marks and stops after a number of clocks. Every stop must fall on the same clock, at the same
-// position, with the same state of the thread and of every model.
+// line (also to the line they stand on), marks (also on the line they stand on) and stops after
+// a number of clocks. Every stop must fall on the same clock, at the same position, with the
+// same state of the thread and of every model.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -202,6 +203,7 @@ protected:
         DPos runTo;
         bool here = false;        // the run-to position is where the press finds the thread
         std::vector<DPos> marks;  // toggled before the press
+        bool markHere = false;    // then the line the press finds the thread on marked, for the press
         std::uint32_t jump = 0;   // the command address set before the press, when not 0
     };
     struct SStop {
@@ -242,6 +244,7 @@ protected:
             }
             if (p.mode == Debug::kRunTo || p.runTo != DPos{}) p.here = g.Pick(3) == 0;
             if (g.Pick(4) == 0) p.marks.push_back(anywhere());
+            p.markHere = g.Pick(4) == 0;
             if (g.Pick(100) == 0) p.jump = 1;  // inside the program's first, two-word command
             presses.push_back(p);
         }
@@ -255,6 +258,9 @@ protected:
         std::vector<SStop> stops;
         for (const SPress& p : presses) {
             for (DPos m : p.marks) ref.ToggleMark(m);
+            const DPos here = ref.Present();
+            const bool markHere = p.markHere && !ref.IsMarked(here);
+            if (markHere) ref.ToggleMark(here);
             if (p.jump) Yy.SetAddress(p.jump);
             if (p.mode == Debug::kNextLine || p.mode == Debug::kIntoWord) ref.MarkPosition();
             ref.SetRunTo(p.here ? ref.Present() : p.runTo);
@@ -263,6 +269,7 @@ protected:
             stops.push_back({end.clocks, end.failed, ref.Present(), ref.Current(), ref.LastStop(), ref.Depth(),
                              ref.Boxes().size() - shown, tvrtest::CaptureGlobalState()});
             if (end.failed) break;
+            if (markHere) ref.ToggleMark(here);
         }
         return stops;
     }
@@ -275,6 +282,9 @@ protected:
         std::vector<SStop> stops;
         for (const SPress& p : presses) {
             for (DPos m : p.marks) debug->ToggleMark(m);
+            const DPos here = debug->GetPresent();
+            const bool markHere = p.markHere && !debug->IsMarked(here);
+            if (markHere) debug->ToggleMark(here);
             if (p.jump) Yy.SetAddress(p.jump);
             if (p.mode == Debug::kNextLine || p.mode == Debug::kIntoWord) debug->MarkPosition();
             debug->SetRunTo(p.here ? debug->GetPresent() : p.runTo);
@@ -293,6 +303,7 @@ protected:
                              tvrtest::CaptureGlobalState()});
             if (failed) break;
             EXPECT_EQ(debug->GetRunTo(), DPos{}) << "a stop forgets the run-to position";
+            if (markHere) debug->ToggleMark(here);
         }
         debug.reset();
         return stops;
@@ -309,7 +320,7 @@ constexpr std::uint32_t kPrograms = 1000;
 #endif
 
 TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
-    int failedFetches = 0, restarts = 0, longRuns = 0, boxStops = 0, backHere = 0;
+    int failedFetches = 0, restarts = 0, longRuns = 0, boxStops = 0, backHere = 0, backOnMark = 0;
     for (std::uint32_t seed = 1; seed <= kPrograms && !HasFailure(); ++seed) {
         CDebugProgram g(seed);
         const CDebugProgram::SSpec spec = g.Make();
@@ -334,11 +345,15 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
                                 << ", run to " << Text(presses[i].runTo) << ")";
             if (ref[i].clocks >= 700) ++longRuns;
             boxStops += ref[i].boxes != 0;
-            // A run to the line it stood on, stopped there by the rules before its limit.
+            // A run to the line it stood on, or from a mark there, stopped there by the rules
+            // before its limit.
             const DPos from = i == 0 ? DPos{} : ref[i - 1].present;
-            if (i > 0 && presses[i].here && !ref[i].failed && ref[i].clocks < presses[i].limit && ref[i].boxes == 0 &&
-                ref[i].present == from)
-                ++backHere;
+            const bool running = presses[i].mode == Debug::kRun || presses[i].mode == Debug::kRunTo;
+            if (i > 0 && running && !ref[i].failed && ref[i].clocks < presses[i].limit && ref[i].boxes == 0 &&
+                ref[i].present == from) {
+                if (presses[i].here) ++backHere;
+                else if (presses[i].markHere) ++backOnMark;
+            }
         }
         failedFetches += ref.back().failed;
         restarts += source.find("QUIT") != std::string::npos;
@@ -350,5 +365,7 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
     EXPECT_GT(longRuns, programs * 2 / 5);
     EXPECT_GT(boxStops, programs / 20);
     EXPECT_GT(backHere, programs / 10);
-    std::printf("%d stops after a box, %d runs back where they started\n", boxStops, backHere);
+    EXPECT_GT(backOnMark, programs / 10);
+    std::printf("%d stops after a box, %d runs to their own line and %d from a mark back where they started\n",
+                boxStops, backHere, backOnMark);
 }

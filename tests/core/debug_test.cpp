@@ -254,3 +254,55 @@ TEST_F(DebugThread, RunToItsOwnLineStopsAfterOneTurn) {
         debug.reset();
     }
 }
+
+// A mark on the line a run (F6, F4) starts on, inside a loop that stays on that line: the run
+// stops after one turn, back at the command it started at, also when the turn calls a word on
+// another line, and however the timer's handler comes in (its return to that command is no
+// turn). F8 keeps its rule, and unmarked, F6 runs on.
+TEST_F(DebugThread, AMarkOnTheLineARunStartsOnStopsItAfterOneTurn) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> page5;
+        int turn;  // clocks of one turn; 0 with interrupts coming in
+    };
+    const Case cases[] = {
+        {"a loop on one line", {"BEGIN x @ 1+ x ! 0 UNTIL"}, 7},
+        {"a loop calling a word", {": inc x @ 1+ x ! ;", "BEGIN inc 0 UNTIL"}, 9},
+        {"with a timer's interrupts", {": IRQ_t n @ 1 + n !", "  ;", "3 t !", "BEGIN x @ 1+ x ! 0 UNTIL"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearRows();
+        Div.Clear();
+        Div.Add("f", 2, false);
+        if (c.turn == 0) Row(timers, {"t", "8", "f", "IRQ_t", "1"});
+        RamCell("x", "1", "variable", "0");
+        RamCell("n", "1", "variable", "0");
+        BuildPages({{""}, {""}, {""}, {""}, c.page5});
+        if (HasFailure()) return;
+        Prepare();
+        if (c.turn == 0) Press(Debug::kNextLine);  // past the timer's start, onto the loop
+        const Debug::SPosition here = debug->GetPresent();
+        ASSERT_EQ(here, (Debug::SPosition{static_cast<int>(c.page5.size()), 5}));
+        const std::uint32_t start = Yy.GetAddress();
+        debug->ToggleMark(here);
+        for (int i = 0; i < 40; ++i) {
+            const std::uint8_t mode = i % 4 == 3 ? Debug::kRunTo : Debug::kRun;
+            const std::uint32_t x = Ram.ReadCell(0);
+            const auto [at, clocks] = Press(mode);
+            if (c.turn != 0) {
+                EXPECT_EQ(clocks, c.turn) << "mode " << int(mode);
+            }
+            EXPECT_EQ(Yy.GetAddress(), start);
+            EXPECT_EQ(debug->GetPresent(), here);
+            ASSERT_EQ(Ram.ReadCell(0), x + 1) << "press " << i;
+        }
+        if (c.turn == 0) {
+            EXPECT_GT(Ram.ReadCell(1), 20u) << "the handler ran";
+        }
+        EXPECT_GE(Press(Debug::kNextLine, 5000).second, 5000);
+        debug->ToggleMark(here);
+        EXPECT_GE(Press(Debug::kRun, 5000).second, 5000);
+        debug.reset();
+    }
+}

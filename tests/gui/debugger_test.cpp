@@ -833,3 +833,43 @@ TEST_F(DebuggerFixture, RunToTheLineOfTheStopGoesOnceRoundItsLoop) {
     ExpectShown(4, 0);
     EXPECT_EQ(Yy.GetAddress(), 0u);
 }
+
+// F5 on the line of the stop, in a loop that stays on it, then F6: one turn of the loop, back
+// at the command of the stop, as a mark stops a run arriving from another line; F6 again, one
+// turn more. Unmarked, F6 runs on until F2.
+TEST_F(DebuggerFixture, AMarkOnTheLineOfTheStopStopsF6AfterOneTurn) {
+    Variable("x");
+    SetPages({{"main", "BEGIN x @ 1+ x ! 0 UNTIL"}});
+    form->PageControlLeft->setCurrentWidget(form->TabDebug);
+    QApplication::processEvents();
+    form->CompileLinkerItemClick();
+    ASSERT_TRUE(form->DebugThread);
+    ExpectShown(0, 0);
+    auto key = [&](Qt::Key k) {
+        Key(k);
+        WaitUntil([&] { return form->DebugThread->IsSuspended(); });
+    };
+    key(Qt::Key_F5);
+    EXPECT_EQ(form->DebugMarker(0), ">ЗДЕСЬ"_cp);
+    for (const int turn : {1, 2}) {
+        key(Qt::Key_F6);
+        EXPECT_EQ(form->ClockCount, 7 * turn);
+        EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "0" + std::to_string(turn));
+        EXPECT_EQ(Yy.GetAddress(), 0u);
+        ExpectShown(0, 0);
+        EXPECT_EQ(form->DebugMarker(0), ">ЗДЕСЬ"_cp);
+        EXPECT_TRUE(StepButtonsShown());
+    }
+    if (const char* shots = std::getenv("TVR_SHOTS"); shots && *shots) {
+        form->PageControlRight->setCurrentWidget(form->TabPeriph);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(QString::fromUtf8(shots) + "/debugger_mark_loop.png"));
+    }
+    key(Qt::Key_F5);
+    EXPECT_EQ(form->DebugMarker(0), "ЗДЕСЬ"_cp);
+    Key(Qt::Key_F6);
+    WaitUntil([&] { return form->ClockCount > 10000; });
+    EXPECT_FALSE(form->DebugThread->IsSuspended());
+    key(Qt::Key_F2);
+    ExpectShown(0, 0);
+}

@@ -8,8 +8,8 @@
 // - a run (3) stops at every new line of pages 1 to 4, a run to a line (6) on any page only at
 //   its run-to position; both also at a marked line, and at no line while it is the last stop
 //   (forgotten when the position differs from it at call depth 0);
-// - a run to the line it stands on also stops when it is back at the command it started at,
-//   unless an interrupt handler's return brought it there;
+// - a run (3 or 6) that starts on its run-to line or on a marked line also stops when it is
+//   back at the command it started at, unless an interrupt handler's return brought it there;
 // - to the next line (4) stops at a change of position at call depth 0 or a new line of pages
 //   1 to 4; into the word (5) at any change of position or a new line of pages 1 to 4;
 // - a box that a model raises during a clock stops every run after that clock.
@@ -45,6 +45,7 @@ public:
         else
             marks_.push_back(at);
     }
+    bool IsMarked(SPosition at) const { return std::find(marks_.begin(), marks_.end(), at) != marks_.end(); }
 
     struct SEnd {
         std::uint64_t clocks = 0;  // clocks run
@@ -62,9 +63,11 @@ public:
             boxes_.push_back(c);
             return ui::DefaultButton(c.flags);
         });
-        comeBack_ = (mode == Debug::kRun || mode == Debug::kRunTo) && IsSet(runTo_) && runTo_ == present_
+        comeBack_ = (mode == Debug::kRun || mode == Debug::kRunTo) &&
+                            ((IsSet(runTo_) && runTo_ == present_) || IsMarked(present_))
                         ? Yy.GetAddress()
                         : kNone;
+        comeBackAt_ = present_;
         for (;;) {
             const std::uint32_t address = Yy.GetAddress();
             box = false;
@@ -125,8 +128,7 @@ private:
     }
 
     bool ByLine(bool pages) const {
-        return (pages && present_.page >= 1 && present_.page <= 4) ||
-               std::find(marks_.begin(), marks_.end(), present_) != marks_.end() ||
+        return (pages && present_.page >= 1 && present_.page <= 4) || IsMarked(present_) ||
                (IsSet(runTo_) && present_ == runTo_);
     }
     bool IsStopWord(bool pages) {
@@ -142,7 +144,7 @@ private:
                 if (present_ != lastStop_ && depth_ == 0) lastStop_ = {};
                 current_ = present_;
                 if (mode == Debug::kRun && !IsSet(runTo_) && present_ == runTo_) return true;
-                if (comeBack_ != kNone && Yy.GetAddress() == comeBack_ && present_ == runTo_ &&
+                if (comeBack_ != kNone && Yy.GetAddress() == comeBack_ && present_ == comeBackAt_ &&
                     !(Yy.GetEffectiveOp() == EOp::Return && StackReturn.GetPoppedTag() != 0))
                     return true;
                 return IsStopWord(mode == Debug::kRun);
@@ -162,7 +164,8 @@ private:
 
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     SPosition current_, marked_, lastStop_, runTo_;
-    std::uint32_t comeBack_ = kNone;  // where a run to the line it stands on started
+    std::uint32_t comeBack_ = kNone;  // where a run from its run-to or a marked line started
+    SPosition comeBackAt_;            // ... and on which line
     std::vector<ui::MessageBoxCall> boxes_;
     std::int32_t depth_ = 0;
     SPosition present_, located_;
