@@ -823,13 +823,13 @@ TEST_F(Commands, OkOnADialogLeftAsItWasChangesNothing) {
         form->FileSave();
         ASSERT_TRUE(form->IsSaved());
     }
-    const std::pair<const char*, void (TMainForm::*)()> dialogs[] = {
-        {"processor", &TMainForm::ProcessorItemClick}, {"dividers", &TMainForm::DivItemClick},
-        {"ports", &TMainForm::PortsItemClick},         {"periphery", &TMainForm::PeripheryItemClick},
-        {"coprocessor", &TMainForm::SoprochClick},     {"modules", &TMainForm::ModulsItemClick}};
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"processor", [&] { form->ProcessorItemClick(); }}, {"dividers", [&] { form->DivItemClick(); }},
+        {"ports", [&] { form->PortsItemClick(); }},         {"periphery", [&] { form->PeripheryItemClick(); }},
+        {"coprocessor", [&] { form->SoprochClick(); }},     {"modules", [&] { form->ModulsItemClick(); }}};
     for (const auto& [name, open] : dialogs) {
         ModalScript script(press({check, ok}));
-        (form->*open)();
+        open();
         EXPECT_TRUE(form->IsSaved()) << name;
     }
     {
