@@ -4,6 +4,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "core/Bits.h"
 #include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
@@ -134,12 +135,12 @@ void CYY::Release() {
 
 void CYY::Build() {
     Freeze();
-    const std::uint32_t bits = Rom.GetAddressBits();
-    addressMask_ = bits != 0 ? CALU::LowBits(bits) : 0xFFFFFFFFu;
+    const std::uint32_t width = Rom.GetAddressBits();
+    addressMask_ = width != 0 ? bits::LowBits(width) : 0xFFFFFFFFu;
     // Every address a successor within the address width can take, and the one after the last
     // command, where a word occurrence without commands may start.
     std::size_t n = static_cast<std::size_t>(Rom.GetSize()) + 1;
-    if (bits != 0 && bits < 32) n = std::max(n, std::size_t{1} << bits);
+    if (width != 0 && width < 32) n = std::max(n, std::size_t{1} << width);
     SCode none;
     none.handler = &NoCommandHere;
     code_.assign(n, none);
