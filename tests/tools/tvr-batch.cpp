@@ -146,7 +146,7 @@ int Run(const CProject& project, long long clocks) {
     Yy.Reset();
     Rom.LocateAddress(0);
     CBatchReports reports;
-    Debug debug(project.pages, &reports);
+    Debug debug(&reports);
     reports.debug = &debug;
     debug.RememberPosition();
     debug.SetClockLimit(static_cast<std::uint64_t>(clocks));
