@@ -1,5 +1,6 @@
 #include "core/Calu.h"
 
+#include "core/Bits.h"
 #include "core/Cprogram.h"
 
 CALU Alu;
@@ -10,7 +11,7 @@ CALU::~CALU() { ClearWords(); }
 void CALU::SetFormat(bool sign, std::int32_t width) {
     sign_ = sign;
     width_ = width;
-    mask_ = width >= 1 && width < 32 ? LowBits(width) : 0xFFFFFFFFu;
+    mask_ = width >= 1 && width < 32 ? bits::LowBits(width) : 0xFFFFFFFFu;
 }
 
 void CALU::ClearWords() { words_.clear(); }
@@ -32,20 +33,6 @@ bool CALU::IsUsed(const std::string& name) const {
     return false;
 }
 
-std::string CALU::Hex(std::uint32_t value, std::int32_t digits) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    char buf[8];
-    int n = 0;
-    do {
-        buf[n++] = kDigits[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    std::string out;
-    if (digits > n) out.assign(static_cast<std::size_t>(digits - n), '0');
-    while (n > 0) out.push_back(buf[--n]);
-    return out;
-}
-
 std::int64_t CALU::ToInteger(std::uint32_t value) const {
     if (width_ < 1 || width_ >= 32)
         return sign_ ? static_cast<std::int64_t>(static_cast<std::int32_t>(value)) : static_cast<std::int64_t>(value);
@@ -64,7 +51,7 @@ std::uint32_t CALU::FromInteger(std::int64_t wide) const {
     const auto value = static_cast<std::int32_t>(u);
     if (width_ < 1 || width_ >= 32) return u;
     std::uint32_t signBit = value < 0 ? (1u << (width_ - 1)) : 0u;
-    return signBit | (u & LowBits(width_ - 1));
+    return signBit | (u & bits::LowBits(width_ - 1));
 }
 
 std::uint32_t CALU::Execute(const std::string& name, std::uint32_t t, std::uint32_t n) const {

@@ -70,14 +70,6 @@ public:
 
     // Whether the name is one of the words the ALU knows (NOP among them).
     static bool IsAluWord(std::string_view name) { return ::IsAluWord(OpFromName(name)); }
-    // All ones in the low `bits` bits; 0 for 0 bits, all 32 for 32 or more.
-    static constexpr std::uint32_t LowBits(std::int64_t bits) {
-        return bits <= 0 ? 0u : bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u);
-    }
-    // Upper-case hexadecimal without prefix, at least `digits` digits (zeros in front).
-    static std::string Hex(std::uint32_t value, std::int32_t digits);
-    // ceil(width / 4): the hexadecimal digits of a width-bit word.
-    static std::int32_t HexDigits(std::int64_t width) { return width <= 0 ? 0 : static_cast<std::int32_t>((width + 3) / 4); }
 
     // ---- VHDL emitters (written in CaluVhdl.cpp) ------------------------------------------
     void WriteVhdlDeclarations(ui::Lines& memo);

@@ -1,6 +1,6 @@
 #include "core/Ccommand.h"
 
-#include "core/Calu.h"
+#include "core/Bits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -117,7 +117,7 @@ std::string CCommand::Text(const std::string& mnemonic, std::int32_t size, std::
     // Most texts ("CALL 01F4") fit a string's own room: no reserve that would leave it.
     std::string s = mnemonic;
     s += ' ';
-    s += CALU::Hex(static_cast<std::uint32_t>(operand), std::clamp(digits, 0, 16));
+    s += bits::Hex(static_cast<std::uint32_t>(operand), std::clamp(digits, 0, 16));
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "core/Cram.h"
 
+#include "core/Bits.h"
 #include "core/Calu.h"
 #include "core/CramView.h"
 #include "core/Crom.h"
@@ -84,7 +85,7 @@ void CRAM::ShowInGrid(ui::Grid* grid) {
     grid_->SetRowCount(static_cast<int>(cellCount_) + 1);
     grid_->SetFixedRows(grid_->RowCount() > 1 ? 1 : 0);
     // The grid shows every row anew already.
-    view_->Refresh(current_, radix_, CALU::HexDigits(width_), grid_->RowCount(), [](int) {});
+    view_->Refresh(current_, radix_, bits::HexDigits(width_), grid_->RowCount(), [](int) {});
 }
 
 void CRAM::RefreshGrid(std::int32_t radix) {
@@ -92,6 +93,6 @@ void CRAM::RefreshGrid(std::int32_t radix) {
     SetRadix(radix);
     if (!view_ || grid_->Source() != view_.get()) return;
     ui::Grid& g = *grid_;
-    view_->Refresh(current_, radix_, CALU::HexDigits(width_), g.RowCount(),
+    view_->Refresh(current_, radix_, bits::HexDigits(width_), g.RowCount(),
                    [&g](int row) { g.SourceCellChanged(2, row); });
 }

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "core/Bits.h"
 #include "core/Calu.h"
 #include "core/Cram.h"
 
-CRAMView::CRAMView(const CRAM& ram) : addressDigits_(CALU::HexDigits(ram.GetAddressBits())) {
+CRAMView::CRAMView(const CRAM& ram) : addressDigits_(bits::HexDigits(ram.GetAddressBits())) {
     const std::uint32_t n = ram.GetCellCount();
     nameEnds_.reserve(n);
     for (std::uint32_t a = 0; a < n; ++a) {
@@ -19,7 +20,7 @@ std::string CRAMView::Text(int col, int row) const {
     if (row < 1 || static_cast<std::size_t>(row) > nameEnds_.size()) return std::string();
     const auto i = static_cast<std::size_t>(row - 1);
     switch (col) {
-        case 0: return CALU::Hex(static_cast<std::uint32_t>(i), addressDigits_);
+        case 0: return bits::Hex(static_cast<std::uint32_t>(i), addressDigits_);
         case 1: {
             const std::uint32_t from = i == 0 ? 0 : nameEnds_[i - 1];
             return names_.substr(from, nameEnds_[i] - from);
@@ -27,7 +28,7 @@ std::string CRAMView::Text(int col, int row) const {
         case 2: {
             const SValue& v = values_[i];
             if (v.radix == 0) return std::string();
-            return v.radix == 10 ? std::to_string(v.number) : CALU::Hex(static_cast<std::uint32_t>(v.number), v.digits);
+            return v.radix == 10 ? std::to_string(v.number) : bits::Hex(static_cast<std::uint32_t>(v.number), v.digits);
         }
         default: return std::string();
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Calu.h"
+#include "core/Bits.h"
 #include "core/Cfunction.h"
 #include "core/CromListing.h"
 #include "core/OpenTable.h"
@@ -30,18 +30,18 @@ SCommandFormat SCommandFormat::Of(std::uint32_t opcodeBits, std::uint32_t operan
 }
 
 std::uint32_t SCommandFormat::Pair(std::uint32_t opcode, std::uint32_t operand) const {
-    return ShiftLeft(opcode & CALU::LowBits(k1), 2 * h - k1) | (operand & CALU::LowBits(k2));
+    return ShiftLeft(opcode & bits::LowBits(k1), 2 * h - k1) | (operand & bits::LowBits(k2));
 }
 
 std::uint32_t SCommandFormat::HighWord(std::uint32_t pair) const { return ShiftRight(pair, h); }
 
-std::uint32_t SCommandFormat::LowWord(std::uint32_t pair) const { return pair & CALU::LowBits(h); }
+std::uint32_t SCommandFormat::LowWord(std::uint32_t pair) const { return pair & bits::LowBits(h); }
 
 std::uint32_t SCommandFormat::OpcodeOf(std::uint32_t pair) const {
-    return ShiftRight(pair, 2 * h - k1) & CALU::LowBits(k1);
+    return ShiftRight(pair, 2 * h - k1) & bits::LowBits(k1);
 }
 
-std::uint32_t SCommandFormat::OperandOf(std::uint32_t pair) const { return pair & CALU::LowBits(k2); }
+std::uint32_t SCommandFormat::OperandOf(std::uint32_t pair) const { return pair & bits::LowBits(k2); }
 
 // ---- ROM -----------------------------------------------------------------------------------
 
@@ -243,7 +243,7 @@ void CROM::ShowInGrid(ui::Grid* grid) {
 std::int32_t CROM::ListingRowAt(std::uint32_t address) const { return listing_ ? listing_->RowAt(address) : 0; }
 
 std::string CROM::NoCommandMessage(std::uint32_t address) {
-    return std::string("По адресу "_cp) + CALU::Hex(address, 4) +
+    return std::string("По адресу "_cp) + bits::Hex(address, 4) +
            " у меня не записано начало команды.\nНикому больше команды не дам!"_cp;
 }
 

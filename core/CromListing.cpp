@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/Calu.h"
+#include "core/Bits.h"
 #include "core/Cfunction.h"
 
 CROMListing::CROMListing(const std::vector<CFunction>& functions, std::uint32_t addressBits)
-    : functions_(&functions), digits_(CALU::HexDigits(addressBits)) {
+    : functions_(&functions), digits_(bits::HexDigits(addressBits)) {
     std::size_t rows = 0;
     for (const CFunction& f : functions) rows += static_cast<std::size_t>(std::max(f.GetWordCount(), 0));
     firstRows_.reserve(functions.size());
@@ -26,7 +26,7 @@ CROMListing::~CROMListing() = default;
 std::string CROMListing::Text(int col, int row) const {
     if (row < 1 || row > RowCount() || col < 1 || col > 4) return std::string();
     const auto r = static_cast<std::uint32_t>(row);
-    if (col == 1) return CALU::Hex(addresses_[r - 1], digits_);
+    if (col == 1) return bits::Hex(addresses_[r - 1], digits_);
     // The function whose first row is the last at or before the row (one with no occurrence
     // shares its first row with the next); the rows are mostly asked in order.
     std::size_t f = lastFunction_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Bits.h"
 #include "ui/Grid.h"
 
 CStackData StackData;
@@ -10,7 +11,7 @@ CStackReturn StackReturn;
 namespace {
 
 std::uint32_t MaskOf(std::int32_t width) {
-    return width >= 1 && width < 32 ? CALU::LowBits(width) : 0xFFFFFFFFu;
+    return width >= 1 && width < 32 ? bits::LowBits(width) : 0xFFFFFFFFu;
 }
 
 void LayOutRows(ui::Grid* grid, std::int32_t depth) {
@@ -78,10 +79,10 @@ void CStackData::ShowInGrid(ui::Grid* grid) {
 void CStackData::RefreshGrid(std::int32_t radix) {
     if (!grid_) return;
     SetRadix(radix);
-    const std::int32_t digits = CALU::HexDigits(width_);
+    const std::int32_t digits = bits::HexDigits(width_);
     for (std::int32_t k = 1; k <= GetDepth() && k < grid_->RowCount(); ++k) {
         const std::uint32_t v = cells_.Get(k - 1);
-        grid_->SetCell(1, k, radix_ == 10 ? std::to_string(Alu.ToInteger(v)) : CALU::Hex(v, digits));
+        grid_->SetCell(1, k, radix_ == 10 ? std::to_string(Alu.ToInteger(v)) : bits::Hex(v, digits));
     }
 }
 
@@ -116,13 +117,13 @@ void CStackReturn::SetTagBits(std::int32_t bits) {
 
 void CStackReturn::SetFields() {
     const std::int32_t shift = EffectiveWidth() - tagBits_;
-    addressMask_ = CALU::LowBits(shift);
+    addressMask_ = bits::LowBits(shift);
     if (tagBits_ == 0 || shift < 0) {
         tagShift_ = 0;
         tagMask_ = 0;
     } else {
         tagShift_ = static_cast<std::uint32_t>(shift);
-        tagMask_ = CALU::LowBits(EffectiveWidth()) & ~CALU::LowBits(shift);
+        tagMask_ = bits::LowBits(EffectiveWidth()) & ~bits::LowBits(shift);
     }
 }
 
@@ -135,7 +136,7 @@ void CStackReturn::ShowInGrid(ui::Grid* grid) {
 
 void CStackReturn::RefreshGrid() {
     if (!grid_) return;
-    const std::int32_t digits = CALU::HexDigits(width_);
+    const std::int32_t digits = bits::HexDigits(width_);
     for (std::int32_t k = 1; k <= GetDepth() && k < grid_->RowCount(); ++k)
-        grid_->SetCell(1, k, CALU::Hex(cells_.Get(k - 1), digits));
+        grid_->SetCell(1, k, bits::Hex(cells_.Get(k - 1), digits));
 }

@@ -3,14 +3,64 @@
 // command: divider tick, fetch, decode (an accepted interrupt becomes a CALL of its handler,
 // a taken JZ becomes JMP), bus read, ALU, return stack, data stack, next address, store.
 //
-// Run is many clocks at once, each as a Step would run it; where nothing but the commands is
-// due, they run with the command's code jumping to the next one's.
-//
 // The step runs from the ROM decoded once: per address the command's kind, operand and
 // successor, and the source position of a word occurrence that starts there. The table is
 // built again at the first step after the ROM or the command table changed. The decode
 // fields that the step used to write at every clock are kept as the address they came from
 // and read from the table when asked.
+//
+// Units: Cyy.cpp the clock (Step, its slow road, the look-ahead Decode, Reset, the decoded
+// ROM and the decode fields); CyyRun.cpp the run machinery (Run, RunWatched, their
+// stretches, the debugger's watch); CyyCommand.h what one command does, the only place of
+// the commands' semantics, which every road below runs; CyyVhdl.cpp the VHDL.
+//
+// The roads, what each may skip, and the fields each leaves valid. "The decode fields" are
+// what the getters below read: stepAt_, jzTaken_, stepIrq_, stepVector_, bus_, aluResult_,
+// failed_, the look-ahead's look*_ and acceptedNewer_, and the frozen*_ copy; only the clock
+// writes them. The run's own fields are counted_, watch_ and each entry's run, arrive and
+// watched, laid when the table is built or the watch set.
+//
+//   Step, short road (inline below): taken while no divider is due at this clock, fastFor_
+//     holds the ROM's revision (the decoded ROM is current, and no look-ahead, interrupt entry
+//     or failed fetch has left fields for a step to clear) and no interrupt may start. Skips
+//     the dividers' service, the table's build, the interrupt check and the clearing of the
+//     decode fields (clear already, which is what fastFor_ says). Writes address_, at_,
+//     stepAt_, jzTaken_ (JZ only), bus_ (a fetch, CONSTANT), aluResult_ (an ALU word) and the
+//     data stack's saved T and N. Leaves every decode field valid.
+//   StepSlowly, the slow road: the dividers' service when one is due (then the short road
+//     when it holds), the table's build when the ROM changed, the failed fetch (only failed_
+//     and fastFor_ change, after the ROM's box), the clearing of the look-ahead and of the last
+//     interrupt entry, and an interrupt's entry in place of the command (stepAt_, stepIrq_,
+//     stepVector_: a CALL of the handler, with the put-off command's opcode). Leaves every
+//     decode field valid; after a failed fetch they are the last step's, failed_ set.
+//   Decode, the look-ahead: writes only the look*_ fields and acceptedNewer_ (and, with
+//     commit on, the interrupt it accepts); fastFor_ goes stale so the next Step takes the
+//     slow road and clears them. The accepted interrupt is then the look-ahead's, and so are
+//     the decoded command, opcode and operand where a command starts; the effective command,
+//     bus value and ALU result stay the last step's.
+//   Run(n): all but the last clock in stretches (Stretch<false>) while nothing but the
+//     commands is due, the last clock and every clock with more to do as a Step. Leaves every
+//     decode field valid: they are the last clock's, a Step's.
+//   RunWatched(n, watch), the debugger's (Stretch<true>): a stretch only, which also counts
+//     the call depth and hands back before a clock the watch names. Leaves the decode fields
+//     and the data stack's saved T and N as the last Step left them, not as the stretch's last
+//     clock would: the caller reads the position, the depth and the models, then runs the next
+//     clock as a Step.
+//   A stretch (RunCommands), both forms: entered only where the short road could be taken
+//     (fastFor_ holds, no interrupt may start), and no further than the dividers' next due
+//     clock. Skips, per clock: the dividers' countdown (counted off at the end and before a
+//     store into a port, the one thing in a stretch that reads it), the interrupt check (none
+//     can start: no divider is due, and it leaves before the end of a handler and before a
+//     store that touches the interrupt table or the schedule), the decode fields, the data
+//     stack's saved T and N, and address_ and at_ (the command address and the top of the data
+//     stack are in registers until it returns, so nothing may look at the models meanwhile).
+//     Still done per clock: the ROM's located position, the return stack, the stores into
+//     plain RAM cells and the quiet stores into ports. Leaves before a command that must run as
+//     a Step (kStepOnly: no command, a restart, a command after which none starts; a store into
+//     a constant or into a port that is not quiet; a return that ends a handler or goes where
+//     no command starts).
+//   Build and Release: freeze the decode fields as values (frozen*_, stepAt_ and lookAt_ at
+//     kNoDecode) before the table changes; the getters read the frozen values until a step.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +108,7 @@ public:
 
     // One clock; false when no command starts at the command address (only the divider
     // tick has happened then). (Inline: the short road is a few loads before the handler.)
+    // The clock's roads are listed at the top.
     bool Step() {
         if (Div.CountDown()) [[unlikely]] return StepSlowly(true);
         if (fastFor_ != Rom.GetRevision() || Irq.MayStart()) [[unlikely]] return StepSlowly(false);
@@ -134,8 +185,9 @@ private:
         bool nextLocated = false;    // ... at next
         bool targetLocated = false;  // ... at target
         std::int32_t opcode = 0;     // cut to the opcode width
-        std::uint8_t run = 0;        // how a run takes it: the EOp, or kStepOnly
-        std::uint8_t arrive = 0;     // the debugger's watch of arriving here (kWatchTop, kWatchDeep)
+        // The run's (CyyRun.cpp, laid by LayRuns when the table is built):
+        std::uint8_t run = 0;     // how a run takes it: the EOp, or kStepOnly
+        std::uint8_t arrive = 0;  // the debugger's watch of arriving here (kWatchTop, kWatchDeep)
         // How a watched run takes it at depth 0 and deeper: as `run`, or kStepOnly where the
         // command may arrive somewhere watched.
         std::uint8_t watched[2] = {0, 0};
@@ -144,12 +196,12 @@ private:
     // restart, and a command after which no command starts (the failing clock after it must
     // find the decode fields that only a Step leaves).
     enum : std::uint8_t { kStepOnly = kOpCount + 1 };
-    static std::uint8_t RunOf(const SCode& c);
     enum : std::uint32_t { kNoDecode = 0xFFFFFFFFu };
     static constexpr std::uint64_t kStale = ~std::uint64_t{0};
     // (The table covers every address of the ROM address width, so that on the short road
     // every successor has its entry.)
 
+    // ---- the clock (Cyy.cpp) ------------------------------------------------------------
     EOp OpOf(std::int32_t opcode) const {
         return opcode >= 0 && static_cast<std::size_t>(opcode) < opOfOpcode_.size()
                    ? opOfOpcode_[static_cast<std::size_t>(opcode)]
@@ -165,16 +217,32 @@ private:
     bool NoCommand();      // the fetch's failure, with its box
     static bool NoCommandHere(CYY& yy, const SCode& c, std::uint32_t a);
     bool StepSlowly(bool due);  // a clock with more to do than the command (due: a divider is)
-    // The handler's short form runs the usual case; the full form (out of line, so that the
+    // A Step's command: what it does (Command) on the stack's own cells, then the decode
+    // fields. The short form runs the usual case; the full form (out of line, so that the
     // short one hands over by a jump before it has done anything) also an ALU word on signed
     // data, and a store that reaches a port or a constant.
+    template <EOp op, bool full = false>
+    static bool Execute(CYY& yy, const SCode& c, std::uint32_t a);
+    template <EOp op>
+    [[gnu::noinline]] static bool ExecuteFull(CYY& yy, const SCode& c, std::uint32_t a) {
+        return Execute<op, true>(yy, c, a);
+    }
+    static FHandler HandlerOf(EOp op);
+    // The source position the ROM model keeps follows the command address.
+    void Locate(std::uint32_t address) const {
+        if (address < codeSize_ && code_[address].located) Rom.SetLocated(address);
+    }
+
+    // ---- what one command does, for every road (CyyCommand.h) ------------------------------
+    // On the data stack's cells in either form, the stack's own (a Step) or held in registers
+    // (a run); full as for Execute.
     template <EOp op, bool full, class Cells>
     static const SCode* Command(CYY& yy, const SCode& c, std::uint32_t a, Cells& cells, std::uint32_t& next,
                                 std::uint32_t& bus, std::uint32_t& alu);
-    template <EOp op, bool full = false>
-    static bool Execute(CYY& yy, const SCode& c, std::uint32_t a);
     // A store the short forms make: into a RAM cell that is no constant's.
     static bool IsPlainStore(std::uint32_t address) { return Ram.IsPlainCell(address) && !Ports.Holds(address); }
+
+    // ---- the run machinery (CyyRun.cpp) ----------------------------------------------------
     // A store a run makes besides: into a port that no RAM cell shares, which leaves the
     // interrupt table and the dividers' schedule alone (CPorts::QuietStore); the port's index,
     // -1 for any other store.
@@ -198,22 +266,16 @@ private:
     // start, and no further than the dividers' next due clock.
     template <bool kWatched>
     std::uint64_t Stretch(std::uint64_t clocks, SWatchRun* watch);
+    void LayRuns();        // how a run takes each entry, and the watch: Build calls it
+    static std::uint8_t RunOf(const SCode& c);
     void LayWatch();       // the watch on the decoded ROM
     static void LayWatchOn(SCode& c);  // its watched runs, at depth 0 and deeper
-    template <EOp op>
-    [[gnu::noinline]] static bool ExecuteFull(CYY& yy, const SCode& c, std::uint32_t a) {
-        return Execute<op, true>(yy, c, a);
-    }
-    static FHandler HandlerOf(EOp op);
-    // The source position the ROM model keeps follows the command address.
-    void Locate(std::uint32_t address) const {
-        if (address < codeSize_ && code_[address].located) Rom.SetLocated(address);
-    }
 
+    // Fields. The decoded ROM and the short road's state (the clock's, read by the run):
     std::vector<CProgram::SCommand> commands_;
     std::vector<EOp> opOfOpcode_;  // by opcode: what MnemonicOf names, as an EOp
     std::vector<SCode> code_;      // by ROM address
-    std::vector<std::uint8_t> watch_;  // the debugger's, by ROM address
+    std::vector<std::uint8_t> watch_;  // the run's: the debugger's watch, by ROM address
     std::uint32_t codeSize_ = 0;
     std::uint64_t builtFor_ = kStale;  // the ROM revision code_ was built from
     // The ROM revision for which a clock may take the short road: stale while a look-ahead or
@@ -221,14 +283,15 @@ private:
     // address may lie outside the table.
     std::uint64_t fastFor_ = kStale;
     std::uint32_t addressMask_ = 0xFFFFFFFFu;  // the ROM address width's bits
-    std::uint64_t counted_ = 0;  // the clocks a run counted off before a store into a port
+    std::uint64_t counted_ = 0;  // the run's: the clocks a run counted off before a store into a port
 
     std::uint32_t address_ = 0;
     const SCode* at_ = nullptr;  // code_[address_] while the short road may be taken
+    // The decode fields, the clock's alone (a run leaves them as the last Step did).
     std::uint32_t bus_ = 0;  // between address_ and stepAt_: see CStackData's saved values
-    // The decode fields. The last step's: the address it ran, the interrupt it entered (0 for
-    // none) with its handler's address, whether its JZ jumped. The last look-ahead's, which
-    // stand when it came after the last step. A decode at kNoDecode reads the frozen values.
+    // The last step's: the address it ran, the interrupt it entered (0 for none) with its
+    // handler's address, whether its JZ jumped. The last look-ahead's, which stand when it
+    // came after the last step. A decode at kNoDecode reads the frozen values.
     std::uint32_t stepAt_ = kNoDecode;
     bool jzTaken_ = false;
     std::int32_t stepIrq_ = 0;

@@ -56,9 +56,8 @@ int CDebugReports::ShowMessageBox(const ui::MessageBoxCall& box) {
     return ui::MessageBox(box.text, box.caption, box.flags);
 }
 
-Debug::Debug(std::vector<CEdit> pages, CDebugReports* reports)
-    : pages_(std::move(pages)),
-      present_(Located()),
+Debug::Debug(CDebugReports* reports)
+    : present_(Located()),
       located_(present_),
       reports_(reports),
       shared_(std::make_shared<SShared>()) {

@@ -40,7 +40,6 @@
 #include <thread>
 #include <vector>
 
-#include "shell/Cedit.h"
 #include "ui/MessageBox.h"
 
 // What the run thread tells the main window.
@@ -69,9 +68,9 @@ public:
     // How often a run reports the clocks it ran, so that the views follow it.
     static constexpr std::chrono::milliseconds kReportPeriod{25};
 
-    // Creates the thread suspended, mode 0, every number 0, with its own copy of the pages (the
-    // owner shows them, and marks the line of a stop, in its own page list and view).
-    Debug(std::vector<CEdit> pages, CDebugReports* reports);
+    // Creates the thread suspended, mode 0, every number 0. The thread needs no source: it
+    // follows the ROM model's positions, and the owner shows the pages as they were compiled.
+    explicit Debug(CDebugReports* reports);
     // Terminates the thread, abandons a report that waits, and waits for the thread's end.
     ~Debug();
     Debug(const Debug&) = delete;
@@ -130,8 +129,6 @@ public:
     std::int32_t GetCurrentLine() const { return current_.line; }
     std::int32_t GetCurrentPage() const { return current_.page; }
     std::int32_t GetCallDepth() const { return callDepth_; }
-    // The pages as compiled at preparation: what the source view shows.
-    const std::vector<CEdit>& GetPages() const { return pages_; }
 
 private:
     struct SShared;
@@ -184,7 +181,6 @@ private:
     std::uint32_t comeBack_ = kNoAddress;
     SPosition comeBackAt_;
     bool boxRaised_ = false;  // a model raised a box during the clock: the run stops after it
-    std::vector<CEdit> pages_;
     std::atomic<std::uint8_t> mode_{kIdle};
 
     SPosition present_;    // the command about to run

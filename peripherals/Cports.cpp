@@ -1,12 +1,9 @@
 #include "peripherals/Cports.h"
 
-#include <cstdio>
-
-#include "core/Calu.h"
+#include "core/Bits.h"
 #include "core/Ccommandforth.h"
 #include "core/Cprogram.h"
 #include "core/Cram.h"
-#include "core/Cstackdata.h"
 #include "core/VhdlText.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Schedule.h"
@@ -24,16 +21,6 @@ std::uint64_t NextRevision() {
     static std::uint64_t last = 0;
     return ++last;
 }
-
-// Upper-case hexadecimal with at least `digits` digits.
-std::string Hex(std::uint32_t value, std::uint32_t digits) {
-    char buf[16];
-    if (digits > 8) digits = 8;
-    std::snprintf(buf, sizeof buf, "%0*X", static_cast<int>(digits), static_cast<unsigned>(value));
-    return buf;
-}
-
-std::uint32_t HexDigits(std::int64_t bits) { return bits <= 0 ? 0 : static_cast<std::uint32_t>((bits + 3) / 4); }
 
 }  // namespace
 
@@ -167,7 +154,7 @@ void CPorts::SetInput(std::uint32_t address, std::uint32_t value) {
 
 // --- views
 
-std::uint32_t CPorts::AddressDigits() const { return HexDigits(Ram.GetAddressBits()); }
+std::int32_t CPorts::AddressDigits() const { return bits::HexDigits(Ram.GetAddressBits()); }
 
 void CPorts::ShowInGrid(ui::Grid* grid) {
     view_ = grid;
@@ -175,9 +162,9 @@ void CPorts::ShowInGrid(ui::Grid* grid) {
     int rows = GetCount() + 1;
     grid->SetRowCount(rows);
     if (rows > 1) grid->SetFixedRows(1);
-    std::uint32_t d = AddressDigits();
+    const std::int32_t d = AddressDigits();
     for (int i = 0; i < GetCount(); ++i) {
-        grid->SetCell(0, i + 1, Hex(base_ + static_cast<std::uint32_t>(i), d));
+        grid->SetCell(0, i + 1, bits::Hex(base_ + static_cast<std::uint32_t>(i), d));
         grid->SetCell(1, i + 1, At(i).GetName());
     }
     RefreshGrid();
@@ -189,9 +176,9 @@ void CPorts::RefreshGrid() {
     if (view_->RowCount() - 1 < n) n = view_->RowCount() - 1;
     for (int i = 0; i < n; ++i) {
         const CPort& p = At(i);
-        std::uint32_t e = HexDigits(p.GetWidth());
-        view_->SetCell(2, i + 1, p.HasInput() ? Hex(p.GetValue(), e) : std::string());
-        view_->SetCell(3, i + 1, p.HasOutput() ? Hex(p.GetOutput(), e) : std::string());
+        const std::int32_t e = bits::HexDigits(p.GetWidth());
+        view_->SetCell(2, i + 1, p.HasInput() ? bits::Hex(p.GetValue(), e) : std::string());
+        view_->SetCell(3, i + 1, p.HasOutput() ? bits::Hex(p.GetOutput(), e) : std::string());
     }
 }
 
@@ -201,14 +188,14 @@ void CPorts::FillInputGrid(ui::Grid& grid) const {
         if (p.HasInput()) ++inputs;
     grid.SetRowCount(inputs + 1);
     if (inputs + 1 > 1) grid.SetFixedRows(1);
-    std::uint32_t d = AddressDigits();
+    const std::int32_t d = AddressDigits();
     int row = 1;
     for (std::size_t i = 0; i < ports_.size(); ++i) {
         const CPort& p = ports_[i];
         if (!p.HasInput()) continue;
-        grid.SetCell(0, row, Hex(base_ + static_cast<std::uint32_t>(i), d));
+        grid.SetCell(0, row, bits::Hex(base_ + static_cast<std::uint32_t>(i), d));
         grid.SetCell(1, row, p.GetName());
-        grid.SetCell(2, row, Hex(p.GetInputValue(), HexDigits(p.GetWidth())));
+        grid.SetCell(2, row, bits::Hex(p.GetInputValue(), bits::HexDigits(p.GetWidth())));
         ++row;
     }
 }

@@ -119,7 +119,7 @@ private:
         if (DrivesStale()) [[unlikely]] ResolveDrives();
         return drives_[index];
     }
-    std::uint32_t AddressDigits() const;
+    std::int32_t AddressDigits() const;
     void Touch();
     void Index(std::size_t index);
     void Reindex();

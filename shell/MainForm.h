@@ -189,8 +189,8 @@ public:
     void MarkListingRow(std::uint32_t address);
     int DebugMarkedRow = 0;               // the listing row holding the marker; 0 none
     // The debugger page's source view: StringGridEditsD names the pages and selects the one
-    // that holds the command about to run; imaged shows that page, as the run thread's copy
-    // of the compiled pages holds it, read-only with the command's line marked. Refreshed at
+    // that holds the command about to run; imaged shows that page, as DebugPages holds it,
+    // read-only with the command's line marked. Refreshed at
     // preparation (which names the pages anew) and at every stop, not at every clock.
     void ShowDebugSource(bool prepared = false);
     void ShowDebugPage(int page);         // that compiled page in the view, from its top
@@ -212,6 +212,7 @@ public:
     int DebugHerePage = -1;               // ... of the page of the command about to run; -1 none
     int DebugSourceLine = -1;             // the line of the command about to run; -1 none
     bool DebugSourceFollow = false;       // the next paint brings that line into view
+    std::vector<CEdit> DebugPages;        // the pages as compiled; kept while the debugger is open
     CEdit DebugSource{nullptr, nullptr, nullptr};  // the copy that paints imaged
     ui::ScrollBar DebugSourceY{ui::ScrollKind::Vertical};  // its view position; no widget
     static constexpr ui::Color kDebugLineColor = ui::Rgb(255, 255, 160);

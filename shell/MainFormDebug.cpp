@@ -143,7 +143,8 @@ void TMainForm::StartDebugging() {
         };
 
     DebugReports = new CMainFormReports(this, ++DebugGeneration);
-    DebugThread = new Debug(Project.pages, DebugReports);
+    DebugPages = Project.pages;
+    DebugThread = new Debug(DebugReports);
     DebugThread->SetMode(Debug::kIdle);
     SetClockCount(0);
     DebugThread->RememberPosition();
@@ -162,6 +163,7 @@ void TMainForm::StopDebugging() {
         thread->WaitFor();  // serves what the thread sent before it saw the request
         DebugThread = nullptr;
         delete thread;
+        std::vector<CEdit>().swap(DebugPages);
         delete DebugReports;
         DebugReports = nullptr;
         // A radix chosen during the last clock.
@@ -287,7 +289,7 @@ void TMainForm::ShowDebugSource(bool prepared) {
     auto onSelect = std::move(list.OnSelectCell);
     list.OnSelectCell = nullptr;
     // The pages as they were compiled, not as the editor holds them now.
-    const std::vector<CEdit>& pages = DebugThread->GetPages();
+    const std::vector<CEdit>& pages = DebugPages;
     const int n = static_cast<int>(pages.size());
     if (prepared) {
         // Named as the page list named them at the compile.
@@ -317,7 +319,7 @@ void TMainForm::ShowDebugSource(bool prepared) {
 
 void TMainForm::ShowDebugPage(int page) {
     // A page shown anew starts at its top; the editor's page and bars stay as they are.
-    DebugSource = DebugThread->GetPages()[static_cast<std::size_t>(page)];
+    DebugSource = DebugPages[static_cast<std::size_t>(page)];
     DebugSource.Attach(&imaged, nullptr, &DebugSourceY);
     DebugSourceY.SetParams(0, 0, std::max(DebugSource.LineCount() - 1, 0));
     DebugSource.OnScrollY();
@@ -364,7 +366,7 @@ void TMainForm::imagedWheel(int notches) {
 }
 
 void TMainForm::StringGridEditsDSelectCell(int row) {
-    if (!DebugThread || row < 0 || row >= static_cast<int>(DebugThread->GetPages().size()) || row == DebugSourcePage)
+    if (!DebugThread || row < 0 || row >= static_cast<int>(DebugPages.size()) || row == DebugSourcePage)
         return;
     ShowDebugPage(row);
     DebugSourceFollow = false;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/Bits.h"
 #include "core/Calu.h"
 #include "core/Cprogram.h"
 
@@ -143,7 +144,7 @@ TEST(Alu, EveryWidthKeepsItsBits) {
         for (bool sign : {false, true}) {
             CALU alu;
             alu.SetFormat(sign, width);
-            const std::uint32_t mask = CALU::LowBits(width);
+            const std::uint32_t mask = bits::LowBits(width);
             const std::uint32_t top = 1u << (width - 1);
             const std::uint32_t patterns[] = {0, 1, mask, top, top - 1, mask - 1, 0xFFFFFFFFu, 0x5A5A5A5Au};
             for (std::uint32_t t : patterns) {

@@ -99,7 +99,7 @@ protected:
         Yy.Reset();
         Yy.SetAddress(address);
         Rom.LocateAddress(0);
-        debug = std::make_unique<Debug>(std::vector<CEdit>{}, &window);
+        debug = std::make_unique<Debug>(&window);
         window.debug = debug.get();
         debug->RememberPosition();
     }

@@ -276,7 +276,7 @@ protected:
 
     std::vector<SStop> RunThread(const std::vector<SPress>& presses) {
         Restart();
-        debug = std::make_unique<Debug>(std::vector<CEdit>{}, &window);
+        debug = std::make_unique<Debug>(&window);
         window.debug = debug.get();
         debug->RememberPosition();
         std::vector<SStop> stops;

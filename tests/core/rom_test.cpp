@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Calu.h"
+#include "core/Bits.h"
 #include "core/Cfunction.h"
 #include "core/Crom.h"
 #include "ui/Cp1251.h"
@@ -272,14 +272,14 @@ TEST(Rom, EncodingRoundTripsAtEveryWidth) {
             for (std::uint32_t op : {0u, 1u, 0x5555u, 0xFFFFFFFFu})
                 for (std::uint32_t operand : {0u, 1u, 0xAAAAAAAAu, 0xFFFFFFFFu}) {
                     const std::uint32_t p = f.Pair(op, operand);
-                    EXPECT_EQ(f.OpcodeOf(p), op & CALU::LowBits(k1)) << k1 << "," << k2;
-                    EXPECT_EQ(f.OperandOf(p), operand & CALU::LowBits(k2)) << k1 << "," << k2;
+                    EXPECT_EQ(f.OpcodeOf(p), op & bits::LowBits(k1)) << k1 << "," << k2;
+                    EXPECT_EQ(f.OperandOf(p), operand & bits::LowBits(k2)) << k1 << "," << k2;
                     // The two ROM words rebuild the pair; the opcode tops the first word
                     // whenever it fits there.
                     const std::uint64_t joined = (std::uint64_t{f.HighWord(p)} << f.h) | f.LowWord(p);
                     EXPECT_EQ(joined, p);
                     if (k1 <= f.h) {
-                        EXPECT_EQ(f.HighWord(p) >> (f.h - k1), op & CALU::LowBits(k1));
+                        EXPECT_EQ(f.HighWord(p) >> (f.h - k1), op & bits::LowBits(k1));
                     }
                 }
         }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Bits.h"
 #include "core/Calu.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
@@ -333,7 +334,7 @@ private:
         std::vector<std::size_t> uarts, timers;
     };
 
-    static std::uint32_t MaskOfWidth(std::int32_t w) { return w >= 1 && w < 32 ? CALU::LowBits(w) : 0xFFFFFFFFu; }
+    static std::uint32_t MaskOfWidth(std::int32_t w) { return w >= 1 && w < 32 ? bits::LowBits(w) : 0xFFFFFFFFu; }
     static bool IsFetching(EOp op) { return op == EOp::Fetch || op == EOp::Constant; }
 
     // Cells 1 .. depth-1 take cells 0 .. depth-2, the bottom one is lost.
@@ -513,9 +514,9 @@ private:
         case EOp::Call: case EOp::Jmp: address_ = static_cast<std::uint32_t>(operand_); break;
         case EOp::Return: {
             const std::int32_t low = retWidth_ - tagBits_;
-            address_ = retSavedTop_ & CALU::LowBits(low);
+            address_ = retSavedTop_ & bits::LowBits(low);
             std::uint32_t tag = 0;
-            if (tagBits_ != 0 && low >= 0 && low < 32) tag = (retSavedTop_ >> low) & CALU::LowBits(tagBits_);
+            if (tagBits_ != 0 && low >= 0 && low < 32) tag = (retSavedTop_ >> low) & bits::LowBits(tagBits_);
             if (tag >= 1 && tag <= running_.size()) running_[tag - 1] = false;
             break;
         }
@@ -528,7 +529,7 @@ private:
             break;
         default: address_ += 1; break;
         }
-        if (addressBits_ != 0) address_ &= CALU::LowBits(addressBits_);
+        if (addressBits_ != 0) address_ &= bits::LowBits(addressBits_);
     }
 
     void Locate(std::uint32_t address) {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Calu.h"
+#include "core/Bits.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
 #include "core/Cyy.h"
@@ -100,20 +100,20 @@ void PrintPane(const ui::Lines& pane) {
 }
 
 void Trace(long long clocks) {
-    const int addressDigits = CALU::HexDigits(Rom.GetAddressBits());
-    const int dataDigits = CALU::HexDigits(StackData.GetWidth());
-    const int returnDigits = CALU::HexDigits(StackReturn.GetWidth());
+    const int addressDigits = bits::HexDigits(Rom.GetAddressBits());
+    const int dataDigits = bits::HexDigits(StackData.GetWidth());
+    const int returnDigits = bits::HexDigits(StackReturn.GetWidth());
     for (long long clock = 1; clock <= clocks; ++clock) {
         const std::uint32_t address = Yy.GetAddress();
         if (!Yy.Step()) {
-            std::cout << clock << ' ' << CALU::Hex(address, addressDigits) << " -\n";
+            std::cout << clock << ' ' << bits::Hex(address, addressDigits) << " -\n";
             return;
         }
         const std::string& m = Yy.GetEffectiveMnemonic();
-        std::string line = std::to_string(clock) + ' ' + CALU::Hex(address, addressDigits) + ' ' + (m.empty() ? "?" : m);
-        for (int i = 0; i < StackData.GetDepth(); ++i) line += ' ' + CALU::Hex(StackData.GetCell(i), dataDigits);
+        std::string line = std::to_string(clock) + ' ' + bits::Hex(address, addressDigits) + ' ' + (m.empty() ? "?" : m);
+        for (int i = 0; i < StackData.GetDepth(); ++i) line += ' ' + bits::Hex(StackData.GetCell(i), dataDigits);
         for (int i = 0; i < StackReturn.GetDepth(); ++i)
-            line += ' ' + CALU::Hex(StackReturn.GetCell(i), returnDigits);
+            line += ' ' + bits::Hex(StackReturn.GetCell(i), returnDigits);
         std::cout << line << '\n';
     }
 }
@@ -146,7 +146,7 @@ int Run(const CProject& project, long long clocks) {
     Yy.Reset();
     Rom.LocateAddress(0);
     CBatchReports reports;
-    Debug debug(project.pages, &reports);
+    Debug debug(&reports);
     reports.debug = &debug;
     debug.RememberPosition();
     debug.SetClockLimit(static_cast<std::uint64_t>(clocks));
@@ -161,11 +161,11 @@ int Run(const CProject& project, long long clocks) {
         debug.Terminate();
         debug.WaitFor();
     }
-    std::string line = std::to_string(reports.clocks) + ' ' + CALU::Hex(Yy.GetAddress(), CALU::HexDigits(Rom.GetAddressBits()));
+    std::string line = std::to_string(reports.clocks) + ' ' + bits::Hex(Yy.GetAddress(), bits::HexDigits(Rom.GetAddressBits()));
     for (int i = 0; i < StackData.GetDepth(); ++i)
-        line += ' ' + CALU::Hex(StackData.GetCell(i), CALU::HexDigits(StackData.GetWidth()));
+        line += ' ' + bits::Hex(StackData.GetCell(i), bits::HexDigits(StackData.GetWidth()));
     for (int i = 0; i < StackReturn.GetDepth(); ++i)
-        line += ' ' + CALU::Hex(StackReturn.GetCell(i), CALU::HexDigits(StackReturn.GetWidth()));
+        line += ' ' + bits::Hex(StackReturn.GetCell(i), bits::HexDigits(StackReturn.GetWidth()));
     std::cout << line << (reports.ended ? " -" : "") << '\n';
     std::cerr << "tvr-batch: " << reports.clocks << " clocks in " << seconds << " s ("
               << (seconds > 0 ? static_cast<double>(reports.clocks) / seconds : 0.0) << " clocks/s)\n";

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Checks every include of the program's folders against the map of folder edges in the README
+# ("Map for the next engineer", the block between the include-map marks), and that no header
+# of those folders reaches itself through its includes. A unit is checked on its own direct
+# includes; as every unit is checked, an edge through a chain of headers is caught at the
+# header that makes it.
+#
+#   scripts/check-includes.sh        # exit 0 when every include keeps to the map
+#
+# Where a unit belongs:
+#   widgets   ui/widgets/*                                        (Qt)
+#   ui        ui/* (MessageBox, PaintBox are plain there)
+#   forms     */*Form*, */*Box* and shell/main.cpp elsewhere       (Qt), in their folder
+#   base      shell's Cstring, Cfile, Tables.h, Page.h, Coptions
+#   F         every other unit of folder F
+# A plain unit includes its own folder and the folders its line of the map names; a Qt unit
+# (a form or a widget) as much as a plain unit of its folder, and besides the Qt units of
+# those folders and ui/widgets. Only Qt units include Qt's headers (<Q...>).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+map=$(sed -n '/<!-- include-map -->/,/<!-- \/include-map -->/p' README.md | grep -- '->' || true)
+if [ -z "$map" ]; then
+  echo "check-includes: no include map in README.md" >&2
+  exit 2
+fi
+mapfile -t files < <(find shell compiler core peripherals coprocessors ui -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+
+# Prints "header header" for every include of a header by a header (for tsort), and the
+# violations, marked "!", on the lines before them.
+out=$(awk -v map="$map" -v list="${files[*]}" '
+function folder_of(path,    n, dir, name) {
+    n = split(path, part, "/")
+    name = part[n]
+    dir = part[1]
+    if (path ~ /^ui\/widgets\//) return "widgets"
+    if (dir == "ui") return "ui"
+    if (dir == "shell" && name ~ /^(Cstring|Cfile|Coptions)\.(h|cpp)$|^(Tables|Page)\.h$/) return "base"
+    return dir
+}
+function is_qt(path,    n, name) {
+    if (path ~ /^ui\/widgets\//) return 1
+    if (path ~ /^ui\//) return 0
+    n = split(path, part, "/")
+    name = part[n]
+    return name ~ /Form|Box/ || path == "shell/main.cpp"
+}
+function dir_of(path) {
+    sub(/\/[^\/]*$/, "", path)
+    return path
+}
+function allowed(from, to) {
+    return from == to || ((from, to) in edge)
+}
+BEGIN {
+    nm = split(map, lines, "\n")
+    for (i = 1; i <= nm; ++i) {
+        line = lines[i]
+        sub(/^[ \t]*/, "", line)
+        split(line, side, "->")
+        f = side[1]
+        gsub(/[ \t]/, "", f)
+        nt = split(side[2], tos, /[ \t]+/)
+        for (j = 1; j <= nt; ++j) if (tos[j] != "") edge[f, tos[j]] = 1
+        known[f] = 1
+    }
+    nf = split(list, fl, " ")
+    for (i = 1; i <= nf; ++i) exists[fl[i]] = 1
+    bad = 0
+}
+FNR == 1 {
+    from = folder_of(FILENAME)
+    qt = is_qt(FILENAME)
+    if (!(from in known)) {
+        print "! " FILENAME ": folder " from " has no line in the map"
+        bad = 1
+    }
+}
+/^[ \t]*#[ \t]*include[ \t]*[<"]/ {
+    line = $0
+    sub(/^[ \t]*#[ \t]*include[ \t]*/, "", line)
+    quote = substr(line, 1, 1)
+    close_char = quote == "<" ? ">" : "\""
+    rest = substr(line, 2)
+    k = index(rest, close_char)
+    if (k == 0) next
+    inc = substr(rest, 1, k - 1)
+    if (quote == "<") {
+        if (inc ~ /^Q/ && !qt) {
+            print "! " FILENAME ":" FNR ": Qt header <" inc "> in a plain unit"
+            bad = 1
+        }
+        if (!(inc in exists)) next  # a library header
+        target = inc
+    } else {
+        local = dir_of(FILENAME) "/" inc
+        if (local in exists) target = local
+        else if (inc in exists) target = inc
+        else {
+            print "! " FILENAME ":" FNR ": \"" inc "\" is no file of the program"
+            bad = 1
+            next
+        }
+    }
+    to = folder_of(target)
+    ok = allowed(from, to) || (qt && to == "widgets")
+    if (ok && is_qt(target) && !qt) ok = 0
+    if (!ok) {
+        print "! " FILENAME ":" FNR ": " from (qt ? " (Qt)" : "") " includes " target " (" to (is_qt(target) ? ", Qt" : "") ")"
+        bad = 1
+    }
+    if (FILENAME ~ /\.h$/ && target ~ /\.h$/) print FILENAME " " target
+}
+END { if (bad) print "!" }
+' "${files[@]}")
+
+status=0
+if grep -q '^!' <<< "$out"; then
+  grep '^! ' <<< "$out" | sed 's/^! /check-includes: /' >&2
+  status=1
+fi
+# Each header paired with itself too, so that one without includes still counts.
+loops=$({ grep -v '^!' <<< "$out" || true; printf '%s\n' "${files[@]}" | sed -n 's/.*\.h$/& &/p'; } |
+        tsort 2>&1 > /dev/null || true)
+if [ -n "$loops" ]; then
+  echo "check-includes: headers that include themselves through others:" >&2
+  sed 's/^tsort: /  /' <<< "$loops" >&2
+  status=1
+fi
+[ $status -eq 0 ] && echo "check-includes: ${#files[@]} units keep to the map"
+exit $status
