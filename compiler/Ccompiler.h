@@ -2,7 +2,8 @@
 // The compiler's front end: rebuilds the dictionary from the primitives, the declaration
 // tables and the Forth pages, checks the pages' structure and words, and hands the top-level
 // tokens to the linker. Every problem is one line of the message pane; checking goes on after
-// every error.
+// every error. The compile step and the page scanner are in Ccompiler.cpp, the declaration
+// passes over the tables in CdeclarationPasses.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,7 +38,7 @@ public:
     void Reset();
     bool ScanPage(std::string_view text);
 
-    // Declaration passes, in the order Compile runs them.
+    // Declaration passes, in the order Compile runs them (CdeclarationPasses.cpp).
     void DeclareRamCells();
     void DeclarePorts();
     void DeclareUarts();
