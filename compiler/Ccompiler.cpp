@@ -6,6 +6,7 @@
 
 #include "compiler/Cdictionary.h"
 #include "compiler/Clinker.h"
+#include "compiler/ControlWords.h"
 #include "compiler/MessageText.h"
 #include "peripherals/Cirq.h"
 #include "shell/Page.h"
@@ -25,28 +26,9 @@ constexpr int kLineLength = page::kLineLength + 1;  // the characters and a line
 // the file.
 constexpr std::int32_t kMaxListedErrors = 1000;
 
-// The control words, classified once per word instead of compared again and again.
-enum EControl { kNoControl = -1, kIf, kBegin, kDo, kThen, kElse, kLoop, kPlusLoop, kWhile, kUntil, kLeave, kRepeat };
-
-EControl ControlOf(std::string_view w) {
-    switch (w.size()) {
-        case 2:
-            return w == "IF" ? kIf : w == "DO" ? kDo : kNoControl;
-        case 4:
-            return w == "THEN" ? kThen : w == "ELSE" ? kElse : w == "LOOP" ? kLoop : kNoControl;
-        case 5:
-            return w == "+LOOP" ? kPlusLoop : w == "WHILE" ? kWhile : w == "BEGIN" ? kBegin : w == "UNTIL" ? kUntil
-                   : w == "LEAVE" ? kLeave : kNoControl;
-        case 6:
-            return w == "REPEAT" ? kRepeat : kNoControl;
-        default:
-            return kNoControl;
-    }
-}
-
-bool IsOpening(EControl c) { return c == kIf || c == kBegin || c == kDo; }
-// Closing and middle words: out of place outside their structure.
-bool IsInner(EControl c) { return c >= kThen; }
+using control::Classify;
+using control::IsInner;
+using control::IsOpening;
 
 }  // namespace
 
@@ -180,7 +162,7 @@ bool CCompiler::ScanPage(std::string_view text) {
         bool accepted = false;
         std::string w = ReadWord(pos, accepted, Mode::Using);
         if (!accepted) continue;
-        const EControl cw = ControlOf(w);
+        const control::EWord cw = Classify(w);
         if (IsOpening(cw)) {
             ParseStructure(pos, cw, mainTokens_);
         } else if (IsInner(cw)) {
@@ -278,7 +260,7 @@ void CCompiler::ParseDefinition(std::size_t& pos) {
             continue;
         }
         std::string w = ReadWord(pos, accepted, Mode::Using);
-        const EControl cw = ControlOf(w);
+        const control::EWord cw = Classify(w);
         if (!accepted) {
             failed = true;
         } else if (IsOpening(cw)) {
@@ -300,7 +282,7 @@ void CCompiler::ParseDefinition(std::size_t& pos) {
 // One IF, BEGIN or DO structure; pos is on the opening word's last character. Its tokens are
 // appended to out, and taken back out again when the structure has no end.
 void CCompiler::ParseStructure(std::size_t& pos, int kind, Tokens& out) {
-    static const char* const kOpen[] = {"IF", "BEGIN", "DO"};
+    using enum control::EWord;
     const std::size_t open = pos;
     if (depth_ >= kMaxNesting) {
         PageError(open, "Слишком глубокая вложенность 'IF', 'BEGIN' и 'DO' (не более "_cp + Dec(kMaxNesting) + ")");
@@ -308,7 +290,7 @@ void CCompiler::ParseStructure(std::size_t& pos, int kind, Tokens& out) {
     }
     ++depth_;
     const std::size_t first = out.size();
-    out.push_back(Token(kOpen[kind], pos));
+    out.push_back(Token(std::string(control::kWords[kind].name), pos));
     bool middle = false;  // ELSE in IF, WHILE in BEGIN
     for (++pos; At(pos) != '\0'; ++pos) {
         if (SkipComment(pos)) continue;
@@ -319,7 +301,7 @@ void CCompiler::ParseStructure(std::size_t& pos, int kind, Tokens& out) {
         }
         bool accepted = false;
         std::string w = ReadWord(pos, accepted, Mode::Using);
-        const EControl cw = ControlOf(w);
+        const control::EWord cw = Classify(w);
         if (IsOpening(cw)) {
             ParseStructure(pos, cw, out);
             continue;
