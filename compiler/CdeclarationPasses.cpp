@@ -41,7 +41,119 @@ bool IsBlankText(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
-const std::string& Cell(const ui::Grid& g, int col, int row) { return g.Cell(col, row); }
+// ---- the rows of the grids as the passes read them. Each reader's switch names every column
+// of its table (no default): a column added to shell/Tables.h does not build until its reader
+// here says what the pass makes of it.
+
+struct SRamRow {
+    std::string name, count, values;
+    bool constant = false;
+};
+
+SRamRow ReadRamRow(const ui::Grid& g, int r) {
+    using R = tables::Ram;
+    SRamRow row;
+    for (int c = 0; c < R::kCols; ++c) {
+        const std::string& cell = g.Cell(c, r);
+        switch (static_cast<R::Col>(c)) {
+            case R::kNumber: break;  // the row's number: nothing reads it
+            case R::kName: row.name = cell; break;
+            case R::kCount: row.count = cell; break;
+            case R::kType: row.constant = cell == R::kConst; break;  // anything else: a variable
+            case R::kValues: row.values = cell; break;
+            case R::kCols: break;
+        }
+    }
+    return row;
+}
+
+struct SPortRow {
+    std::string name, width, irq, priority;
+    bool input = false, output = false, strobe = false;
+};
+
+SPortRow ReadPortRow(const ui::Grid& g, int r) {
+    using P = tables::Ports;
+    SPortRow row;
+    for (int c = 0; c < P::kCols; ++c) {
+        const std::string& cell = g.Cell(c, r);
+        switch (static_cast<P::Col>(c)) {
+            case P::kName: row.name = cell; break;
+            case P::kWidth: row.width = cell; break;
+            case P::kInput: row.input = !cell.empty(); break;
+            case P::kIrq: row.irq = cell; break;
+            case P::kPriority: row.priority = cell; break;
+            case P::kOutput: row.output = !cell.empty(); break;
+            case P::kOutputIrq: row.strobe = !cell.empty(); break;
+            case P::kCols: break;
+        }
+    }
+    return row;
+}
+
+struct SUartRow {
+    std::string name, width, frequency, receiveIrq, receivePriority, transmitIrq, transmitPriority;
+    bool receive = false, transmit = false;
+};
+
+SUartRow ReadUartRow(const ui::Grid& g, int r) {
+    using U = tables::Uarts;
+    SUartRow row;
+    for (int c = 0; c < U::kCols; ++c) {
+        const std::string& cell = g.Cell(c, r);
+        switch (static_cast<U::Col>(c)) {
+            case U::kName: row.name = cell; break;
+            case U::kWidth: row.width = cell; break;
+            case U::kFrequency: row.frequency = cell; break;
+            case U::kReceive: row.receive = !cell.empty(); break;
+            case U::kReceiveIrq: row.receiveIrq = cell; break;
+            case U::kReceivePriority: row.receivePriority = cell; break;
+            case U::kTransmit: row.transmit = !cell.empty(); break;
+            case U::kTransmitIrq: row.transmitIrq = cell; break;
+            case U::kTransmitPriority: row.transmitPriority = cell; break;
+            case U::kCols: break;
+        }
+    }
+    return row;
+}
+
+struct STimerRow {
+    std::string name, width, frequency, irq, priority;
+};
+
+STimerRow ReadTimerRow(const ui::Grid& g, int r) {
+    using T = tables::Timers;
+    STimerRow row;
+    for (int c = 0; c < T::kCols; ++c) {
+        const std::string& cell = g.Cell(c, r);
+        switch (static_cast<T::Col>(c)) {
+            case T::kName: row.name = cell; break;
+            case T::kWidth: row.width = cell; break;
+            case T::kFrequency: row.frequency = cell; break;
+            case T::kIrq: row.irq = cell; break;
+            case T::kPriority: row.priority = cell; break;
+            case T::kCols: break;
+        }
+    }
+    return row;
+}
+
+struct SDelitRow {
+    std::string name;
+};
+
+SDelitRow ReadDelitRow(const ui::Grid& g, int r) {
+    using D = tables::Delits;
+    SDelitRow row;
+    for (int c = 0; c < D::kCols; ++c) {
+        switch (static_cast<D::Col>(c)) {
+            case D::kName: row.name = g.Cell(c, r); break;
+            case D::kExample: break;  // a usage text the dialog writes
+            case D::kCols: break;
+        }
+    }
+    return row;
+}
 
 std::string FilterText(const char* text) {
     return std::string(text, strnlen(text, SFilter::kTextBytes));
@@ -193,14 +305,15 @@ bool CCompiler::CheckInterrupt(const std::string& where, std::int32_t row, const
 }
 
 void CCompiler::DeclareRamCells() {
-    if (!ramGrid_) return;
+    if (!grids_.ram) return;
     const std::string where = "ОЗУ"_cp;
-    const ui::Grid& g = *ramGrid_;
+    const ui::Grid& g = *grids_.ram;
     std::int64_t total = 0;
     for (int r = 1; r < g.RowCount(); ++r) {
-        const std::string& name = Cell(g, tables::Ram::kName, r);
-        const std::string& countText = Cell(g, tables::Ram::kCount, r);
-        const std::string& valuesText = Cell(g, tables::Ram::kValues, r);
+        const SRamRow cell = ReadRamRow(g, r);
+        const std::string& name = cell.name;
+        const std::string& countText = cell.count;
+        const std::string& valuesText = cell.values;
         if (!IsValidName(name)) {
             ReportError(where, r, "Нельзя создать ячейку памяти с именем "_cp + Q(name) + " ('Ж', 'Ш' пишы с 'ы'!)"_cp);
             continue;
@@ -252,8 +365,7 @@ void CCompiler::DeclareRamCells() {
         if (bad) continue;
         const std::int64_t fill = values.empty() ? 0 : values.back();
         values.resize(static_cast<std::size_t>(count), fill);
-        const bool constant = Cell(g, tables::Ram::kType, r) == tables::Ram::kConst;
-        Dictionary.AddVariable(name, constant ? CWord::kConstant : CWord::kVariable, true, count, values);
+        Dictionary.AddVariable(name, cell.constant ? CWord::kConstant : CWord::kVariable, true, count, values);
         total += count;
     }
 }
@@ -261,19 +373,18 @@ void CCompiler::DeclareRamCells() {
 void CCompiler::DeclarePorts() {
     Irq.ClearSources();
     Ports.Clear();
-    if (!portsGrid_) return;
+    if (!grids_.ports) return;
     const std::string where = "портах"_cp;
-    const ui::Grid& g = *portsGrid_;
+    const ui::Grid& g = *grids_.ports;
     for (int r = 1; r < g.RowCount(); ++r) {
-        using P = tables::Ports;
-        const std::string& name = Cell(g, P::kName, r);
+        const SPortRow p = ReadPortRow(g, r);
+        const std::string& name = p.name;
         if (IsBlankText(name)) continue;
-        const bool input = !Cell(g, P::kInput, r).empty();
-        const bool output = !Cell(g, P::kOutput, r).empty();
-        const bool strobe = !Cell(g, P::kOutputIrq, r).empty();
-        const std::string& irq = Cell(g, P::kIrq, r);
+        const bool input = p.input;
+        const bool output = p.output;
+        const std::string& irq = p.irq;
         std::int32_t width = 0;
-        if (!ReadCount(where, r, Cell(g, P::kWidth, r), name, width)) continue;
+        if (!ReadCount(where, r, p.width, name, width)) continue;
         if (width > 32) {
             ReportError(where, r, "Разрядность порта "_cp + Q(name) + " не более 32"_cp);
             continue;
@@ -290,8 +401,8 @@ void CCompiler::DeclarePorts() {
             continue;
         if ((input || output) && !CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
         std::int32_t priority = 0;
-        if (!CheckInterrupt(where, r, irq, Cell(g, P::kPriority, r), std::string(), priority)) continue;
-        const SPortFlags flags{.input = input, .output = output, .outputIrq = strobe};
+        if (!CheckInterrupt(where, r, irq, p.priority, std::string(), priority)) continue;
+        const SPortFlags flags{.input = input, .output = output, .outputIrq = p.strobe};
         std::vector<vhdl::SObject> row;
         if (input || output) row.push_back({vhdl::EName::Stem, name, vhdl::PortNames(name, flags)});
         if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
@@ -301,90 +412,94 @@ void CCompiler::DeclarePorts() {
     }
 }
 
+// The checks a UART's or a timer's row begins with: its width, from 1 to the data width, and
+// those of an object on a frequency divider; every message of the row is written.
+bool CCompiler::CheckClockedRow(const std::string& where, std::int32_t row, const std::string& name,
+                                const std::string& widthText, const std::string& freq, const char* invalidName,
+                                std::int32_t& width) {
+    bool ok = true;
+    width = 0;
+    if (!ReadCount(where, row, widthText, name, width)) {
+        ok = false;
+    } else if (width < 1 || width > Options.GetDataWidth()) {
+        ReportError(where, row, "Разрядность порта "_cp + Q(name) +
+                                    " должна быть от 1 до разрядности данных процессора"_cp);
+        ok = false;
+    }
+    return CheckClockedObject(where, row, name, freq, invalidName, ok);
+}
+
 void CCompiler::DeclareUarts() {
     Uarts.Clear();
-    DeclareUartOrTimer(true);
+    if (!grids_.uarts) return;
+    const ui::Grid& g = *grids_.uarts;
+    const std::string where = "UART";
+    for (int r = 1; r < g.RowCount(); ++r) {
+        const SUartRow u = ReadUartRow(g, r);
+        const std::string& name = u.name;
+        if (IsBlankText(name)) continue;
+        const std::string& freq = u.frequency;
+        std::int32_t width = 0;
+        if (!CheckClockedRow(where, r, name, u.width, freq, "Нельзя создать UART с именем "_cp, width)) continue;
+        const bool rx = u.receive;
+        const bool tx = u.transmit;
+        const std::string& irqIn = u.receiveIrq;
+        const std::string& irqOut = u.transmitIrq;
+        std::int32_t prioIn = 0, prioOut = 0;
+        if (!CheckInterrupt(where, r, irqIn, u.receivePriority, std::string(), prioIn) ||
+            !CheckInterrupt(where, r, irqOut, u.transmitPriority, irqIn, prioOut))
+            continue;
+        if (!rx && !tx) continue;
+        // The transmitter shifts on the quarter clock of its divider, which no divider of
+        // the grid may stand in for.
+        const bool quarter = tx || !irqOut.empty();
+        std::vector<vhdl::SObject> row = {{vhdl::EName::Stem, name, vhdl::UartNames(name, rx, tx)}};
+        if (!irqIn.empty()) row.push_back({vhdl::EName::Interrupt, irqIn, vhdl::InterruptNames(irqIn)});
+        if (!irqOut.empty()) row.push_back({vhdl::EName::Interrupt, irqOut, vhdl::InterruptNames(irqOut)});
+        if (quarter && !CheckQuarterClock(where, r, name, freq, row)) continue;
+        if (!DeclareVhdlNames(where, r, row)) continue;
+        Dictionary.AddPort(name, width, {.input = rx, .output = tx, .system = true});
+        if (!irqIn.empty()) Irq.Add(irqIn, prioIn);
+        if (!irqOut.empty()) Irq.Add(irqOut, prioOut);
+        if (quarter) Div.AddQuarter(freq);
+        Uarts.AddUart(name, freq, width, irqIn, irqOut);
+    }
 }
 
 void CCompiler::DeclareTimers() {
     Timers.Clear();
-    DeclareUartOrTimer(false);
-}
-
-void CCompiler::DeclareUartOrTimer(bool uart) {
-    const ui::Grid* grid = uart ? uartGrid_ : timersGrid_;
-    if (!grid) return;
-    const ui::Grid& g = *grid;
-    const std::string where = uart ? std::string("UART") : std::string("Таймер"_cp);
-    const std::int32_t dataWidth = Options.GetDataWidth();
-    using U = tables::Uarts;
-    using T = tables::Timers;
-    // The two tables share their first three columns.
-    static_assert(int(U::kName) == int(T::kName) && int(U::kWidth) == int(T::kWidth) &&
-                  int(U::kFrequency) == int(T::kFrequency));
+    if (!grids_.timers) return;
+    const ui::Grid& g = *grids_.timers;
+    const std::string where = "Таймер"_cp;
     for (int r = 1; r < g.RowCount(); ++r) {
-        const std::string& name = Cell(g, U::kName, r);
+        const STimerRow t = ReadTimerRow(g, r);
+        const std::string& name = t.name;
         if (IsBlankText(name)) continue;
-        const std::string& freq = Cell(g, U::kFrequency, r);
-        bool ok = true;
+        const std::string& freq = t.frequency;
         std::int32_t width = 0;
-        if (!ReadCount(where, r, Cell(g, U::kWidth, r), name, width)) {
-            ok = false;
-        } else if (width < 1 || width > dataWidth) {
-            ReportError(where, r, "Разрядность порта "_cp + Q(name) +
-                                      " должна быть от 1 до разрядности данных процессора"_cp);
-            ok = false;
-        }
-        if (!CheckClockedObject(where, r, name, freq,
-                                uart ? "Нельзя создать UART с именем "_cp : "Нельзя создать timer с именем "_cp, ok))
-            continue;
-        if (uart) {
-            const bool rx = !Cell(g, U::kReceive, r).empty();
-            const bool tx = !Cell(g, U::kTransmit, r).empty();
-            const std::string& irqIn = Cell(g, U::kReceiveIrq, r);
-            const std::string& irqOut = Cell(g, U::kTransmitIrq, r);
-            std::int32_t prioIn = 0, prioOut = 0;
-            if (!CheckInterrupt(where, r, irqIn, Cell(g, U::kReceivePriority, r), std::string(), prioIn) ||
-                !CheckInterrupt(where, r, irqOut, Cell(g, U::kTransmitPriority, r), irqIn, prioOut))
-                continue;
-            if (!rx && !tx) continue;
-            // The transmitter shifts on the quarter clock of its divider, which no divider of
-            // the grid may stand in for.
-            const bool quarter = tx || !irqOut.empty();
-            std::vector<vhdl::SObject> row = {{vhdl::EName::Stem, name, vhdl::UartNames(name, rx, tx)}};
-            if (!irqIn.empty()) row.push_back({vhdl::EName::Interrupt, irqIn, vhdl::InterruptNames(irqIn)});
-            if (!irqOut.empty()) row.push_back({vhdl::EName::Interrupt, irqOut, vhdl::InterruptNames(irqOut)});
-            if (quarter && !CheckQuarterClock(where, r, name, freq, row)) continue;
-            if (!DeclareVhdlNames(where, r, row)) continue;
-            Dictionary.AddPort(name, width, {.input = rx, .output = tx, .system = true});
-            if (!irqIn.empty()) Irq.Add(irqIn, prioIn);
-            if (!irqOut.empty()) Irq.Add(irqOut, prioOut);
-            if (quarter) Div.AddQuarter(freq);
-            Uarts.AddUart(name, freq, width, irqIn, irqOut);
-        } else {
-            const std::string& irq = Cell(g, T::kIrq, r);
-            std::int32_t priority = 0;
-            if (!CheckInterrupt(where, r, irq, Cell(g, T::kPriority, r), std::string(), priority)) continue;
-            std::vector<vhdl::SObject> row = {{vhdl::EName::Stem, name, vhdl::TimerNames(name)}};
-            if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
-            if (!DeclareVhdlNames(where, r, row)) continue;
-            Dictionary.AddPort(name, width, {.input = true, .output = true, .system = true});
-            Irq.Add(irq, priority);
-            Timers.AddTimer(name, freq, width, irq);
-        }
+        if (!CheckClockedRow(where, r, name, t.width, freq, "Нельзя создать timer с именем "_cp, width)) continue;
+        const std::string& irq = t.irq;
+        std::int32_t priority = 0;
+        if (!CheckInterrupt(where, r, irq, t.priority, std::string(), priority)) continue;
+        std::vector<vhdl::SObject> row = {{vhdl::EName::Stem, name, vhdl::TimerNames(name)}};
+        if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
+        if (!DeclareVhdlNames(where, r, row)) continue;
+        Dictionary.AddPort(name, width, {.input = true, .output = true, .system = true});
+        Irq.Add(irq, priority);
+        Timers.AddTimer(name, freq, width, irq);
     }
 }
 
 void CCompiler::DeclareDividers() {
     Delits.Clear();
-    if (!delitGrid_) return;
+    if (!grids_.delits) return;
     const std::string where = "Сопроцессор"_cp;
-    const ui::Grid& g = *delitGrid_;
+    const ui::Grid& g = *grids_.delits;
     const std::int32_t dataWidth = Options.GetDataWidth();
     // The quotient's magnitude must have at least 2 bits for the divider's VHDL.
     const std::int32_t minWidth = Options.GetSign() ? 3 : 2;
     for (int r = 1; r < g.RowCount(); ++r) {
-        const std::string& name = Cell(g, tables::Delits::kName, r);
+        const std::string name = ReadDelitRow(g, r).name;
         if (IsBlankText(name)) continue;
         bool ok = true;
         if (!IsValidName(name)) {
