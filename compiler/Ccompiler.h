@@ -2,7 +2,8 @@
 // The compiler's front end: rebuilds the dictionary from the primitives, the declaration
 // tables and the Forth pages, checks the pages' structure and words, and hands the top-level
 // tokens to the linker. Every problem is one line of the message pane; checking goes on after
-// every error.
+// every error. The compile step and the page scanner are in Ccompiler.cpp, the declaration
+// passes over the tables in CdeclarationPasses.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,9 +12,9 @@
 
 #include "compiler/Ccommandstring.h"
 #include "core/VhdlNames.h"
+#include "shell/Tables.h"
 
 namespace ui {
-class Grid;
 class Lines;
 }  // namespace ui
 
@@ -21,14 +22,11 @@ class CCompiler {
 public:
     CCompiler() = default;
 
-    // The main window sets the message pane and the RAM-cell grid once, the dialogs' grids
-    // before every compile. A grid left unset (null) declares nothing.
+    // The main window sets the message pane once; the grids the compile reads the tables from,
+    // as they stand, are handed before every compile (RAM cells, ports, UARTs, timers and
+    // coprocessor dividers; a grid left null declares nothing).
     void SetErrorOutput(ui::Lines* lines) { errors_ = lines; }
-    void SetRamGrid(ui::Grid* grid) { ramGrid_ = grid; }
-    void SetPortsGrid(ui::Grid* grid) { portsGrid_ = grid; }
-    void SetUartGrid(ui::Grid* grid) { uartGrid_ = grid; }
-    void SetTimersGrid(ui::Grid* grid) { timersGrid_ = grid; }
-    void SetDelitGrid(ui::Grid* grid) { delitGrid_ = grid; }
+    void SetGrids(const tables::SGrids& grids) { grids_ = grids; }
 
     // The compile step. Each page is the editor's text of a page: every line's 200 characters
     // followed by a line feed. True when no error was reported.
@@ -37,7 +35,7 @@ public:
     void Reset();
     bool ScanPage(std::string_view text);
 
-    // Declaration passes, in the order Compile runs them.
+    // Declaration passes, in the order Compile runs them (CdeclarationPasses.cpp).
     void DeclareRamCells();
     void DeclarePorts();
     void DeclareUarts();
@@ -83,14 +81,12 @@ private:
                         std::int32_t& priority);
     bool ReadCount(const std::string& where, std::int32_t row, const std::string& text,
                    const std::string& name, std::int32_t& value);
-    void DeclareUartOrTimer(bool uart);
+    bool CheckClockedRow(const std::string& where, std::int32_t row, const std::string& name,
+                         const std::string& widthText, const std::string& freq, const char* invalidName,
+                         std::int32_t& width);
 
     ui::Lines* errors_ = nullptr;
-    ui::Grid* ramGrid_ = nullptr;
-    ui::Grid* portsGrid_ = nullptr;
-    ui::Grid* uartGrid_ = nullptr;
-    ui::Grid* timersGrid_ = nullptr;
-    ui::Grid* delitGrid_ = nullptr;
+    tables::SGrids grids_;
 
     // The page being scanned, read through At, which gives NUL at and past its end (so a
     // page of any length needs no copy and no fixed buffer).

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "compiler/ControlWords.h"
 #include "ui/Cp1251.h"
 
 #include "core/OpenTable.h"
@@ -123,21 +124,7 @@ bool CDictionary::IsHiddenPrimitive(std::string_view name) const {
     return w && !w->IsVisible();
 }
 
-bool CDictionary::IsControlWord(std::string_view name) {
-    // By length first: most words are refused without a comparison.
-    switch (name.size()) {
-        case 2:
-            return name == "IF" || name == "DO";
-        case 4:
-            return name == "THEN" || name == "ELSE" || name == "LOOP";
-        case 5:
-            return name == "+LOOP" || name == "WHILE" || name == "BEGIN" || name == "UNTIL" || name == "LEAVE";
-        case 6:
-            return name == "REPEAT";
-        default:
-            return false;
-    }
-}
+bool CDictionary::IsControlWord(std::string_view name) { return control::Classify(name) != control::kNone; }
 
 CCommandForth CDictionary::GetCode(std::string_view name) const {
     if (const SEntry* e = Find(name)) {
@@ -248,27 +235,33 @@ void CDictionary::MarkUsed(std::string_view name) {
         w->MarkUsed();
         return;
     }
-    if (IsControlWord(name)) {
-        auto mark = [this](const char* primitive) {
-            if (CStandartWord* w = FindStandardWord(primitive)) w->MarkUsed();
-        };
-        static const char* const kLoopWords[] = {"+", "R>", ">R", "SWAP", "OVER", "<", "JZ", "DROP", "JMP"};
-        if (name == "IF" || name == "WHILE" || name == "UNTIL") {
-            mark("JZ");
-            mark("JMP");
-        } else if (name == "ELSE" || name == "REPEAT") {
-            mark("JMP");
-        } else if (name == "LEAVE") {
-            // LEAVE drops the loop's limit and index from the return stack before it jumps out.
-            mark("R@");
-            mark("JMP");
-        } else if (name == "LOOP" || name == "+LOOP") {
-            for (const char* w : kLoopWords) mark(w);
-            if (name == "LOOP") MarkUsed("1");
-        }
+    if (const control::EWord c = control::Classify(name); c != control::kNone) {
+        MarkCode(control::kWords[c]);
         return;
     }
     Ports.MarkUsed(name);
+}
+
+void CDictionary::MarkCode(const control::SWord& word) {
+    for (std::string_view name : word.code) {
+        CStandartWord* p = FindStandardWord(name);
+        if (!p) {
+            MarkUsed(name);  // a constant
+            continue;
+        }
+        p->MarkUsed();
+        // The control unit turns a taken JZ into a JMP: JMP needs an opcode wherever JZ has one.
+        if (name == "JZ")
+            if (CStandartWord* jmp = FindStandardWord("JMP")) jmp->MarkUsed();
+    }
+}
+
+void CDictionary::EnterConstants(const control::SWord& word) {
+    for (std::string_view name : word.code) {
+        std::int64_t v = 0;
+        if (IsNumber(name) && FindKind(name) == kKindNone && ParseValue(name, v))
+            AddVariable(std::string(name), CWord::kConstant, false, 1, {v});
+    }
 }
 
 void CDictionary::MarkTokensOf(const CMyWord& word) {
@@ -280,8 +273,10 @@ void CDictionary::MarkTokensOf(const CMyWord& word) {
         const CMyWord* w = markQueue_.back();
         markQueue_.pop_back();
         for (const CCommandString& t : w->GetTokens()) {
-            if (t.GetText() == "LOOP" && FindKind("1") == kKindNone)
-                AddVariable("1", CWord::kConstant, false, 1, {1});
+            // A control word's code may push a constant the source never wrote (LOOP its
+            // step 1): it is entered as a number met in code is.
+            if (const control::EWord c = control::Classify(t.GetText()); c != control::kNone)
+                EnterConstants(control::kWords[c]);
             MarkUsed(t.GetText());
         }
     }

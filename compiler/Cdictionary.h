@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/Ccommandstring.h"
+#include "compiler/ControlWords.h"
 #include "compiler/Cmyword.h"
 #include "compiler/Cvariableword.h"
 #include "compiler/Cword.h"
@@ -77,6 +78,10 @@ public:
     std::int32_t AssignOpcodes();
 
 private:
+    // The words of a control word's code; and the constants it pushes, entered when missing.
+    void MarkCode(const control::SWord& word);
+    void EnterConstants(const control::SWord& word);
+
     // Where a name stands in each list (-1: not there). One lookup answers every list.
     struct SEntry {
         std::int32_t standard = -1;

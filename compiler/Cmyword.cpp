@@ -46,11 +46,18 @@ CCommandForth CMyWord::Code(std::string_view name, const CCommandString& token) 
     return w;
 }
 
-CCommandForth CMyWord::Jump(const char* mnemonic, const char* text, std::int32_t label,
-                            const CCommandString& token) const {
-    CCommandForth w = Code(mnemonic, token);
-    w.SetText(text);
-    w.SetOperand(label);
+// The occurrence of a control word, built from its code; its jump, if it holds one, takes label.
+CCommandForth CMyWord::Expand(control::EWord c, std::int32_t label, const CCommandString& token) const {
+    const control::SWord& word = control::kWords[c];
+    CCommandForth w;
+    w.Commands().reserve(word.code.size());
+    for (std::string_view name : word.code) {
+        CCommandForth part = Dictionary.GetCode(name);
+        if (control::IsJump(name)) part.SetOperand(label);
+        w.Append(part);
+    }
+    w.SetText(std::string(word.text));
+    w.SetSource(token.GetPage(), token.GetLine());
     return w;
 }
 
@@ -89,12 +96,12 @@ void CMyWord::CompileToken(std::size_t& i) {
             CompileWordRef(i);
             break;
         case CDictionary::kKindControl:
-            if (t.GetText() == "IF")
-                i = CompileIf(i);
-            else if (t.GetText() == "DO")
-                i = CompileDo(i);
-            else if (t.GetText() == "BEGIN")
-                i = CompileBegin(i);
+            switch (control::Classify(t.GetText())) {
+                case control::kIf: i = CompileIf(i); break;
+                case control::kDo: i = CompileDo(i); break;
+                case control::kBegin: i = CompileBegin(i); break;
+                default: break;  // the others belong to a structure, which reads them
+            }
             break;
         default:
             break;
@@ -112,15 +119,15 @@ void CMyWord::CompileWordRef(std::size_t index) {
 
 std::size_t CMyWord::CompileIf(std::size_t index) {
     std::int32_t label = Compiling().nextLabel++;
-    AppendCode(Jump("JZ", "IF", label, tokens_[index]));
+    AppendCode(Expand(control::kIf, label, tokens_[index]));
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
-        const std::string_view s = tokens_[j].GetText();
-        if (s == "ELSE") {
+        const control::EWord c = control::Classify(tokens_[j].GetText());
+        if (c == control::kElse) {
             const std::int32_t l2 = Compiling().nextLabel++;
-            AppendCode(Jump("JMP", "ELSE", l2, tokens_[j]));
+            AppendCode(Expand(c, l2, tokens_[j]));
             Compiling().pending.push_back(label);
             label = l2;
-        } else if (s == "THEN") {
+        } else if (c == control::kThen) {
             Compiling().pending.push_back(label);
             return j;
         } else {
@@ -136,17 +143,17 @@ std::size_t CMyWord::CompileBegin(std::size_t index) {
     bool hadWhile = false;
     std::int32_t exit = 0;
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
-        const std::string_view s = tokens_[j].GetText();
-        if (s == "UNTIL") {
-            AppendCode(Jump("JZ", "UNTIL", label, tokens_[j]));
+        const control::EWord c = control::Classify(tokens_[j].GetText());
+        if (c == control::kUntil) {
+            AppendCode(Expand(c, label, tokens_[j]));
             return j;
         }
-        if (s == "WHILE") {
+        if (c == control::kWhile) {
             exit = Compiling().nextLabel++;
             hadWhile = true;
-            AppendCode(Jump("JZ", "WHILE", exit, tokens_[j]));
-        } else if (s == "REPEAT") {
-            AppendCode(Jump("JMP", "REPEAT", label, tokens_[j]));
+            AppendCode(Expand(c, exit, tokens_[j]));
+        } else if (c == control::kRepeat) {
+            AppendCode(Expand(c, label, tokens_[j]));
             if (hadWhile) Compiling().pending.push_back(exit);
             return j;
         } else {
@@ -157,11 +164,8 @@ std::size_t CMyWord::CompileBegin(std::size_t index) {
 }
 
 std::size_t CMyWord::CompileDo(std::size_t index) {
-    const CCommandString& open = tokens_[index];
     const std::int32_t label = Compiling().nextLabel++;
-    CCommandForth dop = Code(">R", open);
-    dop.SetText("DO");
-    dop.Append(Dictionary.GetCode(">R"));
+    CCommandForth dop = Expand(control::kDo, label, tokens_[index]);
     Compiling().pending.push_back(label);
     dop.AttachLabels(Compiling().pending);
     Compiling().pending.clear();
@@ -170,32 +174,13 @@ std::size_t CMyWord::CompileDo(std::size_t index) {
     std::vector<std::int32_t> leaves;
     for (std::size_t j = index + 1; j < tokens_.size(); ++j) {
         const CCommandString& t = tokens_[j];
-        const std::string_view s = t.GetText();
-        if (s == "LEAVE") {
-            // The loop's limit and index are still on the return stack: drop both ("R@"
-            // drops the top of the return stack) before jumping past the loop.
+        const control::EWord c = control::Classify(t.GetText());
+        if (c == control::kLeave) {
             const std::int32_t e = Compiling().nextLabel++;
             leaves.push_back(e);
-            CCommandForth leave = Code("R@", t);
-            leave.SetText("LEAVE");
-            leave.Append(Dictionary.GetCode("R@"));
-            CCommandForth jump = Dictionary.GetCode("JMP");
-            jump.SetOperand(e);
-            leave.Append(jump);
-            AppendCode(std::move(leave));
-        } else if (s == "LOOP" || s == "+LOOP") {
-            CCommandForth loop = s == "LOOP" ? Code("1", t) : CCommandForth();
-            loop.Commands().reserve(11);
-            loop.SetText("LOOP");
-            loop.SetSource(t.GetPage(), t.GetLine());
-            for (const char* w : {"R>", "SWAP", "R>", "+", "OVER", "OVER", "<"})
-                loop.Append(Dictionary.GetCode(w));
-            CCommandForth jz = Dictionary.GetCode("JZ");
-            jz.SetOperand(label);
-            loop.Append(jz);
-            loop.Append(Dictionary.GetCode("DROP"));
-            loop.Append(Dictionary.GetCode("DROP"));
-            AppendCode(std::move(loop));
+            AppendCode(Expand(c, e, t));
+        } else if (c == control::kLoop || c == control::kPlusLoop) {
+            AppendCode(Expand(c, label, t));
             Compiling().pending.insert(Compiling().pending.end(), leaves.begin(), leaves.end());
             return j;
         } else {

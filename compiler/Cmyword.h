@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/Ccommandstring.h"
+#include "compiler/ControlWords.h"
 #include "compiler/Cword.h"
 #include "core/Cbody.h"
 #include "core/Ccommandforth.h"
@@ -41,8 +42,7 @@ private:
     std::size_t CompileDo(std::size_t index);
     std::size_t CompileBegin(std::size_t index);
     CCommandForth Code(std::string_view name, const CCommandString& token) const;
-    CCommandForth Jump(const char* mnemonic, const char* text, std::int32_t label,
-                       const CCommandString& token) const;
+    CCommandForth Expand(control::EWord c, std::int32_t label, const CCommandString& token) const;
 
     std::vector<CCommandString> tokens_;
     CBody body_;

@@ -104,10 +104,8 @@ TSoprochForm::TSoprochForm(QWidget* parent) : QDialog(parent) {
     connect(OKBtn, &QPushButton::clicked, this, ui::widgets::Guard([this] { OKBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::widgets::Guard([this] { CancelBtnClick(); }));
 
-    StringGridDelit.SetCell(Dl::kName, 0, "Имя"_cp);
-    StringGridDelit.SetCell(Dl::kExample, 0, "Пример применения: делим 4 на 2"_cp);
-    StringGridFilter.SetCell(F::kName, 0, "Имя"_cp);
-    StringGridFilter.SetCell(F::kFrequency, 0, "Частота"_cp);
+    tables::WriteCaptions(StringGridDelit, Dl::kColumns);
+    tables::WriteCaptions(StringGridFilter, F::kColumns);
 
     // A filter added before any was shown takes the controls' values: those of a new record.
     auto fresh = std::make_unique<SFilter>();
@@ -129,8 +127,7 @@ void TSoprochForm::BuildDividerPage() {
     ButSubDelit->setGeometry(40, 8, 28, 28);
     StringGridDelitView = new GridView(&StringGridDelit, TabSheetDelit);
     StringGridDelitView->setGeometry(8, 44, 712, 500);
-    StringGridDelitView->SetColWidth(0, 118);
-    StringGridDelitView->SetColWidth(1, 565);
+    for (const tables::Column& c : Dl::kColumns) StringGridDelitView->SetColWidth(c.index, c.width);
     StringGridDelitView->SetDefaultRowHeight(16);
     StringGridDelitView->SetResizableCols(true);
     StringGridDelitView->SetTabKeys(true);
@@ -152,8 +149,7 @@ void TSoprochForm::BuildFilterPage() {
     ButSub->setGeometry(40, 8, 28, 28);
     StringGridFilterView = new GridView(&StringGridFilter, page);
     StringGridFilterView->setGeometry(8, 44, 236, 508);
-    StringGridFilterView->SetColWidth(0, 118);
-    StringGridFilterView->SetColWidth(1, 96);
+    for (const tables::Column& c : F::kColumns) StringGridFilterView->SetColWidth(c.index, c.width);
     StringGridFilterView->SetDefaultRowHeight(18);
     StringGridFilterView->SetResizableCols(true);
     StringGridFilterView->SetTabKeys(true);
@@ -433,7 +429,7 @@ void TSoprochForm::ButSubClick() {
 void TSoprochForm::StringGridFilterSelectCell(int col, int row, bool& canSelect) {
     (void)canSelect;
     if (row == 0) return;
-    StringGridFilter.SetEditing(col >= 0 && col < F::kCols);
+    tables::Select(StringGridFilter, F::kColumns, col);
     const int y = StringGridFilter.Row();
     if (row == y || loading_) return;
     if (y != 0) StoreFilter(y - 1);
@@ -491,7 +487,7 @@ void TSoprochForm::ButSubDelitClick() {
 void TSoprochForm::StringGridDelitSelectCell(int col, int row, bool& canSelect) {
     (void)canSelect;
     if (row == 0) return;
-    StringGridDelit.SetEditing(col == Dl::kName);
+    tables::Select(StringGridDelit, Dl::kColumns, col);
 }
 
 void TSoprochForm::StringGridDelitSetEditText(int col, int row, const std::string& text) {

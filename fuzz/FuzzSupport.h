@@ -100,15 +100,15 @@ class Window {
 public:
     Window() {
         auto& v = doc.views;
-        v.ramGrid = &ram;
-        v.pageList = &pageList;
-        v.divGrid = &dividers;
-        v.portsGrid = &ports;
-        v.uartGrid = &uarts;
-        v.timerGrid = &timers;
-        v.filterGrid = &filters;
-        v.delitGrid = &delits;
-        v.modulGrid = &moduls;
+        v.grids = {.div = &dividers,
+                   .ports = &ports,
+                   .uarts = &uarts,
+                   .timers = &timers,
+                   .ram = &ram,
+                   .pageNames = &pageList,
+                   .filters = &filters,
+                   .delits = &delits,
+                   .moduls = &moduls};
         v.getClock = [this] { return clock; };
         v.setClock = [this](const std::string& c) { clock = c; };
     }

@@ -82,13 +82,10 @@ TDivForm::TDivForm(QWidget* parent)
     ButOk->setGeometry(500, 158, 90, 25);
     ButCancel->setGeometry(500, 192, 90, 25);
 
-    const char* headers[D::kCols] = {"Имя"_cp, "Частота, Гц"_cp, "Выход"_cp, "Реальная частота, Гц"_cp,
-                                  "Погрешность, %"_cp};
-    for (int c = 0; c < D::kCols; ++c) StringGridDiv.SetCell(c, 0, headers[c]);
+    tables::WriteCaptions(StringGridDiv, D::kColumns);
     // A caption wider than its column in the font at hand ("Реальная частота, Гц" in 114
     // pixels) widens the column.
-    const int widths[D::kCols] = {97, 67, 61, 114, 111};
-    for (int c = 0; c < D::kCols; ++c) StringGridDivView->SetColWidthFitCaption(c, widths[c]);
+    for (const tables::Column& c : D::kColumns) StringGridDivView->SetColWidthFitCaption(c.index, c.width);
     StringGridDiv.SetEditing(false);
 
     StringGridDiv.OnSelectCell = [this](int c, int r, bool& can) { StringGridDivSelectCell(c, r, can); };
@@ -178,25 +175,16 @@ void TDivForm::ButSubPortClick() {
     grid_rows::Remove(StringGridDiv);
 }
 
-std::string TDivForm::StringGridDivGetEditMask(int col, int) const { return col == D::kFrequency ? "00000000" : ""; }
+std::string TDivForm::StringGridDivGetEditMask(int col, int) const { return tables::MaskOf(D::kColumns, col); }
 
 void TDivForm::StringGridDivSelectCell(int col, int row, bool&) {
     if (row == 0) return;
     ui::Grid& g = StringGridDiv;
-    switch (col) {
-        case D::kName:
-        case D::kFrequency:
-            g.SetEditing(true);
-            if (!rowsChanging_) ButOk->setEnabled(false);
-            break;
-        case D::kOutput:
-            g.SetEditing(false);
-            if (rowsChanging_) break;
-            g.SetCell(col, row, g.Cell(col, row).empty() ? D::kOutputOn : "");
-            ButOk->setEnabled(false);
-            break;
-        default: g.SetEditing(false); break;
-    }
+    const tables::Column* column = tables::Select(g, D::kColumns, col);
+    if (!column || rowsChanging_) return;
+    if (column->flag) tables::Toggle(g, *column, row);
+    // A cell the user can change makes the last check's results stale: OK waits for the next.
+    if (column->flag || column->edit == tables::Edit::On) ButOk->setEnabled(false);
 }
 
 void TDivForm::EditInputClkChange() { ButOk->setEnabled(false); }

@@ -61,11 +61,9 @@ TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
     setFont(ui::widgets::MakeQFont(ui::Font{"MS Sans Serif", 8}));  // the layout's pixel widths hold
 
     StringGridUartView = new GridView(&StringGridUart);
-    const int uartWidths[U::kCols] = {97, 71, 52, 40, 70, 60, 59, 73, 61};
-    for (int c = 0; c < U::kCols; ++c) StringGridUartView->SetColWidth(c, uartWidths[c]);
+    for (const tables::Column& c : U::kColumns) StringGridUartView->SetColWidth(c.index, c.width);
     StringGridTimerView = new GridView(&StringGridTimer);
-    const int timerWidths[T::kCols] = {97, 98, 128, 112, 86};
-    for (int c = 0; c < T::kCols; ++c) StringGridTimerView->SetColWidth(c, timerWidths[c]);
+    for (const tables::Column& c : T::kColumns) StringGridTimerView->SetColWidth(c.index, c.width);
     for (GridView* v : {StringGridUartView, StringGridTimerView}) {
         v->SetDefaultRowHeight(16);
         v->SetResizableCols(true);
@@ -95,13 +93,8 @@ TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     setFixedSize(716, 250);
 
-    const char* uartHeaders[U::kCols] = {"Имя"_cp,      "Разрядность"_cp, "Частота"_cp,
-                                          "Приём"_cp,    "Прерывание "_cp, "Приоритет"_cp,
-                                          "Передача"_cp, "Прерывание "_cp, "Приоритет"_cp};
-    for (int c = 0; c < U::kCols; ++c) StringGridUart.SetCell(c, 0, uartHeaders[c]);
-    const char* timerHeaders[T::kCols] = {"Имя"_cp, "Разрядность"_cp, "Частота"_cp, "Прерывание "_cp,
-                                            "Приоритет"_cp};
-    for (int c = 0; c < T::kCols; ++c) StringGridTimer.SetCell(c, 0, timerHeaders[c]);
+    tables::WriteCaptions(StringGridUart, U::kColumns);
+    tables::WriteCaptions(StringGridTimer, T::kColumns);
     StringGridUart.SetEditing(false);
     StringGridTimer.SetEditing(false);
 
@@ -156,34 +149,19 @@ bool TPeripheryForm::Execute(CTextOfGrid& uarts, CTextOfGrid& timers) {
 
 void TPeripheryForm::ButOkClick() { accepted_ = true; }
 
-std::string TPeripheryForm::StringGridUartGetEditMask(int col, int) const {
-    return col == U::kWidth || col == U::kReceivePriority || col == U::kTransmitPriority ? "00" : "";
-}
+std::string TPeripheryForm::StringGridUartGetEditMask(int col, int) const { return tables::MaskOf(U::kColumns, col); }
 
 void TPeripheryForm::StringGridUartSelectCell(int col, int row, bool&) {
     if (row == 0) return;
     ui::Grid& g = StringGridUart;
-    int irqCol = 0;
-    const char* suffix = "";
-    switch (col) {
-        case U::kName:
-        case U::kWidth:
-        case U::kFrequency:
-        case U::kReceivePriority:
-        case U::kTransmitPriority: g.SetEditing(true); return;
-        case U::kReceive: irqCol = U::kReceiveIrq; suffix = "_in"; break;
-        case U::kTransmit: irqCol = U::kTransmitIrq; suffix = "_out"; break;
-        default: return;  // the interrupt names: the editing switch stays as it was
-    }
-    g.SetEditing(false);
-    if (rowsChanging_) return;
-    if (g.Cell(col, row).empty()) {
-        g.SetCell(col, row, tables::kFlagSet);
-        g.SetCell(irqCol, row, "IRQ_" + g.Cell(U::kName, row) + suffix);
-    } else {
-        g.SetCell(col, row, "");
+    const tables::Column* column = tables::Select(g, U::kColumns, col);
+    if (!column || !column->flag || rowsChanging_) return;
+    const bool receive = col == U::kReceive;
+    const int irqCol = receive ? U::kReceiveIrq : U::kTransmitIrq;
+    if (tables::Toggle(g, *column, row))
+        g.SetCell(irqCol, row, "IRQ_" + g.Cell(U::kName, row) + (receive ? "_in" : "_out"));
+    else
         g.SetCell(irqCol, row, "");
-    }
 }
 
 void TPeripheryForm::StringGridUartSetEditText(int col, int row, const std::string& text) {
@@ -193,13 +171,11 @@ void TPeripheryForm::StringGridUartSetEditText(int col, int row, const std::stri
     if (!g.Cell(U::kTransmitIrq, row).empty()) g.SetCell(U::kTransmitIrq, row, "IRQ_" + text + "_out");
 }
 
-std::string TPeripheryForm::StringGridTimerGetEditMask(int col, int) const {
-    return col == T::kWidth || col == T::kPriority ? "00" : "";
-}
+std::string TPeripheryForm::StringGridTimerGetEditMask(int col, int) const { return tables::MaskOf(T::kColumns, col); }
 
 void TPeripheryForm::StringGridTimerSelectCell(int col, int row, bool&) {
     if (row == 0) return;
-    StringGridTimer.SetEditing(col != T::kIrq);
+    tables::Select(StringGridTimer, T::kColumns, col);
 }
 
 void TPeripheryForm::StringGridTimerSetEditText(int col, int row, const std::string& text) {

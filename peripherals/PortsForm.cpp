@@ -29,8 +29,7 @@ TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
 
     StringGridPortsView = new GridView(&StringGridPorts, this);
     StringGridPortsView->setGeometry(0, 0, 633, 213);
-    const int widths[P::kCols] = {97, 71, 68, 107, 82, 57, 68};
-    for (int c = 0; c < P::kCols; ++c) StringGridPortsView->SetColWidth(c, widths[c]);
+    for (const tables::Column& c : P::kColumns) StringGridPortsView->SetColWidth(c.index, c.width);
     StringGridPortsView->SetDefaultRowHeight(16);
     StringGridPortsView->SetResizableCols(true);
     StringGridPortsView->SetTabKeys(true);
@@ -49,9 +48,7 @@ TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
     ButtonCancel = new QPushButton("Cancel", this);
     ButtonCancel->setGeometry(640, 178, 75, 25);
 
-    const char* headers[P::kCols] = {"Имя"_cp, "Разрядность"_cp, "Вход"_cp, "Прерывание"_cp,
-                                  "Приоритет"_cp, "Выход"_cp, "Выход irq"_cp};
-    for (int c = 0; c < P::kCols; ++c) StringGridPorts.SetCell(c, 0, headers[c]);
+    tables::WriteCaptions(StringGridPorts, P::kColumns);
     StringGridPorts.SetEditing(false);
 
     StringGridPorts.OnSelectCell = [this](int c, int r, bool& can) { StringGridPortsSelectCell(c, r, can); };
@@ -90,29 +87,16 @@ void TPortsForm::ButtonOkClick() { accepted_ = true; }
 
 void TPortsForm::StringGridPortsSelectCell(int col, int row, bool&) {
     ui::Grid& g = StringGridPorts;
-    if (row == 0 || col > P::kOutputIrq) return;
-    switch (col) {
-        case P::kName:
-        case P::kWidth:
-        case P::kPriority: g.SetEditing(true); return;
-        case P::kIrq: g.SetEditing(false); return;
-        default: break;
-    }
-    if (rowsChanging_) return;
+    if (row == 0) return;
+    const tables::Column* column = tables::Select(g, P::kColumns, col);
     // The flag columns toggle; the editing switch stays as the last cell set it.
-    if (g.Cell(col, row).empty()) {
-        g.SetCell(col, row, tables::kFlagSet);
-        if (col == P::kInput) g.SetCell(P::kIrq, row, "IRQ_" + g.Cell(P::kName, row));
-    } else {
-        g.SetCell(col, row, "");
-        if (col == P::kInput) g.SetCell(P::kIrq, row, "");
-        if (col == P::kOutput) g.SetCell(P::kOutputIrq, row, "");
-    }
+    if (!column || !column->flag || rowsChanging_) return;
+    const bool on = tables::Toggle(g, *column, row);
+    if (col == P::kInput) g.SetCell(P::kIrq, row, on ? "IRQ_" + g.Cell(P::kName, row) : "");
+    if (col == P::kOutput && !on) g.SetCell(P::kOutputIrq, row, "");
 }
 
-std::string TPortsForm::StringGridPortsGetEditMask(int col, int) const {
-    return col == P::kWidth || col == P::kPriority ? "00" : "";
-}
+std::string TPortsForm::StringGridPortsGetEditMask(int col, int) const { return tables::MaskOf(P::kColumns, col); }
 
 void TPortsForm::StringGridPortsSetEditText(int col, int row, const std::string& text) {
     if (col == P::kName && !StringGridPorts.Cell(P::kIrq, row).empty())

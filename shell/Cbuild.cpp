@@ -21,10 +21,7 @@ EBuildResult RunBuild(const SBuild& b, std::vector<std::string> pages, const std
     else
         Yy.Reset();
 
-    b.compiler->SetPortsGrid(b.portsGrid);
-    b.compiler->SetUartGrid(b.uartGrid);
-    b.compiler->SetTimersGrid(b.timersGrid);
-    b.compiler->SetDelitGrid(b.delitGrid);
+    b.compiler->SetGrids(b.grids);
 
     if (b.checkDividers && !b.checkDividers()) return EBuildResult::NoClock;
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/Tables.h"
+
 class CCompiler;
 class CVhdl;
 namespace ui {
@@ -24,17 +26,14 @@ enum class EBuildResult {
 };
 
 struct SBuild {
-    CCompiler* compiler = nullptr;  // its message output and RAM grid are set by its owner
+    CCompiler* compiler = nullptr;  // its message output is set by its owner
     CVhdl* vhdl = nullptr;
     ui::Lines* pane = nullptr;      // the message pane, which the linker writes into too
     ui::Lines* memo = nullptr;      // the VHDL page
     ui::Grid* listing = nullptr;    // the ROM listing view; none leaves the ROM's binding alone
 
-    // The dialogs' grids the compile reads, as they stand (null declares nothing).
-    ui::Grid* portsGrid = nullptr;
-    ui::Grid* uartGrid = nullptr;
-    ui::Grid* timersGrid = nullptr;
-    ui::Grid* delitGrid = nullptr;
+    // The grids the compile reads the tables from, as they stand (null declares nothing).
+    tables::SGrids grids;
 
     // Step hooks. Left empty, each does what a program without a debugger needs: the stop
     // resets the control unit, the start resets it and locates ROM address 0, and the divider

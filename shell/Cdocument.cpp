@@ -72,8 +72,9 @@ void CDocument::Gather(CProject& p) {
     // Everything that costs memory comes first, while nothing is lent: running out of it here
     // leaves the project as it was.
     p.clock = views.getClock ? views.getClock() : std::string();
-    if (views.ramGrid) ramTable = CTextOfGrid(tables::Ram::kSpec, *views.ramGrid, true);
-    if (views.pageList) pageNames = CTextOfGrid(tables::PageNames::kSpec, *views.pageList, false);
+    const tables::SGrids& g = views.grids;
+    if (g.ram) ramTable = CTextOfGrid(tables::Ram::kSpec, *g.ram, true);
+    if (g.pageNames) pageNames = CTextOfGrid(tables::PageNames::kSpec, *g.pageNames, false);
     // The file names page i by row i, and filter and module i by row i of their tables: each
     // list and its table are written as long as the list (rows missing are added, named
     // from their records; rows beyond name nothing), so that the file always opens again.
@@ -106,17 +107,17 @@ void CDocument::Take(CProject& p, bool withClock) {
 void CDocument::Show() {
     if (pages.empty()) pages.emplace_back(nullptr, nullptr, nullptr);
     for (CEdit& page : pages) page.Attach(views.box, views.barX, views.barY);
-    if (views.ramGrid) ramTable.ToGrid(*views.ramGrid, true);
+    const tables::SGrids& g = views.grids;
     const std::pair<const CTextOfGrid*, ui::Grid*> shown[] = {
-        {&divTable, views.divGrid},         {&portsTable, views.portsGrid},   {&uartsTable, views.uartGrid},
-        {&timersTable, views.timerGrid},    {&filtersTable, views.filterGrid}, {&delitsTable, views.delitGrid},
-        {&modulsTable, views.modulGrid},
+        {&ramTable, g.ram},         {&divTable, g.div},         {&portsTable, g.ports},
+        {&uartsTable, g.uarts},     {&timersTable, g.timers},   {&filtersTable, g.filters},
+        {&delitsTable, g.delits},   {&modulsTable, g.moduls},
     };
     for (const auto& [table, grid] : shown)
         if (grid) table->ToGrid(*grid, true);
-    if (views.pageList) {
+    if (g.pageNames) {
         // One row per page, with its name from the table.
-        ui::Grid& list = *views.pageList;
+        ui::Grid& list = *g.pageNames;
         const int rows = std::max<int>(1, static_cast<int>(pages.size()));
         list.SetRowCount(rows);
         for (int r = 0; r < rows; ++r)

@@ -9,7 +9,7 @@
 // the options, the filter records and the module records are the global models Options,
 // Filters and Moduls; the processor-clock text is the divider dialog's field; the RAM-cell
 // table and the page names live in their grids; the dialogs' grids show the other tables
-// (SDocumentViews). The tables below hold what the dialogs last returned with OK.
+// (SDocumentViews::grids). The tables below hold what the dialogs last returned with OK.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,9 +18,9 @@
 #include "shell/Cedit.h"
 #include "shell/Coptions.h"
 #include "shell/Cproject.h"
+#include "shell/Tables.h"
 
 namespace ui {
-class Grid;
 class PaintBox;
 class ScrollBar;
 }  // namespace ui
@@ -29,16 +29,9 @@ struct SDocumentViews {
     ui::PaintBox* box = nullptr;  // the editor's paint box and scroll bars: every page's view
     ui::ScrollBar* barX = nullptr;
     ui::ScrollBar* barY = nullptr;
-    ui::Grid* ramGrid = nullptr;   // the RAM-cell table below its caption row
-    ui::Grid* pageList = nullptr;  // row i names page i; no caption row
-    // The dialogs' grids, each showing its table below its caption row (null: no dialog).
-    ui::Grid* divGrid = nullptr;
-    ui::Grid* portsGrid = nullptr;
-    ui::Grid* uartGrid = nullptr;
-    ui::Grid* timerGrid = nullptr;
-    ui::Grid* filterGrid = nullptr;
-    ui::Grid* delitGrid = nullptr;
-    ui::Grid* modulGrid = nullptr;
+    // The RAM-cell table and the page list (row i names page i) of the main window, the other
+    // tables in their dialogs' grids (null: no dialog).
+    tables::SGrids grids;
     // The processor-clock field: read when saving, written when a project is opened.
     std::function<std::string()> getClock;
     std::function<void(const std::string&)> setClock;
@@ -52,8 +45,8 @@ public:
 
     SDocumentViews views;
 
-    // The nine tables: ramTable and pageNames are rebuilt from views.ramGrid and
-    // views.pageList when saving.
+    // The nine tables: ramTable and pageNames are rebuilt from views.grids.ram and
+    // views.grids.pageNames when saving.
     std::vector<CEdit> pages;  // on views.box and its scroll bars
     std::string fileName;      // CP1251, full path with extension, or kUntitled
     std::uint8_t spare = 0;    // kept in the project file, nothing else; New keeps it

@@ -328,11 +328,7 @@ void TMainForm::BuildLayout() {
         bar->addStretch();
         v->addLayout(bar);
         string_grid_RAMView = new GridView(&string_grid_RAM, TabInit);
-        string_grid_RAMView->SetColWidth(0, 24);
-        string_grid_RAMView->SetColWidth(1, 80);
-        string_grid_RAMView->SetColWidth(2, 40);
-        string_grid_RAMView->SetColWidth(3, 56);
-        string_grid_RAMView->SetColWidth(4, 80);
+        for (const tables::Column& c : R::kColumns) string_grid_RAMView->SetColWidth(c.index, c.width);
         string_grid_RAMView->SetDefaultRowHeight(18);
         v->addWidget(string_grid_RAMView, 1);
         ButAddRAM->OnClick = [this] { ButAddRAMClick(); };
@@ -400,7 +396,7 @@ void TMainForm::WriteCaptionRows() {
         for (const char* t : captions)
             if (c < g.ColCount()) g.SetCell(c++, 0, t);
     };
-    write(string_grid_RAM, {"№"_cp, "Имя"_cp, "Ячеек"_cp, "Тип"_cp, "Значение"_cp});
+    tables::WriteCaptions(string_grid_RAM, R::kColumns);
     write(grid_debug_Text2, {"", "Адрес"_cp, "Слово"_cp, "Команда ФОРТ"_cp, "Команда процессора"_cp});
     write(grid_debug_RAM, {"Адрес"_cp, "Имя"_cp, "Значение"_cp});
     write(grid_debug_ports, {"Адрес"_cp, "Имя"_cp, "Вход"_cp, "Выход"_cp});
@@ -419,15 +415,13 @@ void TMainForm::UpdateCaption() { setWindowTitle(Q(Project.Caption())); }
 
 void TMainForm::string_grid_RAMSelectCell(int col, int row, bool&) {
     if (row == 0) return;
+    tables::Select(string_grid_RAM, R::kColumns, col);
     if (col == R::kType) {
-        string_grid_RAM.SetEditing(false);
         // A row removed under the selection moves it onto another row: that is no click on
         // the type, so the type of the row it lands on stays as it is.
         if (!removingRAM_)
             string_grid_RAM.SetCell(R::kType, row,
                                     string_grid_RAM.Cell(R::kType, row) == R::kVariable ? R::kConst : R::kVariable);
-    } else {
-        string_grid_RAM.SetEditing(true);
     }
     // A selection changes nothing: the type cell's change and typing into a cell mark the
     // project (string_grid_RAM.OnSetEditText).

@@ -88,7 +88,6 @@ void TMainForm::WireCommands() {
     Project.OnReplacing = [this] { ClearBuildViews(); };
     BindProject();
     Compiler.SetErrorOutput(&EditError);
-    Compiler.SetRamGrid(&string_grid_RAM);
     Linker.SetErrorOutput(&EditError);
 }
 
@@ -118,13 +117,9 @@ void TMainForm::CompileLinkerItemClick() {
     build.pane = &EditError;
     build.memo = &MemoVhdl;
     build.listing = &grid_debug_Text2;
-    // The dialogs' grids as they stand: edits of a cancelled dialog are compiled too.
-    if (PortsForm) build.portsGrid = &PortsForm->StringGridPorts;
-    if (PeripheryForm) {
-        build.uartGrid = &PeripheryForm->StringGridUart;
-        build.timersGrid = &PeripheryForm->StringGridTimer;
-    }
-    if (SoprochForm) build.delitGrid = &SoprochForm->StringGridDelit;
+    // The grids as they stand: edits of a cancelled dialog are compiled too.
+    BindProject();
+    build.grids = Project.views.grids;
     build.stopDebugging = [this] { StopDebugging(); };
     build.checkDividers = [] { return DivForm && DivForm->Check(); };
     build.startDebugging = [this] { StartDebugging(); };
@@ -153,16 +148,17 @@ void TMainForm::BindProject() {
     v.box = &image;
     v.barX = &ScrollBarX;
     v.barY = &ScrollBarY;
-    v.ramGrid = &string_grid_RAM;
-    v.pageList = &StringGridEdits;
+    tables::SGrids& g = v.grids;
+    g.ram = &string_grid_RAM;
+    g.pageNames = &StringGridEdits;
     // The dialogs are created after the window: each command binds them anew.
-    v.divGrid = DivForm ? &DivForm->StringGridDiv : nullptr;
-    v.portsGrid = PortsForm ? &PortsForm->StringGridPorts : nullptr;
-    v.uartGrid = PeripheryForm ? &PeripheryForm->StringGridUart : nullptr;
-    v.timerGrid = PeripheryForm ? &PeripheryForm->StringGridTimer : nullptr;
-    v.filterGrid = SoprochForm ? &SoprochForm->StringGridFilter : nullptr;
-    v.delitGrid = SoprochForm ? &SoprochForm->StringGridDelit : nullptr;
-    v.modulGrid = ModulForm ? &ModulForm->StringGridModul : nullptr;
+    g.div = DivForm ? &DivForm->StringGridDiv : nullptr;
+    g.ports = PortsForm ? &PortsForm->StringGridPorts : nullptr;
+    g.uarts = PeripheryForm ? &PeripheryForm->StringGridUart : nullptr;
+    g.timers = PeripheryForm ? &PeripheryForm->StringGridTimer : nullptr;
+    g.filters = SoprochForm ? &SoprochForm->StringGridFilter : nullptr;
+    g.delits = SoprochForm ? &SoprochForm->StringGridDelit : nullptr;
+    g.moduls = ModulForm ? &ModulForm->StringGridModul : nullptr;
     v.getClock = [] { return DivForm ? DivForm->GetInputClk() : std::string(); };
     v.setClock = [](const std::string& clock) {
         if (DivForm) DivForm->SetInputClk(clock);

@@ -55,11 +55,8 @@ TModulForm::TModulForm(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setFixedSize(854, 674);
 
-    StringGridModul.SetCell(M::kName, 0, "Имя"_cp);
-    grid_entity.SetCell(MP::kName, 0, "Имя"_cp);
-    grid_entity.SetCell(MP::kWidth, 0, "Разрядность"_cp);
-    grid_entity.SetCell(MP::kDirection, 0, "in/out");
-    grid_entity.SetCell(MP::kPlace, 0, "external/internal");
+    tables::WriteCaptions(StringGridModul, M::kColumns);
+    tables::WriteCaptions(grid_entity, MP::kColumns);
 
     StringGridModul.OnSelectCell = [this](int c, int r, bool& can) { StringGridModulSelectCell(c, r, can); };
     StringGridModul.OnSetEditText = [this](int c, int r, const std::string& t) { StringGridModulSetEditText(c, r, t); };
@@ -69,7 +66,7 @@ TModulForm::TModulForm(QWidget* parent) : QDialog(parent) {
 
     // Left top: the module list.
     StringGridModulView = new ui::widgets::GridView(&StringGridModul, this);
-    StringGridModulView->SetColWidth(0, 118);
+    StringGridModulView->SetColWidth(M::kName, M::kColumns[M::kName].width);
     StringGridModulView->SetDefaultRowHeight(16);
     StringGridModulView->setFixedWidth(124);
     ButAdd = Tool(this, "Добавить"_cp, QStyle::SP_FileDialogNewFolder);
@@ -90,8 +87,7 @@ TModulForm::TModulForm(QWidget* parent) : QDialog(parent) {
         ev->addWidget(Frame(t, entity));
     grid_entityView = new ui::widgets::GridView(&grid_entity, entity);
     // A caption wider than its column in the font at hand ("Разрядность") widens the column.
-    const int widths[MP::kCols] = {107, 75, 34, 83};
-    for (int c = 0; c < MP::kCols; ++c) grid_entityView->SetColWidthFitCaption(c, widths[c]);
+    for (const tables::Column& c : MP::kColumns) grid_entityView->SetColWidthFitCaption(c.index, c.width);
     grid_entityView->SetDefaultRowHeight(18);
     grid_entityView->SetTabKeys(true);
     BitBtn1 = Tool(entity, "Добавить"_cp, QStyle::SP_FileDialogNewFolder);
@@ -252,7 +248,7 @@ void TModulForm::ButSubClick() {
     ShowModul(work_.Count() > 0 ? g.Row() - 1 : -1);
 }
 
-std::string TModulForm::grid_entityGetEditMask(int col, int) { return col == MP::kWidth ? "00" : ""; }
+std::string TModulForm::grid_entityGetEditMask(int col, int) { return tables::MaskOf(MP::kColumns, col); }
 
 void TModulForm::grid_entitySelectCell(int col, int row, bool&) {
     ui::Grid& g = grid_entity;
@@ -260,22 +256,10 @@ void TModulForm::grid_entitySelectCell(int col, int row, bool&) {
         g.SetEditing(false);
         return;
     }
-    switch (col) {
-        case MP::kName:
-        case MP::kWidth:
-            g.SetEditing(true);
-            break;
-        case MP::kDirection:
-            g.SetEditing(false);
-            if (!portsChanging_) g.SetCell(col, row, g.Cell(col, row) == "in" ? "out" : "in");
-            break;
-        case MP::kPlace:
-            g.SetEditing(false);
-            if (!portsChanging_) g.SetCell(col, row, g.Cell(col, row) == "external" ? "internal" : "external");
-            break;
-        default:
-            break;
-    }
+    tables::Select(g, MP::kColumns, col);
+    if (portsChanging_) return;
+    if (col == MP::kDirection) g.SetCell(col, row, g.Cell(col, row) == "in" ? "out" : "in");
+    if (col == MP::kPlace) g.SetCell(col, row, g.Cell(col, row) == "external" ? "internal" : "external");
 }
 
 void TModulForm::grid_entitySetEditText(int, int row, const std::string&) {

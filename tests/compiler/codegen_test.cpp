@@ -1,3 +1,5 @@
+#include <set>
+
 #include "compiler_fixture.h"
 #include "core/Cstackdata.h"
 #include "core/Cyy.h"
@@ -113,6 +115,53 @@ TEST_F(CodegenTest, CallsCellsPortsAndPositions) {
     Build({": A IF THEN ;", ": B IF THEN ; A B"});
     EXPECT_EQ(Body("A"), "IF:JZ(0) | @0 RETURN:RETURN");
     EXPECT_EQ(Body("B"), "IF:JZ(0) | @0 RETURN:RETURN");
+}
+
+// The use marking and the code generation agree: each control word, marked alone as the link
+// marks a word's tokens, marks exactly the primitives its occurrence holds (JMP with a JZ,
+// which the control unit turns into a JMP) and the constant it pushes, and nothing more.
+TEST_F(CodegenTest, EachControlWordMarksWhatItEmits) {
+    struct Case {
+        const char* word;
+        const char* source;
+        const char* text;  // of the word's occurrence in W's body; null: it emits none
+    };
+    const Case cases[] = {
+        {"IF", ": W IF THEN ; W", "IF"},
+        {"THEN", ": W IF THEN ; W", nullptr},
+        {"ELSE", ": W IF ELSE THEN ; W", "ELSE"},
+        {"BEGIN", ": W BEGIN UNTIL ; W", nullptr},
+        {"UNTIL", ": W BEGIN UNTIL ; W", "UNTIL"},
+        {"WHILE", ": W BEGIN WHILE REPEAT ; W", "WHILE"},
+        {"REPEAT", ": W BEGIN WHILE REPEAT ; W", "REPEAT"},
+        {"DO", ": W DO LOOP ; W", "DO"},
+        {"LOOP", ": W DO LOOP ; W", "LOOP"},
+        {"+LOOP", ": W DO +LOOP ; W", "LOOP"},
+        {"LEAVE", ": W DO LEAVE LOOP ; W", "LEAVE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        Build({c.source});
+        std::set<std::string> emitted;
+        int occurrences = 0;
+        for (const CCommandForth& w : Dictionary.FindUserWord("W")->GetBody()) {
+            if (!c.text || w.GetText() != c.text) continue;
+            ++occurrences;
+            for (const CCommand& command : w.GetCommands()) emitted.insert(command.GetMnemonic());
+        }
+        EXPECT_EQ(occurrences, c.text ? 1 : 0);
+        if (emitted.count("JZ")) emitted.insert("JMP");
+
+        Dictionary.FillStandardWords();
+        ASSERT_TRUE(Dictionary.AddUserWord("M", std::vector<CCommandString>{CCommandString(c.word, 1, 1)}));
+        Dictionary.FindUserWord("M")->MarkUsed();
+        Dictionary.AssignOpcodes();  // numbers CONSTANT when a constant was marked
+        std::set<std::string> marked;
+        for (const CStandartWord& w : Dictionary.StandardWords())
+            if (w.GetUseCount() > 0) marked.insert(w.GetName());
+        for (const char* always : {"QUIT", "CALL", "RETURN", "NOP"}) marked.erase(always);
+        EXPECT_EQ(marked, emitted);
+    }
 }
 
 TEST_F(CodegenTest, MarkingReachesWhatIsUsedOnce) {

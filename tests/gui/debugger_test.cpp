@@ -69,7 +69,9 @@ struct DebuggerFixture : ::testing::Test, tvrtest::BuildFixture {
         QApplication::processEvents();
         // The main window took the Linker's pane; the RAM cells come from the window's table.
         Connect();
-        compiler.SetRamGrid(&form->string_grid_RAM);
+        tables::SGrids grids = Grids();
+        grids.ram = &form->string_grid_RAM;
+        compiler.SetGrids(grids);
     }
     void TearDown() override {
         form->SetSaved(true);

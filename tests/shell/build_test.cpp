@@ -39,10 +39,7 @@ struct BuildRoad : ::testing::Test, tvrtest::BuildFixture {
         b.pane = &pane;
         b.memo = &memo;
         b.listing = &listing;
-        b.portsGrid = &ports;
-        b.uartGrid = &uarts;
-        b.timersGrid = &timers;
-        b.delitGrid = &delits;
+        b.grids = Grids();
         b.stopDebugging = [this] {
             // The message pane and the VHDL page are cleared before the debugger stops.
             steps.push_back(pane.Count() == 0 && memo.Count() == 0 ? "stop" : "stop before clear");
@@ -121,7 +118,7 @@ TEST_F(BuildRoad, CompilesTheGridsItIsHanded) {
     const std::vector<std::string> row = {"led", "8", "", "", "", "+", ""};
     for (int c = 0; c < 7; ++c) ports.SetCell(c, 1, row[static_cast<std::size_t>(c)]);
     EXPECT_EQ(RunBuild(b, {Page({"1 led !"})}, "p"), EBuildResult::Linked);
-    b.portsGrid = nullptr;
+    b.grids.ports = nullptr;
     EXPECT_EQ(RunBuild(b, {Page({"1 led !"})}, "p"), EBuildResult::CompileErrors);
 }
 

@@ -41,11 +41,7 @@ struct Window {
         v.box = &box;
         v.barX = &barX;
         v.barY = &barY;
-        v.ramGrid = &ram;
-        v.pageList = &pageList;
-        v.divGrid = &div;
-        v.portsGrid = &ports;
-        v.modulGrid = &moduls;
+        v.grids = {.div = &div, .ports = &ports, .ram = &ram, .pageNames = &pageList, .moduls = &moduls};
         v.getClock = [this] { return clock; };
         v.setClock = [this](const std::string& c) { clock = c; };
         return v;

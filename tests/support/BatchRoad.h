@@ -28,10 +28,7 @@ public:
         build.pane = &pane;
         build.memo = &vhdl;
         build.listing = &listing;
-        build.portsGrid = &ports;
-        build.uartGrid = &uarts;
-        build.timersGrid = &timers;
-        build.delitGrid = &delits;
+        build.grids = Grids();
         build.checkDividers = [this] {
             std::int32_t clockHz = 0;
             return Div.CheckGrid(dividers, clock, &clockHz);

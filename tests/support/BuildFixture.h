@@ -36,12 +36,12 @@ public:
     // that of several helpers the one linking gets the report.
     void Connect() {
         compiler.SetErrorOutput(&messages);
-        compiler.SetRamGrid(&ram);
-        compiler.SetPortsGrid(&ports);
-        compiler.SetUartGrid(&uarts);
-        compiler.SetTimersGrid(&timers);
-        compiler.SetDelitGrid(&delits);
+        compiler.SetGrids(Grids());
         Linker.SetErrorOutput(&messages);
+    }
+    // The declaration grids below, as the compile takes them.
+    tables::SGrids Grids() {
+        return {.ports = &ports, .uarts = &uarts, .timers = &timers, .ram = &ram, .delits = &delits};
     }
 
     // ---- Grid rows (UTF-8 cells) ------------------------------------------------------------
