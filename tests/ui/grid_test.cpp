@@ -20,6 +20,7 @@ struct Selects {
 // Rows "r,c" for rows 1 to 3, as a listing gives them; it counts what it was asked.
 struct Rows : ui::GridSource {
     mutable int asked = 0;
+    int ColCount() const override { return 2; }
     std::string Text(int col, int row) const override {
         ++asked;
         return row >= 1 && row <= 3 ? std::to_string(row) + "," + std::to_string(col) : std::string();
