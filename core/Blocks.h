@@ -22,6 +22,7 @@
 // kArchitectureOrder below, which must name every block that writes that part (checked).
 //
 // Included by .cpp files only: it reaches every model.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>

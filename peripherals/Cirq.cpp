@@ -5,10 +5,10 @@
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
+#include "peripherals/CirqView.h"
 #include "peripherals/Cports.h"
 #include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
-#include "peripherals/CirqView.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
 

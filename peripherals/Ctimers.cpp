@@ -4,9 +4,9 @@
 
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "peripherals/CtimersView.h"
 #include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
-#include "peripherals/CtimersView.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
 
