@@ -21,7 +21,7 @@
 // the views. The VHDL text has always had orders of its own: kEntityOrder and
 // kArchitectureOrder below, which must name every block that writes that part (checked).
 //
-// Included by .cpp files only: it reaches every model.
+// It reaches every model: included where the lists are made, and by the main window.
 #include <algorithm>
 #include <array>
 #include <cstddef>
