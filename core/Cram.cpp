@@ -94,5 +94,5 @@ void CRAM::RefreshGrid(std::int32_t radix) {
     if (!view_ || grid_->Source() != view_.get()) return;
     ui::Grid& g = *grid_;
     view_->Refresh(current_, radix_, bits::HexDigits(width_), g.RowCount(),
-                   [&g](int row) { g.SourceCellChanged(2, row); });
+                   [&g](int row) { g.SourceCellChanged(CRAMView::kValueCol, row); });
 }

@@ -23,10 +23,14 @@ CROMListing::CROMListing(const std::vector<CFunction>& functions, std::uint32_t 
 
 CROMListing::~CROMListing() = default;
 
+int CROMListing::ColCount() const { return kRomListingCols; }
+
 std::string CROMListing::Text(int col, int row) const {
-    if (row < 1 || row > RowCount() || col < 1 || col > 4) return std::string();
-    const auto r = static_cast<std::uint32_t>(row);
-    if (col == 1) return bits::Hex(addresses_[r - 1], digits_);
+    if (row < 1 || row > RowCount() || col < 0 || col >= kRomListingCols) return std::string();
+    return kColumns[col].text(*this, static_cast<std::uint32_t>(row));
+}
+
+const CFunction& CROMListing::FunctionOf(std::uint32_t r, std::int32_t& index) const {
     // The function whose first row is the last at or before the row (one with no occurrence
     // shares its first row with the next); the rows are mostly asked in order.
     std::size_t f = lastFunction_;
@@ -35,13 +39,30 @@ std::string CROMListing::Text(int col, int row) const {
         f = static_cast<std::size_t>(after - firstRows_.begin()) - 1;
         lastFunction_ = f;
     }
-    const CFunction& function = (*functions_)[f];
-    const auto i = static_cast<std::int32_t>(r - firstRows_[f]);
-    switch (col) {
-        case 2: return i == 0 ? function.GetName() : std::string();
-        case 3: return function.GetWordText(i);
-        default: return function.GetWordListing(i, digits_);
-    }
+    index = static_cast<std::int32_t>(r - firstRows_[f]);
+    return (*functions_)[f];
+}
+
+std::string CROMListing::Address(const CROMListing& l, std::uint32_t row) {
+    return bits::Hex(l.addresses_[row - 1], l.digits_);
+}
+
+std::string CROMListing::Name(const CROMListing& l, std::uint32_t row) {
+    std::int32_t i = 0;
+    const CFunction& f = l.FunctionOf(row, i);
+    return i == 0 ? f.GetName() : std::string();
+}
+
+std::string CROMListing::Word(const CROMListing& l, std::uint32_t row) {
+    std::int32_t i = 0;
+    const CFunction& f = l.FunctionOf(row, i);
+    return f.GetWordText(i);
+}
+
+std::string CROMListing::Commands(const CROMListing& l, std::uint32_t row) {
+    std::int32_t i = 0;
+    const CFunction& f = l.FunctionOf(row, i);
+    return f.GetWordListing(i, l.digits_);
 }
 
 std::int32_t CROMListing::RowAt(std::uint32_t address) const {

@@ -4,27 +4,32 @@
 // (each row's address, each function's first row). What stays the same for every row of a
 // big listing is not held a hundred thousand times.
 //
-//   column 0  empty (the debugger writes its marker there)
-//   column 1  the row's address in upper-case hexadecimal, at least as many digits as the
-//             ROM address width needs
-//   column 2  the function's name in the row of its first occurrence, else empty
-//   column 3  the occurrence's listing text
-//   column 4  its commands, each followed by a blank, operands in as many digits as column 1
+// The columns are kColumns, below the class.
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "ui/Cp1251.h"
 #include "ui/Grid.h"
 
 class CFunction;
 
 class CROMListing : public ui::GridSource {
 public:
+    // A column: its caption and the text of a row from 1 to RowCount.
+    struct SColumn {
+        const char* caption;
+        std::string (*text)(const CROMListing& listing, std::uint32_t row);
+    };
+    static const SColumn kColumns[];
+
     // Reads the ROM's functions where they stand until Keep.
     CROMListing(const std::vector<CFunction>& functions, std::uint32_t addressBits);
     ~CROMListing() override;
 
     std::int32_t RowCount() const { return static_cast<std::int32_t>(addresses_.size()); }
+    int ColCount() const override;
     std::string Text(int col, int row) const override;
     // The last row starting at the address (rows of no command stand before the command
     // at their address); 0 when none does.
@@ -36,6 +41,13 @@ public:
     void Keep(std::vector<CFunction> functions);
 
 private:
+    // The row's function and the occurrence's index in it.
+    const CFunction& FunctionOf(std::uint32_t row, std::int32_t& index) const;
+    static std::string Address(const CROMListing& l, std::uint32_t row);
+    static std::string Name(const CROMListing& l, std::uint32_t row);
+    static std::string Word(const CROMListing& l, std::uint32_t row);
+    static std::string Commands(const CROMListing& l, std::uint32_t row);
+
     const std::vector<CFunction>* functions_;
     std::vector<CFunction> kept_;
     std::int32_t digits_;
@@ -43,3 +55,15 @@ private:
     std::vector<std::uint32_t> addresses_;  // per row, from row 1
     mutable std::size_t lastFunction_ = 0;  // of the row asked last (one thread asks)
 };
+
+inline constexpr CROMListing::SColumn CROMListing::kColumns[] = {
+    {"", [](const CROMListing&, std::uint32_t) { return std::string(); }},  // the debugger's marker
+    // the row's address in upper-case hexadecimal, at least as many digits as the ROM address
+    // width needs
+    {"Адрес"_cp, &CROMListing::Address},
+    {"Слово"_cp, &CROMListing::Name},  // the function's name in the row of its first occurrence
+    {"Команда ФОРТ"_cp, &CROMListing::Word},  // the occurrence's listing text
+    // its commands, each followed by a blank, operands in as many digits as the address
+    {"Команда процессора"_cp, &CROMListing::Commands},
+};
+inline constexpr int kRomListingCols = static_cast<int>(std::size(CROMListing::kColumns));

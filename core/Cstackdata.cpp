@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Bits.h"
+#include "core/CstackView.h"
 #include "ui/Grid.h"
 
 CStackData StackData;
@@ -14,11 +15,10 @@ std::uint32_t MaskOf(std::int32_t width) {
     return width >= 1 && width < 32 ? bits::LowBits(width) : 0xFFFFFFFFu;
 }
 
-void LayOutRows(ui::Grid* grid, std::int32_t depth) {
+void LayOutRows(ui::Grid* grid, std::shared_ptr<const ui::GridSource> view, std::int32_t depth) {
+    grid->SetSource(std::move(view), 1);
     grid->SetRowCount(depth + 1);
     grid->SetFixedRows(grid->RowCount() > 1 ? 1 : 0);
-    for (std::int32_t r = 1; r <= depth && r < grid->RowCount(); ++r)
-        grid->SetCell(0, r, std::to_string(r));
 }
 
 }  // namespace
@@ -72,18 +72,15 @@ void CStackData::Step(EOp op, std::uint32_t aluResult, std::uint32_t operand, st
 void CStackData::ShowInGrid(ui::Grid* grid) {
     grid_ = grid;
     if (!grid_) return;
-    LayOutRows(grid_, GetDepth());
-    RefreshGrid(0);
+    view_ = std::make_shared<CStackDataView>(*this);
+    LayOutRows(grid_, view_, GetDepth());
 }
 
 void CStackData::RefreshGrid(std::int32_t radix) {
     if (!grid_) return;
     SetRadix(radix);
-    const std::int32_t digits = bits::HexDigits(width_);
-    for (std::int32_t k = 1; k <= GetDepth() && k < grid_->RowCount(); ++k) {
-        const std::uint32_t v = cells_.Get(k - 1);
-        grid_->SetCell(1, k, radix_ == 10 ? std::to_string(Alu.ToInteger(v)) : bits::Hex(v, digits));
-    }
+    if (!view_ || grid_->Source() != view_.get()) return;
+    view_->Refresh(*this, static_cast<std::size_t>(GetDepth()), *grid_);
 }
 
 // ---- Return stack --------------------------------------------------------------------------
@@ -130,13 +127,11 @@ void CStackReturn::SetFields() {
 void CStackReturn::ShowInGrid(ui::Grid* grid) {
     grid_ = grid;
     if (!grid_) return;
-    LayOutRows(grid_, GetDepth());
-    RefreshGrid();
+    view_ = std::make_shared<CStackReturnView>(*this);
+    LayOutRows(grid_, view_, GetDepth());
 }
 
 void CStackReturn::RefreshGrid() {
-    if (!grid_) return;
-    const std::int32_t digits = bits::HexDigits(width_);
-    for (std::int32_t k = 1; k <= GetDepth() && k < grid_->RowCount(); ++k)
-        grid_->SetCell(1, k, bits::Hex(cells_.Get(k - 1), digits));
+    if (!grid_ || !view_ || grid_->Source() != view_.get()) return;
+    view_->Refresh(*this, static_cast<std::size_t>(GetDepth()), *grid_);
 }

@@ -3,10 +3,13 @@
 // bottom cell, an emptied one fills with zeros; values are cut to the stack's width.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/Calu.h"
 
+class CStackDataView;
+class CStackReturnView;
 namespace ui {
 class Grid;
 class Lines;
@@ -190,6 +193,7 @@ private:
     std::int32_t width_ = 0;
     std::int32_t radix_ = 16;
     ui::Grid* grid_ = nullptr;
+    std::shared_ptr<CStackDataView> view_;  // what grid_ shows
 };
 
 class CStackReturn {
@@ -252,6 +256,7 @@ private:
     std::uint32_t tagMask_ = 0;
     std::uint32_t addressMask_ = 0xFFFFFFFFu;
     ui::Grid* grid_ = nullptr;
+    std::shared_ptr<CStackReturnView> view_;  // what grid_ shows
 };
 
 extern CStackData StackData;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/Bits.h"
+#include "core/Blocks.h"
 #include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
@@ -62,11 +63,7 @@ void CYY::Reset() {
     ReleaseIfStale();
     address_ = 0;
     at_ = code_.empty() ? nullptr : &code_[0];
-    StackReturn.Reset();
-    StackData.Reset();
-    Ports.Reset();
-    Uarts.Reset();
-    Timers.Reset();
+    blocks::Reset(blocks::EReset::kStop);
 }
 
 // ---- Decode fields ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // by those two units alone.
 #include <type_traits>
 
+#include "core/Blocks.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -81,10 +82,7 @@ template <EOp op, bool full, class Cells>
         next = 0;
         at = &yy.code_[0];
         located = at->located;
-        StackData.Reset(false);
-        StackReturn.Reset(false);
-        Irq.Reset();
-        Ports.Reset();
+        blocks::Reset(blocks::EReset::kQuit);
     }
     // Most commands are the first of a word occurrence.
     if (located) [[likely]] Rom.SetLocated(next);

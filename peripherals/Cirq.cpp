@@ -5,6 +5,7 @@
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
+#include "peripherals/CirqView.h"
 #include "peripherals/Cports.h"
 #include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
@@ -288,23 +289,16 @@ const char* CIRQ::StateText(std::size_t i) const {
 void CIRQ::ShowInGrid(ui::Grid* grid) {
     view_ = grid;
     if (!grid) return;
+    source_ = std::make_shared<CIRQView>(*this);
+    grid->SetSource(source_, 1);
     int rows = GetSourceCount() + 1;
     grid->SetRowCount(rows);
     if (rows > 1) grid->SetFixedRows(1);
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        int row = static_cast<int>(i) + 1;
-        grid->SetCell(0, row, names_[i]);
-        grid->SetCell(1, row, StateText(i));
-        grid->SetCell(2, row, std::to_string(priorities_[i]));
-    }
 }
 
 void CIRQ::RefreshGrid() {
-    if (!view_) return;
-    std::size_t n = names_.size();
-    std::size_t rows = static_cast<std::size_t>(view_->RowCount() - 1);
-    if (rows < n) n = rows;
-    for (std::size_t i = 0; i < n; ++i) view_->SetCell(1, static_cast<int>(i) + 1, StateText(i));
+    if (!view_ || !source_ || view_->Source() != source_.get()) return;
+    source_->Refresh(*this, names_.size(), *view_);
 }
 
 void CIRQ::FillStateGrid(ui::Grid& grid) const {

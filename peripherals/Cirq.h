@@ -3,12 +3,14 @@
 // linker, arbitrated once per simulated command. Source i (from 0) has the number i + 1, the tag
 // a return-stack entry carries; 0 stands for no interrupt.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/OpenTable.h"
 #include "peripherals/Schedule.h"
 
+class CIRQView;
 namespace ui {
 class Grid;
 class Lines;
@@ -110,13 +112,14 @@ public:
     void ShowInGrid(ui::Grid* grid);
     void RefreshGrid();
     void FillStateGrid(ui::Grid& grid) const;
+    // The view's state text of source i: "выполн.", "активное" or "".
+    const char* StateText(std::size_t i) const;
 
     // --- VHDL
     void WriteVhdlDeclarations(ui::Lines& memo) const;
     void WriteVhdlBody(ui::Lines& memo) const;
 
 private:
-    const char* StateText(std::size_t i) const;
     void SetPendingFlag(std::size_t i, bool state);
     void SetRequestFlag(std::size_t i, bool state);
     void LatchRequests(std::int64_t now);
@@ -142,6 +145,7 @@ private:
     // mask; it stays so until a pending or running flag or a mask changes.
     bool held_ = false;
     ui::Grid* view_ = nullptr;
+    std::shared_ptr<CIRQView> source_;  // what view_ shows
     std::uint64_t revision_ = NextRevision();
     // The first source of each name: the compile asks for every interrupt it declares and
     // the VHDL for every input port, and the ports dialog names one for every input.

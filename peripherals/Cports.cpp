@@ -1,11 +1,13 @@
 #include "peripherals/Cports.h"
 
 #include "core/Bits.h"
+#include "core/Blocks.h"
 #include "core/Ccommandforth.h"
 #include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/VhdlText.h"
 #include "peripherals/Cirq.h"
+#include "peripherals/CportsView.h"
 #include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -114,18 +116,16 @@ void CPorts::ResolveDrives() {
     drives_.assign(ports_.size(), schedule::SPortDrive{});
     enable_[0] = IndexOf(CIRQ::kEnablePort);
     enable_[1] = IndexOf(CIRQ::kEnableLowPort);
-    for (const std::int32_t i : enable_)
-        if (i >= 0 && At(i).IsSystem()) drives_[static_cast<std::size_t>(i)].drives |= schedule::SPortDrive::kMask;
     schedule::ResolveUnits(*this, drives_);
     drivesFor_ = revision_;
     unitsFor_ = schedule::unitsRevision;
 }
 
-// The processor's reset, also the clock of it that QUIT makes: the peripherals start again.
-void CPorts::Reset() {
+void CPorts::ResetValues() {
     for (auto& p : ports_) p.ResetValues();
-    schedule::Restart();
 }
+
+void CPorts::Reset() { blocks::Reset(blocks::EReset::kPorts); }
 
 bool CPorts::GetValue(const std::string& name, std::uint32_t& value) const {
     std::int32_t i = IndexOf(name);
@@ -159,27 +159,16 @@ std::int32_t CPorts::AddressDigits() const { return bits::HexDigits(Ram.GetAddre
 void CPorts::ShowInGrid(ui::Grid* grid) {
     view_ = grid;
     if (!grid) return;
+    source_ = std::make_shared<CPortsView>(*this);
+    grid->SetSource(source_, 1);
     int rows = GetCount() + 1;
     grid->SetRowCount(rows);
     if (rows > 1) grid->SetFixedRows(1);
-    const std::int32_t d = AddressDigits();
-    for (int i = 0; i < GetCount(); ++i) {
-        grid->SetCell(0, i + 1, bits::Hex(base_ + static_cast<std::uint32_t>(i), d));
-        grid->SetCell(1, i + 1, At(i).GetName());
-    }
-    RefreshGrid();
 }
 
 void CPorts::RefreshGrid() {
-    if (!view_) return;
-    int n = GetCount();
-    if (view_->RowCount() - 1 < n) n = view_->RowCount() - 1;
-    for (int i = 0; i < n; ++i) {
-        const CPort& p = At(i);
-        const std::int32_t e = bits::HexDigits(p.GetWidth());
-        view_->SetCell(2, i + 1, p.HasInput() ? bits::Hex(p.GetValue(), e) : std::string());
-        view_->SetCell(3, i + 1, p.HasOutput() ? bits::Hex(p.GetOutput(), e) : std::string());
-    }
+    if (!view_ || !source_ || view_->Source() != source_.get()) return;
+    source_->Refresh(*this, ports_.size(), *view_);
 }
 
 void CPorts::FillInputGrid(ui::Grid& grid) const {

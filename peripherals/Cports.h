@@ -3,6 +3,7 @@
 // data address base + k, base being the number of used RAM cells; the compiled operands, the
 // simulator and the VHDL all use that one address.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "peripherals/Schedule.h"
 
 class CCommandForth;
+class CPortsView;
 namespace ui {
 class Grid;
 class Lines;
@@ -88,7 +90,11 @@ public:
         const std::int32_t i = enable_[low ? 1 : 0];
         return i >= 0 ? ports_[static_cast<std::size_t>(i)].GetOutput() : 0u;
     }
+    // What the processor's reset (and QUIT's clock of it) does to the ports and what they
+    // drive: their values, and the UARTs, timers and divided clocks start again
+    // (blocks::EReset::kPorts). ResetValues: the values alone.
     void Reset();
+    void ResetValues();
     bool GetValue(const std::string& name, std::uint32_t& value) const;
     bool GetOutput(const std::string& name, std::uint32_t& value) const;
     void SetInputByName(const std::string& name, std::uint32_t value);
@@ -109,11 +115,7 @@ public:
     std::string AddressLiteral(const std::string& name) const;
 
 private:
-    void Drive(const schedule::SPortDrive& d, CPort& p) {
-        // A masking port reads back its register.
-        if (d.drives & schedule::SPortDrive::kMask) p.SetInput(p.GetOutput());
-        schedule::PortWritten(d, p);
-    }
+    void Drive(const schedule::SPortDrive& d, CPort& p) { schedule::PortWritten(d, p); }
     bool DrivesStale() const { return drivesFor_ != revision_ || unitsFor_ != schedule::unitsRevision; }
     const schedule::SPortDrive& DriveAt(std::uint32_t index) {
         if (DrivesStale()) [[unlikely]] ResolveDrives();
@@ -130,6 +132,7 @@ private:
     std::int32_t writtenCount_ = 0;
     std::int32_t readableCount_ = 0;
     ui::Grid* view_ = nullptr;
+    std::shared_ptr<CPortsView> source_;  // what view_ shows
     std::uint64_t revision_ = 0;
     // The first port of each name: the compile asks for every port name of the program, and
     // a project may have thousands of ports.

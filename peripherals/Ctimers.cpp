@@ -4,6 +4,7 @@
 
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "peripherals/CtimersView.h"
 #include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -105,17 +106,14 @@ void CTimers::OnPortWrite(const std::string& portName, std::uint32_t value) {
 void CTimers::ShowInGrid(ui::Grid* grid) {
     view_ = grid;
     if (!grid) return;
+    source_ = std::make_shared<CTimersView>(*this);
+    grid->SetSource(source_, 1);
     int rows = GetCount() + 1;
     grid->SetRowCount(rows);
     if (rows > 1) grid->SetFixedRows(1);
-    for (std::size_t i = 0; i < timers_.size(); ++i) grid->SetCell(0, static_cast<int>(i) + 1, timers_[i].name);
-    RefreshGrid();
 }
 
 void CTimers::RefreshGrid() {
-    if (!view_) return;
-    int n = GetCount();
-    if (view_->RowCount() - 1 < n) n = view_->RowCount() - 1;
-    for (int i = 0; i < n; ++i)
-        view_->SetCell(1, i + 1, timers_[static_cast<std::size_t>(i)].running ? "счёт"_cp : "");
+    if (!view_ || !source_ || view_->Source() != source_.get()) return;
+    source_->Refresh(*this, timers_.size(), *view_);
 }

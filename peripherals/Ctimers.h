@@ -2,12 +2,14 @@
 // The timers: counters paced by a frequency divider and reached through a port named like the
 // timer, whose output register is the period and whose input value is the count.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
 
+class CTimersView;
 namespace ui {
 class Grid;
 class Lines;
@@ -93,6 +95,7 @@ private:
 
     std::vector<STimer> timers_;
     ui::Grid* view_ = nullptr;
+    std::shared_ptr<CTimersView> source_;  // what view_ shows
     // The port of each timer, valid while the port list has portsRevision_; its interrupt
     // source, while the interrupt table has irqRevision_.
     std::vector<std::int32_t> portIndex_;

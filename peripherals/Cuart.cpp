@@ -5,6 +5,7 @@
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "peripherals/CuartView.h"
 #include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
@@ -101,17 +102,14 @@ void CUarts::OnPortWrite(const std::string& portName) {
 void CUarts::ShowInGrid(ui::Grid* grid) {
     grid_ = grid;
     if (!grid) return;
+    source_ = std::make_shared<CUartsView>(*this);
+    grid->SetSource(source_, 1);
     int rows = GetCount() + 1;
     grid->SetRowCount(rows);
     if (rows > 1) grid->SetFixedRows(1);
-    for (std::size_t i = 0; i < uarts_.size(); ++i) grid->SetCell(0, static_cast<int>(i) + 1, uarts_[i].name);
-    RefreshGrid();
 }
 
 void CUarts::RefreshGrid() {
-    if (!grid_) return;
-    int n = GetCount();
-    if (grid_->RowCount() - 1 < n) n = grid_->RowCount() - 1;
-    for (int i = 0; i < n; ++i)
-        grid_->SetCell(1, i + 1, uarts_[static_cast<std::size_t>(i)].step >= 0 ? "передача"_cp : "");
+    if (!grid_ || !source_ || grid_->Source() != source_.get()) return;
+    source_->Refresh(*this, uarts_.size(), *grid_);
 }

@@ -3,9 +3,11 @@
 // The simulation follows the transmitter's timing on the divider's quarter clock; reception is
 // not simulated.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CUartsView;
 namespace ui {
 class Grid;
 class Lines;
@@ -93,6 +95,7 @@ private:
     bool hasReceiver_ = false;
     bool hasTransmitter_ = false;
     ui::Grid* grid_ = nullptr;
+    std::shared_ptr<CUartsView> source_;  // what grid_ shows
 };
 
 extern CUarts Uarts;

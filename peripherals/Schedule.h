@@ -3,10 +3,12 @@
 // while the processor runs. The frequency dividers keep the clock (their step count, here) and
 // tick the UARTs and timers that run on their clocks, which they know only as the units this
 // collects; the timers learn their clock's edge delay here; the interrupt table reads the time
-// and wakes the dividers here; a store into a port and the processor's reset reach the masks,
-// the UARTs, the timers and the dividers through here. Only Schedule.cpp knows the models it
-// connects. The interrupt table stands below them all: the dividers give it each clock edge,
-// the UARTs and timers their requests, and it calls none of them.
+// and wakes the dividers here; a store into a port reaches the masks, the UARTs and the timers
+// through here. Which units those are, the blocks' table says (core/Blocks.h), from which
+// Schedule.cpp makes the lists. The interrupt table stands below them all: the dividers give
+// it each clock edge, the UARTs and timers their requests, and it calls none of them.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,7 +51,7 @@ std::int32_t EdgeDelay(const std::string& divider);
 void ClockedChanged();
 inline constinit std::uint64_t unitsRevision = 0;
 
-// --- what the dividers drive
+// --- what the dividers drive (the blocks' table, core/Blocks.h, says which units they are)
 // One UART or timer on a divider: the tick its clock gives it, `delay` that clock's edge delay.
 struct SClocked {
     void (*tick)(std::int32_t index, std::int32_t delay);
@@ -59,29 +61,29 @@ struct SClocked {
 void CollectClocked(const std::string& divider, std::vector<SClocked>& into);
 
 // --- events of the port list
-// What a store into a port drives besides its register: the UART and the timer of its name
-// and the interrupt masks (irq_en, irq_en_low, which read back their register). The port list
-// resolves it per port once the list or the units change (ResolveUnits), so that a store
-// looks no name up; a port that drives nothing (declared, a coprocessor's, a filter's: the
-// model has no coprocessor) is plain.
+// What a store into a port drives besides its register: the units of the blocks that take a
+// store (the interrupt masks irq_en and irq_en_low, which read back their register, the UART
+// and the timer of its name). The port list resolves it per port once the list or the units
+// change (ResolveUnits), so that a store looks no name up; a port that drives nothing
+// (declared, a coprocessor's, a filter's: the model has no coprocessor) is plain.
 struct SPortDrive {
-    enum : std::uint8_t { kUart = 1, kTimer = 2, kMask = 4 };
-    std::uint8_t drives = 0;  // the bits above; 0 for a plain port
-    std::int32_t uart = -1;   // the UART's index, with kUart
-    std::int32_t timer = -1;  // the timer's index, with kTimer
+    static constexpr std::size_t kUnits = 4;  // blocks that take a store, at most (checked there)
+    std::uint8_t drives = 0;  // bit k: units[k] takes the store, k the block's place among them
+    // Whether a store leaves the interrupt table and the dividers' schedule alone: 0 always,
+    // 1 unless the register becomes 0, 2 never (blocks::EQuiet, the strictest of its units).
+    std::uint8_t quiet = 0;
+    std::array<std::int32_t, kUnits> units{-1, -1, -1, -1};
 };
-// Sets the UART and timer bits and indexes of `into` (one entry a port of the list, in its
-// order) from the UARTs' and timers' names: each unit's port looked up once.
+// Sets the units of `into` (one entry a port of the list, in its order) from the units' port
+// names: each unit's port looked up once.
 void ResolveUnits(const CPorts& ports, std::vector<SPortDrive>& into);
 // Whether a store leaves the interrupt table and the dividers' schedule as they are, so that
 // it may run among the commands of a run: a mask's may let a request start, a timer's period
 // of 0 clears its request latch at the next edge. `output` is the register after the store.
 inline bool LeavesScheduleAlone(const SPortDrive& d, std::uint32_t output) {
-    return !(d.drives & SPortDrive::kMask) && (!(d.drives & SPortDrive::kTimer) || output != 0);
+    return d.quiet == 0 || (d.quiet == 1 && output != 0);
 }
-// A store into a port that drives something: the masks, its UART and its timer see it.
+// A store into a port that drives something: each unit it reaches sees it.
 void PortWritten(const SPortDrive& drive, CPort& port);
-// The processor's reset (and QUIT's clock of it): UARTs, timers and divided clocks start again.
-void Restart();
 
 }  // namespace schedule

@@ -391,20 +391,9 @@ void TMainForm::BuildLayout() {
 }
 
 void TMainForm::WriteCaptionRows() {
-    auto write = [](ui::Grid& g, std::initializer_list<const char*> captions) {
-        int c = 0;
-        for (const char* t : captions)
-            if (c < g.ColCount()) g.SetCell(c++, 0, t);
-    };
     tables::WriteCaptions(string_grid_RAM, R::kColumns);
-    write(grid_debug_Text2, {"", "Адрес"_cp, "Слово"_cp, "Команда ФОРТ"_cp, "Команда процессора"_cp});
-    write(grid_debug_RAM, {"Адрес"_cp, "Имя"_cp, "Значение"_cp});
-    write(grid_debug_ports, {"Адрес"_cp, "Имя"_cp, "Вход"_cp, "Выход"_cp});
-    write(grid_debug_irq, {"Имя"_cp, "Состояние"_cp, "Приорит."_cp});
-    write(grid_debug_uarts, {"Имя"_cp, "Сост."_cp});
-    write(grid_debug_timers, {"Имя"_cp, "Сост."_cp});
-    write(grid_stack_data, {"№"_cp, "Значение"_cp});
-    write(grid_stack_return, {"№"_cp, "Значение"_cp});
+    // The debugger's views: each its view's captions.
+    blocks::ForEachView([this](blocks::EBlock b, const blocks::SView& v) { v.captions(*DebugGrid(b)); });
 }
 
 // ---------------------------------------------------------------- caption

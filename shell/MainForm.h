@@ -16,8 +16,16 @@
 #include <vector>
 
 #include "compiler/Ccompiler.h"
+#include "core/Blocks.h"
+#include "core/CramView.h"
+#include "core/CromListing.h"
+#include "core/CstackView.h"
 #include "core/Debug.h"
 #include "core/Cvhdl.h"
+#include "peripherals/CirqView.h"
+#include "peripherals/CportsView.h"
+#include "peripherals/CtimersView.h"
+#include "peripherals/CuartView.h"
 #include "shell/Cdocument.h"
 #include "shell/Cedit.h"
 #include "shell/Coptions.h"
@@ -183,7 +191,9 @@ public:
     // A run that hides the step buttons until it stops: F6, and the runs to a chosen line.
     void StartRun(std::uint8_t mode);
     void ShowStepButtons(bool show);      // the seven buttons from ButAllCommands1 to ButInput1
-    void RefreshDebugViews();             // the seven views that change while the program runs
+    void RefreshDebugViews();             // the views that change while the program runs
+    // The grid of a block's debugger view; nullptr for a block without one.
+    ui::Grid* DebugGrid(blocks::EBlock block);
     bool DebugModelsQuiet() const;        // no clock can run now: no thread, or it is suspended
     // The listing row of the command at the address gets the marker "ЗДЕСЬ" and the selection.
     void MarkListingRow(std::uint32_t address);
@@ -235,14 +245,15 @@ public:
     ui::Grid string_grid_RAM{tables::Ram::kCols, 1, 0, 0};
     ui::Grid StringGridEditsD{tables::PageNames::kCols, 1, 0, 0};
     ui::PaintBox imaged;
-    ui::Grid grid_debug_Text2{5, 1, 0, 0};
-    ui::Grid grid_debug_RAM{3, 1, 0, 0};
-    ui::Grid grid_debug_ports{4, 1, 0, 0};
-    ui::Grid grid_debug_irq{3, 1, 0, 0};
-    ui::Grid grid_debug_uarts{2, 1, 0, 0};
-    ui::Grid grid_debug_timers{2, 1, 0, 0};
-    ui::Grid grid_stack_data{2, 1, 0, 0};
-    ui::Grid grid_stack_return{2, 1, 0, 0};
+    // The debugger's views, each of its view's columns.
+    ui::Grid grid_debug_Text2{kRomListingCols, 1, 0, 0};
+    ui::Grid grid_debug_RAM{kRamViewCols, 1, 0, 0};
+    ui::Grid grid_debug_ports{CPortsView::kColCount, 1, 0, 0};
+    ui::Grid grid_debug_irq{CIRQView::kColCount, 1, 0, 0};
+    ui::Grid grid_debug_uarts{CUartsView::kColCount, 1, 0, 0};
+    ui::Grid grid_debug_timers{CTimersView::kColCount, 1, 0, 0};
+    ui::Grid grid_stack_data{CStackDataView::kColCount, 1, 0, 0};
+    ui::Grid grid_stack_return{CStackReturnView::kColCount, 1, 0, 0};
 
     // ---- menus ----
     QMenu* FileMenu;

@@ -167,15 +167,12 @@ void TMainForm::BindProject() {
 
 void TMainForm::ClearBuildViews() {
     ClearDebugger();  // before the ROM model is cleared
-    // The views of the program that was keep their captions only, as at start-up; the models
-    // stay bound to them and fill them again when the next program is prepared.
-    for (ui::Grid* g : {&grid_debug_RAM, &grid_debug_ports, &grid_debug_irq, &grid_debug_uarts, &grid_debug_timers,
-                        &grid_stack_data, &grid_stack_return})
-        g->SetRowCount(1);
+    // The views of the program that was keep their captions only, as at start-up (the ROM's
+    // lists the emptied ROM); the models stay bound to them and fill them again when the next
+    // program is prepared.
+    blocks::ForEachView([this](blocks::EBlock b, const blocks::SView& v) { v.empty(*DebugGrid(b)); });
     EditError.Clear();
     MemoVhdl.Clear();
-    Rom.Clear();
-    Rom.ShowInGrid(&grid_debug_Text2);
 }
 
 bool TMainForm::SaveQuestion() {

@@ -95,17 +95,30 @@ void TMainForm::WireDebugger() {
     StringGridEditsD.OnSelectCell = [this](int, int row, bool&) { StringGridEditsDSelectCell(row); };
 }
 
+ui::Grid* TMainForm::DebugGrid(blocks::EBlock block) {
+    using B = blocks::EBlock;
+    switch (block) {  // every block: one with a view needs its grid here
+        case B::Rom: return &grid_debug_Text2;
+        case B::Ram: return &grid_debug_RAM;
+        case B::StackData: return &grid_stack_data;
+        case B::StackReturn: return &grid_stack_return;
+        case B::Ports: return &grid_debug_ports;
+        case B::Irq: return &grid_debug_irq;
+        case B::Uarts: return &grid_debug_uarts;
+        case B::Timers: return &grid_debug_timers;
+        case B::Yy:
+        case B::Alu:
+        case B::Div:
+        case B::Delits:
+        case B::Filters: return nullptr;
+    }
+    return nullptr;
+}
+
 void TMainForm::FreeDebugger() {
     StopDebugging();
     // The models outlive the window: they must not keep its grids.
-    Rom.ShowInGrid(nullptr);
-    Ram.ShowInGrid(nullptr);
-    Irq.ShowInGrid(nullptr);
-    Ports.ShowInGrid(nullptr);
-    Uarts.ShowInGrid(nullptr);
-    Timers.ShowInGrid(nullptr);
-    StackData.ShowInGrid(nullptr);
-    StackReturn.ShowInGrid(nullptr);
+    blocks::UnbindViews();
     if (DivForm) DivForm->OnBeforeCheck = nullptr;
 }
 
@@ -122,16 +135,10 @@ void TMainForm::StartDebugging() {
     ButDebugStop1->setVisible(false);
     ShowStepButtons(true);
 
-    Rom.ShowInGrid(&grid_debug_Text2);
+    // Each refreshed in the radix its button names.
+    blocks::ForEachView([this](blocks::EBlock b, const blocks::SView& v) { v.show(DebugGrid(b)); });
     DebugMarkedRow = 0;
     MarkListingRow(Yy.GetAddress());
-    Ram.ShowInGrid(&grid_debug_RAM);
-    Irq.ShowInGrid(&grid_debug_irq);
-    Ports.ShowInGrid(&grid_debug_ports);
-    Uarts.ShowInGrid(&grid_debug_uarts);
-    Timers.ShowInGrid(&grid_debug_timers);
-    StackData.ShowInGrid(&grid_stack_data);
-    StackReturn.ShowInGrid(&grid_stack_return);  // each refreshed in the radix its button names
 
     if (DivForm)
         // A divider check rebuilds Div, which every clock reads: a run stops before it.
@@ -194,15 +201,7 @@ void TMainForm::ServeDebugReportsFor(int timeoutMs) {
     if (DebugThread) DebugThread->ServeReport(timeoutMs);
 }
 
-void TMainForm::RefreshDebugViews() {
-    Ram.RefreshGrid(0);  // each in the radix its button names
-    StackData.RefreshGrid(0);
-    StackReturn.RefreshGrid();
-    Ports.RefreshGrid();
-    Irq.RefreshGrid();
-    Uarts.RefreshGrid();
-    Timers.RefreshGrid();
-}
+void TMainForm::RefreshDebugViews() { blocks::RefreshViews(); }
 
 bool TMainForm::DebugModelsQuiet() const {
     return !DebugThread || DebugThread->IsSuspended() || DebugThread->IsFinished();

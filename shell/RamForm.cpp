@@ -31,9 +31,7 @@ TRamForm::TRamForm(QWidget* parent) : QDialog(parent) {
     pl->addStretch();
     layout->addWidget(panel);
 
-    grid_debug_RAM.SetCell(0, 0, "Адрес"_cp);
-    grid_debug_RAM.SetCell(1, 0, "Имя"_cp);
-    grid_debug_RAM.SetCell(2, 0, "Значение"_cp);
+    for (int c = 0; c < kRamViewCols; ++c) grid_debug_RAM.SetCell(c, 0, CRAMView::kColumns[c].caption);
     grid_debug_RAMView = new ui::widgets::GridView(&grid_debug_RAM, this);
     grid_debug_RAMView->SetRowSelect(true);
     grid_debug_RAMView->SetResizableCols(true);

@@ -3,6 +3,7 @@
 // redraws the view the RAM model is bound to (the main window's).
 #include <QDialog>
 
+#include "core/CramView.h"
 #include "ui/Grid.h"
 
 class QPushButton;
@@ -21,7 +22,7 @@ public:
     void ButRAMSSClick();
 
     QPushButton* ButRAMSS;
-    ui::Grid grid_debug_RAM{3, 1, 0, 0};
+    ui::Grid grid_debug_RAM{kRamViewCols, 1, 0, 0};  // the RAM view's columns
     ui::widgets::GridView* grid_debug_RAMView;
 };
 

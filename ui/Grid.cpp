@@ -1,6 +1,7 @@
 #include "ui/Grid.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 
 namespace ui {
@@ -110,6 +111,7 @@ void Grid::Write(int col, int row, std::string text) {
 }
 
 void Grid::SetCell(int col, int row, std::string text) {
+    assert(col >= 0 && col < colCount_ && "a cell outside the grid's columns");
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return;
     // The views rewrite every cell after each clock; only a change is worth showing.
     if (Cell(col, row) == text) return;
@@ -118,6 +120,8 @@ void Grid::SetCell(int col, int row, std::string text) {
 }
 
 void Grid::SetSource(std::shared_ptr<const GridSource> source, int firstRow) {
+    // A source of more columns would lose the last ones, of fewer leave columns empty.
+    assert((!source || source->ColCount() == colCount_) && "a source of another column count");
     source_ = std::move(source);
     firstSourceRow_ = std::max(0, firstRow);
     written_.clear();

@@ -21,10 +21,12 @@ public:
 
 // The texts of a grid's rows from some row on, made when they are asked for: a listing of
 // a hundred thousand rows then holds no string per cell. Rows are counted as the grid counts
-// them; a row the source does not have reads "".
+// them; a row the source does not have reads "". A grid shows a source of its own column
+// count (ui/Columns.h: a view's columns give both).
 class GridSource {
 public:
     virtual ~GridSource() = default;
+    virtual int ColCount() const = 0;
     virtual std::string Text(int col, int row) const = 0;
 };
 
@@ -50,7 +52,9 @@ public:
     // reuses: the reference lives until a few more of its cells have been read.
     const std::string& Cell(int col, int row) const;
     // A cell of a source row keeps the text written into it beside the source (a marker), as
-    // long as the text differs from the source's and the source is not set again.
+    // long as the text differs from the source's and the source is not set again. A column
+    // outside the grid's is a caller's fault: a debug build stops there, a release build
+    // drops the text.
     void SetCell(int col, int row, std::string text);
 
     // Rows from firstRow on are drawn from the source (shared with its owner, which may let it

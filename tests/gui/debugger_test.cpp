@@ -20,6 +20,7 @@
 
 #include "compiler/Ccompiler.h"
 #include "compiler/Clinker.h"
+#include "core/Blocks.h"
 #include "coprocessors/Cfilter.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
@@ -224,6 +225,30 @@ TEST_F(DebuggerFixture, PreparedAfterALinkWithItsViewsBound) {
     form->DebugMessage(Debug::kReportEnded, 0);
     EXPECT_FALSE(form->ButTakt->isVisibleTo(form->TabDebug));
     EXPECT_TRUE(StepButtonsHidden());
+}
+
+// Every block with a view has its grid in the window, made with its view's columns and
+// captions and shown by a widget, and bound it draws from its view; a block without one has
+// none.
+TEST_F(DebuggerFixture, EachViewHasItsGridOfItsColumnsAndCaptions) {
+    BuildCallProgram();
+    int views = 0;
+    blocks::ForEachView([&](blocks::EBlock b, const blocks::SView& v) {
+        ++views;
+        const ui::Grid* g = form->DebugGrid(b);
+        ASSERT_NE(g, nullptr) << static_cast<int>(b);
+        EXPECT_NE(g->Observer(), nullptr) << static_cast<int>(b);  // on a page of the window
+        EXPECT_EQ(g->ColCount(), v.cols) << static_cast<int>(b);
+        ASSERT_NE(g->Source(), nullptr) << static_cast<int>(b);
+        EXPECT_EQ(g->Source()->ColCount(), g->ColCount()) << static_cast<int>(b);
+        ui::Grid captions(v.cols, 1, 0, 0);
+        v.captions(captions);
+        for (int c = 0; c < v.cols; ++c) EXPECT_EQ(g->Cell(c, 0), captions.Cell(c, 0)) << static_cast<int>(b);
+    });
+    EXPECT_GE(views, 8);
+    int grids = 0;
+    for (std::size_t b = 0; b < blocks::kBlockCount; ++b) grids += form->DebugGrid(static_cast<blocks::EBlock>(b)) ? 1 : 0;
+    EXPECT_EQ(grids, views);
 }
 
 TEST_F(DebuggerFixture, StepsRefreshTheCounterAndTheViews) {

@@ -13,18 +13,8 @@
 #include "compiler/Cdictionary.h"
 #include "compiler/Clinker.h"
 #include "coprocessors/Cdatafilter.h"
-#include "coprocessors/Cdelit.h"
-#include "coprocessors/Cfilter.h"
-#include "core/Calu.h"
-#include "core/Cram.h"
-#include "core/Crom.h"
-#include "core/Cstackdata.h"
-#include "core/Cyy.h"
+#include "core/Blocks.h"
 #include "peripherals/Cdiv.h"
-#include "peripherals/Cirq.h"
-#include "peripherals/Cports.h"
-#include "peripherals/Ctimers.h"
-#include "peripherals/Cuart.h"
 #include "shell/Cmoduls.h"
 #include "shell/Coptions.h"
 
@@ -32,49 +22,17 @@ namespace tvrtest {
 
 inline void ResetModels() {
     // Views first: several of the clears below redraw the view they are bound to.
-    Rom.ShowInGrid(nullptr);
-    Ram.ShowInGrid(nullptr);
-    StackData.ShowInGrid(nullptr);
-    StackReturn.ShowInGrid(nullptr);
-    Ports.ShowInGrid(nullptr);
-    Irq.ShowInGrid(nullptr);
-    Uarts.ShowInGrid(nullptr);
-    Timers.ShowInGrid(nullptr);
+    blocks::UnbindViews();
     Linker.SetErrorOutput(nullptr);
 
     Options = COptions();
     Moduls.Clear();
-    Filters.Clear();
     CDataFilter::SetFormat(8, 8);
-    Delits.Clear();
 
     Dictionary.FillStandardWords();
     Linker.Clear();  // its lists, with the program's description, the ALU's words, ROM, RAM, stack cells and port list
 
-    Rom.Clear();
-    Rom.SetCommandWidths(0, 0);
-    Ram.Clear();
-    Ram.SetDataWidth(0);
-    Ram.SetRadix(16);
-    Alu.ClearWords();
-    Alu.SetFormat(false, 0);
-    StackData.Clear();
-    StackData.SetDepth(8);
-    StackData.SetWidth(0);
-    StackData.SetRadix(16);
-    StackReturn.Clear();
-    StackReturn.SetDepth(8);
-    StackReturn.SetWidth(0);
-    StackReturn.SetTagBits(0);
-    Yy.SetCommands({});
-    Yy.SetAddress(0);
-
-    Ports.Clear();
-    Ports.SetAddressing(0, 0);
-    Irq.ClearSources();
-    Uarts.Clear();
-    Timers.Clear();
-    Div.Clear();  // after the UARTs and timers, which tell the dividers
+    blocks::Clear();  // every block, in the table's order
     CDiv::SetDecimalSeparator(0);
 }
 

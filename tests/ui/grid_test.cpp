@@ -20,6 +20,7 @@ struct Selects {
 // Rows "r,c" for rows 1 to 3, as a listing gives them; it counts what it was asked.
 struct Rows : ui::GridSource {
     mutable int asked = 0;
+    int ColCount() const override { return 2; }
     std::string Text(int col, int row) const override {
         ++asked;
         return row >= 1 && row <= 3 ? std::to_string(row) + "," + std::to_string(col) : std::string();
@@ -48,13 +49,29 @@ TEST(Grid, RowCountNeverBelowOneAndFixedRowsFollow) {
 
 TEST(Grid, CellsOutsideTheGridReadEmptyAndIgnoreWrites) {
     ui::Grid g(2, 2, 0);
-    g.SetCell(5, 0, "x");
     g.SetCell(0, -1, "x");
+    g.SetCell(0, 5, "x");
     EXPECT_EQ(g.Cell(5, 0), "");
+    EXPECT_EQ(g.Cell(0, 5), "");
     g.SetCell(1, 1, "a");
     g.SetRowCount(1);
     g.SetRowCount(2);
     EXPECT_EQ(g.Cell(1, 1), "");  // a dropped row comes back empty
+}
+
+// A cell written outside the grid's columns, or a source of another column count, is a fault of
+// the view that made it: a Debug build stops at it; a Release one drops the cell.
+TEST(GridDeathTest, ACellOutsideTheColumnsStopsADebugBuild) {
+    ui::Grid g(2, 2, 0);
+#ifndef NDEBUG
+    EXPECT_DEATH(g.SetCell(2, 0, "x"), "outside the grid's columns");
+    ui::Grid three(3, 2, 0);
+    EXPECT_DEATH(three.SetSource(std::make_shared<Rows>(), 1), "another column count");
+#else
+    g.SetCell(2, 0, "x");
+    g.SetCell(-1, 0, "x");
+    EXPECT_EQ(g.Cell(2, 0), "");
+#endif
 }
 
 TEST(Grid, RowsOfASourceAreDrawnFromItAndMarkersKeptBesideIt) {

@@ -1,0 +1,547 @@
+#pragma once
+// The processor's blocks, each described once: the control unit, the memories, the ALU, the
+// stacks, the peripherals and the coprocessors, one row each with its hooks:
+//
+//   reset     what the processor's reset does to it (the debugger's close, QUIT's clock)
+//   clear     back to the state the program starts in (the tests' ResetModels)
+//   clocked   its units that a frequency divider ticks, each with its tick
+//   store     its units that a store into a port reaches, each with its store
+//   view      its debugger view: bound, refreshed, emptied, its captions (its columns are its
+//             view class's, and the main window's grid is made with their count)
+//   vhdlPorts, vhdlDeclarations, vhdlBody   its part of the VHDL text
+//
+// Every list of the blocks is made from the rows: the resets, the schedule's ticks and port
+// stores, the views' bind, refresh, unbind and clear, the VHDL writers' order and the tests'
+// ResetModels. A hook the block does not have is written kNone; a row that leaves a hook out
+// does not build, nor does a block without a row, nor a main window without its view's grid
+// (TMainForm::DebugGrid names every block).
+//
+// The rows' order is the order of the resets, the clears (the dividers after the UARTs and
+// timers, which tell them), the units one divider ticks at one clock (UARTs before timers) and
+// the views. The VHDL text has always had orders of its own: kEntityOrder and
+// kArchitectureOrder below, which must name every block that writes that part (checked).
+//
+// It reaches every model: included where the lists are made, and by the main window.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "coprocessors/Cdelit.h"
+#include "coprocessors/Cfilter.h"
+#include "core/Calu.h"
+#include "core/Cram.h"
+#include "core/CramView.h"
+#include "core/Crom.h"
+#include "core/CromListing.h"
+#include "core/Cstackdata.h"
+#include "core/CstackView.h"
+#include "core/Cyy.h"
+#include "peripherals/Cdiv.h"
+#include "peripherals/Cirq.h"
+#include "peripherals/CirqView.h"
+#include "peripherals/Cports.h"
+#include "peripherals/CportsView.h"
+#include "peripherals/Ctimers.h"
+#include "peripherals/CtimersView.h"
+#include "peripherals/Cuart.h"
+#include "peripherals/CuartView.h"
+#include "peripherals/Schedule.h"
+#include "ui/Columns.h"
+#include "ui/Grid.h"
+#include "ui/Lines.h"
+
+namespace blocks {
+
+#define TVR_BLOCKS(X) \
+    X(Yy)             \
+    X(Rom)            \
+    X(Ram)            \
+    X(Alu)            \
+    X(StackData)      \
+    X(StackReturn)    \
+    X(Ports)          \
+    X(Irq)            \
+    X(Uarts)          \
+    X(Timers)         \
+    X(Div)            \
+    X(Delits)         \
+    X(Filters)
+
+enum class EBlock : std::uint8_t {
+#define TVR_BLOCK_ID(id) id,
+    TVR_BLOCKS(TVR_BLOCK_ID)
+#undef TVR_BLOCK_ID
+};
+inline constexpr std::size_t kBlockCount = 0
+#define TVR_BLOCK_COUNT(id) +1
+    TVR_BLOCKS(TVR_BLOCK_COUNT)
+#undef TVR_BLOCK_COUNT
+    ;
+
+// The resets of the processor. kStop: the debugger closes (main thread), and the views show
+// the state after it. kQuit: QUIT's clock of it (the run thread). kPorts: what the ports' reset
+// reaches, the ports and the units and clocks they drive; QUIT resets the stacks and the
+// interrupt table itself and then the ports (CPorts::Reset), which makes kQuit.
+enum class EReset : std::uint8_t { kStop, kQuit, kPorts };
+
+struct None {};
+inline constexpr None kNone{};
+
+// The units of a block that a store into a port reaches: unit u takes the stores into the
+// port named port(u) (the first unit of a name, when a hand-made list repeats one; with
+// systemOnly, only a system port of that name), and take(u, port) is its store.
+enum class EQuiet : std::uint8_t {
+    kAlways,       // a store leaves the interrupt table and the dividers' schedule alone
+    kUnlessZero,   // unless the register becomes 0
+    kNever,        // it may change them
+};
+struct SStore {
+    std::int32_t (*count)();
+    const std::string& (*port)(std::int32_t unit);
+    bool systemOnly;
+    EQuiet quiet;
+    void (*take)(std::int32_t unit, CPort& port);
+};
+
+// A debugger view: binds its model to a grid (nullptr unbinds), rewrites what changes while
+// the program runs (nullptr: nothing does), leaves the grid as after start-up once the program
+// is gone, and writes its captions; cols is its column count.
+struct SView {
+    void (*show)(ui::Grid* grid);
+    void (*refresh)();
+    void (*empty)(ui::Grid& grid);
+    void (*captions)(ui::Grid& grid);
+    int cols;
+};
+
+template <class View, class Model>
+void WriteViewCaptions(ui::Grid& grid) {
+    ui::WriteCaptions<Model>(grid, View::kColumns);
+}
+inline void OnlyCaptions(ui::Grid& grid) { grid.SetRowCount(1); }
+
+template <EBlock>
+struct Row;
+
+template <>
+struct Row<EBlock::Yy> {
+    static constexpr auto reset = kNone;  // its command address is its own (CYY::Reset)
+    static constexpr auto clear = [] {
+        Yy.SetCommands({});
+        Yy.SetAddress(0);
+    };
+    static constexpr auto clocked = kNone;
+    static constexpr auto store = kNone;
+    static constexpr auto view = kNone;
+    static constexpr auto vhdlPorts = kNone;
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Yy.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Yy.WriteVhdlBody(m); };
+};
+
+template <>
+struct Row<EBlock::Rom> {
+    static constexpr auto reset = kNone;
+    static constexpr auto clear = [] {
+        Rom.Clear();
+        Rom.SetCommandWidths(0, 0);
+    };
+    static constexpr auto clocked = kNone;
+    static constexpr auto store = kNone;
+    // The listing does not change while the program runs; emptied, it lists the empty ROM.
+    static constexpr SView view = {
+        [](ui::Grid* g) { Rom.ShowInGrid(g); },
+        nullptr,
+        [](ui::Grid& g) {
+            Rom.Clear();
+            Rom.ShowInGrid(&g);
+        },
+        [](ui::Grid& g) {
+            for (int c = 0; c < kRomListingCols; ++c) g.SetCell(c, 0, CROMListing::kColumns[c].caption);
+        },
+        kRomListingCols};
+    static constexpr auto vhdlPorts = kNone;
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Rom.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Rom.WriteVhdlBody(m); };
+};
+
+template <>
+struct Row<EBlock::Ram> {
+    static constexpr auto reset = kNone;  // the RAM keeps what was stored, as the block RAMs do
+    static constexpr auto clear = [] {
+        Ram.Clear();
+        Ram.SetDataWidth(0);
+        Ram.SetRadix(16);
+    };
+    static constexpr auto clocked = kNone;
+    static constexpr auto store = kNone;  // its cells lie below the ports
+    static constexpr SView view = {
+        [](ui::Grid* g) { Ram.ShowInGrid(g); },
+        [] { Ram.RefreshGrid(0); },  // in the radix its button names
+        OnlyCaptions,
+        [](ui::Grid& g) {
+            for (int c = 0; c < kRamViewCols; ++c) g.SetCell(c, 0, CRAMView::kColumns[c].caption);
+        },
+        kRamViewCols};
+    static constexpr auto vhdlPorts = kNone;
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Ram.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Ram.WriteVhdlBody(m); };
+};
+
+template <>
+struct Row<EBlock::Alu> {
+    static constexpr auto reset = kNone;
+    static constexpr auto clear = [] {
+        Alu.ClearWords();
+        Alu.SetFormat(false, 0);
+    };
+    static constexpr auto clocked = kNone;
+    static constexpr auto store = kNone;
+    static constexpr auto view = kNone;
+    static constexpr auto vhdlPorts = kNone;
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Alu.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Alu.WriteVhdlBody(m); };
+};
+
+template <>
+struct Row<EBlock::StackData> {
+    static constexpr auto reset = [](EReset why) {
+        if (why != EReset::kPorts) StackData.Reset(why == EReset::kStop);
+    };
+    static constexpr auto clear = [] {
+        StackData.Clear();
+        StackData.SetDepth(8);
+        StackData.SetWidth(0);
+        StackData.SetRadix(16);
+    };
+    static constexpr auto clocked = kNone;
+    static constexpr auto store = kNone;
+    static constexpr SView view = {[](ui::Grid* g) { StackData.ShowInGrid(g); },
+                                   [] { StackData.RefreshGrid(0); },  // in the radix its button names
+                                   OnlyCaptions, WriteViewCaptions<CStackDataView, CStackData>,
+                                   CStackDataView::kColCount};
+    static constexpr auto vhdlPorts = kNone;
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { StackData.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { StackData.WriteVhdlBody(m); };
+};
+
+template <>
+struct Row<EBlock::StackReturn> {
+    static constexpr auto reset = [](EReset why) {
+        if (why != EReset::kPorts) StackReturn.Reset(why == EReset::kStop);
+    };
+    static constexpr auto clear = [] {
+        StackReturn.Clear();
+        StackReturn.SetDepth(8);
+        StackReturn.SetWidth(0);
+        StackReturn.SetTagBits(0);
+    };
+    static constexpr auto clocked = kNone;
+    static constexpr auto store = kNone;
+    static constexpr SView view = {[](ui::Grid* g) { StackReturn.ShowInGrid(g); }, [] { StackReturn.RefreshGrid(); },
+                                   OnlyCaptions, WriteViewCaptions<CStackReturnView, CStackReturn>,
+                                   CStackReturnView::kColCount};
+    static constexpr auto vhdlPorts = kNone;
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { StackReturn.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { StackReturn.WriteVhdlBody(m); };
+};
+
+template <>
+struct Row<EBlock::Ports> {
+    static constexpr auto reset = [](EReset) { Ports.ResetValues(); };
+    static constexpr auto clear = [] {
+        Ports.Clear();
+        Ports.SetAddressing(0, 0);
+    };
+    static constexpr auto clocked = kNone;
+    static constexpr auto store = kNone;  // the register itself is the port list's
+    static constexpr SView view = {[](ui::Grid* g) { Ports.ShowInGrid(g); }, [] { Ports.RefreshGrid(); }, OnlyCaptions,
+                                   WriteViewCaptions<CPortsView, CPorts>, CPortsView::kColCount};
+    static constexpr auto vhdlPorts = [](ui::Lines& m) { Ports.WriteVhdlPorts(m); };
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Ports.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Ports.WriteVhdlBody(m); };
+};
+
+template <>
+struct Row<EBlock::Irq> {
+    // A closed debugger leaves the flags as the last clock left them: the view shows them.
+    static constexpr auto reset = [](EReset why) {
+        if (why == EReset::kQuit) Irq.Reset();
+    };
+    static constexpr auto clear = [] { Irq.ClearSources(); };
+    static constexpr auto clocked = kNone;
+    // The masks irq_en and irq_en_low: each reads back its register, and what they held back
+    // may start.
+    static constexpr SStore store = {
+        [] { return std::int32_t{2}; },
+        [](std::int32_t u) -> const std::string& {
+            static const std::string names[2] = {CIRQ::kEnablePort, CIRQ::kEnableLowPort};
+            return names[u];
+        },
+        true, EQuiet::kNever,
+        [](std::int32_t, CPort& p) {
+            p.SetInput(p.GetOutput());
+            Irq.MasksChanged();
+        }};
+    static constexpr SView view = {[](ui::Grid* g) { Irq.ShowInGrid(g); }, [] { Irq.RefreshGrid(); }, OnlyCaptions,
+                                   WriteViewCaptions<CIRQView, CIRQ>, CIRQView::kColCount};
+    static constexpr auto vhdlPorts = kNone;
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Irq.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Irq.WriteVhdlBody(m); };
+};
+
+template <>
+struct Row<EBlock::Uarts> {
+    static constexpr auto reset = [](EReset) { Uarts.Reset(); };
+    static constexpr auto clear = [] { Uarts.Clear(); };
+    // A transmitter runs on its divider's quarter clock.
+    static constexpr auto clocked = [](const std::string& divider, std::vector<schedule::SClocked>& into) {
+        for (std::int32_t u = 0; u < Uarts.GetCount(); ++u)
+            if (schedule::IsQuarterClockOf(divider, Uarts.At(u).freq)) into.push_back({&CUarts::Tick, u});
+    };
+    static constexpr SStore store = {[] { return Uarts.GetCount(); },
+                                     [](std::int32_t u) -> const std::string& { return Uarts.At(u).name; }, false,
+                                     EQuiet::kAlways, [](std::int32_t u, CPort&) { Uarts.Store(u); }};
+    static constexpr SView view = {[](ui::Grid* g) { Uarts.ShowInGrid(g); }, [] { Uarts.RefreshGrid(); }, OnlyCaptions,
+                                   WriteViewCaptions<CUartsView, CUarts>, CUartsView::kColCount};
+    // The port lines record which pins the statements drive.
+    static constexpr auto vhdlPorts = [](ui::Lines& m) { Uarts.WriteVhdlPorts(m); };
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Uarts.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Uarts.WriteVhdlBody(m); };
+};
+
+template <>
+struct Row<EBlock::Timers> {
+    static constexpr auto reset = [](EReset) { Timers.Reset(); };
+    static constexpr auto clear = [] { Timers.Clear(); };
+    static constexpr auto clocked = [](const std::string& divider, std::vector<schedule::SClocked>& into) {
+        for (std::int32_t t = 0; t < Timers.GetCount(); ++t)
+            if (Timers.At(t).frequency == divider) into.push_back({&CTimers::Tick, t});
+    };
+    // A period of 0 clears its request latch at the next edge.
+    static constexpr SStore store = {[] { return Timers.GetCount(); },
+                                     [](std::int32_t t) -> const std::string& { return Timers.At(t).name; }, false,
+                                     EQuiet::kUnlessZero, [](std::int32_t t, CPort& p) { Timers.Store(t, p); }};
+    static constexpr SView view = {[](ui::Grid* g) { Timers.ShowInGrid(g); }, [] { Timers.RefreshGrid(); },
+                                   OnlyCaptions, WriteViewCaptions<CTimersView, CTimers>, CTimersView::kColCount};
+    static constexpr auto vhdlPorts = kNone;
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Timers.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Timers.WriteVhdlBody(m); };
+};
+
+template <>
+struct Row<EBlock::Div> {
+    static constexpr auto reset = [](EReset) { Div.Restart(); };
+    static constexpr auto clear = [] { Div.Clear(); };
+    static constexpr auto clocked = kNone;  // the clocks themselves
+    static constexpr auto store = kNone;
+    static constexpr auto view = kNone;
+    static constexpr auto vhdlPorts = [](ui::Lines& m) { Div.WriteVhdlPorts(m); };
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Div.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Div.WriteVhdlBody(m); };
+};
+
+// The coprocessors have no model that runs: VHDL only.
+template <>
+struct Row<EBlock::Delits> {
+    static constexpr auto reset = kNone;
+    static constexpr auto clear = [] { Delits.Clear(); };
+    static constexpr auto clocked = kNone;
+    static constexpr auto store = kNone;
+    static constexpr auto view = kNone;
+    static constexpr auto vhdlPorts = kNone;
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Delits.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Delits.WriteVhdlBody(m); };
+};
+
+template <>
+struct Row<EBlock::Filters> {
+    static constexpr auto reset = kNone;
+    static constexpr auto clear = [] { Filters.Clear(); };
+    static constexpr auto clocked = kNone;
+    static constexpr auto store = kNone;
+    static constexpr auto view = kNone;
+    static constexpr auto vhdlPorts = kNone;
+    // Runs every filter's test again and keeps its results in the filter records first.
+    static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Filters.WriteVhdlDeclarations(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Filters.WriteVhdlBody(m); };
+};
+
+// The orders of the VHDL text: the entity's port lines come first (the ports and UARTs count
+// what their later parts read), every declaration before every statement (the memories choose
+// their block split in the declarations), and the RAM declares its block components before
+// the ROM, which then skips the ones already declared.
+inline constexpr EBlock kEntityOrder[] = {EBlock::Ports, EBlock::Uarts, EBlock::Div};
+inline constexpr EBlock kArchitectureOrder[] = {
+    EBlock::Yy,     EBlock::Ports,  EBlock::Ram,     EBlock::Rom,       EBlock::Alu,
+    EBlock::Div,    EBlock::Timers, EBlock::Uarts,   EBlock::Delits,    EBlock::Filters,
+    EBlock::StackData, EBlock::StackReturn, EBlock::Irq};
+
+// ---- what the rows make -----------------------------------------------------------------
+
+template <class H>
+inline constexpr bool kHas = !std::is_same_v<std::remove_cvref_t<H>, None>;
+
+// f.template operator()<B>() for every block, in the rows' order.
+template <class F>
+void ForEach(F&& f) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (f.template operator()<static_cast<EBlock>(I)>(), ...);
+    }(std::make_index_sequence<kBlockCount>{});
+}
+
+namespace detail {
+template <std::size_t... I>
+constexpr std::array<bool, kBlockCount> Stores(std::index_sequence<I...>) {
+    return {kHas<decltype(Row<static_cast<EBlock>(I)>::store)>...};
+}
+template <std::size_t... I>
+constexpr std::array<bool, kBlockCount> EntityParts(std::index_sequence<I...>) {
+    return {kHas<decltype(Row<static_cast<EBlock>(I)>::vhdlPorts)>...};
+}
+template <std::size_t... I>
+constexpr std::array<bool, kBlockCount> ArchitectureParts(std::index_sequence<I...>) {
+    return {(kHas<decltype(Row<static_cast<EBlock>(I)>::vhdlDeclarations)> ||
+             kHas<decltype(Row<static_cast<EBlock>(I)>::vhdlBody)>)...};
+}
+// The order names exactly the blocks that have the part, each once.
+template <std::size_t N>
+constexpr bool NamesExactly(const EBlock (&order)[N], const std::array<bool, kBlockCount>& has) {
+    std::array<int, kBlockCount> seen{};
+    for (EBlock b : order) {
+        const auto i = static_cast<std::size_t>(b);
+        if (!has[i] || seen[i]++ != 0) return false;
+    }
+    std::size_t n = 0;
+    for (bool h : has) n += h ? 1 : 0;
+    return n == N;
+}
+}  // namespace detail
+
+inline constexpr std::array<bool, kBlockCount> kStores = detail::Stores(std::make_index_sequence<kBlockCount>{});
+static_assert(detail::NamesExactly(kEntityOrder, detail::EntityParts(std::make_index_sequence<kBlockCount>{})),
+              "kEntityOrder names every block with entity port lines, once");
+static_assert(detail::NamesExactly(kArchitectureOrder,
+                                   detail::ArchitectureParts(std::make_index_sequence<kBlockCount>{})),
+              "kArchitectureOrder names every block with declarations or statements, once");
+
+// A block's place among those that take a store: its bit in schedule::SPortDrive.
+constexpr std::size_t StoreSlot(EBlock b) {
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(b); ++i) k += kStores[i] ? 1 : 0;
+    return k;
+}
+static_assert(StoreSlot(static_cast<EBlock>(kBlockCount - 1)) + (kStores[kBlockCount - 1] ? 1 : 0) <=
+                  schedule::SPortDrive::kUnits,
+              "schedule::SPortDrive holds a unit for every block that takes a store");
+
+// The processor's reset, every block's part in the rows' order.
+inline void Reset(EReset why) {
+    ForEach([&]<EBlock B>() {
+        if constexpr (kHas<decltype(Row<B>::reset)>) Row<B>::reset(why);
+    });
+}
+
+// Every block back to the state the program starts in (no view bound: see UnbindViews).
+inline void Clear() {
+    ForEach([]<EBlock B>() { Row<B>::clear(); });
+}
+
+// f(block, view) for every block with a view, in the rows' order.
+template <class F>
+void ForEachView(F&& f) {
+    ForEach([&]<EBlock B>() {
+        if constexpr (kHas<decltype(Row<B>::view)>) f(B, Row<B>::view);
+    });
+}
+
+// Every view bound to nothing: the models outlive the grids.
+inline void UnbindViews() {
+    ForEachView([](EBlock, const SView& v) { v.show(nullptr); });
+}
+
+// Every view redrawn from its model.
+inline void RefreshViews() {
+    ForEachView([](EBlock, const SView& v) {
+        if (v.refresh) v.refresh();
+    });
+}
+
+// The units of every block that the divider ticks: the UARTs whose quarter clock it is, then
+// the timers on it, in list order.
+inline void CollectClocked(const std::string& divider, std::vector<schedule::SClocked>& into) {
+    ForEach([&]<EBlock B>() {
+        if constexpr (kHas<decltype(Row<B>::clocked)>) Row<B>::clocked(divider, into);
+    });
+}
+
+// Sets the units of `into` (one entry a port of the list, in its order) that take each port's
+// store: each unit's port looked up once.
+inline void ResolveStores(const CPorts& ports, std::vector<schedule::SPortDrive>& into) {
+    ForEach([&]<EBlock B>() {
+        if constexpr (kHas<decltype(Row<B>::store)>) {
+            constexpr SStore s = Row<B>::store;
+            constexpr std::size_t k = StoreSlot(B);
+            for (std::int32_t u = 0; u < s.count(); ++u) {
+                const std::int32_t p = ports.IndexOf(s.port(u));
+                if (p < 0 || (s.systemOnly && !ports.At(p).IsSystem())) continue;
+                schedule::SPortDrive& d = into[static_cast<std::size_t>(p)];
+                if (d.drives & (1u << k)) continue;
+                d.drives = static_cast<std::uint8_t>(d.drives | (1u << k));
+                d.units[k] = u;
+                d.quiet = std::max(d.quiet, static_cast<std::uint8_t>(s.quiet));
+            }
+        }
+    });
+}
+
+// A store into a port that drives something: each unit it reaches takes it, in the rows' order.
+inline void Store(const schedule::SPortDrive& d, CPort& port) {
+    ForEach([&]<EBlock B>() {
+        if constexpr (kHas<decltype(Row<B>::store)>) {
+            constexpr std::size_t k = StoreSlot(B);
+            if (d.drives & (1u << k)) Row<B>::store.take(d.units[k], port);
+        }
+    });
+}
+
+// The VHDL text's parts, in its orders.
+namespace detail {
+using FVhdl = void (*)(ui::Lines&);
+template <EBlock B>
+constexpr FVhdl PortsOf() {
+    if constexpr (kHas<decltype(Row<B>::vhdlPorts)>) return +Row<B>::vhdlPorts;
+    else return nullptr;
+}
+template <EBlock B>
+constexpr FVhdl DeclarationsOf() {
+    if constexpr (kHas<decltype(Row<B>::vhdlDeclarations)>) return +Row<B>::vhdlDeclarations;
+    else return nullptr;
+}
+template <EBlock B>
+constexpr FVhdl BodyOf() {
+    if constexpr (kHas<decltype(Row<B>::vhdlBody)>) return +Row<B>::vhdlBody;
+    else return nullptr;
+}
+template <std::size_t... I>
+constexpr std::array<std::array<FVhdl, 3>, kBlockCount> VhdlParts(std::index_sequence<I...>) {
+    return {{{PortsOf<static_cast<EBlock>(I)>(), DeclarationsOf<static_cast<EBlock>(I)>(),
+              BodyOf<static_cast<EBlock>(I)>()}...}};
+}
+inline constexpr auto kVhdl = VhdlParts(std::make_index_sequence<kBlockCount>{});
+template <std::size_t N>
+void Write(const EBlock (&order)[N], std::size_t part, ui::Lines& memo) {
+    for (EBlock b : order)
+        if (const FVhdl f = kVhdl[static_cast<std::size_t>(b)][part]) f(memo);
+}
+}  // namespace detail
+
+inline void WriteVhdlPorts(ui::Lines& memo) { detail::Write(kEntityOrder, 0, memo); }
+inline void WriteVhdlDeclarations(ui::Lines& memo) { detail::Write(kArchitectureOrder, 1, memo); }
+inline void WriteVhdlBody(ui::Lines& memo) { detail::Write(kArchitectureOrder, 2, memo); }
+
+}  // namespace blocks
