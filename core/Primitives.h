@@ -12,7 +12,10 @@
 // handlers and the labels of its run (labels as values cannot come out of a template) are all
 // expanded from the rows, so a command cannot exist without a row nor a row without them. What
 // a row needs written beside it fails the build until it is there: the ALU's result of a word
-// it computes (CALU::Unsigned, CALU::Signed) and its VHDL choice (CaluVhdl.cpp).
+// it computes (CALU::Unsigned, CALU::Signed), its VHDL choice (CaluVhdl.cpp), and what the
+// tests' reference model says the word does (tests/support/ReferenceModel.h, in its own code:
+// it reads none of these columns), which the tests hold the model to; the random programs of
+// the tests draw every visible row.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
