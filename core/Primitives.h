@@ -153,9 +153,9 @@ constexpr const SPrimitive& PrimitiveOf(EOp op) {
     return kPrimitives[i < static_cast<std::size_t>(kOpCount) ? i : static_cast<std::size_t>(kOpCount)];
 }
 
-// The ALU's word list holds it (NOP too: 27 words).
+// The ALU's word list holds it (NOP too).
 constexpr bool IsAluWord(EOp op) { return PrimitiveOf(op).alu != EAlu::No; }
-// The ALU computes its result (the others give 0: 26 words).
+// The ALU computes its result (the others give 0).
 constexpr bool IsAluOp(EOp op) { return IsAluWord(op) && PrimitiveOf(op).alu != EAlu::Idle; }
 // A comparison: all ones in W bits for true, 0 for false.
 constexpr bool IsComparison(EOp op) {
