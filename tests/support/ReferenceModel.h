@@ -307,7 +307,7 @@ public:
             const std::uint32_t a = bus == EBus::ReadOperand ? static_cast<std::uint32_t>(operand_) : data_[0];
             bus_ = ReadPort(a) | (a < ram_.size() ? ram_[a] : 0u);
         }
-        alu_ = AluResult(effective_, data_[0] & aluMask_, data_[1] & aluMask_);
+        alu_ = 0;  // the words of the ALU set it, with their stack effect
         UpdateReturnStack();
         UpdateDataStack();
         NextAddress();
@@ -564,13 +564,13 @@ private:
         const std::uint32_t t = data_[0], n = data_[1];
         savedTop_ = t;
         savedSecond_ = n;
-        const std::uint32_t alu = alu_ & dataMask_;
         switch (decoded_) {
         case EOp::Plus: case EOp::Minus: case EOp::Mul: case EOp::And: case EOp::Or: case EOp::Xor:
         case EOp::Eq: case EOp::Ne: case EOp::Lt: case EOp::Gt: case EOp::Le: case EOp::Ge:
         case EOp::Min: case EOp::Max:
+            alu_ = AluResult(decoded_, t & aluMask_, n & aluMask_);
             PopUp(data_, dataDepth_, 1);
-            data_[0] = alu;
+            data_[0] = alu_ & dataMask_;
             break;
         case EOp::Drop: case EOp::Jz: case EOp::ToR: PopUp(data_, dataDepth_, 1); break;
         case EOp::Store: PopUp(data_, dataDepth_, 2); break;
@@ -591,7 +591,8 @@ private:
         case EOp::Fetch: data_[0] = bus_ & dataMask_; break;
         case EOp::Not: case EOp::Shl: case EOp::Shr: case EOp::Inc1: case EOp::Dec1: case EOp::Inc2:
         case EOp::Dec2: case EOp::ZeroEq: case EOp::ZeroLt: case EOp::ZeroGt: case EOp::Abs: case EOp::Negate:
-            data_[0] = alu;
+            alu_ = AluResult(decoded_, t & aluMask_, n & aluMask_);
+            data_[0] = alu_ & dataMask_;
             break;
         // R@ only drops the top of the return stack; None is an opcode the table does not name.
         case EOp::Quit: case EOp::Nop: case EOp::Call: case EOp::Return: case EOp::Jmp: case EOp::RFetch:
