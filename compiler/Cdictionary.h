@@ -64,7 +64,7 @@ public:
     static bool ParseValue(std::string_view text, std::int64_t& value);
 
     // Changes.
-    void FillStandardWords();  // the 44 primitives; user words and cells emptied
+    void FillStandardWords();  // the rows of core/Primitives.h; user words and cells emptied
     bool AddUserWord(const std::string& name, const std::vector<CCommandString>& tokens);
     bool AddUserWord(const std::string& name, std::vector<CCommandString>&& tokens);
     bool AddVariable(const std::string& name, std::uint8_t kind, bool declared, std::int32_t count,

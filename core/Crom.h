@@ -27,7 +27,7 @@ class Lines;
 //          \_______ ROM[a] = P >> h ____/\__ ROM[a+1] = P mod 2^h __/
 //
 // Opcode and operand are cut to k1 and k2 bits first; when k1 + k2 is odd the single bit k2
-// between them is 0. A one-word command (every primitive but the five below) has operand 0
+// between them is 0. A one-word command (every primitive but those named below) has operand 0
 // and stores only the high half, ROM[a]. ADDRESS, CONSTANT, JMP, JZ and CALL take two ROM
 // words, high half first, so the opcode always stands in the top k1 bits of a command's
 // first word and a wide operand spills into it. The hardware reads ROM[a] and ROM[a+1] at

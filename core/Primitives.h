@@ -12,7 +12,10 @@
 // handlers and the labels of its run (labels as values cannot come out of a template) are all
 // expanded from the rows, so a command cannot exist without a row nor a row without them. What
 // a row needs written beside it fails the build until it is there: the ALU's result of a word
-// it computes (CALU::Unsigned, CALU::Signed) and its VHDL choice (CaluVhdl.cpp).
+// it computes (CALU::Unsigned, CALU::Signed), its VHDL choice (CaluVhdl.cpp), and what the
+// tests' reference model says the word does (tests/support/ReferenceModel.h, in its own code:
+// it reads none of these columns), which the tests hold the model to; the random programs of
+// the tests draw every visible row.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -150,9 +153,9 @@ constexpr const SPrimitive& PrimitiveOf(EOp op) {
     return kPrimitives[i < static_cast<std::size_t>(kOpCount) ? i : static_cast<std::size_t>(kOpCount)];
 }
 
-// The ALU's word list holds it (NOP too: 27 words).
+// The ALU's word list holds it (NOP too).
 constexpr bool IsAluWord(EOp op) { return PrimitiveOf(op).alu != EAlu::No; }
-// The ALU computes its result (the others give 0: 26 words).
+// The ALU computes its result (the others give 0).
 constexpr bool IsAluOp(EOp op) { return IsAluWord(op) && PrimitiveOf(op).alu != EAlu::Idle; }
 // A comparison: all ones in W bits for true, 0 for false.
 constexpr bool IsComparison(EOp op) {

@@ -257,8 +257,8 @@ struct SConfig {
     std::int32_t chip, width;
     bool sign;
     std::vector<V> dividers;  // name, divisor, output pin ("" for none)
-    std::vector<V> uarts;     // the nine columns of the UART table
-    std::vector<V> timers;    // the five columns of the timer table
+    std::vector<V> uarts;     // in the UART table's columns
+    std::vector<V> timers;    // in the timer table's columns
     V delits;
     V lines;
 };

@@ -39,8 +39,8 @@ struct Shape {
     std::int32_t emptyPages = 0;     // pages of no line (4 bytes each), each with its name
     std::int32_t oneLinePages = 0;   // pages of one line, each with its name
     std::int32_t longPageLines = 0;  // one page of this many lines
-    std::int32_t ramRows = 0;        // empty rows of the five-column RAM table
-    std::int32_t portRows = 0;       // empty rows of the seven-column port table
+    std::int32_t ramRows = 0;        // empty rows of the RAM table
+    std::int32_t portRows = 0;       // empty rows of the port table
     std::int32_t moduls = 0;         // empty module records, each with its row in "Модули1"
 };
 

@@ -1,12 +1,16 @@
 #pragma once
-// Random programs for the property tests: every primitive, literals at the edges of the data
-// width, RAM cells and an output port, IF/ELSE, DO/LOOP, BEGIN/UNTIL, calls and QUIT, on a
-// random chip, width, signedness and stack depths. The same seed makes the same program.
+// Random programs for the property tests: every visible primitive of the table
+// (core/Primitives.h), so that a new word is in them without a list here, literals at the
+// edges of the data width, RAM cells and an output port, IF/ELSE, DO/LOOP, BEGIN/UNTIL, calls
+// and QUIT, on a random chip, width, signedness and stack depths. The same seed makes the
+// same program.
 #include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/Primitives.h"
 #include "vhdl/vhdl_fixture.h"
 
 namespace tvrtest {
@@ -34,12 +38,76 @@ public:
             ++words_;
         }
         for (int l = 0; l < 3; ++l) p.lines.push_back(Line("", 0, ""));
-        if (Pick(2) == 0) p.lines.back() += " QUIT";  // a restart that keeps what was stored
+        // A word that goes elsewhere: QUIT, a restart that keeps what was stored.
+        if (Pick(2) == 0) p.lines.back() += " " + Draw(Words().last);
         return p;
     }
 
 private:
+    // The visible primitives by where a program may put them, from the table's columns: a
+    // word that goes on to the next command goes anywhere (a word that pushes onto the return
+    // stack only before one that takes from it, and the other way round, so that a word still
+    // returns where it was called from); one that goes elsewhere (QUIT) ends the program.
+    struct SWords {
+        std::vector<std::string> plain, toReturn, fromReturn, last;
+    };
+    static const SWords& Words() {
+        static const SWords words = [] {
+            SWords w;
+            for (int i = 0; i < kOpCount; ++i) {
+                const SPrimitive& row = PrimitiveOf(static_cast<EOp>(i));
+                if (!row.visible) continue;
+                const std::string name(row.name);
+                if (row.next != ENext::Fall)
+                    w.last.push_back(name);
+                else if (row.ret == EReturn::Pop)
+                    w.fromReturn.push_back(name);
+                else if (row.ret != EReturn::None)
+                    w.toReturn.push_back(name);
+                else
+                    w.plain.push_back(name);
+            }
+            return w;
+        }();
+        return words;
+    }
+
     int Pick(std::size_t n) { return static_cast<int>(rng_() % n); }
+    const std::string& Draw(const std::vector<std::string>& from) {
+        return from[static_cast<std::size_t>(Pick(from.size()))];
+    }
+
+    // A cell's or the port's data address.
+    std::string Address() {
+        static const char* const kAddresses[] = {"X", "Y", "B", "B 1+", "B 2+", "led"};
+        return kAddresses[Pick(sizeof kAddresses / sizeof kAddresses[0])];
+    }
+
+    // A word that goes on to the next command, with what it takes: a data address for one
+    // that reads the bus at T (@), a value and an address for one that takes two cells (!), a
+    // literal or what is on the stack for the others.
+    std::string Plain(const std::string& word) {
+        switch (PrimitiveOf(OpFromName(word)).effect) {
+        case EStackEffect::TopBus: return Address() + " " + word;
+        case EStackEffect::Pop2:
+            return (Pick(2) == 0 ? std::string("DUP") : Literal()) + " " + Address() + " " + word;
+        default: return Pick(2) == 0 ? word : Literal() + " " + word;
+        }
+    }
+
+    // Any visible word that goes on to the next command, all alike likely.
+    std::string Primitive() {
+        const SWords& w = Words();
+        std::size_t i = static_cast<std::size_t>(Pick(w.plain.size() + w.toReturn.size() + w.fromReturn.size()));
+        if (i < w.plain.size()) return Plain(w.plain[i]);
+        i -= w.plain.size();
+        const bool to = i < w.toReturn.size();
+        const std::string& push = to ? w.toReturn[i] : Draw(w.toReturn);
+        const std::string& pop = to ? Draw(w.fromReturn) : w.fromReturn[i - w.toReturn.size()];
+        std::string between;
+        for (int k = Pick(3); k > 0; --k) between += " " + Plain(Draw(w.plain));
+        return push + between + " " + pop;
+    }
 
     // A number for this width: at its edges, small, or anywhere in its range.
     std::string Literal() {
@@ -60,16 +128,12 @@ private:
     }
 
     std::string Item(int depth) {
-        static const char* const unary[] = {"NOT", "0=", "0<", "0>", "2*", "2/", "ABS", "NEGATE", "1+", "1-", "2+", "2-", "DUP", "DROP"};
-        static const char* const binary[] = {"+", "-", "*", "AND", "OR", "XOR", "=", "<>", "<", ">", "<=", ">=", "MIN", "MAX",
-                                             "SWAP", "OVER"};
         switch (Pick(12)) {
         case 0: case 1: case 2: return Literal();
-        case 3: case 4: return unary[Pick(sizeof unary / sizeof unary[0])];
-        case 5: case 6: return Literal() + " " + binary[Pick(sizeof binary / sizeof binary[0])];
+        case 3: case 4: case 5: case 6: return Primitive();
         case 7: {
             static const char* const ram[] = {"X @", "Y @", "B @", "B 1+ @", "B 2+ @", "DUP X !", "DUP Y !",
-                                              "DUP B 2+ !", "DUP led !", "led @", "ROT", ">R R>", "DUP >R R@ R> DROP"};
+                                              "DUP B 2+ !", "DUP led !", "led @"};
             return ram[Pick(sizeof ram / sizeof ram[0])];
         }
         case 8:

@@ -10,7 +10,13 @@
 // name for every opcode looked up in a table and a switch on it at every clock; the arbitration
 // of every source at every clock; every divider counted down at every clock; the UART and
 // timer hooks of a port store found by name; the source position looked up after every clock.
-// The ALU and the port records are shared: they are pure functions of their inputs.
+// The port records are shared: they are pure functions of their inputs.
+//
+// What each word does is its own code, apart from the primitive table's columns
+// (core/Primitives.h): the ALU's result, the bus, the return stack, the data stack and the
+// next address are each a switch that names every word and has no default, so a new row does
+// not build until each of them says what the word does; a row whose columns say otherwise
+// then differs from it at the first clock that runs the word.
 //
 // Its dividers, timers and UARTs keep the older timing (ticks at multiples of the divisor, the
 // request in the same clock, a timer counting from 0), which the co-simulation with GHDL showed
@@ -149,6 +155,9 @@ public:
         for (std::size_t op = 0; op < opcodes; ++op)
             opOf_.push_back(OpFromName(Yy.MnemonicOf(static_cast<std::int32_t>(op))));
         addressBits_ = Rom.GetAddressBits();
+        aluMask_ = MaskOfWidth(Alu.GetWidth());
+        aluSign_ = Alu.GetSign();
+        signBit_ = Alu.GetWidth() >= 1 && Alu.GetWidth() < 32 ? 1u << (Alu.GetWidth() - 1) : 0x80000000u;
 
         dataDepth_ = StackData.GetDepth();
         dataMask_ = MaskOfWidth(StackData.GetWidth());
@@ -293,16 +302,17 @@ public:
         }
         effective_ = DecodeFetched(fetched, true);
         entered_ = accepted_ != 0;
+        const EBus bus = BusOf(effective_);
         bus_ = 0;
-        if (IsFetching(effective_)) {
-            const std::uint32_t a = effective_ == EOp::Constant ? static_cast<std::uint32_t>(operand_) : data_[0];
+        if (bus == EBus::ReadTop || bus == EBus::ReadOperand) {
+            const std::uint32_t a = bus == EBus::ReadOperand ? static_cast<std::uint32_t>(operand_) : data_[0];
             bus_ = ReadPort(a) | (a < ram_.size() ? ram_[a] : 0u);
         }
-        alu_ = IsAluOp(effective_) ? Alu.Execute(effective_, data_[0], data_[1]) : 0;
+        alu_ = 0;  // the words of the ALU set it, with their stack effect
         UpdateReturnStack();
         UpdateDataStack();
         NextAddress();
-        if (effective_ == EOp::Store) {
+        if (bus == EBus::WriteTop) {
             WritePort(savedTop_, savedSecond_);
             WriteRam(savedTop_, savedSecond_);
         }
@@ -335,7 +345,80 @@ private:
     };
 
     static std::uint32_t MaskOfWidth(std::int32_t w) { return w >= 1 && w < 32 ? bits::LowBits(w) : 0xFFFFFFFFu; }
-    static bool IsFetching(EOp op) { return op == EOp::Fetch || op == EOp::Constant; }
+
+    // What the command does on the data bus: reads at T or at its operand, or writes N at T.
+    enum class EBus : std::uint8_t { None, ReadTop, ReadOperand, WriteTop };
+    static EBus BusOf(EOp op) {
+        switch (op) {
+        case EOp::Fetch: return EBus::ReadTop;
+        case EOp::Constant: return EBus::ReadOperand;
+        case EOp::Store: return EBus::WriteTop;
+        case EOp::Plus: case EOp::Minus: case EOp::Mul: case EOp::Inc1: case EOp::Dec1: case EOp::Inc2:
+        case EOp::Dec2: case EOp::Not: case EOp::Or: case EOp::And: case EOp::Xor: case EOp::Swap: case EOp::Dup:
+        case EOp::Over: case EOp::Rot: case EOp::Drop: case EOp::Eq: case EOp::Ne: case EOp::Lt: case EOp::Gt:
+        case EOp::Ge: case EOp::Le: case EOp::ZeroEq: case EOp::ZeroLt: case EOp::ZeroGt: case EOp::Min:
+        case EOp::Max: case EOp::Shl: case EOp::Shr: case EOp::Abs: case EOp::Negate: case EOp::ToR:
+        case EOp::RFrom: case EOp::RFetch: case EOp::Quit: case EOp::Address: case EOp::Jmp: case EOp::Jz:
+        case EOp::Call: case EOp::Return: case EOp::Nop: case EOp::None:
+            return EBus::None;
+        }
+        return EBus::None;
+    }
+
+    // The word's value as a number: unsigned, or two's complement in the data width.
+    std::int64_t Value(std::uint32_t x) const {
+        if (!aluSign_ || (x & signBit_) == 0) return static_cast<std::int64_t>(x);
+        return static_cast<std::int64_t>(x) - 2 * static_cast<std::int64_t>(signBit_);
+    }
+    // Signed data follow the hardware's sign-bit logic: 2* and 2/ keep the sign bit, * takes
+    // the exclusive or of the signs (none when an operand is 0) over the product of the bits
+    // below, NEGATE inverts the sign over the negated bits below (0 stays 0).
+    std::uint32_t Negated(std::uint32_t t) const {
+        const std::uint32_t low = signBit_ - 1;
+        return t == 0 ? 0u : ((t ^ signBit_) & signBit_) | ((0u - (t & low)) & low);
+    }
+    // The ALU's result from T and N cut to the data width; 0 for a word it does not compute.
+    std::uint32_t AluResult(EOp op, std::uint32_t t, std::uint32_t n) const {
+        const std::uint32_t m = aluMask_, low = signBit_ - 1;
+        auto flag = [m](bool r) { return r ? m : 0u; };
+        switch (op) {
+        case EOp::Plus: return (n + t) & m;
+        case EOp::Minus: return (n - t) & m;
+        case EOp::Mul:
+            if (!aluSign_) return (n * t) & m;
+            return (t == 0 || n == 0 ? 0u : (t ^ n) & signBit_) |
+                   static_cast<std::uint32_t>(static_cast<std::uint64_t>(t & low) * (n & low) & low);
+        case EOp::Inc1: return (t + 1) & m;
+        case EOp::Dec1: return (t - 1) & m;
+        case EOp::Inc2: return (t + 2) & m;
+        case EOp::Dec2: return (t - 2) & m;
+        case EOp::Not: return ~t & m;
+        case EOp::Or: return t | n;
+        case EOp::And: return t & n;
+        case EOp::Xor: return t ^ n;
+        case EOp::Eq: return flag(t == n);
+        case EOp::Ne: return flag(t != n);
+        case EOp::Lt: return flag(Value(n) < Value(t));
+        case EOp::Gt: return flag(Value(n) > Value(t));
+        case EOp::Ge: return flag(Value(n) >= Value(t));
+        case EOp::Le: return flag(Value(n) <= Value(t));
+        case EOp::ZeroEq: return flag(t == 0);
+        case EOp::ZeroLt: return flag(Value(t) < 0);
+        case EOp::ZeroGt: return flag(Value(t) > 0);
+        case EOp::Min: return Value(t) < Value(n) ? t : n;
+        case EOp::Max: return Value(t) > Value(n) ? t : n;
+        case EOp::Shl: return aluSign_ ? (t & signBit_) | ((t << 1) & low) : (t << 1) & m;
+        case EOp::Shr: return aluSign_ ? (t >> 1) | (t & signBit_) : t >> 1;
+        case EOp::Abs: return aluSign_ && (t & signBit_) != 0 ? Negated(t) : t;
+        case EOp::Negate: return aluSign_ ? Negated(t) : t;
+        case EOp::Swap: case EOp::Dup: case EOp::Over: case EOp::Rot: case EOp::Drop: case EOp::Store:
+        case EOp::Fetch: case EOp::ToR: case EOp::RFrom: case EOp::RFetch: case EOp::Quit: case EOp::Address:
+        case EOp::Constant: case EOp::Jmp: case EOp::Jz: case EOp::Call: case EOp::Return: case EOp::Nop:
+        case EOp::None:
+            return 0;
+        }
+        return 0;
+    }
 
     // Cells 1 .. depth-1 take cells 0 .. depth-2, the bottom one is lost.
     template <std::size_t N>
@@ -467,7 +550,14 @@ private:
         case EOp::Call: PushReturn(address_ + 2, 0); break;
         case EOp::ToR: PushReturn(data_[0], 0); break;
         case EOp::Return: case EOp::RFrom: case EOp::RFetch: PopReturn(); break;
-        default: break;
+        case EOp::Plus: case EOp::Minus: case EOp::Mul: case EOp::Inc1: case EOp::Dec1: case EOp::Inc2:
+        case EOp::Dec2: case EOp::Not: case EOp::Or: case EOp::And: case EOp::Xor: case EOp::Swap: case EOp::Dup:
+        case EOp::Over: case EOp::Rot: case EOp::Drop: case EOp::Eq: case EOp::Ne: case EOp::Lt: case EOp::Gt:
+        case EOp::Ge: case EOp::Le: case EOp::ZeroEq: case EOp::ZeroLt: case EOp::ZeroGt: case EOp::Min:
+        case EOp::Max: case EOp::Shl: case EOp::Shr: case EOp::Abs: case EOp::Negate: case EOp::Store:
+        case EOp::Fetch: case EOp::Quit: case EOp::Address: case EOp::Constant: case EOp::Jmp: case EOp::Jz:
+        case EOp::Nop: case EOp::None:
+            break;
         }
     }
 
@@ -475,13 +565,13 @@ private:
         const std::uint32_t t = data_[0], n = data_[1];
         savedTop_ = t;
         savedSecond_ = n;
-        const std::uint32_t alu = alu_ & dataMask_;
         switch (decoded_) {
         case EOp::Plus: case EOp::Minus: case EOp::Mul: case EOp::And: case EOp::Or: case EOp::Xor:
         case EOp::Eq: case EOp::Ne: case EOp::Lt: case EOp::Gt: case EOp::Le: case EOp::Ge:
         case EOp::Min: case EOp::Max:
+            alu_ = AluResult(decoded_, t & aluMask_, n & aluMask_);
             PopUp(data_, dataDepth_, 1);
-            data_[0] = alu;
+            data_[0] = alu_ & dataMask_;
             break;
         case EOp::Drop: case EOp::Jz: case EOp::ToR: PopUp(data_, dataDepth_, 1); break;
         case EOp::Store: PopUp(data_, dataDepth_, 2); break;
@@ -502,9 +592,13 @@ private:
         case EOp::Fetch: data_[0] = bus_ & dataMask_; break;
         case EOp::Not: case EOp::Shl: case EOp::Shr: case EOp::Inc1: case EOp::Dec1: case EOp::Inc2:
         case EOp::Dec2: case EOp::ZeroEq: case EOp::ZeroLt: case EOp::ZeroGt: case EOp::Abs: case EOp::Negate:
-            data_[0] = alu;
+            alu_ = AluResult(decoded_, t & aluMask_, n & aluMask_);
+            data_[0] = alu_ & dataMask_;
             break;
-        default: break;  // QUIT, NOP, CALL, RETURN, JMP, R@ and unknown opcodes
+        // R@ only drops the top of the return stack; None is an opcode the table does not name.
+        case EOp::Quit: case EOp::Nop: case EOp::Call: case EOp::Return: case EOp::Jmp: case EOp::RFetch:
+        case EOp::None:
+            break;
         }
     }
 
@@ -527,7 +621,14 @@ private:
             for (std::size_t i = 0; i < pending_.size(); ++i) pending_[i] = running_[i] = false;
             for (CPort& p : ports_) p.ResetValues();
             break;
-        default: address_ += 1; break;
+        case EOp::Plus: case EOp::Minus: case EOp::Mul: case EOp::Inc1: case EOp::Dec1: case EOp::Inc2:
+        case EOp::Dec2: case EOp::Not: case EOp::Or: case EOp::And: case EOp::Xor: case EOp::Swap: case EOp::Dup:
+        case EOp::Over: case EOp::Rot: case EOp::Drop: case EOp::Eq: case EOp::Ne: case EOp::Lt: case EOp::Gt:
+        case EOp::Ge: case EOp::Le: case EOp::ZeroEq: case EOp::ZeroLt: case EOp::ZeroGt: case EOp::Min:
+        case EOp::Max: case EOp::Shl: case EOp::Shr: case EOp::Abs: case EOp::Negate: case EOp::Store:
+        case EOp::Fetch: case EOp::ToR: case EOp::RFrom: case EOp::RFetch: case EOp::Nop: case EOp::None:
+            address_ += 1;
+            break;
         }
         if (addressBits_ != 0) address_ &= bits::LowBits(addressBits_);
     }
@@ -543,6 +644,8 @@ private:
     // Configuration.
     std::vector<EOp> opOf_;
     std::uint32_t addressBits_ = 0;
+    std::uint32_t aluMask_ = 0xFFFFFFFFu, signBit_ = 0x80000000u;
+    bool aluSign_ = false;
     std::int32_t dataDepth_ = 8, retDepth_ = 8, retWidth_ = 32, tagBits_ = 0;
     std::uint32_t dataMask_ = 0xFFFFFFFFu, retMask_ = 0xFFFFFFFFu;
     std::vector<std::uint32_t> ramInitial_;

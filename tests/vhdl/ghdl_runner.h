@@ -170,6 +170,9 @@ inline void WriteFile(const std::string& path, const std::string& text) {
 
 // The stand-ins analysed once by the build (tests/vhdl/StandIns.cmake) for every suite: the vendor
 // library unisim, and a work library that each design's folder starts from.
+#ifndef TVR_GHDL_STAND_INS
+#error "a program that runs GHDL is to be named in TVR_GHDL_TEST_DIRS (tests/) or TVR_GHDL_BENCHES (bench/)"
+#endif
 inline std::string StandInsDir() { return TVR_GHDL_STAND_INS; }
 
 // Analyses the design and the test bench in `dir`, over the stand-ins, and runs the bench.

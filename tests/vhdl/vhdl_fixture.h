@@ -17,10 +17,10 @@ namespace tvrtest {
 struct SProgram {
     std::vector<std::string> lines;                 // one page of Forth (UTF-8)
     std::vector<std::vector<std::string>> cells;    // RAM rows: name, count, type, values
-    std::vector<std::vector<std::string>> ports;    // port rows, the 7 columns of the ports table
+    std::vector<std::vector<std::string>> ports;    // port rows, in the ports table's columns
     std::vector<std::vector<std::string>> dividers; // frequency dividers: name, divisor, output pin
-    std::vector<std::vector<std::string>> uarts;    // UART rows, the 9 columns of the UART table
-    std::vector<std::vector<std::string>> timers;   // timer rows, the 5 columns of the timer table
+    std::vector<std::vector<std::string>> uarts;    // UART rows, in the UART table's columns
+    std::vector<std::vector<std::string>> timers;   // timer rows, in the timer table's columns
     std::int32_t chip = 1;
     bool sign = false;
     std::int32_t width = 8;
