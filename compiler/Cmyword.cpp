@@ -70,6 +70,8 @@ void CMyWord::Compile() {
     } done{c};
     for (std::size_t i = 0; i < tokens_.size(); ++i) CompileToken(i);
     AppendCode(Code("RETURN", tokens_.back()));
+    // Nothing reads the tokens once compiled: their room goes before the body is made.
+    DropTokens();
     body_ = c.builder.Take();
 }
 
