@@ -171,10 +171,10 @@ void CROM::BuildIndex() {
     std::uint32_t running = 0;
     for (const auto& f : functions_) {
         const CBody& body = f.Body();
-        for (std::size_t i = 0; i < body.Size(); ++i) {
-            if (running < positions_.size()) positions_[running] = SPosition{body.Page(i), body.Line(i), true};
+        body.ForEachSource([&](std::size_t i, std::int32_t page, std::int32_t line) {
+            if (running < positions_.size()) positions_[running] = SPosition{page, line, true};
             running += static_cast<std::uint32_t>(body.WordSize(i));
-        }
+        });
         body.ForEachAddress([&](const CBody::SCommand& cmd, std::int32_t address) {
             const auto a = static_cast<std::uint32_t>(address);
             if (a >= size_ || index_[a].size != 0) return;
