@@ -39,9 +39,18 @@ void CBody::Builder::Append(const CCommandForth& word) {
         // Generated code comes unplaced: addresses are held from the first that is not 0.
         if (c.GetAddress() != 0 && addresses_.empty()) addresses_.assign(commands_.size(), 0);
         if (!addresses_.empty()) addresses_.push_back(c.GetAddress());
-        commands_.push_back(SCommand{c.GetOpcode(), c.GetOperand(), c.GetMnemonicId(),
-                                     static_cast<std::uint8_t>(c.GetSize()),
-                                     static_cast<std::uint8_t>(labels.empty() ? 0 : 1)});
+        const std::int32_t opcode = c.GetOpcode();
+        const bool narrow = opcode >= 0 && opcode < kWideOpcode;
+        if (!narrow) {
+            wide_.push_back(static_cast<std::int32_t>(commands_.size()));
+            wide_.push_back(opcode);
+        }
+        SCommand& made = commands_.emplace_back();
+        made.operand = c.GetOperand();
+        made.mnemonic = c.GetMnemonicId();
+        made.narrowOpcode = narrow ? static_cast<std::uint8_t>(opcode) : kWideOpcode;
+        made.size = static_cast<std::uint8_t>(c.GetSize()) & 3u;
+        made.labelled = labels.empty() ? 0u : 1u;
         size_ += c.GetSize();
     }
     words_.push_back(w);
@@ -54,6 +63,7 @@ CBody CBody::Builder::Take() {
     h.runs = static_cast<std::uint32_t>(runs_.size());
     h.commands = static_cast<std::uint32_t>(commands_.size());
     h.labels = static_cast<std::uint32_t>(labels_.size());
+    h.wide = static_cast<std::uint32_t>(wide_.size() / 2);
     h.chars = static_cast<std::uint32_t>(chars_.size());
     h.size = size_;
     const bool zero = addresses_.empty();
@@ -78,6 +88,7 @@ CBody CBody::Builder::Take() {
         put(commands_.data(), commands_.size() * sizeof(SCommand));
         if (h.layout == kHeld) put(addresses_.data(), addresses_.size() * sizeof(std::int32_t));
         put(labels_.data(), labels_.size() * sizeof(std::int32_t));
+        put(wide_.data(), wide_.size() * sizeof(std::int32_t));
         put(chars_.data(), chars_.size());
     }
     if (words_.capacity() > kKeptRoom) {  // a big body's room goes with it
@@ -88,6 +99,7 @@ CBody CBody::Builder::Take() {
         commands_.clear();
         addresses_.clear();
         labels_.clear();
+        wide_.clear();
         chars_.clear();
         size_ = 0;
     }
@@ -118,6 +130,17 @@ CBody& CBody::operator=(const CBody& o) {
 }
 
 const std::string& CBody::Mnemonic(const SCommand& c) { return CCommand::MnemonicOf(c.mnemonic); }
+
+std::int32_t CBody::WideOpcode(std::ptrdiff_t command) const {
+    const std::int32_t* w = WideData();
+    std::uint32_t lo = 0, hi = Head().wide;  // the pairs are in command order
+    while (lo + 1 < hi) {
+        const std::uint32_t mid = (lo + hi) / 2;
+        if (w[2 * mid] <= command) lo = mid;
+        else hi = mid;
+    }
+    return w[2 * lo + 1];
+}
 
 const CBody::SRun& CBody::RunOf(std::size_t i) const {
     const SRun* first = RunData();
@@ -186,7 +209,7 @@ CCommandForth CBody::Word(std::size_t i) const {
     list.reserve(End(i) - w.first);
     for (std::uint32_t k = w.first; k < End(i); ++k) {
         const SCommand& c = CommandData()[k];
-        CCommand& made = list.emplace_back(CCommand(c.mnemonic, c.size, c.opcode, c.operand, addresses[k]));
+        CCommand& made = list.emplace_back(CCommand(c.mnemonic, c.size, Opcode(c), c.operand, addresses[k]));
         if (c.labelled) made.SetLabels(LabelsOf(k));
     }
     return word;

@@ -17,14 +17,18 @@ class CCommandForth;
 
 class CBody {
 public:
-    // Its address is not held: the commands of a body lie end to end (see SHead).
+    // Its address is not held: the commands of a body lie end to end (see SHead). Its opcode
+    // is read through Opcode: one that does not fit a byte (no linked program has one) is
+    // held apart.
     struct SCommand {
-        std::int32_t opcode;
         std::int32_t operand;
-        std::uint16_t mnemonic;  // CCommand::MnemonicOf
-        std::uint8_t size;       // 1 or 2 ROM words
-        std::uint8_t labelled;   // a label list is held for it
+        std::uint16_t mnemonic;     // CCommand::MnemonicOf
+        std::uint8_t narrowOpcode;  // the opcode, or kWideOpcode
+        std::uint8_t size : 2;      // 1 or 2 ROM words
+        std::uint8_t labelled : 1;  // a label list is held for it
     };
+    static constexpr std::uint8_t kWideOpcode = 0xFF;
+    static_assert(sizeof(SCommand) == 8);
     class Builder;
 
     CBody() = default;
@@ -64,6 +68,10 @@ public:
     std::span<const SCommand> Commands() const { return {CommandData(), Head().commands}; }
     std::span<SCommand> Commands() { return {CommandData(), Head().commands}; }
     static const std::string& Mnemonic(const SCommand& c);
+    // The opcode of a command of Commands().
+    std::int32_t Opcode(const SCommand& c) const {
+        return c.narrowOpcode != kWideOpcode ? c.narrowOpcode : WideOpcode(&c - CommandData());
+    }
     // f(k, labels, n) for each labelled command k of Commands(), in order.
     template <class F>
     void ForEachLabelled(F f) const {
@@ -115,13 +123,14 @@ private:
     };
 
     // The block: its head, then words SWord, runs SRun, commands SCommand, labels int32 (for
-    // each labelled command in order: its index, the number of labels, the labels), chars
-    // characters. No block for an empty body: a body costs one pointer besides its block.
+    // each labelled command in order: its index, the number of labels, the labels), the wide
+    // opcodes (for each in order: its command's index and the opcode), chars characters. No block for an empty body: a body costs one pointer besides its block.
     struct SHead {
         std::uint32_t words = 0;
         std::uint32_t runs = 0;
         std::uint32_t commands = 0;
         std::uint32_t labels = 0;
+        std::uint32_t wide = 0;  // commands of a wide opcode
         std::uint32_t chars = 0;
         std::int32_t size = 0;  // ROM words of all commands
         // Where the commands lie: kUnplaced, every address 0 (a word's body before it goes
@@ -141,6 +150,7 @@ private:
         return reinterpret_cast<const SRun*>(block_.get() + sizeof(SHead) + Head().words * sizeof(SWord));
     }
     const SRun& RunOf(std::size_t i) const;
+    std::int32_t WideOpcode(std::ptrdiff_t command) const;
     SCommand* CommandData() const {
         if (!block_) return nullptr;
         return reinterpret_cast<SCommand*>(block_.get() + sizeof(SHead) + Head().words * sizeof(SWord) +
@@ -156,12 +166,14 @@ private:
         return reinterpret_cast<const std::int32_t*>(reinterpret_cast<const std::byte*>(CommandData()) +
                                                      Head().commands * (sizeof(SCommand) + (Head().layout == kHeld ? 4 : 0)));
     }
+    const std::int32_t* WideData() const { return block_ ? LabelData() + Head().labels : nullptr; }
     const char* CharData() const {
-        return block_ ? reinterpret_cast<const char*>(LabelData() + Head().labels) : nullptr;
+        return block_ ? reinterpret_cast<const char*>(WideData() + 2 * Head().wide) : nullptr;
     }
     static std::size_t Bytes(const SHead& h) {
         return sizeof(SHead) + h.words * sizeof(SWord) + h.runs * sizeof(SRun) +
-               h.commands * (sizeof(SCommand) + (h.layout == kHeld ? 4 : 0)) + h.labels * sizeof(std::int32_t) + h.chars;
+               h.commands * (sizeof(SCommand) + (h.layout == kHeld ? 4 : 0)) +
+               (h.labels + 2 * h.wide) * sizeof(std::int32_t) + h.chars;
     }
 
     std::unique_ptr<std::byte[]> block_;
@@ -186,6 +198,7 @@ private:
     std::vector<SCommand> commands_;
     std::vector<std::int32_t> addresses_;  // as they came; none while every one was 0
     std::vector<std::int32_t> labels_;
+    std::vector<std::int32_t> wide_;  // command index, opcode
     std::string chars_;
     std::int32_t size_ = 0;
 };

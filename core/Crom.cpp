@@ -179,8 +179,8 @@ void CROM::BuildIndex() {
             const auto a = static_cast<std::uint32_t>(address);
             if (a >= size_ || index_[a].size != 0) return;
             const bool two = cmd.size == 2;
-            const std::uint32_t pair =
-                format_.Pair(static_cast<std::uint32_t>(cmd.opcode), two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
+            const std::uint32_t pair = format_.Pair(static_cast<std::uint32_t>(body.Opcode(cmd)),
+                                                    two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
             index_[a] = SFetched{static_cast<std::int32_t>(format_.OpcodeOf(pair)),
                                  static_cast<std::int32_t>(format_.OperandOf(pair)), two ? 2 : 1};
         });
@@ -193,13 +193,13 @@ void CROM::BuildImage() {
     // The first command that starts at an address writes it, as the index takes it.
     std::vector<bool> taken(size_, false);
     for (const auto& f : functions_)
-        f.Body().ForEachAddress([&](const CBody::SCommand& cmd, std::int32_t address) {
+        f.Body().ForEachAddress([&, &body = f.Body()](const CBody::SCommand& cmd, std::int32_t address) {
             const auto a = static_cast<std::uint32_t>(address);
             if (a >= size_ || taken[a]) return;
             taken[a] = true;
             const bool two = cmd.size == 2;
-            const std::uint32_t pair =
-                format_.Pair(static_cast<std::uint32_t>(cmd.opcode), two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
+            const std::uint32_t pair = format_.Pair(static_cast<std::uint32_t>(body.Opcode(cmd)),
+                                                    two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
             image_[a] = format_.HighWord(pair);
             if (two && a + 1 < size_) image_[a + 1] = format_.LowWord(pair);
         });

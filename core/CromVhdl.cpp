@@ -49,12 +49,13 @@ struct SRomWords {
             return secondWord;
         }
         for (; function < functions->size(); ++function, command = 0) {
-            const std::span<const CBody::SCommand> commands = (*functions)[function].Body().Commands();
+            const CBody& body = (*functions)[function].Body();
+            const std::span<const CBody::SCommand> commands = body.Commands();
             if (command == commands.size()) continue;
             const CBody::SCommand& c = commands[command++];
             const bool two = c.size == 2;
             const std::uint32_t pair =
-                format.Pair(static_cast<std::uint32_t>(c.opcode), two ? static_cast<std::uint32_t>(c.operand) : 0u);
+                format.Pair(static_cast<std::uint32_t>(body.Opcode(c)), two ? static_cast<std::uint32_t>(c.operand) : 0u);
             second = two;
             secondWord = format.LowWord(pair);
             return format.HighWord(pair);
