@@ -24,7 +24,8 @@ void CBody::Builder::Append(const CCommandForth& word) {
     SWord w{};
     w.first = static_cast<std::uint32_t>(commands_.size());
     if (!list.empty() && list.front().GetMnemonic() == text) {
-        w.text = static_cast<std::uint32_t>(chars_.size()) | kMnemonicText;  // most: a primitive, named like its command
+        // Most occurrences: a primitive, named like its command.
+        w.text = static_cast<std::uint32_t>(chars_.size()) | kMnemonicText;
     } else {
         chars_ += text;
         w.text = static_cast<std::uint32_t>(chars_.size());
@@ -136,8 +137,10 @@ std::int32_t CBody::WideOpcode(std::ptrdiff_t command) const {
     std::uint32_t lo = 0, hi = Head().wide;  // the pairs are in command order
     while (lo + 1 < hi) {
         const std::uint32_t mid = (lo + hi) / 2;
-        if (w[2 * mid] <= command) lo = mid;
-        else hi = mid;
+        if (w[2 * mid] <= command)
+            lo = mid;
+        else
+            hi = mid;
     }
     return w[2 * lo + 1];
 }

@@ -2,9 +2,10 @@
 // The word occurrences of a compiled word or a ROM function, in one block of memory: one
 // record per occurrence, one per run of occurrences from the same source line, one per
 // command, the rare label lists and the texts after them. A big program has millions of
-// occurrences; held so, one costs some 20 bytes with its command, and a body one allocation. A body is made whole by a CBody::Builder, which
-// keeps its room for the next one. CCommandForth is the same occurrence as a value of its
-// own, for the words' reference codes and for whoever wants one.
+// occurrences; held so, one costs some 16 bytes with its command, and a body costs one
+// allocation. A body is made whole by a CBody::Builder, which keeps its room for the next
+// one. CCommandForth is the same occurrence as a value of its own, for the words'
+// reference codes and for whoever wants one.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -68,7 +69,7 @@ public:
     std::span<const SCommand> Commands() const { return {CommandData(), Head().commands}; }
     std::span<SCommand> Commands() { return {CommandData(), Head().commands}; }
     static const std::string& Mnemonic(const SCommand& c);
-    // The opcode of a command of Commands().
+    // The opcode of a command where it lies in Commands().
     std::int32_t Opcode(const SCommand& c) const {
         return c.narrowOpcode != kWideOpcode ? c.narrowOpcode : WideOpcode(&c - CommandData());
     }
@@ -124,7 +125,8 @@ private:
 
     // The block: its head, then words SWord, runs SRun, commands SCommand, labels int32 (for
     // each labelled command in order: its index, the number of labels, the labels), the wide
-    // opcodes (for each in order: its command's index and the opcode), chars characters. No block for an empty body: a body costs one pointer besides its block.
+    // opcodes (for each in order: its command's index and the opcode), chars characters. No
+    // block for an empty body: a body costs one pointer besides its block.
     struct SHead {
         std::uint32_t words = 0;
         std::uint32_t runs = 0;

@@ -54,8 +54,8 @@ struct SRomWords {
             if (command == commands.size()) continue;
             const CBody::SCommand& c = commands[command++];
             const bool two = c.size == 2;
-            const std::uint32_t pair =
-                format.Pair(static_cast<std::uint32_t>(body.Opcode(c)), two ? static_cast<std::uint32_t>(c.operand) : 0u);
+            const std::uint32_t pair = format.Pair(static_cast<std::uint32_t>(body.Opcode(c)),
+                                                   two ? static_cast<std::uint32_t>(c.operand) : 0u);
             second = two;
             secondWord = format.LowWord(pair);
             return format.HighWord(pair);
@@ -68,8 +68,8 @@ struct SRomWords {
 
 void CROM::BuildInitStrings() {
     for (int part = 0; part < 2; ++part)
-        initLines_[part] = vhdl::InitLines(SRomWords{&functions_, format_}, size_, part == 0 ? 0 : wLow_,
-                                           part == 0 ? wLow_ : wHigh_);
+        initLines_[part] =
+            vhdl::InitLines(SRomWords{&functions_, format_}, size_, part == 0 ? 0 : wLow_, part == 0 ? wLow_ : wHigh_);
 }
 
 void CROM::WriteVhdlDeclarations(ui::Lines& memo) {
