@@ -52,18 +52,45 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     if (Irq.CountLow() > 0) Dictionary.AddPort(CIRQ::kEnableLowPort, 1, enable);
 
     mainTokens_.clear();
+    spilledTokens_.clear();
     for (std::size_t p = 0; p < pages.size(); ++p) {
         page_ = static_cast<std::int32_t>(p + 1);
         where_ = "странице "_cp + Dec(page_);
         ScanPage(pages[p]);
     }
-    Linker.SetMainTokens(std::move(mainTokens_));
-    mainTokens_ = {};
+    Linker.SetMainTokens(JoinMainTokens());
     body_ = Tokens();
     if (errors_ && errorCount_ > kMaxListedErrors)
         errors_->Add("Показаны первые "_cp + Dec(kMaxListedErrors) + " ошибок, ещё "_cp +
                      Dec(errorCount_ - kMaxListedErrors) + " не показаны"_cp);
     return noError_;
+}
+
+void CCompiler::SpillMainTokens() {
+    if (mainTokens_.size() < kTokenChunk) return;
+    mainTokens_.shrink_to_fit();  // a structure may have run past the chunk
+    spilledTokens_.push_back(std::move(mainTokens_));
+    mainTokens_ = Tokens();
+    mainTokens_.reserve(kTokenChunk);
+}
+
+CCompiler::Tokens CCompiler::JoinMainTokens() {
+    Tokens all;
+    if (spilledTokens_.empty()) {
+        all.swap(mainTokens_);
+        return all;
+    }
+    std::size_t count = mainTokens_.size();
+    for (const Tokens& chunk : spilledTokens_) count += chunk.size();
+    all.reserve(count);
+    for (Tokens& chunk : spilledTokens_) {
+        std::move(chunk.begin(), chunk.end(), std::back_inserter(all));
+        Tokens().swap(chunk);
+    }
+    std::move(mainTokens_.begin(), mainTokens_.end(), std::back_inserter(all));
+    spilledTokens_.clear();
+    Tokens().swap(mainTokens_);
+    return all;
 }
 
 void CCompiler::Reset() {
@@ -165,10 +192,12 @@ bool CCompiler::ScanPage(std::string_view text) {
         const control::EWord cw = Classify(w);
         if (IsOpening(cw)) {
             ParseStructure(pos, cw, mainTokens_);
+            SpillMainTokens();
         } else if (IsInner(cw)) {
             PageError(pos, Q(w) + " - это словечко не на своём месте."_cp);
         } else {
             mainTokens_.push_back(Token(std::move(w), pos));
+            SpillMainTokens();
         }
     }
     text_ = {};

@@ -97,7 +97,14 @@ private:
     std::int32_t errorCount_ = 0;  // reported by this compile
     std::string where_;
     std::int32_t page_ = 0;
+    // The top-level tokens: those scanned last, and before them whole chunks of kTokenChunk
+    // (a vector that doubles holds three times its tokens as it grows, and twice when cut to
+    // their size). Joined into one list of their size when the pages are scanned.
+    static constexpr std::size_t kTokenChunk = 65536;
+    void SpillMainTokens();
+    Tokens JoinMainTokens();
     Tokens mainTokens_;
+    std::vector<Tokens> spilledTokens_;
     // The body of the definition being read: one buffer for all of them, so that a word's
     // tokens are gathered without regrowing and kept in a vector of exactly their size.
     Tokens body_;

@@ -63,11 +63,11 @@ void CLinker::SetMainTokens(std::vector<CCommandString>&& tokens) {
     mainTokens_.shrink_to_fit();
 }
 
-// Once placed, the tokens are those of the "main" that went into ROM (held once).
+// Once "main" is made its tokens are its own, until its compile lets them go.
 const std::vector<CCommandString>& CLinker::GetMainTokens() const { return main_ ? main_->GetTokens() : mainTokens_; }
 
 bool CLinker::Link(const COptions& options) {
-    // A link takes the compile's words into the ROM (their tokens go, see BuildRom): linking
+    // A link takes the compile's words into the ROM (their tokens go as they compile): linking
     // again needs a new compile.
     if (placed_) return false;
     // The word "main" is made once a link: marked here, compiled and placed by PlaceWords.
@@ -185,11 +185,8 @@ void CLinker::BuildRom() {
     // The bodies move into the ROM: nothing reads a word's body after the link, and a copy
     // would double the program's largest data.
     Rom.Reserve(romWords_.size());
-    // Nor its tokens: they are a big program's second largest data.
-    for (CMyWord* word : romWords_) {
-        Rom.AddFunction(CFunction(word->GetName(), word->TakeBody()));
-        if (word != main_.get()) word->DropTokens();  // main's stay for GetMainTokens
-    }
+    // (Their tokens, a big program's second largest data, went when they were compiled.)
+    for (CMyWord* word : romWords_) Rom.AddFunction(CFunction(word->GetName(), word->TakeBody()));
     placed_ = true;
     Rom.EndPlacement();
 }

@@ -75,8 +75,11 @@ void CMyWord::Compile() {
             c.builder.Take();
         }
     } done{c};
+    c.builder.Reserve(tokens_.size() + 1);  // nearly every token gives one occurrence
     for (std::size_t i = 0; i < tokens_.size(); ++i) CompileToken(i);
     AppendCode(Code("RETURN", tokens_.back()));
+    // Nothing reads the tokens once compiled: their room goes before the body is made.
+    DropTokens();
     body_ = c.builder.Take();
 }
 

@@ -21,7 +21,8 @@ public:
 
     // Raises the use count; on the first mark also marks every source token.
     CWord& MarkUsed() override;
-    // Builds the body from the tokens (after the dictionary has numbered the opcodes).
+    // Builds the body from the tokens (after the dictionary has numbered the opcodes), and
+    // lets the tokens go.
     void Compile();
     std::int32_t GetSize() const;
     // Copies of the occurrences, each a value of its own.
@@ -30,7 +31,7 @@ public:
     // Hands the body over (to its ROM function) and leaves the word without one.
     CBody TakeBody() { return std::exchange(body_, CBody()); }
     const std::vector<CCommandString>& GetTokens() const { return tokens_; }
-    // Gives the tokens' room back once the word is in ROM.
+    // Gives the tokens' room back.
     void DropTokens() { std::vector<CCommandString>().swap(tokens_); }
     // Appends an occurrence, handing it the pending labels.
     void AppendCode(CCommandForth occurrence);

@@ -1,10 +1,11 @@
 #pragma once
 // The word occurrences of a compiled word or a ROM function, in one block of memory: one
-// record per occurrence, one per command, the rare label lists and the texts after them. A
-// big program has hundreds of thousands of occurrences; held so, they cost a few dozen bytes
-// each and a body costs one allocation. A body is made whole by a CBody::Builder, which
-// keeps its room for the next one. CCommandForth is the same occurrence as a value of its
-// own, for the words' reference codes and for whoever wants one.
+// record per occurrence, one per run of occurrences from the same source line, one per
+// command, the rare label lists and the texts after them. A big program has millions of
+// occurrences; held so, one costs some 16 bytes with its command, and a body costs one
+// allocation. A body is made whole by a CBody::Builder, which keeps its room for the next
+// one. CCommandForth is the same occurrence as a value of its own, for the words'
+// reference codes and for whoever wants one.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,14 +18,18 @@ class CCommandForth;
 
 class CBody {
 public:
-    // Its address is not held: the commands of a body lie end to end (see SHead).
+    // Its address is not held: the commands of a body lie end to end (see SHead). Its opcode
+    // is read through Opcode: one that does not fit a byte (no linked program has one) is
+    // held apart.
     struct SCommand {
-        std::int32_t opcode;
         std::int32_t operand;
-        std::uint16_t mnemonic;  // CCommand::MnemonicOf
-        std::uint8_t size;       // 1 or 2 ROM words
-        std::uint8_t labelled;   // a label list is held for it
+        std::uint16_t mnemonic;     // CCommand::MnemonicOf
+        std::uint8_t narrowOpcode;  // the opcode, or kWideOpcode
+        std::uint8_t size : 2;      // 1 or 2 ROM words
+        std::uint8_t labelled : 1;  // a label list is held for it
     };
+    static constexpr std::uint8_t kWideOpcode = 0xFF;
+    static_assert(sizeof(SCommand) == 8);
     class Builder;
 
     CBody() = default;
@@ -42,10 +47,20 @@ public:
     std::vector<CCommandForth> Words() const;
 
     std::string_view Text(std::size_t i) const;
-    std::int32_t Page(std::size_t i) const { return WordAt(i).page; }
+    std::int32_t Page(std::size_t i) const { return RunOf(i).page; }
     // The use-site line is the source line: the code generator sets both alike.
-    std::int32_t Line(std::size_t i) const { return WordAt(i).line; }
-    std::int32_t CommandCount(std::size_t i) const { return WordAt(i).count; }
+    std::int32_t Line(std::size_t i) const { return RunOf(i).line; }
+    // f(i, page, line) for every occurrence in order.
+    template <class F>
+    void ForEachSource(F f) const {
+        const SRun* r = RunData();
+        const std::uint32_t words = Head().words, runs = Head().runs;
+        for (std::uint32_t k = 0; k < runs; ++k) {
+            const std::uint32_t end = k + 1 < runs ? r[k + 1].word : words;
+            for (std::uint32_t i = r[k].word; i < end; ++i) f(static_cast<std::size_t>(i), r[k].page, r[k].line);
+        }
+    }
+    std::int32_t CommandCount(std::size_t i) const { return static_cast<std::int32_t>(End(i) - WordAt(i).first); }
     std::int32_t WordSize(std::size_t i) const;  // ROM words of the occurrence
     std::int32_t TotalSize() const { return Head().size; }
     // The occurrence's commands are [First(i), First(i) + CommandCount(i)) of Commands(); in
@@ -54,6 +69,10 @@ public:
     std::span<const SCommand> Commands() const { return {CommandData(), Head().commands}; }
     std::span<SCommand> Commands() { return {CommandData(), Head().commands}; }
     static const std::string& Mnemonic(const SCommand& c);
+    // The opcode of a command where it lies in Commands().
+    std::int32_t Opcode(const SCommand& c) const {
+        return c.narrowOpcode != kWideOpcode ? c.narrowOpcode : WideOpcode(&c - CommandData());
+    }
     // f(k, labels, n) for each labelled command k of Commands(), in order.
     template <class F>
     void ForEachLabelled(F f) const {
@@ -89,23 +108,31 @@ public:
     bool ResolveCall(std::size_t i, std::string_view name, std::int32_t address);
 
 private:
+    // An occurrence's commands run from its first to the next one's first; its text from
+    // where the one before it ends to where it ends (the texts lie end to end).
     struct SWord {
+        std::uint32_t first;  // index of the first command
+        std::uint32_t text;   // where its text ends in the characters; kMnemonicText set: its
+                              // text is its first command's mnemonic and holds no characters
+    };
+    static constexpr std::uint32_t kMnemonicText = 0x80000000u;
+    // The occurrences from `word` up to the next run's first stand at one source position.
+    struct SRun {
+        std::uint32_t word;
         std::int32_t page;
         std::int32_t line;
-        std::uint32_t first;   // index of the first command
-        std::uint32_t text;    // offset into the characters, unless kMnemonicText
-        std::uint16_t length;  // of the text, or kMnemonicText: the first command's mnemonic
-        std::uint16_t count;   // commands
     };
-    static constexpr std::uint16_t kMnemonicText = 0xFFFF;
 
-    // The block: its head, then words SWord, commands SCommand, labels int32 (for each
-    // labelled command in order: its index, the number of labels, the labels), chars
-    // characters. No block for an empty body: a body costs one pointer besides its block.
+    // The block: its head, then words SWord, runs SRun, commands SCommand, labels int32 (for
+    // each labelled command in order: its index, the number of labels, the labels), the wide
+    // opcodes (for each in order: its command's index and the opcode), chars characters. No
+    // block for an empty body: a body costs one pointer besides its block.
     struct SHead {
         std::uint32_t words = 0;
+        std::uint32_t runs = 0;
         std::uint32_t commands = 0;
         std::uint32_t labels = 0;
+        std::uint32_t wide = 0;  // commands of a wide opcode
         std::uint32_t chars = 0;
         std::int32_t size = 0;  // ROM words of all commands
         // Where the commands lie: kUnplaced, every address 0 (a word's body before it goes
@@ -118,9 +145,18 @@ private:
     static const SHead kEmpty;
     const SHead& Head() const { return block_ ? *reinterpret_cast<const SHead*>(block_.get()) : kEmpty; }
     const SWord& WordAt(std::size_t i) const { return reinterpret_cast<const SWord*>(block_.get() + sizeof(SHead))[i]; }
+    // The index after the occurrence's last command.
+    std::uint32_t End(std::size_t i) const { return i + 1 < Head().words ? WordAt(i + 1).first : Head().commands; }
+    const SRun* RunData() const {
+        if (!block_) return nullptr;
+        return reinterpret_cast<const SRun*>(block_.get() + sizeof(SHead) + Head().words * sizeof(SWord));
+    }
+    const SRun& RunOf(std::size_t i) const;
+    std::int32_t WideOpcode(std::ptrdiff_t command) const;
     SCommand* CommandData() const {
         if (!block_) return nullptr;
-        return reinterpret_cast<SCommand*>(block_.get() + sizeof(SHead) + Head().words * sizeof(SWord));
+        return reinterpret_cast<SCommand*>(block_.get() + sizeof(SHead) + Head().words * sizeof(SWord) +
+                                           Head().runs * sizeof(SRun));
     }
     std::int32_t* AddressData() const {
         if (!block_ || Head().layout != kHeld) return nullptr;
@@ -132,12 +168,14 @@ private:
         return reinterpret_cast<const std::int32_t*>(reinterpret_cast<const std::byte*>(CommandData()) +
                                                      Head().commands * (sizeof(SCommand) + (Head().layout == kHeld ? 4 : 0)));
     }
+    const std::int32_t* WideData() const { return block_ ? LabelData() + Head().labels : nullptr; }
     const char* CharData() const {
-        return block_ ? reinterpret_cast<const char*>(LabelData() + Head().labels) : nullptr;
+        return block_ ? reinterpret_cast<const char*>(WideData() + 2 * Head().wide) : nullptr;
     }
     static std::size_t Bytes(const SHead& h) {
-        return sizeof(SHead) + h.words * sizeof(SWord) + h.commands * (sizeof(SCommand) + (h.layout == kHeld ? 4 : 0)) +
-               h.labels * sizeof(std::int32_t) + h.chars;
+        return sizeof(SHead) + h.words * sizeof(SWord) + h.runs * sizeof(SRun) +
+               h.commands * (sizeof(SCommand) + (h.layout == kHeld ? 4 : 0)) +
+               (h.labels + 2 * h.wide) * sizeof(std::int32_t) + h.chars;
     }
 
     std::unique_ptr<std::byte[]> block_;
@@ -148,6 +186,8 @@ private:
 class CBody::Builder {
 public:
     bool Empty() const { return words_.empty(); }
+    // Room for that many occurrences of one command each.
+    void Reserve(std::size_t words);
     // Appends a copy of the occurrence: its text, source position, commands and their labels.
     void Append(const CCommandForth& word);
     CBody Take();
@@ -156,9 +196,11 @@ private:
     static constexpr std::size_t kKeptRoom = 4096;  // occurrences
 
     std::vector<SWord> words_;
+    std::vector<SRun> runs_;
     std::vector<SCommand> commands_;
-    std::vector<std::int32_t> addresses_;  // as they came
+    std::vector<std::int32_t> addresses_;  // as they came; none while every one was 0
     std::vector<std::int32_t> labels_;
+    std::vector<std::int32_t> wide_;  // command index, opcode
     std::string chars_;
     std::int32_t size_ = 0;
 };

@@ -77,7 +77,7 @@ bool CFunction::FindAddress(std::int32_t address, std::int32_t& opcode, std::int
     bool found = false;
     body_.ForEachAddress([&](const CBody::SCommand& c, std::int32_t a) {
         if (found || a != address) return;
-        opcode = c.opcode;
+        opcode = body_.Opcode(c);
         operand = c.operand;
         size = c.size;
         found = true;

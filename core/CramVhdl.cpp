@@ -82,46 +82,63 @@ std::uint32_t BlockCount(std::uint32_t words, std::uint32_t depth) {
     return words / depth + (words % depth != 0 ? 1 : 0);
 }
 
+InitLines::InitLines(std::function<std::uint32_t()> next, std::uint64_t words, std::uint32_t offset,
+                     std::uint32_t partWidth)
+    : next_(std::move(next)), left_(words), offset_(offset), width_(partWidth) {}
+
+void InitLines::Next(char (&digits)[64]) {
+    static const char kHex[] = "0123456789ABCDEF";
+    // The line's 256 bits, stream bit 0 lowest: bit s of the part's stream is bit
+    // (offset + s mod partWidth) of word s / partWidth, 0 at and above bit 32.
+    std::uint64_t line[4] = {0, 0, 0, 0};
+    std::uint32_t have = 0;
+    auto put = [&](std::uint64_t v, std::uint32_t n) {
+        while (n != 0 && have < 256) {
+            const std::uint32_t take = std::min({n, 32u, 64 - have % 64});
+            line[have / 64] |= (v & ((std::uint64_t{1} << take) - 1)) << (have % 64);
+            v >>= take;
+            n -= take;
+            have += take;
+        }
+        carry_ = v;  // what the line had no room for opens the next one
+        carried_ = n;
+    };
+    if (carried_ != 0) put(carry_, carried_);
+    while (have < 256 && left_ != 0 && width_ != 0) {
+        const std::uint32_t word = next_();
+        --left_;
+        put(offset_ < 32 ? word >> offset_ : 0u, width_);
+    }
+    for (int d = 0; d < 64; ++d) digits[63 - d] = kHex[(line[d / 16] >> (d % 16 * 4)) & 15];
+}
+
 void BuildInitLines(const std::vector<std::uint32_t>& words, std::uint32_t offset,
                     std::uint32_t partWidth, std::uint32_t blocks, std::uint32_t lines,
                     std::vector<std::vector<std::string>>& out) {
-    static const char kHex[] = "0123456789ABCDEF";
+    std::size_t at = 0;
+    InitLines init([&] { return words[at++]; }, words.size(), offset, partWidth);
     out.assign(blocks, std::vector<std::string>(lines));
-    const std::uint64_t streamBits = static_cast<std::uint64_t>(words.size()) * partWidth;
-    // Bit s of the part's stream is bit (s mod partWidth) of the part in word s / partWidth;
-    // line k of block j holds stream bits from (j * lines + k) * 256, bit 0 at its right end.
-    auto bit = [&](std::uint64_t s) -> std::uint32_t {
-        if (s >= streamBits || partWidth == 0) return 0;
-        std::uint64_t word = s / partWidth;
-        std::uint32_t b = offset + static_cast<std::uint32_t>(s % partWidth);
-        return b < 32 ? (words[static_cast<std::size_t>(word)] >> b) & 1u : 0u;
-    };
-    for (std::uint32_t j = 0; j < blocks; ++j) {
-        for (std::uint32_t k = 0; k < lines; ++k) {
-            std::string& text = out[j][k];
-            text.assign(64, '0');
-            std::uint64_t base = (static_cast<std::uint64_t>(j) * lines + k) * 256;
-            if (base >= streamBits) continue;
-            for (int d = 0; d < 64; ++d) {
-                std::uint64_t s = base + static_cast<std::uint64_t>(d) * 4;
-                std::uint32_t v = bit(s) | bit(s + 1) << 1 | bit(s + 2) << 2 | bit(s + 3) << 3;
-                text[static_cast<std::size_t>(63 - d)] = kHex[v];
-            }
+    char digits[64];
+    for (auto& block : out)
+        for (auto& line : block) {
+            init.Next(digits);
+            line.assign(digits, sizeof digits);
         }
-    }
 }
 
-void WriteInitGenerics(ui::Lines& memo, const std::vector<std::string>& lines, const char* lastEnd) {
+void WriteInitGenerics(ui::Lines& memo, InitLines& init, std::uint32_t lines, const char* lastEnd) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string line;  // one room for every line: a big program has thousands
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    char digits[64];
+    for (std::uint32_t k = 0; k < lines; ++k) {
+        init.Next(digits);
         line.assign("       INIT_");
         line += kHex[(k >> 4) & 15];
         line += kHex[k & 15];
         line += " => X\"";
-        line += lines[k];
+        line.append(digits, sizeof digits);
         line += '"';
-        line += k + 1 == lines.size() ? lastEnd : ",";
+        line += k + 1 == lines ? lastEnd : ",";
         memo.Add(line);
     }
 }
@@ -152,9 +169,10 @@ bool CRAM::IsComponentRegistered(const std::string& key) const {
 }
 
 void CRAM::BuildInitStrings() {
-    const std::uint32_t lines = vhdl::BlockInitLines(Options.GetChip());
-    vhdl::BuildInitLines(current_, 0, wLow_, nLow_, lines, initStrings_[0]);
-    vhdl::BuildInitLines(current_, wLow_, wHigh_, nHigh_, lines, initStrings_[1]);
+    // Made from the cells as the blocks are written, a line at a time.
+    for (int part = 0; part < 2; ++part)
+        initLines_[part] = vhdl::InitLines([this, at = std::size_t{0}]() mutable { return current_[at++]; },
+                                           current_.size(), part == 0 ? 0 : wLow_, part == 0 ? wLow_ : wHigh_);
 }
 
 // ---- RAM VHDL -----------------------------------------------------------------------------
@@ -265,27 +283,27 @@ void CRAM::WriteVhdlBody(ui::Lines& memo) {
     if (chip == kSpartan2) WriteSpartan2Blocks(memo);
     else if (chip == kSpartan3) WriteSpartan3Blocks(memo);
     else if (chip == kSpartan6) WriteSpartan6Blocks(memo);
-    // The INIT lines stand in the text now; the next VHDL builds them anew.
-    for (auto& part : initStrings_) std::vector<std::vector<std::string>>().swap(part);
+    // The INIT lines stand in the text now; the next VHDL makes them anew.
+    for (auto& part : initLines_) part = vhdl::InitLines();
 }
 
 static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::uint32_t wLow,
                            std::uint32_t wHigh, std::uint32_t nLow, std::uint32_t nHigh,
-                           const std::vector<std::vector<std::string>>* init);
+                           vhdl::InitLines* init);
 
 void CRAM::WriteSpartan2Blocks(ui::Lines& memo) {
-    WriteRamBlocks(*this, memo, 0, wLow_, wHigh_, nLow_, nHigh_, initStrings_);
+    WriteRamBlocks(*this, memo, 0, wLow_, wHigh_, nLow_, nHigh_, initLines_);
 }
 void CRAM::WriteSpartan3Blocks(ui::Lines& memo) {
-    WriteRamBlocks(*this, memo, 1, wLow_, wHigh_, nLow_, nHigh_, initStrings_);
+    WriteRamBlocks(*this, memo, 1, wLow_, wHigh_, nLow_, nHigh_, initLines_);
 }
 void CRAM::WriteSpartan6Blocks(ui::Lines& memo) {
-    WriteRamBlocks(*this, memo, 2, wLow_, wHigh_, nLow_, nHigh_, initStrings_);
+    WriteRamBlocks(*this, memo, 2, wLow_, wHigh_, nLow_, nHigh_, initLines_);
 }
 
 static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::uint32_t wLowU,
                            std::uint32_t wHighU, std::uint32_t nLow, std::uint32_t nHigh,
-                           const std::vector<std::vector<std::string>>* init) {
+                           vhdl::InitLines* init) {
     const std::int32_t W = static_cast<std::int32_t>(ram.GetDataWidth());
     const std::int32_t wl = static_cast<std::int32_t>(wLowU);
     const std::int32_t wh = static_cast<std::int32_t>(wHighU);
@@ -306,7 +324,7 @@ static void WriteRamBlocks(CRAM& ram, ui::Lines& memo, std::int32_t chip, std::u
         std::string orList;
         for (std::uint32_t j = 0; j < blocks; ++j) {
             const std::string js = Num(j);
-            vhdl::WriteBlockGenerics(memo, chip, "tv_ram_" + Num(part) + "_" + js, w, blocks, init[part][j],
+            vhdl::WriteBlockGenerics(memo, chip, "tv_ram_" + Num(part) + "_" + js, w, blocks, init[part],
                                      std::string(16, '0'), "           ", true);
             // Port map.
             if (chip == kSpartan6 && w != 32)
@@ -400,7 +418,7 @@ void WriteBlockComponent(ui::Lines& memo, std::int32_t chip, std::int32_t w, std
 }
 
 void WriteBlockGenerics(ui::Lines& memo, std::int32_t chip, const std::string& label, std::int32_t w,
-                        std::uint32_t blocks, const std::vector<std::string>& init, const std::string& initpZeros,
+                        std::uint32_t blocks, InitLines& init, const std::string& initpZeros,
                         const char* tailIndent, bool tailSpacer) {
     const std::string z64(64, '0');
     const std::int32_t p = w + w / 8;
@@ -426,7 +444,7 @@ void WriteBlockGenerics(ui::Lines& memo, std::int32_t chip, const std::string& l
                             : "       EN_RSTRAM_A=>FALSE, EN_RSTRAM_B=>FALSE,");
         for (int x = 0; x < 8; ++x) memo.Add("       INITP_0" + Num(x) + " => X\"" + z64 + "\",");
     }
-    WriteInitGenerics(memo, init, chip == kSpartan6 ? "," : ")");
+    WriteInitGenerics(memo, init, BlockInitLines(chip), chip == kSpartan6 ? "," : ")");
     if (chip != kSpartan6) return;
     const std::string in(tailIndent);
     memo.Add(in + "INIT_A => X\"000000000\", INIT_B => X\"000000000\",");

@@ -171,16 +171,16 @@ void CROM::BuildIndex() {
     std::uint32_t running = 0;
     for (const auto& f : functions_) {
         const CBody& body = f.Body();
-        for (std::size_t i = 0; i < body.Size(); ++i) {
-            if (running < positions_.size()) positions_[running] = SPosition{body.Page(i), body.Line(i), true};
+        body.ForEachSource([&](std::size_t i, std::int32_t page, std::int32_t line) {
+            if (running < positions_.size()) positions_[running] = SPosition{page, line, true};
             running += static_cast<std::uint32_t>(body.WordSize(i));
-        }
+        });
         body.ForEachAddress([&](const CBody::SCommand& cmd, std::int32_t address) {
             const auto a = static_cast<std::uint32_t>(address);
             if (a >= size_ || index_[a].size != 0) return;
             const bool two = cmd.size == 2;
-            const std::uint32_t pair =
-                format_.Pair(static_cast<std::uint32_t>(cmd.opcode), two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
+            const std::uint32_t pair = format_.Pair(static_cast<std::uint32_t>(body.Opcode(cmd)),
+                                                    two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
             index_[a] = SFetched{static_cast<std::int32_t>(format_.OpcodeOf(pair)),
                                  static_cast<std::int32_t>(format_.OperandOf(pair)), two ? 2 : 1};
         });
@@ -193,13 +193,13 @@ void CROM::BuildImage() {
     // The first command that starts at an address writes it, as the index takes it.
     std::vector<bool> taken(size_, false);
     for (const auto& f : functions_)
-        f.Body().ForEachAddress([&](const CBody::SCommand& cmd, std::int32_t address) {
+        f.Body().ForEachAddress([&, &body = f.Body()](const CBody::SCommand& cmd, std::int32_t address) {
             const auto a = static_cast<std::uint32_t>(address);
             if (a >= size_ || taken[a]) return;
             taken[a] = true;
             const bool two = cmd.size == 2;
-            const std::uint32_t pair =
-                format_.Pair(static_cast<std::uint32_t>(cmd.opcode), two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
+            const std::uint32_t pair = format_.Pair(static_cast<std::uint32_t>(body.Opcode(cmd)),
+                                                    two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
             image_[a] = format_.HighWord(pair);
             if (two && a + 1 < size_) image_[a + 1] = format_.LowWord(pair);
         });

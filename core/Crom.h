@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/OpenTable.h"
+#include "core/VhdlText.h"
 
 class CFunction;
 class CROMListing;
@@ -232,8 +233,8 @@ private:
     std::uint32_t wHigh_ = 0;
     std::uint32_t nLow_ = 0;
     std::uint32_t nHigh_ = 0;
-    // INIT lines per part (0 low, 1 high), block and line: initStrings_[part][block][line].
-    std::vector<std::vector<std::string>> initStrings_[2];
+    // The INIT lines per part (0 low, 1 high), made as the blocks are written.
+    vhdl::InitLines initLines_[2];
 };
 
 extern CROM Rom;

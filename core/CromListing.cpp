@@ -10,15 +10,42 @@ CROMListing::CROMListing(const std::vector<CFunction>& functions, std::uint32_t 
     std::size_t rows = 0;
     for (const CFunction& f : functions) rows += static_cast<std::size_t>(std::max(f.GetWordCount(), 0));
     firstRows_.reserve(functions.size());
-    addresses_.reserve(rows);
+    marks_.reserve(rows / kStep + 1);
     std::uint32_t running = 0;
     for (const CFunction& f : functions) {
-        firstRows_.push_back(static_cast<std::uint32_t>(addresses_.size()) + 1);
+        firstRows_.push_back(rows_ + 1);
         for (std::int32_t i = 0; i < f.GetWordCount(); ++i) {
-            addresses_.push_back(running);
+            if (rows_ % kStep == 0) marks_.push_back(running);
+            ++rows_;
             running += static_cast<std::uint32_t>(f.GetSize(i));
         }
     }
+}
+
+std::size_t CROMListing::FunctionIndexOf(std::uint32_t row) const {
+    const auto after = std::upper_bound(firstRows_.begin(), firstRows_.end(), row);
+    return static_cast<std::size_t>(after - firstRows_.begin()) - 1;
+}
+
+void CROMListing::Step(std::uint32_t& row, std::uint32_t& address, std::size_t& f) const {
+    while (row - firstRows_[f] >= static_cast<std::uint32_t>((*functions_)[f].GetWordCount())) ++f;
+    address += static_cast<std::uint32_t>((*functions_)[f].GetSize(static_cast<std::int32_t>(row - firstRows_[f])));
+    ++row;
+}
+
+std::uint32_t CROMListing::AddressOf(std::uint32_t row) const {
+    // From the held address at or before the row, or from the row asked last (the rows are
+    // mostly asked in order).
+    std::uint32_t r = (row - 1) / kStep * kStep + 1;
+    std::uint32_t address = marks_[(row - 1) / kStep];
+    if (lastRow_ != 0 && lastRow_ <= row && lastRow_ > r) {
+        r = lastRow_;
+        address = lastAddress_;
+    }
+    for (std::size_t f = FunctionIndexOf(r); r < row;) Step(r, address, f);
+    lastRow_ = row;
+    lastAddress_ = address;
+    return address;
 }
 
 CROMListing::~CROMListing() = default;
@@ -31,12 +58,9 @@ std::string CROMListing::Text(int col, int row) const {
 }
 
 const CFunction& CROMListing::FunctionOf(std::uint32_t r, std::int32_t& index) const {
-    // The function whose first row is the last at or before the row (one with no occurrence
-    // shares its first row with the next); the rows are mostly asked in order.
     std::size_t f = lastFunction_;
     if (f >= firstRows_.size() || firstRows_[f] > r || (f + 1 < firstRows_.size() && firstRows_[f + 1] <= r)) {
-        const auto after = std::upper_bound(firstRows_.begin(), firstRows_.end(), r);
-        f = static_cast<std::size_t>(after - firstRows_.begin()) - 1;
+        f = FunctionIndexOf(r);
         lastFunction_ = f;
     }
     index = static_cast<std::int32_t>(r - firstRows_[f]);
@@ -44,7 +68,7 @@ const CFunction& CROMListing::FunctionOf(std::uint32_t r, std::int32_t& index) c
 }
 
 std::string CROMListing::Address(const CROMListing& l, std::uint32_t row) {
-    return bits::Hex(l.addresses_[row - 1], l.digits_);
+    return bits::Hex(l.AddressOf(row), l.digits_);
 }
 
 std::string CROMListing::Name(const CROMListing& l, std::uint32_t row) {
@@ -66,12 +90,22 @@ std::string CROMListing::Commands(const CROMListing& l, std::uint32_t row) {
 }
 
 std::int32_t CROMListing::RowAt(std::uint32_t address) const {
-    const auto it = std::upper_bound(addresses_.begin(), addresses_.end(), address);
-    if (it == addresses_.begin() || *(it - 1) != address) return 0;
-    return static_cast<std::int32_t>(it - addresses_.begin());
+    // The rows' addresses only grow: from the last held one at or before the address, the
+    // last row starting there lies before the next held one.
+    const auto it = std::upper_bound(marks_.begin(), marks_.end(), address);
+    if (it == marks_.begin()) return 0;
+    std::uint32_t row = static_cast<std::uint32_t>(it - marks_.begin() - 1) * kStep + 1;
+    std::uint32_t at = *(it - 1);
+    std::uint32_t found = 0;
+    for (std::size_t f = FunctionIndexOf(row); row <= rows_ && at <= address;) {
+        if (at == address) found = row;
+        Step(row, at, f);
+    }
+    return static_cast<std::int32_t>(found);
 }
 
 void CROMListing::Keep(std::vector<CFunction> functions) {
     kept_ = std::move(functions);
     functions_ = &kept_;
+    lastRow_ = 0;
 }

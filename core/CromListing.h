@@ -1,8 +1,8 @@
 #pragma once
 // The ROM listing as the grid shows it: one row per word occurrence below the caption row,
 // its texts made when a row is drawn, from the ROM functions and a row index built once
-// (each row's address, each function's first row). What stays the same for every row of a
-// big listing is not held a hundred thousand times.
+// (each function's first row, the address of every 64th row). What stays the same for every
+// row of a big listing is not held a million times.
 //
 // The columns are kColumns, below the class.
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
     CROMListing(const std::vector<CFunction>& functions, std::uint32_t addressBits);
     ~CROMListing() override;
 
-    std::int32_t RowCount() const { return static_cast<std::int32_t>(addresses_.size()); }
+    std::int32_t RowCount() const { return static_cast<std::int32_t>(rows_); }
     int ColCount() const override;
     std::string Text(int col, int row) const override;
     // The last row starting at the address (rows of no command stand before the command
@@ -41,8 +41,15 @@ public:
     void Keep(std::vector<CFunction> functions);
 
 private:
-    // The row's function and the occurrence's index in it.
+    static constexpr std::uint32_t kStep = 64;  // rows from one held address to the next
+    // The function whose rows hold the row: the last whose first row is at or before it (one
+    // with no occurrence shares its first row with the next).
+    std::size_t FunctionIndexOf(std::uint32_t row) const;
+    // The row's function and the occurrence's index in it (the rows are mostly asked in order).
     const CFunction& FunctionOf(std::uint32_t row, std::int32_t& index) const;
+    // Steps from row to row + 1: the address grows by the row's size, f follows the rows.
+    void Step(std::uint32_t& row, std::uint32_t& address, std::size_t& f) const;
+    std::uint32_t AddressOf(std::uint32_t row) const;
     static std::string Address(const CROMListing& l, std::uint32_t row);
     static std::string Name(const CROMListing& l, std::uint32_t row);
     static std::string Word(const CROMListing& l, std::uint32_t row);
@@ -51,9 +58,12 @@ private:
     const std::vector<CFunction>* functions_;
     std::vector<CFunction> kept_;
     std::int32_t digits_;
+    std::uint32_t rows_ = 0;
     std::vector<std::uint32_t> firstRows_;  // per function, from row 1
-    std::vector<std::uint32_t> addresses_;  // per row, from row 1
+    std::vector<std::uint32_t> marks_;      // the address of rows 1, 1 + kStep, 1 + 2 kStep, ...
     mutable std::size_t lastFunction_ = 0;  // of the row asked last (one thread asks)
+    mutable std::uint32_t lastRow_ = 0;     // the row whose address was asked last, and it
+    mutable std::uint32_t lastAddress_ = 0;
 };
 
 inline constexpr CROMListing::SColumn CROMListing::kColumns[] = {

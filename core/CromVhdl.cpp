@@ -1,8 +1,12 @@
 // The command ROM as VHDL block RAMs preloaded with the program image. Both ports read at
 // once, port A at the next command's address and port B at the one after it, so that a
 // two-word command is whole in one clock; the joined word is cut into opcode and operand.
+#include <span>
 #include <string>
+#include <vector>
 
+#include "core/Cbody.h"
+#include "core/Cfunction.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -26,11 +30,46 @@ void CROM::ChooseBlockWidthsRamb4() { vhdl::SplitWidths(true, format_.h, size_, 
 void CROM::ChooseBlockWidthsRamb16() { vhdl::SplitWidths(false, format_.h, size_, wLow_, wHigh_); }
 void CROM::ChooseBlockWidthsSpartan6() { ChooseBlockWidthsRamb16(); }
 
+namespace {
+
+// The ROM's words in address order, one at a time. AddFunction lays the functions end to end
+// from address 0, so their commands in order are the image as BuildImage makes it, and the
+// INIT lines need no image held whole.
+struct SRomWords {
+    const std::vector<CFunction>* functions;
+    SCommandFormat format;
+    std::size_t function = 0;
+    std::size_t command = 0;
+    bool second = false;  // the second word of a two-word command comes next
+    std::uint32_t secondWord = 0;
+
+    std::uint32_t operator()() {
+        if (second) {
+            second = false;
+            return secondWord;
+        }
+        for (; function < functions->size(); ++function, command = 0) {
+            const CBody& body = (*functions)[function].Body();
+            const std::span<const CBody::SCommand> commands = body.Commands();
+            if (command == commands.size()) continue;
+            const CBody::SCommand& c = commands[command++];
+            const bool two = c.size == 2;
+            const std::uint32_t pair = format.Pair(static_cast<std::uint32_t>(body.Opcode(c)),
+                                                   two ? static_cast<std::uint32_t>(c.operand) : 0u);
+            second = two;
+            secondWord = format.LowWord(pair);
+            return format.HighWord(pair);
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
 void CROM::BuildInitStrings() {
-    const std::uint32_t lines = vhdl::BlockInitLines(Options.GetChip());
-    const std::vector<std::uint32_t>& image = GetImage();
-    vhdl::BuildInitLines(image, 0, wLow_, nLow_, lines, initStrings_[0]);
-    vhdl::BuildInitLines(image, wLow_, wHigh_, nHigh_, lines, initStrings_[1]);
+    for (int part = 0; part < 2; ++part)
+        initLines_[part] =
+            vhdl::InitLines(SRomWords{&functions_, format_}, size_, part == 0 ? 0 : wLow_, part == 0 ? wLow_ : wHigh_);
 }
 
 void CROM::WriteVhdlDeclarations(ui::Lines& memo) {
@@ -114,11 +153,8 @@ void CROM::WriteVhdlBody(ui::Lines& memo) {
     if (chip == kSpartan2) WriteSpartan2Blocks(memo);
     else if (chip == kSpartan3) WriteSpartan3Blocks(memo);
     else if (chip == kSpartan6) WriteSpartan6Blocks(memo);
-    // The INIT lines and the image they came from stand in the text now; the next VHDL (or
-    // whoever asks for the image) builds them anew.
-    for (auto& part : initStrings_) std::vector<std::vector<std::string>>().swap(part);
-    std::vector<std::uint32_t>().swap(image_);
-    imageDirty_ = true;
+    // The INIT lines stand in the text now; the next VHDL makes them anew.
+    for (auto& part : initLines_) part = vhdl::InitLines();
     memo.Add("   tv_rom <= tv_rom_a & tv_rom_b;");
     memo.Add("   tv_kod1 <= tv_rom" + Downto(2 * h - 1, 2 * h - static_cast<std::int32_t>(format_.k1)) + ";");
     memo.Add("   tv_kod2 <= tv_rom" + Downto(static_cast<std::int32_t>(format_.k2) - 1, 0) + ";");
@@ -131,7 +167,7 @@ struct SRomBlocks {
     std::int32_t e, h;
     std::uint32_t w[2];
     std::uint32_t n[2];
-    const std::vector<std::vector<std::string>>* init;
+    vhdl::InitLines* init;
 };
 
 void WriteRomBlocks(ui::Lines& memo, const SRomBlocks& g) {
@@ -149,7 +185,7 @@ void WriteRomBlocks(ui::Lines& memo, const SRomBlocks& g) {
         for (std::uint32_t j = 0; j < blocks; ++j) {
             const std::string js = Num(j);
             const std::string label = "tv_rom_" + Num(part) + "_" + js;
-            vhdl::WriteBlockGenerics(memo, chip, label, w, blocks, g.init[part][j], z64, "       ", false);
+            vhdl::WriteBlockGenerics(memo, chip, label, w, blocks, g.init[part], z64, "       ", false);
             memo.Add("  port map(DIA => (others => '0'), DIB => (others => '0'),");
             if (chip == kSpartan6 || (chip == kSpartan3 && w >= 8)) memo.Add("           DIPA => (others => '0'), DIPB => (others => '0'),");
             if (blocks == 1)
@@ -231,13 +267,13 @@ void WriteRomBlocks(ui::Lines& memo, const SRomBlocks& g) {
 
 void CROM::WriteSpartan2Blocks(ui::Lines& memo) {
     WriteRomBlocks(memo, {0, static_cast<std::int32_t>(GetAddressBits()), static_cast<std::int32_t>(format_.h),
-                          {wLow_, wHigh_}, {nLow_, nHigh_}, initStrings_});
+                          {wLow_, wHigh_}, {nLow_, nHigh_}, initLines_});
 }
 void CROM::WriteSpartan3Blocks(ui::Lines& memo) {
     WriteRomBlocks(memo, {1, static_cast<std::int32_t>(GetAddressBits()), static_cast<std::int32_t>(format_.h),
-                          {wLow_, wHigh_}, {nLow_, nHigh_}, initStrings_});
+                          {wLow_, wHigh_}, {nLow_, nHigh_}, initLines_});
 }
 void CROM::WriteSpartan6Blocks(ui::Lines& memo) {
     WriteRomBlocks(memo, {2, static_cast<std::int32_t>(GetAddressBits()), static_cast<std::int32_t>(format_.h),
-                          {wLow_, wHigh_}, {nLow_, nHigh_}, initStrings_});
+                          {wLow_, wHigh_}, {nLow_, nHigh_}, initLines_});
 }

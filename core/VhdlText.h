@@ -5,6 +5,7 @@
 // word into a low and a high block part, and the INIT lines of one part (written in
 // CramVhdl.cpp). All numbers are written in decimal, a negative one with its minus sign.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,15 +53,35 @@ void SplitWidths(bool ramb4, std::uint32_t width, std::uint32_t words, std::uint
 // Blocks of the given depth needed for the words; 0 for a depth of 0.
 std::uint32_t BlockCount(std::uint32_t words, std::uint32_t depth);
 
-// The INIT lines (64 hexadecimal digits each) of one part: bits offset .. offset+partWidth-1
-// of every word, word 0 lowest, in `blocks` blocks of `lines` lines. Linear in the output.
+// The INIT lines (64 hexadecimal digits each) of one part, made one at a time in the order
+// the blocks write them, line 0 of block 0 first: bits offset .. offset+partWidth-1 of every
+// word, word 0 lowest. The words come from `next` in address order, `words` of them, and a
+// line past them is all zeros. Nothing of a part's text is held but the line being made.
+class InitLines {
+public:
+    InitLines() = default;
+    InitLines(std::function<std::uint32_t()> next, std::uint64_t words, std::uint32_t offset,
+              std::uint32_t partWidth);
+    // The next line, most significant digit first.
+    void Next(char (&digits)[64]);
+
+private:
+    std::function<std::uint32_t()> next_;
+    std::uint64_t left_ = 0;  // words not yet taken
+    std::uint32_t offset_ = 0;
+    std::uint32_t width_ = 0;
+    std::uint64_t carry_ = 0;  // bits of the last word taken that its line had no room for
+    std::uint32_t carried_ = 0;
+};
+
+// All the INIT lines of one part at once, out[block][line], from words held whole.
 void BuildInitLines(const std::vector<std::uint32_t>& words, std::uint32_t offset,
                     std::uint32_t partWidth, std::uint32_t blocks, std::uint32_t lines,
                     std::vector<std::vector<std::string>>& out);
 
-// The "INIT_xx => X"..."" generic lines of one block; the last one ends with `lastEnd`
-// ("," or ")"), the others with ",".
-void WriteInitGenerics(ui::Lines& memo, const std::vector<std::string>& lines, const char* lastEnd);
+// The `lines` "INIT_xx => X"..."" generic lines of one block, the next lines of `init`; the
+// last one ends with `lastEnd` ("," or ")"), the others with ",".
+void WriteInitGenerics(ui::Lines& memo, InitLines& init, std::uint32_t lines, const char* lastEnd);
 
 // The component declaration of one block primitive; `indent` starts the RAMB16 generic rows
 // after the first (the ROM indents them by one blank more than the RAM).
@@ -68,9 +89,10 @@ void WriteBlockComponent(ui::Lines& memo, std::int32_t chip, std::int32_t w, std
 
 // The label line and the generic map of one block instance, up to its port map. The ROM and
 // the RAM word it differently only in the Spartan 3 parity zeros and in the indent of the
-// Spartan 6 generics after the INIT lines (the RAM adds a blank-only line there).
+// Spartan 6 generics after the INIT lines (the RAM adds a blank-only line there). The INIT
+// lines are the block's next lines of `init`.
 void WriteBlockGenerics(ui::Lines& memo, std::int32_t chip, const std::string& label, std::int32_t w,
-                        std::uint32_t blocks, const std::vector<std::string>& init, const std::string& initpZeros,
+                        std::uint32_t blocks, InitLines& init, const std::string& initpZeros,
                         const char* tailIndent, bool tailSpacer);
 
 }  // namespace vhdl

@@ -1,22 +1,77 @@
 #include "ui/Lines.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ui {
 
-static std::vector<std::string> Split(std::string_view text) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out.push_back(cur);
-            cur.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            cur.push_back(c);
-        }
+namespace {
+
+// A chunk doubles the last one's room from a small first one (a pane of a few lines costs
+// little) up to a size at which the room left unused at the end is a constant.
+constexpr std::size_t kFirstChunk = 256;
+constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
+
+}  // namespace
+
+Lines::Lines(const Lines& other) : observer_(other.observer_) {
+    for (const SLine& l : other.lines_) {
+        lines_.push_back(Store({other.chunks_[l.chunk].data.get() + l.offset, l.length}));
+        live_ += l.length;
     }
-    out.push_back(cur);
-    return out;
+}
+
+Lines& Lines::operator=(const Lines& other) {
+    if (this != &other) {
+        Lines copy(other);
+        chunks_ = std::move(copy.chunks_);
+        lines_ = std::move(copy.lines_);
+        live_ = copy.live_;
+        dead_ = 0;
+        observer_ = other.observer_;
+    }
+    return *this;
+}
+
+Lines::SLine Lines::Store(std::string_view text) {
+    if (chunks_.empty() || chunks_.back().size - chunks_.back().used < text.size()) {
+        const std::size_t last = chunks_.empty() ? 0 : chunks_.back().size;
+        const std::size_t room = std::max(std::clamp(2 * last, kFirstChunk, kLargestChunk), text.size());
+        SChunk c;
+        c.data = std::make_unique_for_overwrite<char[]>(room);
+        c.size = room;
+        chunks_.push_back(std::move(c));
+    }
+    SChunk& c = chunks_.back();
+    SLine l{static_cast<std::uint32_t>(chunks_.size() - 1), static_cast<std::uint32_t>(c.used),
+            static_cast<std::uint32_t>(text.size())};
+    if (!text.empty()) std::memcpy(c.data.get() + c.used, text.data(), text.size());
+    c.used += text.size();
+    return l;
+}
+
+void Lines::PackIfWasteful() {
+    if (dead_ < 64 * 1024 || dead_ < live_) return;
+    Lines packed(*this);
+    chunks_ = std::move(packed.chunks_);
+    lines_ = std::move(packed.lines_);
+    dead_ = 0;
+}
+
+void Lines::AppendSplit(std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') continue;
+        const std::string_view line = text.substr(start, i - start);
+        lines_.push_back(Store(line));
+        live_ += line.size();
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    const std::string_view last = text.substr(std::min(start, text.size()));
+    lines_.push_back(Store(last));
+    live_ += last.size();
 }
 
 void Lines::Changed() {
@@ -34,9 +89,16 @@ void Lines::EndUpdate() {
     }
 }
 
+std::vector<std::string> Lines::All() const {
+    std::vector<std::string> out;
+    out.reserve(lines_.size());
+    for (std::string_view l : *this) out.emplace_back(l);
+    return out;
+}
+
 void Lines::Add(std::string_view text) {
-    int first = Count();
-    for (auto& l : Split(text)) lines_.push_back(std::move(l));
+    const int first = Count();
+    AppendSplit(text);
     if (updating_) {
         pending_ = true;
     } else if (observer_) {
@@ -44,32 +106,45 @@ void Lines::Add(std::string_view text) {
     }
 }
 
-void Lines::Set(int i, std::string text) {
+void Lines::Set(int i, std::string_view text) {
     if (i < 0 || i >= Count()) return;
-    lines_[static_cast<std::size_t>(i)] = std::move(text);
+    SLine& l = lines_[static_cast<std::size_t>(i)];
+    Forget(l);
+    live_ -= l.length;
+    l = Store(text);
+    live_ += text.size();
+    PackIfWasteful();
     Changed();
 }
 
-void Lines::Insert(int i, std::string text) {
+void Lines::Insert(int i, std::string_view text) {
     if (i < 0 || i > Count()) return;
-    lines_.insert(lines_.begin() + i, std::move(text));
+    lines_.insert(lines_.begin() + i, Store(text));
+    live_ += text.size();
     Changed();
 }
 
 void Lines::Delete(int i) {
     if (i < 0 || i >= Count()) return;
-    lines_.erase(lines_.begin() + i);
+    const auto at = lines_.begin() + i;
+    Forget(*at);
+    live_ -= at->length;
+    lines_.erase(at);
+    PackIfWasteful();
     Changed();
 }
 
 void Lines::Clear() {
-    lines_.clear();
+    std::vector<SChunk>().swap(chunks_);
+    std::deque<SLine>().swap(lines_);
+    live_ = dead_ = 0;
     Changed();
 }
 
 std::string Lines::Text() const {
     std::string out;
-    for (const auto& l : lines_) {
+    out.reserve(live_ + 2 * lines_.size());
+    for (std::string_view l : *this) {
         out += l;
         out += "\r\n";
     }
@@ -77,11 +152,13 @@ std::string Lines::Text() const {
 }
 
 void Lines::SetText(std::string_view text) {
-    lines_.clear();
+    std::vector<SChunk>().swap(chunks_);
+    std::deque<SLine>().swap(lines_);
+    live_ = dead_ = 0;
     if (!text.empty()) {
-        lines_ = Split(text);
+        AppendSplit(text);
         // A trailing line break ends the last line rather than starting an empty one.
-        if (!lines_.empty() && lines_.back().empty()) lines_.pop_back();
+        if (lines_.back().length == 0) lines_.pop_back();
     }
     Changed();
 }

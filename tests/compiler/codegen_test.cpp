@@ -199,8 +199,9 @@ TEST_F(CodegenTest, ASecondLinkNeedsANewCompile) {
     const std::uint32_t size = Rom.GetSize();
     EXPECT_FALSE(Link(Options));
     EXPECT_EQ(Rom.GetSize(), size);
-    EXPECT_EQ(MainTokens(), "2 W");
+    EXPECT_EQ(MainTokens(), "");  // compiled into "main", the tokens went
     ASSERT_TRUE(CompileLines({": W 1 + ;", "2 W"}));
+    EXPECT_EQ(MainTokens(), "2 W");
     EXPECT_TRUE(Link(Options));
     EXPECT_EQ(Rom.GetSize(), size);
 }

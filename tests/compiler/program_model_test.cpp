@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "compiler/Ccommandstring.h"
 #include "core/Ccommand.h"
 #include "core/Ccommandforth.h"
@@ -164,4 +169,38 @@ TEST(Function, FindAddressAndCalls) {
     EXPECT_FALSE(f.FindAddress(1, op, operand, size));
     EXPECT_EQ(size, 0);
     EXPECT_EQ(f.GetWordListing(2, 4), "CALL 001E ");
+}
+
+// Opcodes outside what a linked program numbers, texts, positions and command counts of a
+// function are what its occurrences came with.
+TEST(Function, KeepsEveryOpcodeTextAndPosition) {
+    std::vector<CCommandForth> words;
+    const std::int32_t opcodes[] = {0, 254, 255, 300, -1, 70000, INT32_MIN, 3};
+    for (std::size_t i = 0; i < std::size(opcodes); ++i) {
+        CCommandForth w = i % 2 ? CCommandForth("x" + std::to_string(i), opcodes[i], 7, "CONSTANT")
+                                : CCommandForth("NOP", opcodes[i], "");
+        w.SetSource(1 + static_cast<std::int32_t>(i) / 3, 10 + static_cast<std::int32_t>(i) / 2);
+        words.push_back(w);
+    }
+    words.insert(words.begin() + 3, CCommandForth());  // no command, empty text
+    CFunction f("w", words);
+    ASSERT_EQ(f.PlaceAt(0), 12);
+    const std::vector<CCommandForth> body = f.GetBody();
+    ASSERT_EQ(body.size(), words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto n = static_cast<std::int32_t>(i);
+        EXPECT_EQ(body[i].GetText(), words[i].GetText()) << i;
+        EXPECT_EQ(f.GetWordText(n), words[i].GetText()) << i;
+        EXPECT_EQ(f.GetWordPage(n), words[i].GetPage()) << i;
+        EXPECT_EQ(f.GetWordLine(n), words[i].GetLine()) << i;
+        EXPECT_EQ(body[i].GetCommandCount(), words[i].GetCommandCount()) << i;
+        EXPECT_EQ(body[i].GetFirstOpcode(), words[i].GetFirstOpcode()) << i;
+    }
+    std::int32_t address = 0;
+    for (std::int32_t op : opcodes) {
+        std::int32_t found = 0, operand = 0, size = 0;
+        ASSERT_TRUE(f.FindAddress(address, found, operand, size)) << address;
+        EXPECT_EQ(found, op) << address;
+        address += size;
+    }
 }

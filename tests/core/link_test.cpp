@@ -293,7 +293,7 @@ TEST_F(RunTest, UnsignedWordsKeepTheirBitsFromTheTopBitUp) {
     CVhdl().Generate("tvr_cpu", memo);
     // INIT_00 holds words 7 down to 0: the literals 4294967295 and 3000000000, y, x, big.
     const std::string init0 = "       INIT_00 => X\"FFFFFFFFB2D05E00000000000000000000000005EE6B2800FFFFFFFFB2D05E00\",";
-    EXPECT_EQ(std::count(memo.All().begin(), memo.All().end(), init0), 1) << init0;
+    EXPECT_EQ(std::count(memo.begin(), memo.end(), init0), 1) << init0;
     RunToQuit(100);
     EXPECT_EQ(Ram.ReadCell(4), 3000000000u);
     EXPECT_EQ(Ram.ReadCell(5), 0u);  // all ones and 1 wrap to 0

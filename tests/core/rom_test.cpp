@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -239,6 +240,43 @@ TEST(Rom, ListingRowOfAnAddressIsTheLastStartingThere) {
     EXPECT_EQ(g.Cell(3, 4), "RETURN");
     EXPECT_EQ(g.Cell(2, 1), "main");
     EXPECT_EQ(g.Cell(3, 6), "RETURN");
+    rom.ShowInGrid(nullptr);
+}
+
+// A listing of hundreds of rows, whose row addresses are made from a few held ones: rows of
+// no command and a function of none where those held addresses change, read in any order.
+TEST(Rom, ListingAddressesOfALongProgramInAnyOrder) {
+    CROM rom;
+    std::vector<std::uint32_t> address;  // of each row, from row 1
+    std::uint32_t running = 0;
+    for (int f = 0; f < 5; ++f) {
+        std::vector<CCommandForth> body;
+        for (int i = 0; i < (f == 2 ? 0 : 61 + 7 * f); ++i) {
+            const int kind = (i * 7 + f) % 5;
+            body.push_back(kind == 0 ? CCommandForth() : kind < 3 ? One("NOP", 3) : Two("5", "CONSTANT", 6, 5));
+            address.push_back(running);
+            running += kind == 0 ? 0 : kind < 3 ? 1 : 2;
+        }
+        rom.AddFunction(CFunction("f" + std::to_string(f), body));
+    }
+    rom.SetCommandWidths(3, 9);
+    ui::Grid g(5, 1, 0);
+    rom.ShowInGrid(&g);
+    const auto rows = static_cast<std::int32_t>(address.size());
+    ASSERT_EQ(g.RowCount(), rows + 1);
+    auto hex = [](std::uint32_t a) {
+        char s[8];
+        std::snprintf(s, sizeof s, "%03X", a);
+        return std::string(s);
+    };
+    for (std::int32_t r = rows; r >= 1; --r) EXPECT_EQ(g.Cell(1, r), hex(address[r - 1])) << r;
+    for (std::int32_t r = 1; r <= rows; r += 3) EXPECT_EQ(g.Cell(1, r), hex(address[r - 1])) << r;
+    for (std::uint32_t a = 0; a <= running; ++a) {
+        std::int32_t last = 0;
+        for (std::int32_t r = 1; r <= rows; ++r)
+            if (address[r - 1] == a) last = r;
+        EXPECT_EQ(rom.ListingRowAt(a), last) << a;
+    }
     rom.ShowInGrid(nullptr);
 }
 

@@ -120,7 +120,7 @@ public:
         CVhdl vhdl;
         vhdl.Generate(entity, memo);
         std::string text;
-        for (const std::string& l : memo.All()) {
+        for (std::string_view l : memo) {
             text += l;
             text += '\n';
         }

@@ -55,22 +55,23 @@ void MemoView::Flush() {
     QScrollBar* v = verticalScrollBar();
     const bool atEnd = v->value() >= v->maximum();
     const bool rebuild = rebuild_ || shown_ > count;
+    // The lines go in by pieces of some 64K characters: a text held whole beside the
+    // document (the VHDL of a big program) would take the room of the document's own once more.
+    int from = shown_;
     if (rebuild) {
-        QString all;
-        for (int i = 0; i < count; ++i) {
-            if (i) all += QLatin1Char('\n');
-            all += ToQString((*lines_)[i]);
+        setPlainText(QString());
+        from = 0;
+    }
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    QString piece;
+    for (int i = from; i < count; ++i) {
+        if (i) piece += QLatin1Char('\n');
+        piece += ToQString((*lines_)[i]);
+        if (piece.size() >= 65536 || i + 1 == count) {
+            c.insertText(piece);
+            piece.clear();
         }
-        setPlainText(all);
-    } else {
-        QString add;
-        for (int i = shown_; i < count; ++i) {
-            if (i) add += QLatin1Char('\n');
-            add += ToQString((*lines_)[i]);
-        }
-        QTextCursor c(document());
-        c.movePosition(QTextCursor::End);
-        c.insertText(add);
     }
     shown_ = count;
     rebuild_ = false;
