@@ -33,18 +33,13 @@
 #include "support/BatchRoad.h"
 #include "support/HeapCounter.h"
 #include "support/ProjectBuilder.h"
+#include "support/RawProjectFile.h"
 
 namespace {
 
 // ---- files ---------------------------------------------------------------------------------
 
-void Text(COutFile& f, const std::string& s) { CString(s).Save(f); }
-void Table(COutFile& f, const tables::Spec& spec, std::int32_t rows) {
-    Text(f, spec.name);
-    WriteI32(f, rows);
-    for (std::int32_t r = 0; r < rows; ++r)
-        for (int c = 0; c < spec.cols; ++c) Text(f, "");
-}
+using tvrtest::raw::Table;
 
 // What a file of the shape holds: empty rows of the tables, pages, modules.
 struct SBlocks {
@@ -59,13 +54,7 @@ struct SBlocks {
 
 std::vector<std::uint8_t> FileOf(const SBlocks& s) {
     COutFile f;
-    COptions().Save(f);
-    Text(f, "50000000");
-    Table(f, tables::Div::kSpec, s.divRows);
-    Table(f, tables::Ports::kSpec, s.portRows);
-    Table(f, tables::Uarts::kSpec, s.uartRows);
-    Table(f, tables::Timers::kSpec, s.timerRows);
-    Table(f, tables::Ram::kSpec, s.ramRows);
+    tvrtest::raw::Head(f, {"50000000", s.divRows, s.portRows, s.uartRows, s.timerRows, s.ramRows});
     Table(f, tables::PageNames::kSpec, s.unnamedPages ? 0 : s.pages);
     WriteI32(f, s.pages);
     for (std::int32_t p = 0; p < s.pages; ++p) {
@@ -80,18 +69,7 @@ std::vector<std::uint8_t> FileOf(const SBlocks& s) {
             f.Write(line.data(), line.size());
         }
     }
-    WriteU8(f, 0);
-    Table(f, tables::Filters::kSpec, 0);
-    Table(f, tables::Delits::kSpec, 0);
-    WriteI32(f, 0);
-    Table(f, tables::Moduls::kSpec, s.modulRows);
-    WriteI32(f, s.modulRows);
-    for (std::int32_t i = 0; i < s.modulRows; ++i) {
-        Text(f, "");
-        Table(f, tables::ModulPorts::kSpec, 0);
-        Text(f, "");
-        Text(f, "");
-    }
+    tvrtest::raw::Tail(f, s.modulRows);
     return f.Bytes();
 }
 

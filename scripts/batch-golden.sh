@@ -21,14 +21,9 @@ jobs=4
 rev=${1:-$(git -C "$here" merge-base HEAD main)}
 commit=$(git -C "$here" rev-parse --verify "$rev^{commit}")
 
-tmp=$(mktemp -d /tmp/tvr-golden.XXXXXX)
-tree="$tmp/tree"
-cleanup() {
-  git -C "$here" worktree remove --force "$tree" >/dev/null 2>&1 || true
-  rm -rf "$tmp"
-  git -C "$here" worktree prune >/dev/null 2>&1 || true
-}
-trap cleanup EXIT
+# shellcheck source=rev-tree.sh
+. "$here/scripts/rev-tree.sh"
+rev_tree tvr-golden
 
 configure() {  # source dir, build dir
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVR_WERROR=ON \

@@ -164,14 +164,9 @@ new=$figures/${head:0:12}
 mkdir -p "$old" "$new"
 for p in "${progs[@]}"; do rm -f "$old/$p".* "$new/$p".*; done
 
-tmp=$(mktemp -d /tmp/tvr-bench.XXXXXX)
-tree="$tmp/tree"
-cleanup() {
-  git -C "$here" worktree remove --force "$tree" >/dev/null 2>&1 || true
-  rm -rf "$tmp"
-  git -C "$here" worktree prune >/dev/null 2>&1 || true
-}
-trap cleanup EXIT
+# shellcheck source=rev-tree.sh
+. "$here/scripts/rev-tree.sh"
+rev_tree tvr-bench
 
 configure() {  # source dir, build dir
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVR_WERROR=ON \

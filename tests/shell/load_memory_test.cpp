@@ -17,20 +17,13 @@
 #include "shell/Tables.h"
 #include "support/HeapCounter.h"
 #include "support/ProjectBuilder.h"
+#include "support/RawProjectFile.h"
 #include "support/TempDir.h"
 #include "ui/Cp1251.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void Text(COutFile& f, const std::string& s) { CString(s).Save(f); }
-void Table(COutFile& f, const tables::Spec& spec, std::int32_t rows) {
-    Text(f, spec.name);
-    WriteI32(f, rows);
-    for (std::int32_t r = 0; r < rows; ++r)
-        for (int c = 0; c < spec.cols; ++c) Text(f, "");
-}
 
 // A project file of the given blocks; the rest empty.
 struct Shape {
@@ -46,15 +39,12 @@ struct Shape {
 
 Bytes FileOf(const Shape& s) {
     COutFile f;
-    COptions().Save(f);
-    Text(f, "1000000");
-    Table(f, tables::Div::kSpec, 0);
-    Table(f, tables::Ports::kSpec, s.portRows);
-    Table(f, tables::Uarts::kSpec, 0);
-    Table(f, tables::Timers::kSpec, 0);
-    Table(f, tables::Ram::kSpec, s.ramRows);
+    tvrtest::raw::SHead head;
+    head.portRows = s.portRows;
+    head.ramRows = s.ramRows;
+    tvrtest::raw::Head(f, head);
     const std::int32_t pages = s.emptyPages + s.oneLinePages + (s.longPageLines ? 1 : 0);
-    Table(f, tables::PageNames::kSpec, pages);
+    tvrtest::raw::Table(f, tables::PageNames::kSpec, pages);
     const std::string line(page::kLineLength, 'x');
     WriteI32(f, pages);
     for (std::int32_t i = 0; i < s.emptyPages; ++i) WriteI32(f, 0);
@@ -63,18 +53,7 @@ Bytes FileOf(const Shape& s) {
         WriteI32(f, s.longPageLines);
         for (std::int32_t i = 0; i < s.longPageLines; ++i) f.Write(line.data(), line.size());
     }
-    WriteU8(f, 0);
-    Table(f, tables::Filters::kSpec, 0);
-    Table(f, tables::Delits::kSpec, 0);
-    WriteI32(f, 0);
-    Table(f, tables::Moduls::kSpec, s.moduls);
-    WriteI32(f, s.moduls);
-    for (std::int32_t i = 0; i < s.moduls; ++i) {
-        Text(f, "");
-        Table(f, tables::ModulPorts::kSpec, 0);
-        Text(f, "");
-        Text(f, "");
-    }
+    tvrtest::raw::Tail(f, s.moduls);
     return f.Bytes();
 }
 
