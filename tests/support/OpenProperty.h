@@ -41,12 +41,28 @@ inline std::vector<std::pair<std::string, std::vector<std::uint8_t>>> ProjectBlo
     return blocks;
 }
 
+// What a file without pages grows by when opened: the empty page it gets and the name row of
+// that page.
+inline std::size_t EmptyPageBytes() {
+    static const std::size_t bytes = [] {
+        CProject with, without;
+        without.pages.clear();
+        without.pageNames.Clear();
+        COutFile a, b;
+        with.Save(a);
+        without.Save(b);
+        return a.Bytes().size() - b.Bytes().size();
+    }();
+    return bytes;
+}
+
 // "" when the bytes hold to the property, else what broke it. opened, when given, tells
 // whether the bytes opened.
 inline std::string CheckOpenWholeOrNot(std::vector<std::uint8_t> bytes, bool* opened = nullptr) {
     if (opened) *opened = false;
     CProject first;
     std::string error;
+    const std::size_t size = bytes.size();
     CInFile in(std::move(bytes));
     if (!LoadProject(in, first, error)) {
         if (error.rfind("Файл проекта повреждён или обрезан: "_cp, 0) != 0)
@@ -56,6 +72,12 @@ inline std::string CheckOpenWholeOrNot(std::vector<std::uint8_t> bytes, bool* op
     if (opened) *opened = true;
     COutFile saved;
     first.Save(saved);
+    // Opened whole: every byte of the file went into the project, so written again it is as
+    // long as the file. A reader that dropped a block and its count alike would pass the
+    // round trip below, not this.
+    const std::size_t written = saved.Bytes().size();
+    if (written != size && !(first.pages.size() == 1 && written == size + EmptyPageBytes()))
+        return "opened from " + std::to_string(size) + " bytes, the project is written in " + std::to_string(written);
     CProject second;
     CInFile back(saved.Bytes());
     if (!LoadProject(back, second, error))
