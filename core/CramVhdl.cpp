@@ -112,20 +112,6 @@ void InitLines::Next(char (&digits)[64]) {
     for (int d = 0; d < 64; ++d) digits[63 - d] = kHex[(line[d / 16] >> (d % 16 * 4)) & 15];
 }
 
-void BuildInitLines(const std::vector<std::uint32_t>& words, std::uint32_t offset,
-                    std::uint32_t partWidth, std::uint32_t blocks, std::uint32_t lines,
-                    std::vector<std::vector<std::string>>& out) {
-    std::size_t at = 0;
-    InitLines init([&] { return words[at++]; }, words.size(), offset, partWidth);
-    out.assign(blocks, std::vector<std::string>(lines));
-    char digits[64];
-    for (auto& block : out)
-        for (auto& line : block) {
-            init.Next(digits);
-            line.assign(digits, sizeof digits);
-        }
-}
-
 void WriteInitGenerics(ui::Lines& memo, InitLines& init, std::uint32_t lines, const char* lastEnd) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string line;  // one room for every line: a big program has thousands

@@ -1,8 +1,10 @@
 #include "core/Crom.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/Bits.h"
+#include "core/Cbody.h"
 #include "core/Cfunction.h"
 #include "core/CromListing.h"
 #include "core/OpenTable.h"
@@ -188,21 +190,46 @@ void CROM::BuildIndex() {
     indexDirty_ = false;
 }
 
+namespace {
+
+struct SRomWords {
+    const std::vector<CFunction>* functions;
+    SCommandFormat format;
+    std::size_t function = 0;
+    std::size_t command = 0;
+    bool second = false;  // the second word of a two-word command comes next
+    std::uint32_t secondWord = 0;
+
+    std::uint32_t operator()() {
+        if (second) {
+            second = false;
+            return secondWord;
+        }
+        for (; function < functions->size(); ++function, command = 0) {
+            const CBody& body = (*functions)[function].Body();
+            const std::span<const CBody::SCommand> commands = body.Commands();
+            if (command == commands.size()) continue;
+            const CBody::SCommand& c = commands[command++];
+            const bool two = c.size == 2;
+            const std::uint32_t pair = format.Pair(static_cast<std::uint32_t>(body.Opcode(c)),
+                                                   two ? static_cast<std::uint32_t>(c.operand) : 0u);
+            second = two;
+            secondWord = format.LowWord(pair);
+            return format.HighWord(pair);
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+// AddFunction lays the functions end to end from address 0, so their commands in order are
+// the ROM's words, address by address.
+std::function<std::uint32_t()> CROM::Words() const { return SRomWords{&functions_, format_}; }
+
 void CROM::BuildImage() {
-    image_.assign(size_, 0);
-    // The first command that starts at an address writes it, as the index takes it.
-    std::vector<bool> taken(size_, false);
-    for (const auto& f : functions_)
-        f.Body().ForEachAddress([&, &body = f.Body()](const CBody::SCommand& cmd, std::int32_t address) {
-            const auto a = static_cast<std::uint32_t>(address);
-            if (a >= size_ || taken[a]) return;
-            taken[a] = true;
-            const bool two = cmd.size == 2;
-            const std::uint32_t pair = format_.Pair(static_cast<std::uint32_t>(body.Opcode(cmd)),
-                                                    two ? static_cast<std::uint32_t>(cmd.operand) : 0u);
-            image_[a] = format_.HighWord(pair);
-            if (two && a + 1 < size_) image_[a + 1] = format_.LowWord(pair);
-        });
+    image_.resize(size_);
+    std::generate(image_.begin(), image_.end(), Words());
     imageDirty_ = false;
 }
 

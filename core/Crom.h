@@ -2,6 +2,7 @@
 // The command memory: the linked program as ROM functions placed end to end from address 0,
 // the widths of a command word, the listing view, and the fetch the simulation runs on.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -187,6 +188,9 @@ private:
     // The functions are about to change: a listing a grid still shows keeps them as they are.
     void LeaveListing(bool cleared);
     void BuildImage();
+    // The ROM's words in address order, one a call, 0 after the last command: the image as
+    // the INIT lines and GetImage take it.
+    std::function<std::uint32_t()> Words() const;
     void LocateAlong(std::uint32_t address);
 
     std::vector<CFunction> functions_;
@@ -220,7 +224,7 @@ private:
     std::int32_t currentLine_ = 0;
 
     // By address, rebuilt after a change of the program or the widths when next asked for:
-    // the index and the positions for the simulation, the image for the VHDL.
+    // the index and the positions for the simulation, the image for whoever asks for it.
     bool indexDirty_ = true;
     bool imageDirty_ = true;
     std::uint64_t revision_ = 0;

@@ -1,12 +1,8 @@
 // The command ROM as VHDL block RAMs preloaded with the program image. Both ports read at
 // once, port A at the next command's address and port B at the one after it, so that a
 // two-word command is whole in one clock; the joined word is cut into opcode and operand.
-#include <span>
 #include <string>
-#include <vector>
 
-#include "core/Cbody.h"
-#include "core/Cfunction.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
@@ -30,46 +26,9 @@ void CROM::ChooseBlockWidthsRamb4() { vhdl::SplitWidths(true, format_.h, size_, 
 void CROM::ChooseBlockWidthsRamb16() { vhdl::SplitWidths(false, format_.h, size_, wLow_, wHigh_); }
 void CROM::ChooseBlockWidthsSpartan6() { ChooseBlockWidthsRamb16(); }
 
-namespace {
-
-// The ROM's words in address order, one at a time. AddFunction lays the functions end to end
-// from address 0, so their commands in order are the image as BuildImage makes it, and the
-// INIT lines need no image held whole.
-struct SRomWords {
-    const std::vector<CFunction>* functions;
-    SCommandFormat format;
-    std::size_t function = 0;
-    std::size_t command = 0;
-    bool second = false;  // the second word of a two-word command comes next
-    std::uint32_t secondWord = 0;
-
-    std::uint32_t operator()() {
-        if (second) {
-            second = false;
-            return secondWord;
-        }
-        for (; function < functions->size(); ++function, command = 0) {
-            const CBody& body = (*functions)[function].Body();
-            const std::span<const CBody::SCommand> commands = body.Commands();
-            if (command == commands.size()) continue;
-            const CBody::SCommand& c = commands[command++];
-            const bool two = c.size == 2;
-            const std::uint32_t pair = format.Pair(static_cast<std::uint32_t>(body.Opcode(c)),
-                                                   two ? static_cast<std::uint32_t>(c.operand) : 0u);
-            second = two;
-            secondWord = format.LowWord(pair);
-            return format.HighWord(pair);
-        }
-        return 0;
-    }
-};
-
-}  // namespace
-
 void CROM::BuildInitStrings() {
     for (int part = 0; part < 2; ++part)
-        initLines_[part] =
-            vhdl::InitLines(SRomWords{&functions_, format_}, size_, part == 0 ? 0 : wLow_, part == 0 ? wLow_ : wHigh_);
+        initLines_[part] = vhdl::InitLines(Words(), size_, part == 0 ? 0 : wLow_, part == 0 ? wLow_ : wHigh_);
 }
 
 void CROM::WriteVhdlDeclarations(ui::Lines& memo) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace ui {
 class Lines;
@@ -73,11 +72,6 @@ private:
     std::uint64_t carry_ = 0;  // bits of the last word taken that its line had no room for
     std::uint32_t carried_ = 0;
 };
-
-// All the INIT lines of one part at once, out[block][line], from words held whole.
-void BuildInitLines(const std::vector<std::uint32_t>& words, std::uint32_t offset,
-                    std::uint32_t partWidth, std::uint32_t blocks, std::uint32_t lines,
-                    std::vector<std::vector<std::string>>& out);
 
 // The `lines` "INIT_xx => X"..."" generic lines of one block, the next lines of `init`; the
 // last one ends with `lastEnd` ("," or ")"), the others with ",".

@@ -21,6 +21,20 @@ namespace {
 std::string Q(const std::string& s) { return "\"" + s + "\""; }
 std::string Z(int n) { return std::string(static_cast<std::size_t>(n), '0'); }
 
+// All the INIT lines of one part at once, out[block][line], from words held whole.
+void BuildInitLines(const std::vector<std::uint32_t>& words, std::uint32_t offset, std::uint32_t partWidth,
+                    std::uint32_t blocks, std::uint32_t lines, std::vector<std::vector<std::string>>& out) {
+    std::size_t at = 0;
+    vhdl::InitLines init([&] { return words[at++]; }, words.size(), offset, partWidth);
+    out.assign(blocks, std::vector<std::string>(lines));
+    char digits[64];
+    for (auto& block : out)
+        for (auto& line : block) {
+            init.Next(digits);
+            line.assign(digits, sizeof digits);
+        }
+}
+
 int CountLines(const std::string& text, const std::string& line) {
     int n = 0;
     for (const std::string& l : SplitLines(text)) n += l == line;
@@ -100,29 +114,29 @@ TEST(VhdlHelpers, SplitRule) {
 TEST(VhdlHelpers, InitLayout) {
     std::vector<std::vector<std::string>> out;
     // Three 4-bit cells 1, 2, 3: word 0 at the right end of line 0.
-    vhdl::BuildInitLines({1, 2, 3}, 0, 4, 1, 64, out);
+    BuildInitLines({1, 2, 3}, 0, 4, 1, 64, out);
     ASSERT_EQ(out.size(), 1u);
     ASSERT_EQ(out[0].size(), 64u);
     EXPECT_EQ(out[0][0], Z(61) + "321");
     for (int k = 1; k < 64; ++k) EXPECT_EQ(out[0][k], Z(64));
     // The ROM image 09 23 38 of 8-bit words in a Spartan 2 block of 16 lines.
-    vhdl::BuildInitLines({0x09, 0x23, 0x38}, 0, 8, 1, 16, out);
+    BuildInitLines({0x09, 0x23, 0x38}, 0, 8, 1, 16, out);
     EXPECT_EQ(out[0][0], Z(58) + "382309");
     // Ten bits: the last group is short and becomes the top digit.
-    vhdl::BuildInitLines({0x1F, 0x1F}, 0, 5, 1, 16, out);
+    BuildInitLines({0x1F, 0x1F}, 0, 5, 1, 16, out);
     EXPECT_EQ(out[0][0], Z(61) + "3FF");
     // A high part takes its own bits: bits 8 and up of 9-bit words.
-    vhdl::BuildInitLines({0x1FF, 0x0FF, 0x100}, 8, 1, 1, 64, out);
+    BuildInitLines({0x1FF, 0x0FF, 0x100}, 8, 1, 1, 64, out);
     EXPECT_EQ(out[0][0], Z(63) + "5");
     // Word 64 of 4-bit words opens line 1; 256 words of 16 bits fill a Spartan 2 block, the
     // next starts block 1.
     std::vector<std::uint32_t> words(65, 0);
     words[64] = 0xA;
-    vhdl::BuildInitLines(words, 0, 4, 1, 64, out);
+    BuildInitLines(words, 0, 4, 1, 64, out);
     EXPECT_EQ(out[0][1], Z(63) + "A");
     std::vector<std::uint32_t> wide(257, 0);
     wide[256] = 0xBEEF;
-    vhdl::BuildInitLines(wide, 0, 16, 2, 16, out);
+    BuildInitLines(wide, 0, 16, 2, 16, out);
     EXPECT_EQ(out[1][0], Z(60) + "BEEF");
     EXPECT_EQ(out[0][15], Z(64));
 }
