@@ -48,7 +48,6 @@ public:
     static std::int32_t LineOfPosition(std::size_t position);
     void ReportError(const std::string& where, std::int32_t line, const std::string& message);
 
-    const std::vector<CCommandString>& GetMainTokens() const { return mainTokens_; }
     // The VHDL identifiers the last compile declared.
     const vhdl::CNames& GetVhdlNames() const { return vhdlNames_; }
 

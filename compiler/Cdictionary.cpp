@@ -244,23 +244,19 @@ void CDictionary::MarkUsed(std::string_view name) {
 
 void CDictionary::MarkCode(const control::SWord& word) {
     for (std::string_view name : word.code) {
-        CStandartWord* p = FindStandardWord(name);
-        if (!p) {
-            MarkUsed(name);  // a constant
+        if (CStandartWord* p = FindStandardWord(name)) {
+            p->MarkUsed();
+            // The control unit turns a taken JZ into a JMP: JMP needs an opcode wherever JZ has one.
+            if (name == "JZ")
+                if (CStandartWord* jmp = FindStandardWord("JMP")) jmp->MarkUsed();
             continue;
         }
-        p->MarkUsed();
-        // The control unit turns a taken JZ into a JMP: JMP needs an opcode wherever JZ has one.
-        if (name == "JZ")
-            if (CStandartWord* jmp = FindStandardWord("JMP")) jmp->MarkUsed();
-    }
-}
-
-void CDictionary::EnterConstants(const control::SWord& word) {
-    for (std::string_view name : word.code) {
+        // A constant the source may never have written (LOOP its step 1): entered as a number
+        // met in code is.
         std::int64_t v = 0;
         if (IsNumber(name) && FindKind(name) == kKindNone && ParseValue(name, v))
             AddVariable(std::string(name), CWord::kConstant, false, 1, {v});
+        MarkUsed(name);
     }
 }
 
@@ -272,13 +268,7 @@ void CDictionary::MarkTokensOf(const CMyWord& word) {
     while (!markQueue_.empty()) {
         const CMyWord* w = markQueue_.back();
         markQueue_.pop_back();
-        for (const CCommandString& t : w->GetTokens()) {
-            // A control word's code may push a constant the source never wrote (LOOP its
-            // step 1): it is entered as a number met in code is.
-            if (const control::EWord c = control::Classify(t.GetText()); c != control::kNone)
-                EnterConstants(control::kWords[c]);
-            MarkUsed(t.GetText());
-        }
+        for (const CCommandString& t : w->GetTokens()) MarkUsed(t.GetText());
     }
     marking_ = false;
     if (markQueue_.capacity() > 1024) std::vector<const CMyWord*>().swap(markQueue_);  // a long chain's room

@@ -78,9 +78,8 @@ public:
     std::int32_t AssignOpcodes();
 
 private:
-    // The words of a control word's code; and the constants it pushes, entered when missing.
+    // The words of a control word's code, the constants it pushes entered when missing.
     void MarkCode(const control::SWord& word);
-    void EnterConstants(const control::SWord& word);
 
     // Where a name stands in each list (-1: not there). One lookup answers every list.
     struct SEntry {
