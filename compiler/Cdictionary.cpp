@@ -236,7 +236,12 @@ void CDictionary::MarkUsed(std::string_view name) {
         return;
     }
     if (const control::EWord c = control::Classify(name); c != control::kNone) {
+        // DO's code is marked by the LOOP or +LOOP that closes it, which the page scanner
+        // guarantees: the union is the same in a program, and a name marked alone (an
+        // interrupt named DO) marks nothing.
+        if (c == control::kDo) return;
         MarkCode(control::kWords[c]);
+        if (c == control::kLoop || c == control::kPlusLoop) MarkCode(control::kWords[control::kDo]);
         return;
     }
     Ports.MarkUsed(name);

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "compiler_fixture.h"
 #include "core/Cstackdata.h"
@@ -119,25 +121,27 @@ TEST_F(CodegenTest, CallsCellsPortsAndPositions) {
 
 // The use marking and the code generation agree: each control word, marked alone as the link
 // marks a word's tokens, marks exactly the primitives its occurrence holds (JMP with a JZ,
-// which the control unit turns into a JMP) and the constant it pushes, and nothing more.
+// which the control unit turns into a JMP) and the constant it pushes, and nothing more;
+// only DO's code is marked by the LOOP or +LOOP that closes it instead.
 TEST_F(CodegenTest, EachControlWordMarksWhatItEmits) {
     struct Case {
         const char* word;
         const char* source;
         const char* text;  // of the word's occurrence in W's body; null: it emits none
+        std::vector<const char*> marks;  // the occurrences whose code marking the word marks
     };
     const Case cases[] = {
-        {"IF", ": W IF THEN ; W", "IF"},
-        {"THEN", ": W IF THEN ; W", nullptr},
-        {"ELSE", ": W IF ELSE THEN ; W", "ELSE"},
-        {"BEGIN", ": W BEGIN UNTIL ; W", nullptr},
-        {"UNTIL", ": W BEGIN UNTIL ; W", "UNTIL"},
-        {"WHILE", ": W BEGIN WHILE REPEAT ; W", "WHILE"},
-        {"REPEAT", ": W BEGIN WHILE REPEAT ; W", "REPEAT"},
-        {"DO", ": W DO LOOP ; W", "DO"},
-        {"LOOP", ": W DO LOOP ; W", "LOOP"},
-        {"+LOOP", ": W DO +LOOP ; W", "LOOP"},
-        {"LEAVE", ": W DO LEAVE LOOP ; W", "LEAVE"},
+        {"IF", ": W IF THEN ; W", "IF", {"IF"}},
+        {"THEN", ": W IF THEN ; W", nullptr, {}},
+        {"ELSE", ": W IF ELSE THEN ; W", "ELSE", {"ELSE"}},
+        {"BEGIN", ": W BEGIN UNTIL ; W", nullptr, {}},
+        {"UNTIL", ": W BEGIN UNTIL ; W", "UNTIL", {"UNTIL"}},
+        {"WHILE", ": W BEGIN WHILE REPEAT ; W", "WHILE", {"WHILE"}},
+        {"REPEAT", ": W BEGIN WHILE REPEAT ; W", "REPEAT", {"REPEAT"}},
+        {"DO", ": W DO LOOP ; W", "DO", {}},
+        {"LOOP", ": W DO LOOP ; W", "LOOP", {"LOOP", "DO"}},
+        {"+LOOP", ": W DO +LOOP ; W", "LOOP", {"LOOP", "DO"}},
+        {"LEAVE", ": W DO LEAVE LOOP ; W", "LEAVE", {"LEAVE"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -145,8 +149,10 @@ TEST_F(CodegenTest, EachControlWordMarksWhatItEmits) {
         std::set<std::string> emitted;
         int occurrences = 0;
         for (const CCommandForth& w : Dictionary.FindUserWord("W")->GetBody()) {
-            if (!c.text || w.GetText() != c.text) continue;
-            ++occurrences;
+            occurrences += c.text && w.GetText() == c.text;
+            if (std::find_if(c.marks.begin(), c.marks.end(), [&](const char* m) { return w.GetText() == m; }) ==
+                c.marks.end())
+                continue;
             for (const CCommand& command : w.GetCommands()) emitted.insert(command.GetMnemonic());
         }
         EXPECT_EQ(occurrences, c.text ? 1 : 0);

@@ -248,11 +248,11 @@ TEST_F(DictionaryTest, MarkingOfControlWords) {
     EXPECT_EQ(Dictionary.GetUseCount("JZ"), 0);
     Dictionary.MarkUsed("WHILE");
     EXPECT_EQ(Dictionary.GetUseCount("JZ"), 1);
-    Dictionary.MarkUsed("DO");
-    EXPECT_GT(Dictionary.GetUseCount(">R"), 0);
+    Dictionary.MarkUsed("DO");  // marked by its LOOP: a name alone, an interrupt's, marks nothing
+    EXPECT_EQ(Dictionary.GetUseCount(">R"), 0);
     Dictionary.AddVariable("1", CWord::kConstant, false, 1, {1});
     Dictionary.MarkUsed("LOOP");
-    for (const char* w : {"+", "R>", "SWAP", "OVER", "<", "JZ", "DROP"})
+    for (const char* w : {"+", "R>", ">R", "SWAP", "OVER", "<", "JZ", "DROP"})
         EXPECT_GT(Dictionary.GetUseCount(w), 0) << w;
     EXPECT_EQ(Dictionary.FindVariable("1")->GetUseCount(), 1);
     Dictionary.MarkUsed("LEAVE");  // LEAVE also drops the loop's items from the return stack
