@@ -79,7 +79,7 @@ public:
         CPort& p = ports_[index];
         p.SetOutput(value);
         const schedule::SPortDrive& d = DriveAt(index);
-        if (d.drives != 0) [[unlikely]] Drive(d, p);
+        if (d.drives != 0) [[unlikely]] schedule::PortWritten(d, p);
     }
     // What each port's store drives, from the list and the UARTs and timers as they stand: the
     // link resolves it, and the first store after the list or the units changed.
@@ -104,6 +104,7 @@ public:
     void ShowInGrid(ui::Grid* grid);
     void RefreshGrid();
     void FillInputGrid(ui::Grid& grid) const;
+    std::int32_t AddressDigits() const;  // a data address's hexadecimal digits, as the views show it
 
     // --- VHDL
     void WriteVhdlPorts(ui::Lines& memo);
@@ -115,13 +116,11 @@ public:
     std::string AddressLiteral(const std::string& name) const;
 
 private:
-    void Drive(const schedule::SPortDrive& d, CPort& p) { schedule::PortWritten(d, p); }
     bool DrivesStale() const { return drivesFor_ != revision_ || unitsFor_ != schedule::unitsRevision; }
     const schedule::SPortDrive& DriveAt(std::uint32_t index) {
         if (DrivesStale()) [[unlikely]] ResolveDrives();
         return drives_[index];
     }
-    std::int32_t AddressDigits() const;
     void Touch();
     void Index(std::size_t index);
     void Reindex();
