@@ -24,10 +24,12 @@ struct SColumn {
     std::string (*text)(const Model& model, std::size_t item);
 };
 
-// Writes the captions into row 0 of a grid made with the columns' count.
-template <class Model>
-void WriteCaptions(Grid& grid, std::span<const SColumn<Model>> columns) {
-    for (std::size_t c = 0; c < columns.size(); ++c) grid.SetCell(static_cast<int>(c), 0, columns[c].caption);
+// Writes the captions into row 0 of a grid made with the columns' count: of any view's
+// columns, each with its caption (these, or a listing's own).
+template <class Columns>
+void WriteCaptions(Grid& grid, const Columns& columns) {
+    int c = 0;
+    for (const auto& column : columns) grid.SetCell(c++, 0, column.caption);
 }
 
 // One row per item of the model below the caption row. The texts are kept as they were last
