@@ -3,7 +3,6 @@
 // data address base + k, base being the number of used RAM cells; the compiled operands, the
 // simulator and the VHDL all use that one address.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "core/OpenTable.h"
 #include "peripherals/Cport.h"
 #include "peripherals/Schedule.h"
+#include "ui/Columns.h"
 
 class CCommandForth;
 class CPortsView;
@@ -130,8 +130,7 @@ private:
     std::uint32_t base_ = 0;
     std::int32_t writtenCount_ = 0;
     std::int32_t readableCount_ = 0;
-    ui::Grid* view_ = nullptr;
-    std::shared_ptr<CPortsView> source_;  // what view_ shows
+    ui::BoundView<CPortsView> view_;
     std::uint64_t revision_ = 0;
     // The first port of each name: the compile asks for every port name of the program, and
     // a project may have thousands of ports.
