@@ -119,9 +119,9 @@ struct SView {
     int cols;
 };
 
-template <class View, class Model>
+template <class View>
 void WriteViewCaptions(ui::Grid& grid) {
-    ui::WriteCaptions<Model>(grid, View::kColumns);
+    ui::WriteCaptions(grid, View::kColumns);
 }
 inline void OnlyCaptions(ui::Grid& grid) { grid.SetRowCount(1); }
 
@@ -160,10 +160,7 @@ struct Row<EBlock::Rom> {
             Rom.Clear();
             Rom.ShowInGrid(&g);
         },
-        [](ui::Grid& g) {
-            for (int c = 0; c < kRomListingCols; ++c) g.SetCell(c, 0, CROMListing::kColumns[c].caption);
-        },
-        kRomListingCols};
+        WriteViewCaptions<CROMListing>, kRomListingCols};
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Rom.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Rom.WriteVhdlBody(m); };
@@ -182,11 +179,7 @@ struct Row<EBlock::Ram> {
     static constexpr SView view = {
         [](ui::Grid* g) { Ram.ShowInGrid(g); },
         [] { Ram.RefreshGrid(0); },  // in the radix its button names
-        OnlyCaptions,
-        [](ui::Grid& g) {
-            for (int c = 0; c < kRamViewCols; ++c) g.SetCell(c, 0, CRAMView::kColumns[c].caption);
-        },
-        kRamViewCols};
+        OnlyCaptions, WriteViewCaptions<CRAMView>, kRamViewCols};
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Ram.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Ram.WriteVhdlBody(m); };
@@ -222,7 +215,7 @@ struct Row<EBlock::StackData> {
     static constexpr auto store = kNone;
     static constexpr SView view = {[](ui::Grid* g) { StackData.ShowInGrid(g); },
                                    [] { StackData.RefreshGrid(0); },  // in the radix its button names
-                                   OnlyCaptions, WriteViewCaptions<CStackDataView, CStackData>,
+                                   OnlyCaptions, WriteViewCaptions<CStackDataView>,
                                    CStackDataView::kColCount};
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { StackData.WriteVhdlDeclarations(m); };
@@ -243,7 +236,7 @@ struct Row<EBlock::StackReturn> {
     static constexpr auto clocked = kNone;
     static constexpr auto store = kNone;
     static constexpr SView view = {[](ui::Grid* g) { StackReturn.ShowInGrid(g); }, [] { StackReturn.RefreshGrid(); },
-                                   OnlyCaptions, WriteViewCaptions<CStackReturnView, CStackReturn>,
+                                   OnlyCaptions, WriteViewCaptions<CStackReturnView>,
                                    CStackReturnView::kColCount};
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { StackReturn.WriteVhdlDeclarations(m); };
@@ -260,7 +253,7 @@ struct Row<EBlock::Ports> {
     static constexpr auto clocked = kNone;
     static constexpr auto store = kNone;  // the register itself is the port list's
     static constexpr SView view = {[](ui::Grid* g) { Ports.ShowInGrid(g); }, [] { Ports.RefreshGrid(); }, OnlyCaptions,
-                                   WriteViewCaptions<CPortsView, CPorts>, CPortsView::kColCount};
+                                   WriteViewCaptions<CPortsView>, CPortsView::kColCount};
     static constexpr auto vhdlPorts = [](ui::Lines& m) { Ports.WriteVhdlPorts(m); };
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Ports.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Ports.WriteVhdlBody(m); };
@@ -288,7 +281,7 @@ struct Row<EBlock::Irq> {
             Irq.MasksChanged();
         }};
     static constexpr SView view = {[](ui::Grid* g) { Irq.ShowInGrid(g); }, [] { Irq.RefreshGrid(); }, OnlyCaptions,
-                                   WriteViewCaptions<CIRQView, CIRQ>, CIRQView::kColCount};
+                                   WriteViewCaptions<CIRQView>, CIRQView::kColCount};
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Irq.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Irq.WriteVhdlBody(m); };
@@ -307,7 +300,7 @@ struct Row<EBlock::Uarts> {
                                      [](std::int32_t u) -> const std::string& { return Uarts.At(u).name; }, false,
                                      EQuiet::kAlways, [](std::int32_t u, CPort&) { Uarts.Store(u); }};
     static constexpr SView view = {[](ui::Grid* g) { Uarts.ShowInGrid(g); }, [] { Uarts.RefreshGrid(); }, OnlyCaptions,
-                                   WriteViewCaptions<CUartsView, CUarts>, CUartsView::kColCount};
+                                   WriteViewCaptions<CUartsView>, CUartsView::kColCount};
     // The port lines record which pins the statements drive.
     static constexpr auto vhdlPorts = [](ui::Lines& m) { Uarts.WriteVhdlPorts(m); };
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Uarts.WriteVhdlDeclarations(m); };
@@ -327,7 +320,7 @@ struct Row<EBlock::Timers> {
                                      [](std::int32_t t) -> const std::string& { return Timers.At(t).name; }, false,
                                      EQuiet::kUnlessZero, [](std::int32_t t, CPort& p) { Timers.Store(t, p); }};
     static constexpr SView view = {[](ui::Grid* g) { Timers.ShowInGrid(g); }, [] { Timers.RefreshGrid(); },
-                                   OnlyCaptions, WriteViewCaptions<CTimersView, CTimers>, CTimersView::kColCount};
+                                   OnlyCaptions, WriteViewCaptions<CTimersView>, CTimersView::kColCount};
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Timers.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Timers.WriteVhdlBody(m); };

@@ -15,12 +15,6 @@ std::uint32_t MaskOf(std::int32_t width) {
     return width >= 1 && width < 32 ? bits::LowBits(width) : 0xFFFFFFFFu;
 }
 
-void LayOutRows(ui::Grid* grid, std::shared_ptr<const ui::GridSource> view, std::int32_t depth) {
-    grid->SetSource(std::move(view), 1);
-    grid->SetRowCount(depth + 1);
-    grid->SetFixedRows(grid->RowCount() > 1 ? 1 : 0);
-}
-
 }  // namespace
 
 // ---- Cells --------------------------------------------------------------------------------
@@ -69,18 +63,12 @@ void CStackData::Step(EOp op, std::uint32_t aluResult, std::uint32_t operand, st
     if (refresh) RefreshGrid(0);
 }
 
-void CStackData::ShowInGrid(ui::Grid* grid) {
-    grid_ = grid;
-    if (!grid_) return;
-    view_ = std::make_shared<CStackDataView>(*this);
-    LayOutRows(grid_, view_, GetDepth());
-}
+void CStackData::ShowInGrid(ui::Grid* grid) { view_.Show(grid, *this, static_cast<std::size_t>(GetDepth())); }
 
 void CStackData::RefreshGrid(std::int32_t radix) {
-    if (!grid_) return;
+    if (!view_.Bound()) return;
     SetRadix(radix);
-    if (!view_ || grid_->Source() != view_.get()) return;
-    view_->Refresh(*this, static_cast<std::size_t>(GetDepth()), *grid_);
+    view_.Refresh(*this, static_cast<std::size_t>(GetDepth()));
 }
 
 // ---- Return stack --------------------------------------------------------------------------
@@ -124,14 +112,6 @@ void CStackReturn::SetFields() {
     }
 }
 
-void CStackReturn::ShowInGrid(ui::Grid* grid) {
-    grid_ = grid;
-    if (!grid_) return;
-    view_ = std::make_shared<CStackReturnView>(*this);
-    LayOutRows(grid_, view_, GetDepth());
-}
+void CStackReturn::ShowInGrid(ui::Grid* grid) { view_.Show(grid, *this, static_cast<std::size_t>(GetDepth())); }
 
-void CStackReturn::RefreshGrid() {
-    if (!grid_ || !view_ || grid_->Source() != view_.get()) return;
-    view_->Refresh(*this, static_cast<std::size_t>(GetDepth()), *grid_);
-}
+void CStackReturn::RefreshGrid() { view_.Refresh(*this, static_cast<std::size_t>(GetDepth())); }

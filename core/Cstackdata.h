@@ -3,10 +3,10 @@
 // bottom cell, an emptied one fills with zeros; values are cut to the stack's width.
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "core/Calu.h"
+#include "ui/Columns.h"
 
 class CStackDataView;
 class CStackReturnView;
@@ -192,8 +192,7 @@ private:
     std::uint32_t savedSecond_ = 0;
     std::int32_t width_ = 0;
     std::int32_t radix_ = 16;
-    ui::Grid* grid_ = nullptr;
-    std::shared_ptr<CStackDataView> view_;  // what grid_ shows
+    ui::BoundView<CStackDataView> view_;
 };
 
 class CStackReturn {
@@ -255,8 +254,7 @@ private:
     std::uint32_t tagShift_ = 0;
     std::uint32_t tagMask_ = 0;
     std::uint32_t addressMask_ = 0xFFFFFFFFu;
-    ui::Grid* grid_ = nullptr;
-    std::shared_ptr<CStackReturnView> view_;  // what grid_ shows
+    ui::BoundView<CStackReturnView> view_;
 };
 
 extern CStackData StackData;

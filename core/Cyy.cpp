@@ -13,8 +13,6 @@
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
-#include "peripherals/Ctimers.h"
-#include "peripherals/Cuart.h"
 
 // The clock: Step's slow road, the look-ahead, the handlers a Step dispatches to, the decoded
 // ROM and the decode fields. The run machinery is CyyRun.cpp; the roads are listed in Cyy.h.

@@ -286,20 +286,9 @@ const char* CIRQ::StateText(std::size_t i) const {
     return "";
 }
 
-void CIRQ::ShowInGrid(ui::Grid* grid) {
-    view_ = grid;
-    if (!grid) return;
-    source_ = std::make_shared<CIRQView>(*this);
-    grid->SetSource(source_, 1);
-    int rows = GetSourceCount() + 1;
-    grid->SetRowCount(rows);
-    if (rows > 1) grid->SetFixedRows(1);
-}
+void CIRQ::ShowInGrid(ui::Grid* grid) { view_.Show(grid, *this, names_.size()); }
 
-void CIRQ::RefreshGrid() {
-    if (!view_ || !source_ || view_->Source() != source_.get()) return;
-    source_->Refresh(*this, names_.size(), *view_);
-}
+void CIRQ::RefreshGrid() { view_.Refresh(*this, names_.size()); }
 
 void CIRQ::FillStateGrid(ui::Grid& grid) const {
     int rows = GetSourceCount() + 1;

@@ -3,12 +3,12 @@
 // linker, arbitrated once per simulated command. Source i (from 0) has the number i + 1, the tag
 // a return-stack entry carries; 0 stands for no interrupt.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/OpenTable.h"
 #include "peripherals/Schedule.h"
+#include "ui/Columns.h"
 
 class CIRQView;
 namespace ui {
@@ -144,8 +144,7 @@ private:
     // The last arbitration found the most urgent request held back by a running handler or a
     // mask; it stays so until a pending or running flag or a mask changes.
     bool held_ = false;
-    ui::Grid* view_ = nullptr;
-    std::shared_ptr<CIRQView> source_;  // what view_ shows
+    ui::BoundView<CIRQView> view_;
     std::uint64_t revision_ = NextRevision();
     // The first source of each name: the compile asks for every interrupt it declares and
     // the VHDL for every input port, and the ports dialog names one for every input.

@@ -156,20 +156,9 @@ void CPorts::SetInput(std::uint32_t address, std::uint32_t value) {
 
 std::int32_t CPorts::AddressDigits() const { return bits::HexDigits(Ram.GetAddressBits()); }
 
-void CPorts::ShowInGrid(ui::Grid* grid) {
-    view_ = grid;
-    if (!grid) return;
-    source_ = std::make_shared<CPortsView>(*this);
-    grid->SetSource(source_, 1);
-    int rows = GetCount() + 1;
-    grid->SetRowCount(rows);
-    if (rows > 1) grid->SetFixedRows(1);
-}
+void CPorts::ShowInGrid(ui::Grid* grid) { view_.Show(grid, *this, ports_.size()); }
 
-void CPorts::RefreshGrid() {
-    if (!view_ || !source_ || view_->Source() != source_.get()) return;
-    source_->Refresh(*this, ports_.size(), *view_);
-}
+void CPorts::RefreshGrid() { view_.Refresh(*this, ports_.size()); }
 
 void CPorts::FillInputGrid(ui::Grid& grid) const {
     int inputs = 0;

@@ -3,7 +3,6 @@
 // data address base + k, base being the number of used RAM cells; the compiled operands, the
 // simulator and the VHDL all use that one address.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "core/OpenTable.h"
 #include "peripherals/Cport.h"
 #include "peripherals/Schedule.h"
+#include "ui/Columns.h"
 
 class CCommandForth;
 class CPortsView;
@@ -79,7 +79,7 @@ public:
         CPort& p = ports_[index];
         p.SetOutput(value);
         const schedule::SPortDrive& d = DriveAt(index);
-        if (d.drives != 0) [[unlikely]] Drive(d, p);
+        if (d.drives != 0) [[unlikely]] schedule::PortWritten(d, p);
     }
     // What each port's store drives, from the list and the UARTs and timers as they stand: the
     // link resolves it, and the first store after the list or the units changed.
@@ -104,6 +104,7 @@ public:
     void ShowInGrid(ui::Grid* grid);
     void RefreshGrid();
     void FillInputGrid(ui::Grid& grid) const;
+    std::int32_t AddressDigits() const;  // a data address's hexadecimal digits, as the views show it
 
     // --- VHDL
     void WriteVhdlPorts(ui::Lines& memo);
@@ -115,13 +116,11 @@ public:
     std::string AddressLiteral(const std::string& name) const;
 
 private:
-    void Drive(const schedule::SPortDrive& d, CPort& p) { schedule::PortWritten(d, p); }
     bool DrivesStale() const { return drivesFor_ != revision_ || unitsFor_ != schedule::unitsRevision; }
     const schedule::SPortDrive& DriveAt(std::uint32_t index) {
         if (DrivesStale()) [[unlikely]] ResolveDrives();
         return drives_[index];
     }
-    std::int32_t AddressDigits() const;
     void Touch();
     void Index(std::size_t index);
     void Reindex();
@@ -131,8 +130,7 @@ private:
     std::uint32_t base_ = 0;
     std::int32_t writtenCount_ = 0;
     std::int32_t readableCount_ = 0;
-    ui::Grid* view_ = nullptr;
-    std::shared_ptr<CPortsView> source_;  // what view_ shows
+    ui::BoundView<CPortsView> view_;
     std::uint64_t revision_ = 0;
     // The first port of each name: the compile asks for every port name of the program, and
     // a project may have thousands of ports.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/Bits.h"
-#include "core/Cram.h"
 #include "peripherals/Cports.h"
 #include "ui/Columns.h"
 #include "ui/Cp1251.h"
@@ -17,7 +16,7 @@ public:
         // The data address, as many digits as the RAM's addresses take.
         {"Адрес"_cp, ui::ETaken::kBound,
          [](const CPorts& p, std::size_t i) {
-             return bits::Hex(p.GetBase() + static_cast<std::uint32_t>(i), bits::HexDigits(Ram.GetAddressBits()));
+             return bits::Hex(p.GetBase() + static_cast<std::uint32_t>(i), p.AddressDigits());
          }},
         {"Имя"_cp, ui::ETaken::kBound, [](const CPorts& p, std::size_t i) { return p.At(static_cast<std::int32_t>(i)).GetName(); }},
         // The value the port reads, digits for its width; empty for a port without an input.

@@ -103,17 +103,6 @@ void CTimers::OnPortWrite(const std::string& portName, std::uint32_t value) {
     }
 }
 
-void CTimers::ShowInGrid(ui::Grid* grid) {
-    view_ = grid;
-    if (!grid) return;
-    source_ = std::make_shared<CTimersView>(*this);
-    grid->SetSource(source_, 1);
-    int rows = GetCount() + 1;
-    grid->SetRowCount(rows);
-    if (rows > 1) grid->SetFixedRows(1);
-}
+void CTimers::ShowInGrid(ui::Grid* grid) { view_.Show(grid, *this, timers_.size()); }
 
-void CTimers::RefreshGrid() {
-    if (!view_ || !source_ || view_->Source() != source_.get()) return;
-    source_->Refresh(*this, timers_.size(), *view_);
-}
+void CTimers::RefreshGrid() { view_.Refresh(*this, timers_.size()); }

@@ -2,12 +2,12 @@
 // The timers: counters paced by a frequency divider and reached through a port named like the
 // timer, whose output register is the period and whose input value is the count.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "ui/Columns.h"
 
 class CTimersView;
 namespace ui {
@@ -94,8 +94,7 @@ private:
     void FindSources();
 
     std::vector<STimer> timers_;
-    ui::Grid* view_ = nullptr;
-    std::shared_ptr<CTimersView> source_;  // what view_ shows
+    ui::BoundView<CTimersView> view_;
     // The port of each timer, valid while the port list has portsRevision_; its interrupt
     // source, while the interrupt table has irqRevision_.
     std::vector<std::int32_t> portIndex_;

@@ -99,17 +99,6 @@ void CUarts::OnPortWrite(const std::string& portName) {
         if (uarts_[i].name == portName) Store(static_cast<std::int32_t>(i));
 }
 
-void CUarts::ShowInGrid(ui::Grid* grid) {
-    grid_ = grid;
-    if (!grid) return;
-    source_ = std::make_shared<CUartsView>(*this);
-    grid->SetSource(source_, 1);
-    int rows = GetCount() + 1;
-    grid->SetRowCount(rows);
-    if (rows > 1) grid->SetFixedRows(1);
-}
+void CUarts::ShowInGrid(ui::Grid* grid) { view_.Show(grid, *this, uarts_.size()); }
 
-void CUarts::RefreshGrid() {
-    if (!grid_ || !source_ || grid_->Source() != source_.get()) return;
-    source_->Refresh(*this, uarts_.size(), *grid_);
-}
+void CUarts::RefreshGrid() { view_.Refresh(*this, uarts_.size()); }

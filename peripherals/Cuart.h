@@ -3,9 +3,10 @@
 // The simulation follows the transmitter's timing on the divider's quarter clock; reception is
 // not simulated.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "ui/Columns.h"
 
 class CUartsView;
 namespace ui {
@@ -94,8 +95,7 @@ private:
     std::uint64_t irqRevision_ = ~std::uint64_t{0};
     bool hasReceiver_ = false;
     bool hasTransmitter_ = false;
-    ui::Grid* grid_ = nullptr;
-    std::shared_ptr<CUartsView> source_;  // what grid_ shows
+    ui::BoundView<CUartsView> view_;
 };
 
 extern CUarts Uarts;

@@ -5,6 +5,7 @@
 // columns nor a caption apart from its cells.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,10 +25,12 @@ struct SColumn {
     std::string (*text)(const Model& model, std::size_t item);
 };
 
-// Writes the captions into row 0 of a grid made with the columns' count.
-template <class Model>
-void WriteCaptions(Grid& grid, std::span<const SColumn<Model>> columns) {
-    for (std::size_t c = 0; c < columns.size(); ++c) grid.SetCell(static_cast<int>(c), 0, columns[c].caption);
+// Writes the captions into row 0 of a grid made with the columns' count: of any view's
+// columns, each with its caption (these, or a listing's own).
+template <class Columns>
+void WriteCaptions(Grid& grid, const Columns& columns) {
+    int c = 0;
+    for (const auto& column : columns) grid.SetCell(c++, 0, column.caption);
 }
 
 // One row per item of the model below the caption row. The texts are kept as they were last
@@ -75,6 +78,33 @@ private:
     std::size_t items_;
     std::vector<std::string> cells_;  // item by item, column by column
     std::vector<std::size_t> refreshed_;
+};
+
+// A model's view bound to a grid: the grid, and the view it draws its rows from (one row an
+// item below the captions), made from the model as the grid is bound. A refresh follows the
+// model while the grid still shows that view.
+template <class View>
+class BoundView {
+public:
+    template <class Model>
+    void Show(Grid* grid, const Model& model, std::size_t items) {
+        grid_ = grid;
+        if (!grid) return;
+        view_ = std::make_shared<View>(model);
+        grid->SetSource(view_, 1);
+        const int rows = static_cast<int>(items) + 1;
+        grid->SetRowCount(rows);
+        if (rows > 1) grid->SetFixedRows(1);
+    }
+    template <class Model>
+    void Refresh(const Model& model, std::size_t items) {
+        if (grid_ && view_ && grid_->Source() == view_.get()) view_->Refresh(model, items, *grid_);
+    }
+    bool Bound() const { return grid_ != nullptr; }
+
+private:
+    Grid* grid_ = nullptr;
+    std::shared_ptr<View> view_;
 };
 
 }  // namespace ui

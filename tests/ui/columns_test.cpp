@@ -30,7 +30,7 @@ struct Changes : ui::GridObserver {
 TEST(Columns, BoundColumnsStayRefreshedOnesFollowTheModel) {
     Model m{{"a", "b", "c"}, {1, 2, 3}};
     ui::Grid g(2, 1, 0);
-    ui::WriteCaptions<Model>(g, kColumns);
+    ui::WriteCaptions(g, kColumns);
     auto view = std::make_shared<ui::ColumnSource<Model>>(kColumns, m, m.names.size());
     EXPECT_EQ(view->ColCount(), 2);
     g.SetSource(view, 1);
