@@ -13,8 +13,9 @@
 // Every list of the blocks is made from the rows: the resets, the schedule's ticks and port
 // stores, the views' bind, refresh, unbind and clear, the VHDL writers' order and the tests'
 // ResetModels. A hook the block does not have is written kNone; a row that leaves a hook out
-// does not build, nor does a block without a row, nor a main window without its view's grid
-// (TMainForm::DebugGrid names every block).
+// does not build, nor does a block without a row, nor a main window that does not name a new
+// block in TMainForm::DebugGrid; a view whose grid that names as none fails the window's
+// test of the views' grids.
 //
 // The rows' order is the order of the resets, the clears (the dividers after the UARTs and
 // timers, which tell them), the units one divider ticks at one clock (UARTs before timers) and
