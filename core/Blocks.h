@@ -4,7 +4,8 @@
 //
 //   reset     what the processor's reset does to it (the debugger's close, QUIT's clock)
 //   clear     back to the state the program starts in (the tests' ResetModels)
-//   clocked   its units that a frequency divider ticks, each with its tick
+//   clocked   its units that a frequency divider ticks, each with its tick, and how many of
+//             its ticks change only what a run may catch up at once (quiet, skip)
 //   store     its units that a store into a port reaches, each with its store
 //   view      its debugger view: bound, refreshed, emptied, its captions (its columns are its
 //             view class's, and the main window's grid is made with their count)
@@ -101,11 +102,13 @@ enum class EQuiet : std::uint8_t {
     kUnlessZero,   // unless the register becomes 0
     kNever,        // it may change them
 };
+// ticked: the unit's ticks change what its port reads, which a run then catches up first.
 struct SStore {
     std::int32_t (*count)();
     const std::string& (*port)(std::int32_t unit);
     bool systemOnly;
     EQuiet quiet;
+    bool ticked;
     void (*take)(std::int32_t unit, CPort& port);
 };
 
@@ -276,7 +279,7 @@ struct Row<EBlock::Irq> {
             static const std::string names[2] = {CIRQ::kEnablePort, CIRQ::kEnableLowPort};
             return names[u];
         },
-        true, EQuiet::kNever,
+        true, EQuiet::kNever, false,
         [](std::int32_t, CPort& p) {
             p.SetInput(p.GetOutput());
             Irq.MasksChanged();
@@ -295,11 +298,12 @@ struct Row<EBlock::Uarts> {
     // A transmitter runs on its divider's quarter clock.
     static constexpr auto clocked = [](const std::string& divider, std::vector<schedule::SClocked>& into) {
         for (std::int32_t u = 0; u < Uarts.GetCount(); ++u)
-            if (schedule::IsQuarterClockOf(divider, Uarts.At(u).freq)) into.push_back({&CUarts::Tick, u});
+            if (schedule::IsQuarterClockOf(divider, Uarts.At(u).freq))
+                into.push_back({&CUarts::Tick, &CUarts::Quiet, &CUarts::Skip, u});
     };
     static constexpr SStore store = {[] { return Uarts.GetCount(); },
                                      [](std::int32_t u) -> const std::string& { return Uarts.At(u).name; }, false,
-                                     EQuiet::kAlways, [](std::int32_t u, CPort&) { Uarts.Store(u); }};
+                                     EQuiet::kAlways, false, [](std::int32_t u, CPort&) { Uarts.Store(u); }};
     static constexpr SView view = {[](ui::Grid* g) { Uarts.ShowInGrid(g); }, [] { Uarts.RefreshGrid(); }, OnlyCaptions,
                                    WriteViewCaptions<CUartsView>, CUartsView::kColCount};
     // The port lines record which pins the statements drive.
@@ -314,12 +318,13 @@ struct Row<EBlock::Timers> {
     static constexpr auto clear = [] { Timers.Clear(); };
     static constexpr auto clocked = [](const std::string& divider, std::vector<schedule::SClocked>& into) {
         for (std::int32_t t = 0; t < Timers.GetCount(); ++t)
-            if (Timers.At(t).frequency == divider) into.push_back({&CTimers::Tick, t});
+            if (Timers.At(t).frequency == divider)
+                into.push_back({&CTimers::Tick, &CTimers::Quiet, &CTimers::Skip, t});
     };
-    // A period of 0 clears its request latch at the next edge.
+    // A period of 0 clears its request latch at the next edge. Its ticks are its port's count.
     static constexpr SStore store = {[] { return Timers.GetCount(); },
                                      [](std::int32_t t) -> const std::string& { return Timers.At(t).name; }, false,
-                                     EQuiet::kUnlessZero, [](std::int32_t t, CPort& p) { Timers.Store(t, p); }};
+                                     EQuiet::kUnlessZero, true, [](std::int32_t t, CPort& p) { Timers.Store(t, p); }};
     static constexpr SView view = {[](ui::Grid* g) { Timers.ShowInGrid(g); }, [] { Timers.RefreshGrid(); },
                                    OnlyCaptions, WriteViewCaptions<CTimersView>, CTimersView::kColCount};
     static constexpr auto vhdlPorts = kNone;
@@ -488,6 +493,7 @@ inline void ResolveStores(const CPorts& ports, std::vector<schedule::SPortDrive>
                 d.drives = static_cast<std::uint8_t>(d.drives | (1u << k));
                 d.units[k] = u;
                 d.quiet = std::max(d.quiet, static_cast<std::uint8_t>(s.quiet));
+                d.ticked = d.ticked || s.ticked;
             }
         }
     });

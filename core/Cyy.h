@@ -27,38 +27,44 @@
 //     decode fields (clear already, which is what fastFor_ says). Writes address_, at_,
 //     stepAt_, jzTaken_ (JZ only), bus_ (a fetch, CONSTANT), aluResult_ (an ALU word) and the
 //     data stack's saved T and N. Leaves every decode field valid.
-//   StepSlowly, the slow road: the dividers' service when one is due (then the short road
-//     when it holds), the table's build when the ROM changed, the failed fetch (only failed_
-//     and fastFor_ change, after the ROM's box), the clearing of the look-ahead and of the last
-//     interrupt entry, and an interrupt's entry in place of the command (stepAt_, stepIrq_,
-//     stepVector_: a CALL of the handler, with the put-off command's opcode). Leaves every
-//     decode field valid; after a failed fetch they are the last step's, failed_ set.
+//   StepSlowly, the slow road: the dividers' service when one is due, which ticks each unit
+//     due at this clock by itself, the clock-by-clock road (then the short road when it holds),
+//     the table's build when the ROM changed, the failed fetch (only failed_ and fastFor_
+//     change, after the ROM's box), the clearing of the look-ahead and of the last interrupt
+//     entry, and an interrupt's entry in place of the command (stepAt_, stepIrq_, stepVector_:
+//     a CALL of the handler, with the put-off command's opcode). Leaves every decode field
+//     valid; after a failed fetch they are the last step's, failed_ set.
 //   Decode, the look-ahead: writes only the look*_ fields and acceptedNewer_ (and, with
 //     commit on, the interrupt it accepts); fastFor_ goes stale so the next Step takes the
 //     slow road and clears them. The accepted interrupt is then the look-ahead's, and so are
 //     the decoded command, opcode and operand where a command starts; the effective command,
 //     bus value and ALU result stay the last step's.
 //   Run(n): all but the last clock in stretches (Stretch<false>) while nothing but the
-//     commands is due, the last clock and every clock with more to do as a Step. Leaves every
-//     decode field valid: they are the last clock's, a Step's.
+//     commands and the ticks that only count are due, the last clock and every clock with
+//     more to do as a Step. Leaves every decode field valid: they are the last clock's, a
+//     Step's.
 //   RunWatched(n, watch), the debugger's (Stretch<true>): a stretch only, which also counts
 //     the call depth and hands back before a clock the watch names. Leaves the decode fields
 //     and the data stack's saved T and N as the last Step left them, not as the stretch's last
 //     clock would: the caller reads the position, the depth and the models, then runs the next
 //     clock as a Step.
 //   A stretch (RunCommands), both forms: entered only where the short road could be taken
-//     (fastFor_ holds, no interrupt may start), and no further than the dividers' next due
-//     clock. Skips, per clock: the dividers' countdown (counted off at the end and before a
-//     store into a port, the one thing in a stretch that reads it), the interrupt check (none
-//     can start: no divider is due, and it leaves before the end of a handler and before a
-//     store that touches the interrupt table or the schedule), the decode fields, the data
-//     stack's saved T and N, and address_ and at_ (the command address and the top of the data
-//     stack are in registers until it returns, so nothing may look at the models meanwhile).
-//     Still done per clock: the ROM's located position, the return stack, the stores into
-//     plain RAM cells and the quiet stores into ports. Leaves before a command that must run as
-//     a Step (kStepOnly: no command, a restart, a command after which none starts; a store into
-//     a constant or into a port that is not quiet; a return that ends a handler or goes where
-//     no command starts).
+//     (fastFor_ holds, no interrupt may start), and no further than the clock before the
+//     dividers' next event (CDiv::ClocksBeforeEvent: a tick that may request, latch or end a
+//     frame, or an edge the interrupt table wants). The divider ticks before it it goes past:
+//     they only count, and the units catch up with them in one step each (CDiv::CatchUp) when
+//     the stretch ends, before a fetch from a port whose count they hold and before a store
+//     into a port that reaches one; after such a store it plans again and goes no further than
+//     the event the store brought. Skips, per clock: the dividers' countdown (counted off at
+//     those points), the interrupt check (none can start: no event is due, and it leaves before
+//     the end of a handler and before a store that touches the interrupt table or the
+//     schedule), the decode fields, the data stack's saved T and N, and address_ and at_ (the
+//     command address and the top of the data stack are in registers until it returns, so
+//     nothing may look at the models meanwhile). Still done per clock: the ROM's located
+//     position, the return stack, the stores into plain RAM cells and the quiet stores into
+//     ports. Leaves before a command that must run as a Step (kStepOnly: no command, a
+//     restart, a command after which none starts; a store into a constant or into a port that
+//     is not quiet; a return that ends a handler or goes where no command starts).
 //   Build and Release: freeze the decode fields as values (frozen*_, stepAt_ and lookAt_ at
 //     kNoDecode) before the table changes; the getters read the frozen values until a step.
 #include <cstdint>
@@ -117,8 +123,9 @@ public:
     }
     // Up to `clocks` clocks, ending in the state as many Steps leave, decode fields included.
     // Returns the clocks run: fewer than asked only when one found no command (that one is not
-    // counted). Stretches of commands with nothing else due run with the top of the data stack
-    // and the command address in registers, so nothing may look at the models until it returns.
+    // counted). Stretches of commands with nothing else due (but divider ticks that only count)
+    // run with the top of the data stack and the command address in registers, so nothing may
+    // look at the models until it returns.
     std::uint64_t Run(std::uint64_t clocks);
     // The effective mnemonic of the command at the command address ("" when none starts
     // there). With commit off nothing but the decode fields changes (the run thread's look).
@@ -138,7 +145,7 @@ public:
     };
     // Clocks of commands alone, at most `clocks`, each as a Step would run it, counting the
     // call depth as the debugger does (a CALL adds one, a RETURN takes one while above 0). It
-    // returns before a clock that must run as a Step (a divider due, an interrupt that may
+    // returns before a clock that must run as a Step (a divider's event, an interrupt that may
     // start, a restart, the end of a handler, ...) and before one that may arrive where the
     // watch says or return as it says: the caller runs that clock as a Step. Returns the
     // clocks run; the decode fields are those of the last Step.
@@ -251,6 +258,14 @@ private:
     }
     template <EOp op>
     const SCode* RunCommand(const SCode* c, CStackCells::CHeld& cells, bool sign);
+    // Where a fetching command reads: at its operand (CONSTANT), else at T.
+    template <EOp op>
+    static std::uint32_t FetchAddress(const SCode& c, const CStackCells::CHeld& cells) {
+        return StackEffectOf(op) == EStackEffect::PushBus ? c.operand : cells.GetTop();
+    }
+    // The dividers counted off to the run's clock `ran` (from 1, the present one), and the units
+    // caught up with it: before a run reads or stores what they hold.
+    [[gnu::noinline]] void CatchUpAt(std::uint64_t ran);
     const SCode* AfterStore(const SCode* c, CStackCells::CHeld& cells);
     template <EOp op, bool kWatched>
     bool RunsHere(const CStackCells::CHeld& cells, std::int32_t& depth, int& deep, const SWatchRun* watch) const;
@@ -258,12 +273,13 @@ private:
     // before a command that needs a Step (see kStepOnly, a store that reaches a constant or a
     // port that touches the interrupt table or the schedule, the end of an interrupt handler).
     // Nothing in between may change the dividers' count, which the run counts off as it ends
-    // (and before a store into a port). Returns the clocks run. Watched (the debugger's run),
-    // it also stops before what the watch names and counts the depth.
+    // (and before a store into a port or a fetch of a count), catching the units up. Returns the
+    // clocks run. Watched (the debugger's run), it also stops before what the watch names and
+    // counts the depth.
     template <bool kWatched>
     std::uint64_t RunCommands(std::uint64_t clocks, SWatchRun* watch);
     // RunCommands for at most `clocks`, where commands alone may run: while no interrupt may
-    // start, and no further than the dividers' next due clock.
+    // start, and no further than the clock before the dividers' next event.
     template <bool kWatched>
     std::uint64_t Stretch(std::uint64_t clocks, SWatchRun* watch);
     void LayRuns();        // how a run takes each entry, and the watch: Build calls it

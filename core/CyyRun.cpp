@@ -181,6 +181,10 @@ TVR_RUN_ALIGNED std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* 
         if constexpr (EOp::id == EOp::Store) goto port_store;                          \
         goto leave;                                                                    \
     }                                                                                  \
+    if constexpr (IsFetching(EOp::id)) { /* a timer's count: its ticks so far first */ \
+        if (Ports.TickedAt(FetchAddress<EOp::id>(*c, cells))) [[unlikely]]             \
+            CatchUpAt(clocks - left + 1);                                              \
+    }                                                                                  \
     c = RunCommand<EOp::id>(c, cells, sign);                                           \
     if constexpr (kWatched && FlowOf(EOp::id).ret == EReturn::Call) { /* the callee runs deeper */ \
         ++depth;                                                                       \
@@ -210,9 +214,23 @@ port_store:
     {
         const std::int32_t port = QuietPortStore(cells.GetTop(), cells.Get(1));
         if (port < 0) goto leave;
-        Div.CountOff(static_cast<std::int64_t>(clocks - left + 1 - counted_));
-        counted_ = clocks - left + 1;
-        Ports.WriteAt(static_cast<std::uint32_t>(port), cells.Get(1));
+        const auto index = static_cast<std::uint32_t>(port);
+        if (!Ports.DrivesAt(index)) {
+            Div.CountOff(static_cast<std::int64_t>(clocks - left + 1 - counted_));
+            counted_ = clocks - left + 1;
+            Ports.WriteAt(index, cells.Get(1));
+        } else {
+            // A UART or a timer takes it as it stands at this clock; what it does then may
+            // bring an event nearer, which the run does not pass.
+            CatchUpAt(clocks - left + 1);
+            Ports.WriteAt(index, cells.Get(1));
+            const std::int64_t free = Div.ClocksBeforeEvent();
+            const std::uint64_t room = free > 0 ? static_cast<std::uint64_t>(free) + 1 : 1;
+            if (room < left) {
+                clocks -= left - room;
+                left = room;
+            }
+        }
         c = AfterStore(c, cells);
     }
     TVR_NEXT;
@@ -228,13 +246,20 @@ leave:
     address_ = static_cast<std::uint32_t>(c - code_.data());
     if constexpr (kWatched) watch->depth = depth;
     Div.CountOff(static_cast<std::int64_t>(clocks - left - counted_));
+    Div.CatchUp();  // the ticks the run went past
     return clocks - left;
+}
+
+void CYY::CatchUpAt(std::uint64_t ran) {
+    Div.CountOff(static_cast<std::int64_t>(ran - counted_));
+    counted_ = ran;
+    Div.CatchUp();
 }
 
 template <bool kWatched>
 std::uint64_t CYY::Stretch(std::uint64_t clocks, SWatchRun* watch) {
     if (clocks == 0 || fastFor_ != Rom.GetRevision() || Irq.MayStart()) return 0;
-    const std::int64_t free = Div.ClocksBeforeDue();
+    const std::int64_t free = Div.ClocksBeforeEvent();
     const std::uint64_t k = std::min<std::uint64_t>(clocks, free > 0 ? static_cast<std::uint64_t>(free) : 0);
     if (k == 0) return 0;
     return RunCommands<kWatched>(k, watch);

@@ -151,6 +151,7 @@ void CDiv::Service() {
     // The edge before this clock comes before its ticks.
     Irq.ClockEdge(now);
     if (!cacheValid_) RebuildSinks(now);
+    else if (!dues_.empty() && dues_.front().step < now) SkipTo(now - 1);  // a run left them so
     while (!dues_.empty() && dues_.front().step == now) {
         SDue due = dues_.front();
         const SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
@@ -163,9 +164,64 @@ void CDiv::Service() {
         for (; i < dues_.size() && dues_[i] < due; ++i) dues_[i - 1] = dues_[i];
         dues_[i - 1] = due;
     }
+    NextService(now);
+    steps.planned = false;  // the ticks may have brought an event nearer
+}
+
+void CDiv::NextService(std::int64_t now) {
+    schedule::SSteps& steps = schedule::steps;
     steps.dueAt = dues_.empty() ? std::numeric_limits<std::int64_t>::max() : dues_.front().step;
-    if (Irq.NeedsNextEdge()) steps.dueAt = now + 1;
+    if (Irq.NeedsNextEdge() || steps.wakeAt == now + 1) steps.dueAt = now + 1;
     steps.left = steps.dueAt - now;
+}
+
+void CDiv::SkipTo(std::int64_t stepCount) {
+    if (!cacheValid_) return;  // the next service builds the ticks from the step count
+    bool moved = false;
+    for (SDue& due : dues_) {
+        if (due.step > stepCount) continue;
+        const SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
+        const std::int64_t ticks = (stepCount - due.step) / s.fullDivisor + 1;
+        for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
+            const schedule::SClocked& a = actions_[static_cast<std::size_t>(k)];
+            a.skip(a.index, ticks);
+        }
+        due.step += ticks * s.fullDivisor;
+        moved = true;
+    }
+    if (moved) std::sort(dues_.begin(), dues_.end());
+}
+
+void CDiv::CatchUpNow() {
+    if (!cacheValid_) return;  // the next service builds the ticks from the step count
+    const std::int64_t now = schedule::Now();
+    SkipTo(now);
+    NextService(now);
+}
+
+// The first clock from now on at which a tick may do more than its unit's skip computes, or the
+// interrupt table wants the edge: the sinks in the order of their next ticks, none looked at
+// past the earliest event found.
+void CDiv::Plan() {
+    schedule::SSteps& steps = schedule::steps;
+    steps.planned = true;
+    const std::int64_t now = schedule::Now();
+    if (!cacheValid_ || Irq.NeedsNextEdge() || steps.wakeAt > now) {
+        steps.eventAt = now + 1;  // a service first
+        return;
+    }
+    if (now >= steps.dueAt) CatchUpNow();
+    std::int64_t event = schedule::kForever;
+    for (const SDue& due : dues_) {
+        if (due.step >= event) break;
+        const SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
+        for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
+            const schedule::SClocked& a = actions_[static_cast<std::size_t>(k)];
+            const std::int64_t quiet = a.quiet(a.index, due.step);
+            if (quiet < (event - due.step) / s.fullDivisor + 1) event = std::min(event, due.step + quiet * s.fullDivisor);
+        }
+    }
+    steps.eventAt = event;
 }
 
 // --- the divider check

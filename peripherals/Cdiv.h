@@ -44,6 +44,17 @@ public:
     // counted off at once (a run of many clocks that has nothing due).
     std::int64_t ClocksBeforeDue() const { return schedule::steps.left - 1; }
     void CountOff(std::int64_t clocks) { schedule::steps.left -= clocks; }
+    // The event road (see schedule::SSteps): the clocks that can pass before the next that must
+    // be taken as a Step, the ticks in between being skipped; planned anew when unplanned. The
+    // units catch up with the clocks counted off (the ticks due at the present clock included)
+    // before anything looks at them.
+    std::int64_t ClocksBeforeEvent() {
+        if (!schedule::steps.planned) [[unlikely]] Plan();
+        return schedule::steps.eventAt - schedule::Now() - 1;
+    }
+    void CatchUp() {
+        if (schedule::Now() >= schedule::steps.dueAt) [[unlikely]] CatchUpNow();
+    }
     // The UARTs or the timers changed: which dividers drive which is looked at again.
     void Invalidate() { ServiceAt(GetStepCount() + 1); }
     // The interrupt table holds a request that becomes pending at a clock edge: the next clock
@@ -112,11 +123,17 @@ private:
     };
     void Touch() { Invalidate(); }
     void RebuildSinks(std::int64_t stepCount);
+    void Plan();
+    // Every tick due up to the step count, skipped (none of them an event).
+    void SkipTo(std::int64_t stepCount);
+    void CatchUpNow();  // to the present clock, and its next service
+    void NextService(std::int64_t now);
     // The next Service at that step count, with the sinks looked at again.
     void ServiceAt(std::int64_t stepCount) {
         cacheValid_ = false;
         schedule::steps.left = 1;
         schedule::steps.dueAt = stepCount;
+        schedule::Unplan();
     }
 
     // The step count itself is the schedule's (schedule::steps): one clock for the whole

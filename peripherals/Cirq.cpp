@@ -264,6 +264,7 @@ void CIRQ::Reset() {
     requestCount_ = 0;
     edgeCount_ = 0;
     held_ = false;
+    schedule::Unplan();
 }
 
 void CIRQ::Raise(const std::string& name, bool state) {
@@ -276,6 +277,7 @@ void CIRQ::Raise(const std::string& name, bool state) {
 
 void CIRQ::SetPending(std::int32_t index, bool state) {
     if (index >= 0 && index < GetSourceCount()) SetPendingFlag(static_cast<std::size_t>(index), state);
+    schedule::Unplan();  // a latch it held may want the next edge
 }
 
 // --- views

@@ -53,6 +53,8 @@ public:
     std::uint32_t GetVector(std::int32_t i) const { return vectors_[static_cast<std::size_t>(i)]; }
     bool IsPending(std::int32_t i) const { return pending_[static_cast<std::size_t>(i)] != 0; }
     bool IsRunning(std::int32_t i) const { return running_[static_cast<std::size_t>(i)] != 0; }
+    // Its request latch (a peripheral's request that an edge has yet to make pending).
+    bool IsRequested(std::int32_t i) const { return request_[static_cast<std::size_t>(i)] != 0; }
 
     // --- simulation (debugger's run thread)
     // True while a request waits that a running handler does not hold back: only then is

@@ -123,6 +123,7 @@ void CPorts::ResolveDrives() {
 
 void CPorts::ResetValues() {
     for (auto& p : ports_) p.ResetValues();
+    schedule::Unplan();
 }
 
 void CPorts::Reset() { blocks::Reset(blocks::EReset::kPorts); }
@@ -141,15 +142,18 @@ bool CPorts::GetOutput(const std::string& name, std::uint32_t& value) const {
     return true;
 }
 
+// An input set from outside (a timer's count among them) may bring a unit's event nearer.
 void CPorts::SetInputByName(const std::string& name, std::uint32_t value) {
     std::int32_t i = IndexOf(name);
     if (i >= 0) At(i).SetInput(value);
+    schedule::Unplan();
 }
 
 void CPorts::SetInput(std::uint32_t address, std::uint32_t value) {
     if (address < base_) return;
     std::uint32_t i = address - base_;
     if (i < ports_.size()) ports_[i].SetInput(value);
+    schedule::Unplan();
 }
 
 // --- views

@@ -73,6 +73,11 @@ public:
                    ? static_cast<std::int32_t>(i)
                    : -1;
     }
+    // Whether a store into the port at that index reaches a unit (a run catches the units up
+    // first), and whether a read at that address reads what a unit's ticks change (a timer's
+    // count, likewise).
+    bool DrivesAt(std::uint32_t index) { return DriveAt(index).drives != 0; }
+    bool TickedAt(std::uint32_t address) { return Holds(address) && DriveAt(address - base_).ticked; }
     // The store into the port at that index: its register, then what the port drives; a plain
     // port's store ends at its register.
     void WriteAt(std::uint32_t index, std::uint32_t value) {

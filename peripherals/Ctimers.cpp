@@ -31,6 +31,7 @@ void CTimers::AddTimer(const std::string& name, const std::string& frequency, st
 }
 
 void CTimers::Reset() {
+    schedule::Unplan();
     for (std::size_t i = 0; i < timers_.size(); ++i) {
         STimer& t = timers_[i];
         t.running = false;
@@ -89,6 +90,44 @@ void CTimers::TickTimer(std::int32_t index, std::int32_t delay) {
 }
 
 void CTimers::Tick(std::int32_t index, std::int32_t delay) { Timers.TickTimer(index, delay); }
+
+// A tick only counts unless it is the strobe's, it finds the count at the period (the request),
+// or the request latch is set (which every tick rewrites). Without a period, or without an
+// interrupt to raise, no tick does more than count.
+std::int64_t CTimers::QuietTicks(std::int32_t index, std::int64_t next) {
+    if (index < 0 || index >= GetCount()) return schedule::kForever;
+    const STimer& t = timers_[static_cast<std::size_t>(index)];
+    const std::int32_t p = PortIndex(static_cast<std::size_t>(index));
+    if (p < 0) return schedule::kForever;
+    if (t.storedAt == next - 1) return 0;
+    const std::int32_t source = SourceIndex(static_cast<std::size_t>(index));
+    if (source >= 0 && Irq.IsRequested(source)) return 0;
+    const CPort& port = Ports.At(p);
+    const std::uint32_t period = port.GetOutput();
+    if (period == 0 || source < 0) return schedule::kForever;
+    // The ticks before the one that finds the count at the period.
+    return static_cast<std::int64_t>((period - port.GetInputValue()) & port.Mask(~0u));
+}
+
+void CTimers::SkipTicks(std::int32_t index, std::int64_t ticks) {
+    if (index < 0 || index >= GetCount() || ticks <= 0) return;
+    const std::int32_t p = PortIndex(static_cast<std::size_t>(index));
+    if (p < 0) return;
+    CPort& port = Ports.At(p);
+    const std::uint64_t period = port.GetOutput(), count = port.GetInputValue(), mask = port.Mask(~0u);
+    const auto n = static_cast<std::uint64_t>(ticks);
+    if (period == 0) {
+        port.SetInput(1);
+        return;
+    }
+    // The tick that finds the count at the period restarts it at 1; from there it goes round.
+    const std::uint64_t reach = ((period - count) & mask) + 1;
+    port.SetInput(static_cast<std::uint32_t>(n < reach ? count + n : (n - reach) % period + 1));
+}
+
+std::int64_t CTimers::Quiet(std::int32_t index, std::int64_t next) { return Timers.QuietTicks(index, next); }
+
+void CTimers::Skip(std::int32_t index, std::int64_t ticks) { Timers.SkipTicks(index, ticks); }
 
 void CTimers::OnClockTick(const std::string& dividerName) {
     for (std::size_t i = 0; i < timers_.size(); ++i)

@@ -54,6 +54,14 @@ public:
     void TickTimer(std::int32_t index, std::int32_t delay);
     // The same of the global list: what the schedule hands the dividers (schedule::SClocked).
     static void Tick(std::int32_t index, std::int32_t delay);
+    // For a run that goes from event to event: how many of the timer's ticks, the first at
+    // clock `next`, only count (none is the tick of a store's strobe, none touches its request
+    // latch); and that many ticks at once. The count is a function of the ticks since it was
+    // last set: up to the period, then round from 1.
+    std::int64_t QuietTicks(std::int32_t index, std::int64_t next);
+    void SkipTicks(std::int32_t index, std::int64_t ticks);
+    static std::int64_t Quiet(std::int32_t index, std::int64_t next);
+    static void Skip(std::int32_t index, std::int64_t ticks);
 
     // --- views (main thread)
     void ShowInGrid(ui::Grid* grid);
@@ -76,6 +84,7 @@ private:
         t.countBefore = port ? port->GetInputValue() : 0;
         t.periodBefore = t.lastPeriod;
         t.lastPeriod = value;
+        schedule::Unplan();
         if (port) port->SetInput(1);
         if (value == 0) Irq.ClearRequestAfterEdge(SourceIndex(i));
     }

@@ -1,5 +1,6 @@
 #include "peripherals/Cuart.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "peripherals/Cdiv.h"
@@ -47,6 +48,7 @@ std::int32_t CUarts::OutSource(std::size_t uart) {
 }
 
 void CUarts::Reset() {
+    schedule::Unplan();
     for (auto& u : uarts_) {
         u.step = -1;
         u.work = u.pulse = false;
@@ -73,6 +75,49 @@ void CUarts::TickUart(std::int32_t index) {
 }
 
 void CUarts::Tick(std::int32_t index, std::int32_t) { Uarts.TickUart(index); }
+
+// A frame under way counts up to the tick that finds the stop bit, which raises the end pulse;
+// the tick after drops it and requests the interrupt. Only that one does more than count, and
+// only with a transmit interrupt to request.
+std::int64_t CUarts::QuietTicks(std::int32_t index) {
+    if (index < 0 || index >= GetCount()) return schedule::kForever;
+    const SUart& u = uarts_[static_cast<std::size_t>(index)];
+    if (!u.work && !u.pulse && u.counter == 0) return schedule::kForever;  // idle
+    if (u.irqOut.empty() || OutSource(static_cast<std::size_t>(index)) < 0) return schedule::kForever;
+    if (u.work && !u.pulse) {
+        const std::uint32_t mask = (1u << CDiv::CounterBits(u.FrameLength())) - 1;
+        return static_cast<std::int64_t>((static_cast<std::uint32_t>(u.FrameLength() - u.counter) & mask) + 1);
+    }
+    return 0;
+}
+
+void CUarts::SkipTicks(std::int32_t index, std::int64_t ticks) {
+    if (index < 0 || index >= GetCount()) return;
+    SUart& u = uarts_[static_cast<std::size_t>(index)];
+    const std::uint32_t mask = (1u << CDiv::CounterBits(u.FrameLength())) - 1;
+    while (ticks > 0 && (u.work || u.pulse || u.counter != 0)) {
+        if (u.work && !u.pulse) {
+            // The ticks that count, then the one that finds the stop bit.
+            const std::int64_t reach =
+                (static_cast<std::uint32_t>(u.FrameLength() - u.counter) & mask) + std::int64_t{1};
+            const std::int64_t n = std::min(ticks, reach);
+            u.counter = static_cast<std::int32_t>((static_cast<std::uint32_t>(u.counter) + static_cast<std::uint32_t>(n)) & mask);
+            if (n == reach) {
+                u.pulse = true;
+                u.work = false;
+            }
+            u.step = u.counter;
+            ticks -= n;
+        } else {
+            TickUart(index);  // the end pulse's fall (nothing to request) or a state no frame leaves
+            --ticks;
+        }
+    }
+}
+
+std::int64_t CUarts::Quiet(std::int32_t index, std::int64_t) { return Uarts.QuietTicks(index); }
+
+void CUarts::Skip(std::int32_t index, std::int64_t ticks) { Uarts.SkipTicks(index, ticks); }
 
 bool CUarts::TxLine(std::int32_t index) const {
     std::uint32_t out = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "peripherals/Schedule.h"
 #include "ui/Columns.h"
 
 class CUartsView;
@@ -57,6 +58,7 @@ public:
         if (!u.work && !u.pulse && u.HasTransmitter()) {
             u.work = true;
             if (u.step < 0) u.step = 0;
+            schedule::Unplan();
         }
     }
     // The quarter-clock tick of one UART, by its index; the dividers call it for the UARTs
@@ -65,6 +67,13 @@ public:
     // The same of the global list: what the schedule hands the dividers (schedule::SClocked);
     // the quarter clock's edge delay does not matter to the transmitter.
     static void Tick(std::int32_t index, std::int32_t delay);
+    // For a run that goes from event to event: how many of the transmitter's ticks change only
+    // its step (all but the one that ends the end pulse, which requests the interrupt), and that
+    // many ticks at once.
+    std::int64_t QuietTicks(std::int32_t index);
+    void SkipTicks(std::int32_t index, std::int64_t ticks);
+    static std::int64_t Quiet(std::int32_t index, std::int64_t next);
+    static void Skip(std::int32_t index, std::int64_t ticks);
     // The level the transmitter drives on its line now: the start bit 0, the data bits from
     // the port's output register, the least significant first, and 1 otherwise; the second
     // form with the data bits from the given register value.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,20 @@ bool IsQuarterClockOf(std::string_view divider, std::string_view frequency);
 // --- the clock: the dividers' step count, one step a processor clock. It is dueAt - left:
 // the count of the dividers' next service and the steps until then. Plain data here, so that a
 // model reads the time, and the interrupt table wakes the dividers, without a call.
+//
+// Two roads take the ticks. A Step takes each tick at its clock (CDiv::Service): the clock by
+// clock reference. A run of many clocks goes from event to event: eventAt is the first clock at
+// which a tick may change something besides a count (a request, a latch, the end of a frame)
+// or the interrupt table wants its edge; the ticks before it are skipped and the units caught
+// up in one step each (CDiv::CatchUp), before anything reads or stores them. eventAt holds
+// while planned; whatever may bring an event sooner (a store into a unit's port, an input set,
+// a reset, a service) unplans it, and the next run plans again.
 struct SSteps {
     std::int64_t dueAt = 1;
     std::int64_t left = 1;
+    std::int64_t eventAt = 1;
+    std::int64_t wakeAt = 0;  // a clock the interrupt table asked to be serviced
+    bool planned = false;
 };
 inline constinit SSteps steps;
 
@@ -37,11 +49,16 @@ inline std::int64_t Now() { return steps.dueAt - steps.left; }
 // The next clock is serviced, so that the interrupt table sees its edge; the ticks due stay as
 // they are, only the service comes sooner.
 inline void WakeNextClock() {
+    const std::int64_t next = Now() + 1;
+    steps.wakeAt = next;
+    if (steps.eventAt > next) steps.eventAt = next;
     if (steps.left > 1) {
-        steps.dueAt = Now() + 1;
+        steps.dueAt = next;
         steps.left = 1;
     }
 }
+// A unit's state changed otherwise than by its ticks: the next run plans its events again.
+inline void Unplan() { steps.planned = false; }
 // The delta cycles after the processor's clock edge at which the divider's clock rises; a
 // divider the list does not hold (it changed since the compile) counts as one fed by the
 // processor clock.
@@ -53,8 +70,13 @@ inline constinit std::uint64_t unitsRevision = 0;
 
 // --- what the dividers drive (the blocks' table, core/Blocks.h, says which units they are)
 // One UART or timer on a divider: the tick its clock gives it, `delay` that clock's edge delay.
+// quiet(index, next): how many of its ticks, the first at clock `next`, change nothing but what
+// skip computes (kForever: none would); skip(index, n): n such ticks at once, as n ticks leave it.
+inline constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
 struct SClocked {
     void (*tick)(std::int32_t index, std::int32_t delay);
+    std::int64_t (*quiet)(std::int32_t index, std::int64_t next);
+    void (*skip)(std::int32_t index, std::int64_t ticks);
     std::int32_t index;
 };
 // Appends the UARTs whose quarter clock the divider is, then the timers on it, in list order.
@@ -72,6 +94,9 @@ struct SPortDrive {
     // Whether a store leaves the interrupt table and the dividers' schedule alone: 0 always,
     // 1 unless the register becomes 0, 2 never (blocks::EQuiet, the strictest of its units).
     std::uint8_t quiet = 0;
+    // A unit's ticks change what the port reads (a timer's count): a run catches the units up
+    // before it reads the port.
+    bool ticked = false;
     std::array<std::int32_t, kUnits> units{-1, -1, -1, -1};
 };
 // Sets the units of `into` (one entry a port of the list, in its order) from the units' port
