@@ -17,7 +17,7 @@
 // The roads, what each may skip, and the fields each leaves valid. "The decode fields" are
 // what the getters below read: stepAt_, jzTaken_, stepIrq_, stepVector_, bus_, aluResult_,
 // failed_, the look-ahead's look*_ and acceptedNewer_, and the frozen*_ copy; only the clock
-// writes them. The run's own fields are counted_, watch_ and each entry's run, arrive and
+// writes them. The run's own fields are counted_, serviced_, watch_ and each entry's run, arrive and
 // watched, laid when the table is built or the watch set.
 //
 //   Step, short road (inline below): taken while no divider is due at this clock, fastFor_
@@ -39,32 +39,42 @@
 //     slow road and clears them. The accepted interrupt is then the look-ahead's, and so are
 //     the decoded command, opcode and operand where a command starts; the effective command,
 //     bus value and ALU result stay the last step's.
-//   Run(n): all but the last clock in stretches (Stretch<false>) while nothing but the
-//     commands and the ticks that only count are due, the last clock and every clock with
-//     more to do as a Step. Leaves every decode field valid: they are the last clock's, a
-//     Step's.
+//   Run(n): all but the last clock in stretches (Stretch<false>), the last clock and every
+//     clock a stretch leaves as a Step. Leaves every decode field valid: they are the last
+//     clock's, a Step's.
 //   RunWatched(n, watch), the debugger's (Stretch<true>): a stretch only, which also counts
 //     the call depth and hands back before a clock the watch names. Leaves the decode fields
 //     and the data stack's saved T and N as the last Step left them, not as the stretch's last
 //     clock would: the caller reads the position, the depth and the models, then runs the next
 //     clock as a Step.
 //   A stretch (RunCommands), both forms: entered only where the short road could be taken
-//     (fastFor_ holds, no interrupt may start), and no further than the clock before the
-//     dividers' next event (CDiv::ClocksBeforeEvent: a tick that may request, latch or end a
-//     frame, or an edge the interrupt table wants). The divider ticks before it it goes past:
-//     they only count, and the units catch up with them in one step each (CDiv::CatchUp) when
-//     the stretch ends, before a fetch from a port whose count they hold and before a store
-//     into a port that reaches one; after such a store it plans again and goes no further than
-//     the event the store brought. Skips, per clock: the dividers' countdown (counted off at
-//     those points), the interrupt check (none can start: no event is due, and it leaves before
-//     the end of a handler and before a store that touches the interrupt table or the
-//     schedule), the decode fields, the data stack's saved T and N, and address_ and at_ (the
-//     command address and the top of the data stack are in registers until it returns, so
-//     nothing may look at the models meanwhile). Still done per clock: the ROM's located
-//     position, the return stack, the stores into plain RAM cells and the quiet stores into
-//     ports. Leaves before a command that must run as a Step (kStepOnly: no command, a
-//     restart, a command after which none starts; a store into a constant or into a port that
-//     is not quiet; a return that ends a handler or goes where no command starts).
+//     (fastFor_ holds, or only the last Step's interrupt entry is to clear: EntryToClear, which
+//     the run clears, the debugger's run leaves to the Step after it), no interrupt may
+//     start, and then goes from one clock of the dividers' events to the next
+//     (CDiv::ClocksBeforeEvent: a tick that may request, latch or end a frame, or an edge the
+//     interrupt table wants). The divider ticks in between it goes past: they only count, and
+//     the units catch up with them in one step each (CDiv::CatchUp) when the stretch ends,
+//     and a port's units (schedule::CatchUpUnits) before a fetch of a count they hold and before
+//     a store that reaches them; after such a store it plans again and goes no further than
+//     the event the store brought. It takes an event's clock itself as a Step would: the
+//     service (CDiv::ServiceEvent, the ticks of the dividers whose plan ends there, the others'
+//     left to catch up) and the clock's command. Watched, only where no request becomes
+//     pending at the clock's edge (the debugger follows every entry and return of a handler
+//     by its Steps) and the command runs in the stretch whatever the state; else it hands the
+//     clock back to a Step. Not watched, also an interrupt's entry in place of the command (a
+//     CALL of the handler, its clock's command run again after the return) and the end of a
+//     handler (the interrupt table told at its clock, the next clock an event when a request
+//     may start); only an entry whose handler starts no command, and one more urgent request
+//     waiting after an entry, leave to a Step (serviced_ says when the clock's service is
+//     made). Skips, per clock: the dividers' countdown (counted off at
+//     those points), the interrupt check (none can start: no event is due), the decode fields,
+//     the data stack's saved T and N, and address_ and at_ (the command address and the top of
+//     the data stack are in registers until it returns, so nothing may look at the models
+//     meanwhile). Still done per clock: the ROM's located position, the return stack, the
+//     stores into plain RAM cells and the quiet stores into ports. Leaves before a command that
+//     must run as a Step (kStepOnly: no command, a restart, a command after which none starts;
+//     a store into a constant or into a port that is not quiet; a return that goes where no
+//     command starts, and, watched, one that ends a handler).
 //   Build and Release: freeze the decode fields as values (frozen*_, stepAt_ and lookAt_ at
 //     kNoDecode) before the table changes; the getters read the frozen values until a step.
 #include <cstdint>
@@ -264,24 +274,28 @@ private:
         return StackEffectOf(op) == EStackEffect::PushBus ? c.operand : cells.GetTop();
     }
     // The dividers counted off to the run's clock `ran` (from 1, the present one), and the units
-    // caught up with it: before a run reads or stores what they hold.
-    [[gnu::noinline]] void CatchUpAt(std::uint64_t ran);
+    // a port drives caught up with it: before a run reads or stores what they hold.
+    [[gnu::noinline]] void CatchUpAt(std::uint64_t ran, const schedule::SPortDrive& drive);
     const SCode* AfterStore(const SCode* c, CStackCells::CHeld& cells);
     template <EOp op, bool kWatched>
     bool RunsHere(const CStackCells::CHeld& cells, std::int32_t& depth, int& deep, const SWatchRun* watch) const;
-    // Clocks of commands alone from the command address, up to the given count: the run stops
-    // before a command that needs a Step (see kStepOnly, a store that reaches a constant or a
-    // port that touches the interrupt table or the schedule, the end of an interrupt handler).
-    // Nothing in between may change the dividers' count, which the run counts off as it ends
-    // (and before a store into a port or a fetch of a count), catching the units up. Returns the
-    // clocks run. Watched (the debugger's run), it also stops before what the watch names and
-    // counts the depth.
+    // Clocks of commands from the command address, up to `budget`, the first `quiet` of them
+    // before the dividers' next event: the stretch above. Nothing in between may change the
+    // dividers' count, which the run counts off as it ends (and before a store into a port, a
+    // fetch of a count and an event's clock). Returns the clocks run. Watched (the debugger's
+    // run), it also stops before what the watch names and counts the depth.
     template <bool kWatched>
-    std::uint64_t RunCommands(std::uint64_t clocks, SWatchRun* watch);
+    std::uint64_t RunCommands(std::uint64_t budget, std::uint64_t quiet, SWatchRun* watch);
     // RunCommands for at most `clocks`, where commands alone may run: while no interrupt may
     // start, and no further than the clock before the dividers' next event.
     template <bool kWatched>
     std::uint64_t Stretch(std::uint64_t clocks, SWatchRun* watch);
+    // The last Step entered an interrupt, and nothing but that entry keeps the short road from
+    // the next clock: the decoded ROM is current and a command starts at the handler.
+    bool EntryToClear() const {
+        return stepIrq_ != 0 && !failed_ && !lookNewer_ && !acceptedNewer_ && builtFor_ == Rom.GetRevision() &&
+               address_ < codeSize_ && code_[address_].handler != &NoCommandHere;
+    }
     void LayRuns();        // how a run takes each entry, and the watch: Build calls it
     static std::uint8_t RunOf(const SCode& c);
     void LayWatch();       // the watch on the decoded ROM
@@ -300,6 +314,9 @@ private:
     std::uint64_t fastFor_ = kStale;
     std::uint32_t addressMask_ = 0xFFFFFFFFu;  // the ROM address width's bits
     std::uint64_t counted_ = 0;  // the run's: the clocks a run counted off before a store into a port
+    // The run's: it left at a clock whose dividers' service it made, and the command of that
+    // clock is to run as the rest of a Step (StepSlowly(false)).
+    bool serviced_ = false;
 
     std::uint32_t address_ = 0;
     const SCode* at_ = nullptr;  // code_[address_] while the short road may be taken

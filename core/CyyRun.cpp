@@ -142,11 +142,14 @@ template <EOp op, bool kWatched>
 }
 
 template <bool kWatched>
-TVR_RUN_ALIGNED std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* watch) {
+TVR_RUN_ALIGNED std::uint64_t CYY::RunCommands(std::uint64_t budget, std::uint64_t quiet, SWatchRun* watch) {
     CStackCells::CHeld cells = StackData.Cells().Hold();
     const bool sign = Alu.GetSign();
     const SCode* c = at_;
-    std::uint64_t left = clocks;  // never 0 here
+    // The clocks run are clocks - left; the run goes on to the end of the budget or to the
+    // clock of the dividers' next event (whichever comes first), where left reaches 0.
+    std::uint64_t clocks = std::min(budget, quiet);
+    std::uint64_t left = clocks;
     counted_ = 0;
     // A watched run counts the call depth and dispatches by the watch at its depth.
     std::int32_t depth = kWatched ? watch->depth : 0;
@@ -173,17 +176,18 @@ TVR_RUN_ALIGNED std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* 
     go = (k);     \
     goto dispatch
 #endif
-#define TVR_NEXT                 \
-    if (--left == 0) goto leave; \
+#define TVR_NEXT                    \
+    if (--left == 0) goto boundary; \
     TVR_GO(kWatched ? c->watched[deep] : c->run)
 #define TVR_RUN(id, ...)                                                                \
     L_##id : if (!RunsHere<EOp::id, kWatched>(cells, depth, deep, watch)) {             \
         if constexpr (EOp::id == EOp::Store) goto port_store;                          \
+        if constexpr (FlowOf(EOp::id).next == ENext::Return) goto handler_return;       \
         goto leave;                                                                    \
     }                                                                                  \
     if constexpr (IsFetching(EOp::id)) { /* a timer's count: its ticks so far first */ \
-        if (Ports.TickedAt(FetchAddress<EOp::id>(*c, cells))) [[unlikely]]             \
-            CatchUpAt(clocks - left + 1);                                              \
+        if (const std::uint32_t from = FetchAddress<EOp::id>(*c, cells); Ports.TickedAt(from)) [[unlikely]] \
+            CatchUpAt(clocks - left + 1, Ports.DriveOf(from - Ports.GetBase()));         \
     }                                                                                  \
     c = RunCommand<EOp::id>(c, cells, sign);                                           \
     if constexpr (kWatched && FlowOf(EOp::id).ret == EReturn::Call) { /* the callee runs deeper */ \
@@ -191,6 +195,7 @@ TVR_RUN_ALIGNED std::uint64_t CYY::RunCommands(std::uint64_t clocks, SWatchRun* 
         deep = 1;                                                                      \
     }                                                                                  \
     TVR_NEXT;
+    if (left == 0) goto boundary;  // the next clock is the dividers' event
     TVR_GO(kWatched ? c->watched[deep] : c->run);
 #if !TVR_LABEL_VALUES
 dispatch:
@@ -222,7 +227,7 @@ port_store:
         } else {
             // A UART or a timer takes it as it stands at this clock; what it does then may
             // bring an event nearer, which the run does not pass.
-            CatchUpAt(clocks - left + 1);
+            CatchUpAt(clocks - left + 1, Ports.DriveOf(index));
             Ports.WriteAt(index, cells.Get(1));
             const std::int64_t free = Div.ClocksBeforeEvent();
             const std::uint64_t room = free > 0 ? static_cast<std::uint64_t>(free) + 1 : 1;
@@ -234,6 +239,69 @@ port_store:
         c = AfterStore(c, cells);
     }
     TVR_NEXT;
+handler_return:
+    // The end of an interrupt handler (the debugger's run hands it back): the interrupt table
+    // takes it at its clock, and what it lets start, or the edge it wants, the run does not pass.
+    if (kWatched || code_[StackReturn.GetTopAddress() & addressMask_].handler == &NoCommandHere) goto leave;
+    {
+        const std::uint64_t ran = clocks - left + 1;
+        Div.CountOff(static_cast<std::int64_t>(ran - counted_));
+        counted_ = ran;
+        c = RunCommand<EOp::Return>(c, cells, sign);
+        const std::int64_t free = Irq.MayStart() ? 0 : Div.ClocksBeforeEvent();
+        const std::uint64_t room = free > 0 ? static_cast<std::uint64_t>(free) + 1 : 1;
+        if (room < left) {
+            clocks -= left - room;
+            left = room;
+        }
+    }
+    TVR_NEXT;
+boundary:
+    // The end of the budget, or the clock of the dividers' next event, which the run takes
+    // itself as its Step would: the service and its command (the debugger's run only where no
+    // request becomes pending at its edge, whose entry the debugger sees, and where the command
+    // runs here whatever the state; else it leaves the clock to a Step). Not watched, an
+    // interrupt's entry in place of the command too; one that is to run as a Step leaves after
+    // the service (see serviced_).
+    if (clocks < budget) {
+        const std::uint64_t ran = clocks;
+        if constexpr (kWatched) {
+            if (Irq.NeedsNextEdge() || c->watched[deep] == kStepOnly || c->op == EOp::Store ||
+                FlowOf(c->op).next == ENext::Return)
+                goto leave;
+        }
+        Div.CountOff(static_cast<std::int64_t>(ran + 1 - counted_));
+        counted_ = ran + 1;
+        Div.ServiceEvent();
+        std::uint64_t entered = 0;  // the clocks the entry of an interrupt took: this one
+        if (!kWatched && Irq.MayStart()) {
+            // The entry replaces this clock's command by a call of the handler, as a Step's
+            // would; one whose handler starts no command is left to a Step.
+            std::uint32_t vector = 0;
+            const std::int32_t n = Irq.Accept(vector, false);
+            if (n != 0) {
+                const std::uint32_t to = vector & addressMask_;
+                if (to >= codeSize_ || code_[to].handler == &NoCommandHere) goto leave;
+                Irq.Commit(n);
+                StackReturn.Push(static_cast<std::uint32_t>(c - code_.data()), static_cast<std::uint32_t>(n));
+                c = &code_[to];
+                Locate(to);
+                entered = 1;
+                // A more urgent request that waits starts at the next clock, as a Step.
+                if (Irq.MayStart() || ran + 1 == budget) {
+                    clocks = ran + 1;
+                    left = 0;
+                    goto leave;
+                }
+            }
+        }
+        const std::int64_t free = Div.ClocksBeforeEvent();
+        left = std::min<std::uint64_t>(budget - ran - entered,
+                                       free > 0 ? static_cast<std::uint64_t>(free) + 1 - entered : 1 - entered);
+        clocks = ran + entered + left;
+        if (left == 0) goto boundary;
+        TVR_GO(kWatched ? c->watched[deep] : c->run);
+    }
 leave:
 #undef TVR_RUN
 #undef TVR_NEXT
@@ -245,24 +313,39 @@ leave:
     at_ = c;
     address_ = static_cast<std::uint32_t>(c - code_.data());
     if constexpr (kWatched) watch->depth = depth;
-    Div.CountOff(static_cast<std::int64_t>(clocks - left - counted_));
+    // A clock counted off and serviced whose command did not run: the Step after the run
+    // takes it without its service (StepSlowly(false)).
+    if (counted_ > clocks - left) serviced_ = true;
+    else Div.CountOff(static_cast<std::int64_t>(clocks - left - counted_));
     Div.CatchUp();  // the ticks the run went past
     return clocks - left;
 }
 
-void CYY::CatchUpAt(std::uint64_t ran) {
+void CYY::CatchUpAt(std::uint64_t ran, const schedule::SPortDrive& drive) {
     Div.CountOff(static_cast<std::int64_t>(ran - counted_));
     counted_ = ran;
-    Div.CatchUp();
+    schedule::CatchUpUnits(drive);
 }
 
 template <bool kWatched>
 std::uint64_t CYY::Stretch(std::uint64_t clocks, SWatchRun* watch) {
-    if (clocks == 0 || fastFor_ != Rom.GetRevision() || Irq.MayStart()) return 0;
+    if (clocks == 0 || Irq.MayStart()) return 0;
+    if (fastFor_ != Rom.GetRevision()) [[unlikely]] {
+        // Right after an interrupt's entry a run clears it itself, as the slow road would,
+        // rather than take that clock as a Step. The debugger's run leaves the decode fields as
+        // the entry left them, for the Step after it to clear.
+        if (!EntryToClear()) return 0;
+        if constexpr (!kWatched) {
+            stepIrq_ = 0;
+            fastFor_ = builtFor_;
+        }
+        at_ = &code_[address_];
+    }
     const std::int64_t free = Div.ClocksBeforeEvent();
-    const std::uint64_t k = std::min<std::uint64_t>(clocks, free > 0 ? static_cast<std::uint64_t>(free) : 0);
-    if (k == 0) return 0;
-    return RunCommands<kWatched>(k, watch);
+    const std::uint64_t quiet = free > 0 ? static_cast<std::uint64_t>(free) : 0;
+    // Not watched, a run takes the dividers' events itself; the debugger's hands them back.
+    if (kWatched && quiet == 0) return 0;
+    return RunCommands<kWatched>(clocks, quiet, watch);
 }
 
 std::uint64_t CYY::Run(std::uint64_t clocks) {
@@ -271,11 +354,17 @@ std::uint64_t CYY::Run(std::uint64_t clocks) {
         // All but the last clock as commands alone while nothing else is due; the last, and
         // every clock with more to do, as a Step, which leaves the decode fields as a Step does.
         if (clocks - done > 1) done += Stretch<false>(clocks - done - 1, nullptr);
-        if (!Step()) return done;
+        if (serviced_) {
+            serviced_ = false;
+            if (!StepSlowly(false)) return done;
+        } else if (!Step()) {
+            return done;
+        }
         ++done;
     }
     return done;
 }
 
 std::uint64_t CYY::RunWatched(std::uint64_t clocks, SWatchRun& watch) { return Stretch<true>(clocks, &watch); }
+
 

@@ -139,10 +139,25 @@ void CDiv::RebuildSinks(std::int64_t stepCount) {
         const std::int64_t tick = origin_ + FirstTick(static_cast<std::int32_t>(i));
         const std::int64_t due = stepCount <= tick ? tick : tick + (stepCount - tick + full - 1) / full * full;
         dues_.push_back({due, static_cast<std::int32_t>(sinks_.size())});
-        sinks_.push_back({full, first, count, EdgeDelay(static_cast<std::int32_t>(i))});
+        const std::uint64_t reciprocal = full > 1 ? ~std::uint64_t{0} / static_cast<std::uint64_t>(full) + 1 : 0;
+        sinks_.push_back({full, first, count, EdgeDelay(static_cast<std::int32_t>(i)), reciprocal});
     }
     std::sort(dues_.begin(), dues_.end());
     cacheValid_ = true;
+}
+
+void CDiv::Skip(const SSink& s, std::int64_t ticks) {
+    for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
+        const schedule::SClocked& a = actions_[static_cast<std::size_t>(k)];
+        a.skip(a.index, ticks);
+    }
+}
+
+void CDiv::TickNow(const SSink& s) {
+    for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
+        const schedule::SClocked& a = actions_[static_cast<std::size_t>(k)];
+        a.tick(a.index, s.delay);
+    }
 }
 
 void CDiv::Service() {
@@ -154,18 +169,72 @@ void CDiv::Service() {
     else if (!dues_.empty() && dues_.front().step < now) SkipTo(now - 1);  // a run left them so
     while (!dues_.empty() && dues_.front().step == now) {
         SDue due = dues_.front();
-        const SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
-        for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
-            const schedule::SClocked& a = actions_[static_cast<std::size_t>(k)];
-            a.tick(a.index, s.delay);
-        }
+        SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
+        TickNow(s);
+        // A tick before its plan's event only counted, and the plan holds.
+        if (now >= s.eventAt) s.revision = kUnplanned;
         due.step += s.fullDivisor;
         std::size_t i = 1;
         for (; i < dues_.size() && dues_[i] < due; ++i) dues_[i - 1] = dues_[i];
         dues_[i - 1] = due;
     }
     NextService(now);
-    steps.planned = false;  // the ticks may have brought an event nearer
+    // The plan holds past ticks it counted on to only count; at its event it is made again,
+    // the units' part at theirs.
+    if (now >= steps.eventAt) steps.planned = false;
+    if (now >= steps.unitsAt) steps.unitsPlanned = false;
+}
+
+void CDiv::ServiceEvent() {
+    schedule::SSteps& steps = schedule::steps;
+    if (!cacheValid_) return Service();
+    const std::int64_t now = schedule::Now();
+    Irq.ClockEdge(now);
+    if (steps.unitsPlanned && now < steps.unitsAt) {
+        // The interrupt table's edge alone: every tick at this clock only counts, and waits
+        // with the others; the plan is the units' unless the table wants the next edge too.
+        if (Irq.NeedsNextEdge() || steps.wakeAt > now) {
+            steps.eventAt = now + 1;
+            if (steps.dueAt > now + 1) {
+                steps.dueAt = now + 1;
+                steps.left = 1;
+            }
+        } else {
+            steps.eventAt = steps.unitsAt;
+        }
+        steps.planned = true;
+        return;
+    }
+    steps.planned = false;
+    // The dividers whose plan ends at this clock, or which have none, take their tick (and
+    // the ones a run left behind before it); the others' ticks only count and wait. Unlike
+    // Service's, their order is not the list's: each source is one unit's (the compile refuses
+    // a name twice), so that the ticks of two dividers share nothing that either changes.
+    bool moved = false;
+    for (std::size_t i = 0; i < dues_.size() && dues_[i].step <= now; ++i) {
+        SDue& due = dues_[i];
+        SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
+        if (s.Planned() && s.eventAt > now) continue;
+        if (due.step < now) {
+            const std::int64_t ticks = s.Ticks(now - due.step);
+            if (due.step + ticks * s.fullDivisor != now) continue;  // none at this clock
+            Skip(s, ticks);
+        }
+        TickNow(s);
+        s.revision = kUnplanned;
+        due.step = now + s.fullDivisor;
+        moved = true;
+    }
+    if (moved) {
+        SortDues();
+        steps.unitsPlanned = false;
+    }
+    if (dues_.empty() || dues_.front().step > now) {
+        NextService(now);
+    } else {
+        steps.dueAt = dues_.front().step;  // the catch-up the next look at the units makes
+        steps.left = steps.dueAt - now;
+    }
 }
 
 void CDiv::NextService(std::int64_t now) {
@@ -175,21 +244,74 @@ void CDiv::NextService(std::int64_t now) {
     steps.left = steps.dueAt - now;
 }
 
+std::int64_t CDiv::SSink::Ticks(std::int64_t past) const {
+    if (fullDivisor == 1 || past < fullDivisor) return fullDivisor == 1 ? past : 0;
+    if (past >> 32 != 0) return past / fullDivisor;
+    // Exact for a dividend and a divisor below 2^32, the reciprocal rounded up.
+    __extension__ using U128 = unsigned __int128;
+    return static_cast<std::int64_t>((static_cast<U128>(reciprocal) * static_cast<std::uint64_t>(past)) >> 64);
+}
+
 void CDiv::SkipTo(std::int64_t stepCount) {
     if (!cacheValid_) return;  // the next service builds the ticks from the step count
-    bool moved = false;
-    for (SDue& due : dues_) {
-        if (due.step > stepCount) continue;
+    // The dues in their order: those up to the step count come first.
+    std::size_t moved = 0;
+    for (; moved < dues_.size() && dues_[moved].step <= stepCount; ++moved) {
+        SDue& due = dues_[moved];
         const SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
-        const std::int64_t ticks = (stepCount - due.step) / s.fullDivisor + 1;
-        for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
-            const schedule::SClocked& a = actions_[static_cast<std::size_t>(k)];
-            a.skip(a.index, ticks);
-        }
+        const std::int64_t ticks = s.Ticks(stepCount - due.step) + 1;
+        Skip(s, ticks);
         due.step += ticks * s.fullDivisor;
-        moved = true;
     }
-    if (moved) std::sort(dues_.begin(), dues_.end());
+    if (moved == 0 || (moved == 1 && (dues_.size() == 1 || !(dues_[1] < dues_[0])))) return;
+    SortDues();
+}
+
+// A few dividers, mostly in order already: by insertion.
+void CDiv::SortDues() {
+    for (std::size_t i = 1; i < dues_.size(); ++i) {
+        const SDue due = dues_[i];
+        std::size_t k = i;
+        for (; k > 0 && due < dues_[k - 1]; --k) dues_[k] = dues_[k - 1];
+        dues_[k] = due;
+    }
+}
+
+std::int32_t CDiv::SinkOf(schedule::FTick tick, std::int32_t index) const {
+    for (std::size_t i = 0; i < sinks_.size(); ++i)
+        for (std::int32_t k = sinks_[i].first; k < sinks_[i].first + sinks_[i].count; ++k)
+            if (actions_[static_cast<std::size_t>(k)].tick == tick && actions_[static_cast<std::size_t>(k)].index == index)
+                return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+void CDiv::CatchUpUnit(schedule::FTick tick, std::int32_t index) {
+    if (!cacheValid_) return;  // the next service builds the ticks from the step count
+    const std::int32_t sink = SinkOf(tick, index);
+    const std::int64_t now = schedule::Now();
+    for (std::size_t i = 0; i < dues_.size(); ++i) {
+        if (dues_[i].sink != sink) continue;
+        SDue due = dues_[i];
+        if (due.step > now) return;
+        const SSink& s = sinks_[static_cast<std::size_t>(sink)];
+        const std::int64_t ticks = s.Ticks(now - due.step) + 1;
+        Skip(s, ticks);
+        due.step += ticks * s.fullDivisor;
+        // Back to its place among the later ones.
+        for (; i + 1 < dues_.size() && dues_[i + 1] < due; ++i) dues_[i] = dues_[i + 1];
+        dues_[i] = due;
+        return;
+    }
+}
+
+void CDiv::UnplanUnit(schedule::FTick tick, std::int32_t index) {
+    const std::int32_t sink = cacheValid_ ? SinkOf(tick, index) : -1;
+    if (sink < 0) {
+        schedule::Unplan();
+        return;
+    }
+    sinks_[static_cast<std::size_t>(sink)].revision = kUnplanned;
+    schedule::steps.planned = schedule::steps.unitsPlanned = false;
 }
 
 void CDiv::CatchUpNow() {
@@ -199,29 +321,50 @@ void CDiv::CatchUpNow() {
     NextService(now);
 }
 
-// The first clock from now on at which a tick may do more than its unit's skip computes, or the
-// interrupt table wants the edge: the sinks in the order of their next ticks, none looked at
-// past the earliest event found.
+// The first clock from now on at which a tick may do more than its unit's skip computes (the
+// sinks in the order of their next ticks, none looked at past the earliest event found), or
+// the interrupt table wants the edge. A sink's part is made again only where it does not hold.
 void CDiv::Plan() {
     schedule::SSteps& steps = schedule::steps;
     steps.planned = true;
     const std::int64_t now = schedule::Now();
-    if (!cacheValid_ || Irq.NeedsNextEdge() || steps.wakeAt > now) {
-        steps.eventAt = now + 1;  // a service first
+    if (!cacheValid_) {
+        steps.eventAt = now + 1;  // a service first, which builds the ticks
+        steps.unitsPlanned = false;
         return;
     }
-    if (now >= steps.dueAt) CatchUpNow();
-    std::int64_t event = schedule::kForever;
-    for (const SDue& due : dues_) {
-        if (due.step >= event) break;
-        const SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
-        for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
-            const schedule::SClocked& a = actions_[static_cast<std::size_t>(k)];
-            const std::int64_t quiet = a.quiet(a.index, due.step);
-            if (quiet < (event - due.step) / s.fullDivisor + 1) event = std::min(event, due.step + quiet * s.fullDivisor);
+    if (!steps.unitsPlanned) {
+        std::int64_t event = schedule::kForever;
+        bool moved = false;
+        for (SDue& due : dues_) {
+            if (due.step >= event) break;
+            SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
+            if (!s.Planned()) {
+                // Its ticks up to this clock, which a run left behind, only counted by the plan
+                // it had then: the new one is from its next tick on.
+                if (due.step <= now) {
+                    const std::int64_t ticks = s.Ticks(now - due.step) + 1;
+                    Skip(s, ticks);
+                    due.step += ticks * s.fullDivisor;
+                    moved = true;
+                }
+                std::int64_t at = schedule::kForever;
+                for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
+                    const schedule::SClocked& a = actions_[static_cast<std::size_t>(k)];
+                    // Ticks beyond 2^31 are planned as 2^31: an event too soon is only a service more.
+                    const std::int64_t quiet = std::min<std::int64_t>(a.quiet(a.index, due.step), std::int64_t{1} << 31);
+                    at = std::min(at, due.step + quiet * s.fullDivisor);
+                }
+                s.eventAt = at;
+                s.revision = steps.revision;
+            }
+            event = std::min(event, s.eventAt);
         }
+        if (moved) SortDues();
+        steps.unitsAt = event;
+        steps.unitsPlanned = true;
     }
-    steps.eventAt = event;
+    steps.eventAt = Irq.NeedsNextEdge() || steps.wakeAt > now ? now + 1 : steps.unitsAt;
 }
 
 // --- the divider check

@@ -49,12 +49,20 @@ public:
     // units catch up with the clocks counted off (the ticks due at the present clock included)
     // before anything looks at them.
     std::int64_t ClocksBeforeEvent() {
-        if (!schedule::steps.planned) [[unlikely]] Plan();
+        if (!schedule::steps.planned || schedule::steps.eventAt <= schedule::Now()) [[unlikely]] Plan();
         return schedule::steps.eventAt - schedule::Now() - 1;
     }
     void CatchUp() {
         if (schedule::Now() >= schedule::steps.dueAt) [[unlikely]] CatchUpNow();
     }
+    // The service of a run at the clock of an event: the ticks at this clock of the dividers
+    // whose plan does not hold them quiet; the others' wait for the next catch-up, which the
+    // schedule then wants at once (dueAt no later than them).
+    void ServiceEvent();
+    // The same for one unit (schedule::CatchUpUnits): its divider's ticks up to this clock. And
+    // its divider plans again (schedule::UnitChanged).
+    void CatchUpUnit(schedule::FTick tick, std::int32_t index);
+    void UnplanUnit(schedule::FTick tick, std::int32_t index);
     // The UARTs or the timers changed: which dividers drive which is looked at again.
     void Invalidate() { ServiceAt(GetStepCount() + 1); }
     // The interrupt table holds a request that becomes pending at a clock edge: the next clock
@@ -115,7 +123,17 @@ private:
         std::int32_t first;
         std::int32_t count;
         std::int32_t delay;  // EdgeDelay of the divider
+        // 2^64 / fullDivisor rounded up: a quotient of a count below 2^32 by the divisor is the
+        // high half of its product with it (a run that skips ticks divides at every end).
+        std::uint64_t reciprocal;
+        // Its part of the plan: the first of its ticks that may do more than count, from its
+        // units as they stand before its next tick. It holds while revision is the schedule's.
+        std::int64_t eventAt = 0;
+        std::uint64_t revision = kUnplanned;
+        std::int64_t Ticks(std::int64_t past) const;  // the ticks in `past` clocks after one
+        bool Planned() const { return revision == schedule::steps.revision; }
     };
+    static constexpr std::uint64_t kUnplanned = ~std::uint64_t{0};
     struct SDue {
         std::int64_t step;
         std::int32_t sink;
@@ -124,8 +142,13 @@ private:
     void Touch() { Invalidate(); }
     void RebuildSinks(std::int64_t stepCount);
     void Plan();
+    // The units of sink s take `ticks` ticks that only count, or one tick at the present clock.
+    void Skip(const SSink& s, std::int64_t ticks);
+    void TickNow(const SSink& s);
+    std::int32_t SinkOf(schedule::FTick tick, std::int32_t index) const;  // -1: no divider ticks it
     // Every tick due up to the step count, skipped (none of them an event).
     void SkipTo(std::int64_t stepCount);
+    void SortDues();
     void CatchUpNow();  // to the present clock, and its next service
     void NextService(std::int64_t now);
     // The next Service at that step count, with the sinks looked at again.
@@ -133,6 +156,9 @@ private:
         cacheValid_ = false;
         schedule::steps.left = 1;
         schedule::steps.dueAt = stepCount;
+        // A wake is for the next clock at most: one later is of a clock that was set back.
+        // (The units' plan goes with it: Unplan.)
+        if (schedule::steps.wakeAt > stepCount) schedule::steps.wakeAt = 0;
         schedule::Unplan();
     }
 

@@ -222,28 +222,34 @@ bool CIRQ::Masked(std::size_t i) const {
 
 std::int32_t CIRQ::Accept(std::uint32_t& vector, bool commit) {
     if (pendingCount_ == 0) return 0;
-    std::size_t n = names_.size();
+    const std::size_t n = names_.size();
     std::size_t best = n;
-    std::int32_t bestPriority = kNoneRunning;
-    for (std::size_t i = 0; i < n; ++i)
-        if (pending_[i] && priorities_[i] < bestPriority) {
+    std::int32_t bestPriority = kNoneRunning, lowestRunning = kNoneRunning;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t priority = priorities_[i];
+        if (running_[i] && priority < lowestRunning) lowestRunning = priority;
+        if (pending_[i] && priority < bestPriority) {
             best = i;
-            bestPriority = priorities_[i];
+            bestPriority = priority;
         }
+    }
     if (best == n) return 0;
     // The most urgent request waits while a handler of the same or a more urgent priority runs,
     // and while it is masked; so do all others, which are less urgent or masked alike.
-    if (!(bestPriority < LowestRunningPriority()) || Masked(best)) {
+    if (!(bestPriority < lowestRunning) || Masked(best)) {
         held_ = true;
         return 0;
     }
-    if (commit) {
-        running_[best] = 1;
-        calledAt_[best] = ClockNow();
-        SetPendingFlag(best, false);
-    }
     vector = vectors_[best];
+    if (commit) Commit(static_cast<std::int32_t>(best) + 1);
     return static_cast<std::int32_t>(best) + 1;
+}
+
+void CIRQ::Commit(std::int32_t n) {
+    const auto i = static_cast<std::size_t>(n - 1);
+    running_[i] = 1;
+    calledAt_[i] = ClockNow();
+    SetPendingFlag(i, false);
 }
 
 std::int32_t CIRQ::LowestRunningPriority() const {

@@ -53,8 +53,14 @@ public:
     std::uint32_t GetVector(std::int32_t i) const { return vectors_[static_cast<std::size_t>(i)]; }
     bool IsPending(std::int32_t i) const { return pending_[static_cast<std::size_t>(i)] != 0; }
     bool IsRunning(std::int32_t i) const { return running_[static_cast<std::size_t>(i)] != 0; }
-    // Its request latch (a peripheral's request that an edge has yet to make pending).
+    // Its request latch (a peripheral's request that an edge has yet to make pending), and
+    // whether the next clock's edge makes it pending whatever that clock's command does: no
+    // handler of the source runs, none returned at this clock, and it is not pending.
     bool IsRequested(std::int32_t i) const { return request_[static_cast<std::size_t>(i)] != 0; }
+    bool LatchesAtNextEdge(std::int32_t i) const {
+        const auto k = static_cast<std::size_t>(i);
+        return request_[k] && !pending_[k] && !running_[k] && endedAt_[k] != ClockNow();
+    }
 
     // --- simulation (debugger's run thread)
     // True while a request waits that a running handler does not hold back: only then is
@@ -63,6 +69,8 @@ public:
     // The number of the source that starts now (its vector into the out parameter), or 0.
     // Without commit nothing changes: the run thread's look-ahead.
     std::int32_t Accept(std::uint32_t& vector, bool commit);
+    // The source n (1 on) that Accept named starts: what Accept with commit does besides.
+    void Commit(std::int32_t n);
     std::int32_t LowestRunningPriority() const;
     void EndInterrupt(std::int32_t tag) {
         if (tag >= 1 && tag <= GetSourceCount()) {

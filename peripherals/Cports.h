@@ -78,6 +78,7 @@ public:
     // count, likewise).
     bool DrivesAt(std::uint32_t index) { return DriveAt(index).drives != 0; }
     bool TickedAt(std::uint32_t address) { return Holds(address) && DriveAt(address - base_).ticked; }
+    const schedule::SPortDrive& DriveOf(std::uint32_t index) { return DriveAt(index); }
     // The store into the port at that index: its register, then what the port drives; a plain
     // port's store ends at its register.
     void WriteAt(std::uint32_t index, std::uint32_t value) {

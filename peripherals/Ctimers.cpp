@@ -92,8 +92,9 @@ void CTimers::TickTimer(std::int32_t index, std::int32_t delay) {
 void CTimers::Tick(std::int32_t index, std::int32_t delay) { Timers.TickTimer(index, delay); }
 
 // A tick only counts unless it is the strobe's, it finds the count at the period (the request),
-// or the request latch is set (which every tick rewrites). Without a period, or without an
-// interrupt to raise, no tick does more than count.
+// or the request latch is set (which every tick rewrites) and still set then: the next edge,
+// which comes before the next tick, takes a latch that nothing holds. Without a period, or
+// without an interrupt to raise, no tick does more than count.
 std::int64_t CTimers::QuietTicks(std::int32_t index, std::int64_t next) {
     if (index < 0 || index >= GetCount()) return schedule::kForever;
     const STimer& t = timers_[static_cast<std::size_t>(index)];
@@ -101,7 +102,7 @@ std::int64_t CTimers::QuietTicks(std::int32_t index, std::int64_t next) {
     if (p < 0) return schedule::kForever;
     if (t.storedAt == next - 1) return 0;
     const std::int32_t source = SourceIndex(static_cast<std::size_t>(index));
-    if (source >= 0 && Irq.IsRequested(source)) return 0;
+    if (source >= 0 && Irq.IsRequested(source) && !Irq.LatchesAtNextEdge(source)) return 0;
     const CPort& port = Ports.At(p);
     const std::uint32_t period = port.GetOutput();
     if (period == 0 || source < 0) return schedule::kForever;
@@ -122,7 +123,9 @@ void CTimers::SkipTicks(std::int32_t index, std::int64_t ticks) {
     }
     // The tick that finds the count at the period restarts it at 1; from there it goes round.
     const std::uint64_t reach = ((period - count) & mask) + 1;
-    port.SetInput(static_cast<std::uint32_t>(n < reach ? count + n : (n - reach) % period + 1));
+    if (n < reach) port.SetInput(static_cast<std::uint32_t>(count + n));
+    else if (n - reach < period) port.SetInput(static_cast<std::uint32_t>(n - reach + 1));
+    else port.SetInput(static_cast<std::uint32_t>((n - reach) % period + 1));
 }
 
 std::int64_t CTimers::Quiet(std::int32_t index, std::int64_t next) { return Timers.QuietTicks(index, next); }

@@ -84,7 +84,7 @@ private:
         t.countBefore = port ? port->GetInputValue() : 0;
         t.periodBefore = t.lastPeriod;
         t.lastPeriod = value;
-        schedule::Unplan();
+        schedule::UnitChanged(&Tick, static_cast<std::int32_t>(i));
         if (port) port->SetInput(1);
         if (value == 0) Irq.ClearRequestAfterEdge(SourceIndex(i));
     }

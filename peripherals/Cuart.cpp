@@ -20,7 +20,8 @@ CUarts::SUart::SUart(std::string name_, std::string freq_, std::int32_t width_, 
       freq(std::move(freq_)),
       width(width_),
       irqIn(std::move(irqIn_)),
-      irqOut(std::move(irqOut_)) {}
+      irqOut(std::move(irqOut_)),
+      counterMask(CDiv::CounterBits(width_ + 2) >= 32 ? 0xFFFFFFFFu : (1u << CDiv::CounterBits(width_ + 2)) - 1) {}
 
 CUarts::~CUarts() { uarts_.clear(); }  // not Clear: the dividers may be gone already
 
@@ -64,9 +65,8 @@ void CUarts::TickUart(std::int32_t index) {
     if (index < 0 || index >= GetCount()) return;
     SUart& u = uarts_[static_cast<std::size_t>(index)];
     if (!u.work && !u.pulse && u.counter == 0) return;
-    const std::int32_t bits = CDiv::CounterBits(u.FrameLength());
     const std::int32_t before = u.counter;
-    u.counter = u.work ? (u.counter + 1) & ((1 << bits) - 1) : 0;
+    u.counter = u.work ? static_cast<std::int32_t>((static_cast<std::uint32_t>(u.counter) + 1) & u.CounterMask()) : 0;
     const bool pulse = before == u.FrameLength();
     if (u.pulse && !pulse && !u.irqOut.empty()) Irq.Request(OutSource(static_cast<std::size_t>(index)));
     u.pulse = pulse;
@@ -85,7 +85,7 @@ std::int64_t CUarts::QuietTicks(std::int32_t index) {
     if (!u.work && !u.pulse && u.counter == 0) return schedule::kForever;  // idle
     if (u.irqOut.empty() || OutSource(static_cast<std::size_t>(index)) < 0) return schedule::kForever;
     if (u.work && !u.pulse) {
-        const std::uint32_t mask = (1u << CDiv::CounterBits(u.FrameLength())) - 1;
+        const std::uint32_t mask = u.CounterMask();
         return static_cast<std::int64_t>((static_cast<std::uint32_t>(u.FrameLength() - u.counter) & mask) + 1);
     }
     return 0;
@@ -94,7 +94,7 @@ std::int64_t CUarts::QuietTicks(std::int32_t index) {
 void CUarts::SkipTicks(std::int32_t index, std::int64_t ticks) {
     if (index < 0 || index >= GetCount()) return;
     SUart& u = uarts_[static_cast<std::size_t>(index)];
-    const std::uint32_t mask = (1u << CDiv::CounterBits(u.FrameLength())) - 1;
+    const std::uint32_t mask = u.CounterMask();
     while (ticks > 0 && (u.work || u.pulse || u.counter != 0)) {
         if (u.work && !u.pulse) {
             // The ticks that count, then the one that finds the stop bit.

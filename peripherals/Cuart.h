@@ -25,12 +25,15 @@ public:
         // The steps of a frame: the start bit at 1, the data bits at 2 to width + 1, the stop
         // bit at the frame length, where the transmitter's end pulse rises.
         std::int32_t FrameLength() const { return width + 2; }
+        // The step counter's bits, as the hardware's holds them (CDiv::CounterBits of the frame).
+        std::uint32_t CounterMask() const { return counterMask; }
         std::string name;
         std::string freq;
         std::int32_t width;
         std::string irqIn;
         std::string irqOut;
         std::int32_t step = -1;  // -1 idle; else the transmitter's step counter
+        std::uint32_t counterMask;
         // The transmitter as the hardware holds it: a frame under way, its step counter (over
         // the frame's steps), and the end pulse.
         bool work = false;
@@ -58,7 +61,7 @@ public:
         if (!u.work && !u.pulse && u.HasTransmitter()) {
             u.work = true;
             if (u.step < 0) u.step = 0;
-            schedule::Unplan();
+            schedule::UnitChanged(&Tick, index);
         }
     }
     // The quarter-clock tick of one UART, by its index; the dividers call it for the UARTs

@@ -40,8 +40,14 @@ struct SSteps {
     std::int64_t dueAt = 1;
     std::int64_t left = 1;
     std::int64_t eventAt = 1;
+    // The units' part of it (the first tick that may do more than count), which holds while
+    // unitsPlanned: the interrupt table's edges come and go without a unit changing. Each
+    // divider's part is its own, made again after its event and after an Unplan (revision).
+    std::int64_t unitsAt = 1;
     std::int64_t wakeAt = 0;  // a clock the interrupt table asked to be serviced
+    std::uint64_t revision = 0;
     bool planned = false;
+    bool unitsPlanned = false;
 };
 inline constinit SSteps steps;
 
@@ -58,7 +64,10 @@ inline void WakeNextClock() {
     }
 }
 // A unit's state changed otherwise than by its ticks: the next run plans its events again.
-inline void Unplan() { steps.planned = false; }
+inline void Unplan() {
+    steps.planned = steps.unitsPlanned = false;
+    ++steps.revision;
+}
 // The delta cycles after the processor's clock edge at which the divider's clock rises; a
 // divider the list does not hold (it changed since the compile) counts as one fed by the
 // processor clock.
@@ -73,8 +82,9 @@ inline constinit std::uint64_t unitsRevision = 0;
 // quiet(index, next): how many of its ticks, the first at clock `next`, change nothing but what
 // skip computes (kForever: none would); skip(index, n): n such ticks at once, as n ticks leave it.
 inline constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
+using FTick = void (*)(std::int32_t index, std::int32_t delay);  // with the index, names the unit
 struct SClocked {
-    void (*tick)(std::int32_t index, std::int32_t delay);
+    FTick tick;
     std::int64_t (*quiet)(std::int32_t index, std::int64_t next);
     void (*skip)(std::int32_t index, std::int64_t ticks);
     std::int32_t index;
@@ -98,7 +108,16 @@ struct SPortDrive {
     // before it reads the port.
     bool ticked = false;
     std::array<std::int32_t, kUnits> units{-1, -1, -1, -1};
+    std::array<FTick, kUnits> ticks{};  // a unit's tick where a divider ticks it, else nullptr
 };
+// The units that a store into the port reaches, or whose count a fetch from it reads, catch up
+// with the ticks of their dividers that a run went past; the other dividers' ticks wait.
+void CatchUpUnitsNow(const SPortDrive& drive);
+inline void CatchUpUnits(const SPortDrive& drive) {
+    if (Now() >= steps.dueAt) [[unlikely]] CatchUpUnitsNow(drive);
+}
+// A unit's state changed otherwise than by its ticks (a store): its divider plans again.
+void UnitChanged(FTick tick, std::int32_t index);
 // Sets the units of `into` (one entry a port of the list, in its order) from the units' port
 // names: each unit's port looked up once.
 void ResolveUnits(const CPorts& ports, std::vector<SPortDrive>& into);
