@@ -14,8 +14,9 @@
 // F2 inside it, after the stop F6 makes entering a word that loops, in one that calls a word
 // (defined on its line), in loops that store to a plain port, a UART's and a timer's every
 // pass, with a timer's interrupt every hundred clocks or so, and on a marked line (F5) whose
-// loop does not come back to where the run starts. Each beside Yy.Run on the same program from
-// where the run stopped.
+// loop does not come back to where the run starts; and with timers and UARTs on fast dividers,
+// interrupting rarely or every 20 to 100 clocks (a handler sending on the UART). Each beside
+// Yy.Run on the same program from where the run stopped.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -202,7 +203,9 @@ enum class EStart {
 struct SShape {
     const char* name;
     EStart start;
-    const char* ports;  // "" none, "p" a plain output port, "u" a UART, "t" a timer, "i" a timer's interrupts
+    // "" none, "p" a plain output port, "u" a UART, "t" a timer, "i" a timer's interrupts; "r",
+    // "s", "h", "g" timers and UARTs at work (see ShapeProject)
+    const char* ports;
     const char* page1;  // the program's first page
     bool mark = false;  // F5 on the line of the start
 };
@@ -220,6 +223,10 @@ const SShape kShapes[] = {
     // A run from a marked line stops when it comes back to the command it started at: here
     // never, as the loop begins after it.
     {"one line, marked, on its line", EStart::kOnItsLine, "", "0 x ! BEGIN x @ 1+ x ! 0 UNTIL", true},
+    {"timer on /10, interrupt every 100,000", EStart::kAfterF2, "r", "10000 t ! BEGIN x @ 1+ x ! 0 UNTIL"},
+    {"timer on /2, its handler sends on a UART", EStart::kAfterF2, "s", "50000 t ! BEGIN x @ 1+ x ! 0 UNTIL"},
+    {"timer every 100, UART every 1,100", EStart::kAfterF2, "h", "10 t ! 85 u ! BEGIN x @ 1+ x ! 0 UNTIL"},
+    {"timer every 20, UART every 48", EStart::kAfterF2, "g", "10 t ! 85 u ! BEGIN x @ 1+ x ! 0 UNTIL"},
 };
 constexpr int kNeverLine = 3;  // (from 0) an empty line of page 1: F4 to it runs for ever
 
@@ -239,9 +246,27 @@ tvrtest::ProjectBuilder ShapeProject(const SShape& s) {
         b.Timers({{"t", "8", "f", "IRQ_t", "1"}});
         b.Options(COptions(0, 0, 32, 8, 8));
     }
+    // Timers and UARTs at work, interrupting: a timer on /10 every 100,000 clocks ("r"); one on /2
+    // whose handler sends on a UART on /2 ("s"); a timer every 100 clocks and a UART sending
+    // from its handler on /25 ("h"), a timer every 20 and the UART on /1 ("g").
+    std::string handlers = ports == "i" ? ": IRQ_t n @ 1+ n ! ;" : "";
+    if (ports == "r" || ports == "s" || ports == "h" || ports == "g") {
+        const bool rare = ports == "r" || ports == "s";
+        b.Ram({{"1", "x", "1", "variable", "0"}, {"2", "n", "1", "variable", "0"}, {"3", "m", "1", "variable", "0"}});
+        b.Dividers(ports == "r"   ? Rows{{"f", "5000000"}}
+                   : ports == "s" ? Rows{{"f", "25000000"}}
+                   : ports == "h" ? Rows{{"f", "5000000"}, {"b", "2000000"}}
+                                  : Rows{{"f", "25000000"}, {"b", "50000000"}});
+        b.Timers({{"t", rare ? "16" : "8", "f", "IRQ_t", "1"}});
+        if (ports != "r") b.Uarts({{"u", "8", ports == "s" ? "f" : "b", "", "", "", "+", "IRQ_u_out", "2"}});
+        b.Options(COptions(0, 0, 32, 8, 8));
+        handlers = ports == "r"   ? ": IRQ_t n @ 1+ n ! ;"
+                   : ports == "s" ? ": IRQ_t n @ 1+ DUP n ! u ! ;\n: IRQ_u_out m @ 1+ m ! ;"
+                                  : ": IRQ_t n @ 1+ n ! ;\n: IRQ_u_out m @ 1+ DUP m ! u ! ;";
+    }
     b.Page("1", std::string(s.page1) + "\n\n\n\n");  // room for the line F4 runs to
     for (const char* name : {"2", "3", "4"}) b.Page(name, "");
-    b.Page("5", ports == "i" ? ": IRQ_t n @ 1+ n ! ;" : "");
+    b.Page("5", handlers);
     return b;
 }
 
