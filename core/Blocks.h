@@ -110,7 +110,6 @@ struct SStore {
     EQuiet quiet;
     bool ticked;
     void (*take)(std::int32_t unit, CPort& port);
-    schedule::FTick tick = nullptr;  // the unit's tick, where a divider ticks it
 };
 
 // A debugger view: binds its model to a grid (nullptr unbinds), rewrites what changes while
@@ -304,8 +303,7 @@ struct Row<EBlock::Uarts> {
     };
     static constexpr SStore store = {[] { return Uarts.GetCount(); },
                                      [](std::int32_t u) -> const std::string& { return Uarts.At(u).name; }, false,
-                                     EQuiet::kAlways, false, [](std::int32_t u, CPort&) { Uarts.Store(u); },
-                                     &CUarts::Tick};
+                                     EQuiet::kAlways, false, [](std::int32_t u, CPort&) { Uarts.Store(u); }};
     static constexpr SView view = {[](ui::Grid* g) { Uarts.ShowInGrid(g); }, [] { Uarts.RefreshGrid(); }, OnlyCaptions,
                                    WriteViewCaptions<CUartsView>, CUartsView::kColCount};
     // The port lines record which pins the statements drive.
@@ -326,8 +324,7 @@ struct Row<EBlock::Timers> {
     // A period of 0 clears its request latch at the next edge. Its ticks are its port's count.
     static constexpr SStore store = {[] { return Timers.GetCount(); },
                                      [](std::int32_t t) -> const std::string& { return Timers.At(t).name; }, false,
-                                     EQuiet::kUnlessZero, true, [](std::int32_t t, CPort& p) { Timers.Store(t, p); },
-                                     &CTimers::Tick};
+                                     EQuiet::kUnlessZero, true, [](std::int32_t t, CPort& p) { Timers.Store(t, p); }};
     static constexpr SView view = {[](ui::Grid* g) { Timers.ShowInGrid(g); }, [] { Timers.RefreshGrid(); },
                                    OnlyCaptions, WriteViewCaptions<CTimersView>, CTimersView::kColCount};
     static constexpr auto vhdlPorts = kNone;
@@ -495,7 +492,6 @@ inline void ResolveStores(const CPorts& ports, std::vector<schedule::SPortDrive>
                 if (d.drives & (1u << k)) continue;
                 d.drives = static_cast<std::uint8_t>(d.drives | (1u << k));
                 d.units[k] = u;
-                d.ticks[k] = s.tick;
                 d.quiet = std::max(d.quiet, static_cast<std::uint8_t>(s.quiet));
                 d.ticked = d.ticked || s.ticked;
             }

@@ -54,8 +54,8 @@
 //     (CDiv::ClocksBeforeEvent: a tick that may request, latch or end a frame, or an edge the
 //     interrupt table wants). The divider ticks in between it goes past: they only count, and
 //     the units catch up with them in one step each (CDiv::CatchUp) when the stretch ends,
-//     and a port's units (schedule::CatchUpUnits) before a fetch of a count they hold and before
-//     a store that reaches them; after such a store it plans again and goes no further than
+//     before a fetch of a count they hold and before a store that reaches one; a store that
+//     moves the plan (its unit's divider's part, CDiv::UnplanUnit) makes it go no further than
 //     the event the store brought. It takes an event's clock itself as a Step would: the
 //     service (CDiv::ServiceEvent, the ticks of the dividers whose plan ends there, the others'
 //     left to catch up) and the clock's command. Watched, only where no request becomes
@@ -274,8 +274,8 @@ private:
         return StackEffectOf(op) == EStackEffect::PushBus ? c.operand : cells.GetTop();
     }
     // The dividers counted off to the run's clock `ran` (from 1, the present one), and the units
-    // a port drives caught up with it: before a run reads or stores what they hold.
-    [[gnu::noinline]] void CatchUpAt(std::uint64_t ran, const schedule::SPortDrive& drive);
+    // caught up with it: before a run reads or stores what they hold.
+    [[gnu::noinline]] void CatchUpAt(std::uint64_t ran);
     const SCode* AfterStore(const SCode* c, CStackCells::CHeld& cells);
     template <EOp op, bool kWatched>
     bool RunsHere(const CStackCells::CHeld& cells, std::int32_t& depth, int& deep, const SWatchRun* watch) const;

@@ -186,8 +186,8 @@ TVR_RUN_ALIGNED std::uint64_t CYY::RunCommands(std::uint64_t budget, std::uint64
         goto leave;                                                                    \
     }                                                                                  \
     if constexpr (IsFetching(EOp::id)) { /* a timer's count: its ticks so far first */ \
-        if (const std::uint32_t from = FetchAddress<EOp::id>(*c, cells); Ports.TickedAt(from)) [[unlikely]] \
-            CatchUpAt(clocks - left + 1, Ports.DriveOf(from - Ports.GetBase()));         \
+        if (Ports.TickedAt(FetchAddress<EOp::id>(*c, cells))) [[unlikely]]             \
+            CatchUpAt(clocks - left + 1);                                              \
     }                                                                                  \
     c = RunCommand<EOp::id>(c, cells, sign);                                           \
     if constexpr (kWatched && FlowOf(EOp::id).ret == EReturn::Call) { /* the callee runs deeper */ \
@@ -220,20 +220,27 @@ port_store:
         const std::int32_t port = QuietPortStore(cells.GetTop(), cells.Get(1));
         if (port < 0) goto leave;
         const auto index = static_cast<std::uint32_t>(port);
-        if (!Ports.DrivesAt(index)) {
-            Div.CountOff(static_cast<std::int64_t>(clocks - left + 1 - counted_));
-            counted_ = clocks - left + 1;
+        Div.CountOff(static_cast<std::int64_t>(clocks - left + 1 - counted_));
+        counted_ = clocks - left + 1;
+        const schedule::SPortDrive& drive = Ports.DriveOf(index);
+        if (drive.drives == 0) {
             Ports.WriteAt(index, cells.Get(1));
         } else {
             // A UART or a timer takes it as it stands at this clock; what it does then may
-            // bring an event nearer, which the run does not pass.
-            CatchUpAt(clocks - left + 1, Ports.DriveOf(index));
-            Ports.WriteAt(index, cells.Get(1));
-            const std::int64_t free = Div.ClocksBeforeEvent();
-            const std::uint64_t room = free > 0 ? static_cast<std::uint64_t>(free) + 1 : 1;
-            if (room < left) {
-                clocks -= left - room;
-                left = room;
+            // bring an event nearer, which the run does not pass. (Ports.WriteAt's store, with
+            // the drive at hand and its units' code inline.)
+            Div.CatchUp();
+            const std::int64_t before = schedule::steps.eventAt;
+            CPort& p = Ports.At(static_cast<std::int32_t>(index));
+            p.SetOutput(cells.Get(1));
+            blocks::Store(drive, p);
+            if (!schedule::steps.planned || schedule::steps.eventAt != before) {
+                const std::int64_t free = Div.ClocksBeforeEvent();
+                const std::uint64_t room = free > 0 ? static_cast<std::uint64_t>(free) + 1 : 1;
+                if (room < left) {
+                    clocks -= left - room;
+                    left = room;
+                }
             }
         }
         c = AfterStore(c, cells);
@@ -321,10 +328,10 @@ leave:
     return clocks - left;
 }
 
-void CYY::CatchUpAt(std::uint64_t ran, const schedule::SPortDrive& drive) {
+void CYY::CatchUpAt(std::uint64_t ran) {
     Div.CountOff(static_cast<std::int64_t>(ran - counted_));
     counted_ = ran;
-    schedule::CatchUpUnits(drive);
+    Div.CatchUp();
 }
 
 template <bool kWatched>

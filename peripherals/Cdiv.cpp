@@ -126,6 +126,8 @@ std::int32_t CDiv::EdgeDelay(std::int32_t i) const {
 // The per-clock path: a divider that drives nothing is left out, the others wait for the step
 // count of their next tick instead of dividing the count at every step.
 void CDiv::RebuildSinks(std::int64_t stepCount) {
+    lastTick_ = nullptr;
+    lastIndex_ = lastSink_ = -1;
     dues_.clear();
     sinks_.clear();
     actions_.clear();
@@ -141,6 +143,7 @@ void CDiv::RebuildSinks(std::int64_t stepCount) {
         dues_.push_back({due, static_cast<std::int32_t>(sinks_.size())});
         const std::uint64_t reciprocal = full > 1 ? ~std::uint64_t{0} / static_cast<std::uint64_t>(full) + 1 : 0;
         sinks_.push_back({full, first, count, EdgeDelay(static_cast<std::int32_t>(i)), reciprocal});
+        sinks_.back().next = due;
     }
     std::sort(dues_.begin(), dues_.end());
     cacheValid_ = true;
@@ -172,8 +175,12 @@ void CDiv::Service() {
         SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
         TickNow(s);
         // A tick before its plan's event only counted, and the plan holds.
-        if (now >= s.eventAt) s.revision = kUnplanned;
+        if (now >= s.eventAt) {
+            s.revision = kUnplanned;
+            ++steps.plans;
+        }
         due.step += s.fullDivisor;
+        s.next = due.step;
         std::size_t i = 1;
         for (; i < dues_.size() && dues_[i] < due; ++i) dues_[i - 1] = dues_[i];
         dues_[i - 1] = due;
@@ -222,7 +229,8 @@ void CDiv::ServiceEvent() {
         }
         TickNow(s);
         s.revision = kUnplanned;
-        due.step = now + s.fullDivisor;
+        ++steps.plans;
+        due.step = s.next = now + s.fullDivisor;
         moved = true;
     }
     if (moved) {
@@ -258,13 +266,18 @@ void CDiv::SkipTo(std::int64_t stepCount) {
     std::size_t moved = 0;
     for (; moved < dues_.size() && dues_[moved].step <= stepCount; ++moved) {
         SDue& due = dues_[moved];
-        const SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
+        SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
         const std::int64_t ticks = s.Ticks(stepCount - due.step) + 1;
         Skip(s, ticks);
-        due.step += ticks * s.fullDivisor;
+        due.step = s.next = due.step + ticks * s.fullDivisor;
     }
-    if (moved == 0 || (moved == 1 && (dues_.size() == 1 || !(dues_[1] < dues_[0])))) return;
-    SortDues();
+    // Each moved one to its place among those after it, which stay in order.
+    for (std::size_t i = moved; i-- > 0;) {
+        const SDue due = dues_[i];
+        std::size_t k = i;
+        for (; k + 1 < dues_.size() && dues_[k + 1] < due; ++k) dues_[k] = dues_[k + 1];
+        dues_[k] = due;
+    }
 }
 
 // A few dividers, mostly in order already: by insertion.
@@ -277,41 +290,38 @@ void CDiv::SortDues() {
     }
 }
 
-std::int32_t CDiv::SinkOf(schedule::FTick tick, std::int32_t index) const {
-    for (std::size_t i = 0; i < sinks_.size(); ++i)
+std::int32_t CDiv::FindSink(schedule::FTick tick, std::int32_t index) {
+    std::int32_t sink = -1;
+    for (std::size_t i = 0; i < sinks_.size() && sink < 0; ++i)
         for (std::int32_t k = sinks_[i].first; k < sinks_[i].first + sinks_[i].count; ++k)
             if (actions_[static_cast<std::size_t>(k)].tick == tick && actions_[static_cast<std::size_t>(k)].index == index)
-                return static_cast<std::int32_t>(i);
-    return -1;
+                sink = static_cast<std::int32_t>(i);
+    lastTick_ = tick;
+    lastIndex_ = index;
+    lastSink_ = sink;
+    return sink;
 }
 
-void CDiv::CatchUpUnit(schedule::FTick tick, std::int32_t index) {
-    if (!cacheValid_) return;  // the next service builds the ticks from the step count
-    const std::int32_t sink = SinkOf(tick, index);
-    const std::int64_t now = schedule::Now();
-    for (std::size_t i = 0; i < dues_.size(); ++i) {
-        if (dues_[i].sink != sink) continue;
-        SDue due = dues_[i];
-        if (due.step > now) return;
-        const SSink& s = sinks_[static_cast<std::size_t>(sink)];
-        const std::int64_t ticks = s.Ticks(now - due.step) + 1;
-        Skip(s, ticks);
-        due.step += ticks * s.fullDivisor;
-        // Back to its place among the later ones.
-        for (; i + 1 < dues_.size() && dues_[i + 1] < due; ++i) dues_[i] = dues_[i + 1];
-        dues_[i] = due;
-        return;
-    }
-}
-
+// The divider's next tick is where its event may now come first: a service there makes its
+// plan again. (No quiet computed here: a loop may store into the unit at every pass.)
 void CDiv::UnplanUnit(schedule::FTick tick, std::int32_t index) {
+    schedule::SSteps& steps = schedule::steps;
     const std::int32_t sink = cacheValid_ ? SinkOf(tick, index) : -1;
     if (sink < 0) {
         schedule::Unplan();
         return;
     }
-    sinks_[static_cast<std::size_t>(sink)].revision = kUnplanned;
-    schedule::steps.planned = schedule::steps.unitsPlanned = false;
+    SSink& s = sinks_[static_cast<std::size_t>(sink)];
+    if (!s.Planned()) return;  // made anew at the next plan
+    // A part that ends at the next tick already (a loop's last store put it there) holds: the
+    // only tick within a period from now.
+    const std::int64_t now = schedule::Now();
+    if (s.eventAt <= now + s.fullDivisor) return;
+    const std::int64_t next = std::max(now + 1, s.next);
+    s.eventAt = next;
+    steps.unitsAt = std::min(steps.unitsAt, next);
+    steps.planned = false;
+    ++steps.plans;
 }
 
 void CDiv::CatchUpNow() {
@@ -345,7 +355,7 @@ void CDiv::Plan() {
                 if (due.step <= now) {
                     const std::int64_t ticks = s.Ticks(now - due.step) + 1;
                     Skip(s, ticks);
-                    due.step += ticks * s.fullDivisor;
+                    due.step = s.next = due.step + ticks * s.fullDivisor;
                     moved = true;
                 }
                 std::int64_t at = schedule::kForever;
@@ -357,6 +367,7 @@ void CDiv::Plan() {
                 }
                 s.eventAt = at;
                 s.revision = steps.revision;
+                ++steps.plans;
             }
             event = std::min(event, s.eventAt);
         }

@@ -59,10 +59,10 @@ public:
     // whose plan does not hold them quiet; the others' wait for the next catch-up, which the
     // schedule then wants at once (dueAt no later than them).
     void ServiceEvent();
-    // The same for one unit (schedule::CatchUpUnits): its divider's ticks up to this clock. And
-    // its divider plans again (schedule::UnitChanged).
-    void CatchUpUnit(schedule::FTick tick, std::int32_t index);
+    // A unit changed otherwise than by its ticks (schedule::UnitChanged): its divider's part of
+    // the plan ends at its next tick, where it is made again; the others' hold.
     void UnplanUnit(schedule::FTick tick, std::int32_t index);
+
     // The UARTs or the timers changed: which dividers drive which is looked at again.
     void Invalidate() { ServiceAt(GetStepCount() + 1); }
     // The interrupt table holds a request that becomes pending at a clock edge: the next clock
@@ -130,6 +130,7 @@ private:
         // units as they stand before its next tick. It holds while revision is the schedule's.
         std::int64_t eventAt = 0;
         std::uint64_t revision = kUnplanned;
+        std::int64_t next = 0;  // the step count of its next tick, as its entry of dues_ holds
         std::int64_t Ticks(std::int64_t past) const;  // the ticks in `past` clocks after one
         bool Planned() const { return revision == schedule::steps.revision; }
     };
@@ -145,7 +146,12 @@ private:
     // The units of sink s take `ticks` ticks that only count, or one tick at the present clock.
     void Skip(const SSink& s, std::int64_t ticks);
     void TickNow(const SSink& s);
-    std::int32_t SinkOf(schedule::FTick tick, std::int32_t index) const;  // -1: no divider ticks it
+    // The sink that ticks the unit, -1 for none; the last answer kept, as a loop stores into one
+    // unit again and again.
+    std::int32_t SinkOf(schedule::FTick tick, std::int32_t index) {
+        return tick == lastTick_ && index == lastIndex_ ? lastSink_ : FindSink(tick, index);
+    }
+    std::int32_t FindSink(schedule::FTick tick, std::int32_t index);
     // Every tick due up to the step count, skipped (none of them an event).
     void SkipTo(std::int64_t stepCount);
     void SortDues();
@@ -175,6 +181,8 @@ private:
     std::vector<SDue> dues_;
     std::vector<SSink> sinks_;
     std::vector<schedule::SClocked> actions_;
+    schedule::FTick lastTick_ = nullptr;
+    std::int32_t lastIndex_ = -1, lastSink_ = -1;
     bool cacheValid_ = false;
 };
 

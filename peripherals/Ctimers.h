@@ -27,6 +27,7 @@ public:
         std::int64_t storedAt = -1;  // the clock of the last store into the port
         std::uint32_t countBefore = 0, periodBefore = 0;  // the count and period that store found
         std::uint32_t lastPeriod = 0;
+        std::uint64_t plannedAt = ~std::uint64_t{0};  // schedule::steps.plans after its last store
     };
 
     CTimers() = default;
@@ -84,7 +85,11 @@ private:
         t.countBefore = port ? port->GetInputValue() : 0;
         t.periodBefore = t.lastPeriod;
         t.lastPeriod = value;
-        schedule::UnitChanged(&Tick, static_cast<std::int32_t>(i));
+        // A loop that stores at every pass: the first store's plan holds until a plan changes.
+        if (t.plannedAt != schedule::steps.plans) {
+            schedule::UnitChanged(&Tick, static_cast<std::int32_t>(i));
+            t.plannedAt = schedule::steps.plans;
+        }
         if (port) port->SetInput(1);
         if (value == 0) Irq.ClearRequestAfterEdge(SourceIndex(i));
     }

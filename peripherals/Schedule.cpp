@@ -28,11 +28,6 @@ void ResolveUnits(const CPorts& ports, std::vector<SPortDrive>& into) { blocks::
 
 void PortWritten(const SPortDrive& drive, CPort& port) { blocks::Store(drive, port); }
 
-void CatchUpUnitsNow(const SPortDrive& drive) {
-    for (std::size_t k = 0; k < SPortDrive::kUnits; ++k)
-        if ((drive.drives & (1u << k)) && drive.ticks[k]) Div.CatchUpUnit(drive.ticks[k], drive.units[k]);
-}
-
 void UnitChanged(FTick tick, std::int32_t index) { Div.UnplanUnit(tick, index); }
 
 }  // namespace schedule

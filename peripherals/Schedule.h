@@ -33,9 +33,11 @@ bool IsQuarterClockOf(std::string_view divider, std::string_view frequency);
 // clock reference. A run of many clocks goes from event to event: eventAt is the first clock at
 // which a tick may change something besides a count (a request, a latch, the end of a frame)
 // or the interrupt table wants its edge; the ticks before it are skipped and the units caught
-// up in one step each (CDiv::CatchUp), before anything reads or stores them. eventAt holds
-// while planned; whatever may bring an event sooner (a store into a unit's port, an input set,
-// a reset, a service) unplans it, and the next run plans again.
+// up in one step each (CDiv::CatchUp), before anything reads or stores them. At that clock the run services only the dividers whose part of the
+// plan ends there (CDiv::ServiceEvent): the others' ticks wait, dueAt no later than the first
+// of them, so that the next catch-up takes them. eventAt holds while planned; whatever may
+// bring an event sooner (a store into a unit's port, which unplans its divider alone, an input
+// set, a reset, a service) unplans it, and the next run plans again.
 struct SSteps {
     std::int64_t dueAt = 1;
     std::int64_t left = 1;
@@ -46,6 +48,7 @@ struct SSteps {
     std::int64_t unitsAt = 1;
     std::int64_t wakeAt = 0;  // a clock the interrupt table asked to be serviced
     std::uint64_t revision = 0;
+    std::uint64_t plans = 0;  // counts every change of a divider's part (a unit's store may skip)
     bool planned = false;
     bool unitsPlanned = false;
 };
@@ -67,6 +70,7 @@ inline void WakeNextClock() {
 inline void Unplan() {
     steps.planned = steps.unitsPlanned = false;
     ++steps.revision;
+    ++steps.plans;
 }
 // The delta cycles after the processor's clock edge at which the divider's clock rises; a
 // divider the list does not hold (it changed since the compile) counts as one fed by the
@@ -108,15 +112,10 @@ struct SPortDrive {
     // before it reads the port.
     bool ticked = false;
     std::array<std::int32_t, kUnits> units{-1, -1, -1, -1};
-    std::array<FTick, kUnits> ticks{};  // a unit's tick where a divider ticks it, else nullptr
 };
-// The units that a store into the port reaches, or whose count a fetch from it reads, catch up
-// with the ticks of their dividers that a run went past; the other dividers' ticks wait.
-void CatchUpUnitsNow(const SPortDrive& drive);
-inline void CatchUpUnits(const SPortDrive& drive) {
-    if (Now() >= steps.dueAt) [[unlikely]] CatchUpUnitsNow(drive);
-}
-// A unit's state changed otherwise than by its ticks (a store): its divider plans again.
+// A unit's state changed otherwise than by its ticks (a store): its divider's plan is made
+// again from its next tick, which may be an event now. Until steps.plans moves, another store
+// into the unit leaves it so.
 void UnitChanged(FTick tick, std::int32_t index);
 // Sets the units of `into` (one entry a port of the list, in its order) from the units' port
 // names: each unit's port looked up once.
