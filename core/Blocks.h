@@ -103,6 +103,9 @@ enum class EQuiet : std::uint8_t {
     kNever,        // it may change them
 };
 // ticked: the unit's ticks change what its port reads, which a run then catches up first.
+// tick: the unit's tick as the dividers know it (schedule::SClocked), nullptr where none ticks;
+// ignores(u): how many of its next ticks leave its store as it would take it now, the unit
+// caught up (nullptr: none, every tick may change what a store does).
 struct SStore {
     std::int32_t (*count)();
     const std::string& (*port)(std::int32_t unit);
@@ -110,6 +113,8 @@ struct SStore {
     EQuiet quiet;
     bool ticked;
     void (*take)(std::int32_t unit, CPort& port);
+    schedule::FTick tick;
+    std::int64_t (*ignores)(std::int32_t unit);
 };
 
 // A debugger view: binds its model to a grid (nullptr unbinds), rewrites what changes while
@@ -283,7 +288,8 @@ struct Row<EBlock::Irq> {
         [](std::int32_t, CPort& p) {
             p.SetInput(p.GetOutput());
             Irq.MasksChanged();
-        }};
+        },
+        nullptr, nullptr};
     static constexpr SView view = {[](ui::Grid* g) { Irq.ShowInGrid(g); }, [] { Irq.RefreshGrid(); }, OnlyCaptions,
                                    WriteViewCaptions<CIRQView>, CIRQView::kColCount};
     static constexpr auto vhdlPorts = kNone;
@@ -303,7 +309,8 @@ struct Row<EBlock::Uarts> {
     };
     static constexpr SStore store = {[] { return Uarts.GetCount(); },
                                      [](std::int32_t u) -> const std::string& { return Uarts.At(u).name; }, false,
-                                     EQuiet::kAlways, false, [](std::int32_t u, CPort&) { Uarts.Store(u); }};
+                                     EQuiet::kAlways, false, [](std::int32_t u, CPort&) { Uarts.Store(u); },
+                                     &CUarts::Tick, [](std::int32_t u) { return Uarts.StoreIgnores(u); }};
     static constexpr SView view = {[](ui::Grid* g) { Uarts.ShowInGrid(g); }, [] { Uarts.RefreshGrid(); }, OnlyCaptions,
                                    WriteViewCaptions<CUartsView>, CUartsView::kColCount};
     // The port lines record which pins the statements drive.
@@ -324,7 +331,8 @@ struct Row<EBlock::Timers> {
     // A period of 0 clears its request latch at the next edge. Its ticks are its port's count.
     static constexpr SStore store = {[] { return Timers.GetCount(); },
                                      [](std::int32_t t) -> const std::string& { return Timers.At(t).name; }, false,
-                                     EQuiet::kUnlessZero, true, [](std::int32_t t, CPort& p) { Timers.Store(t, p); }};
+                                     EQuiet::kUnlessZero, true, [](std::int32_t t, CPort& p) { Timers.Store(t, p); },
+                                     &CTimers::Tick, nullptr};
     static constexpr SView view = {[](ui::Grid* g) { Timers.ShowInGrid(g); }, [] { Timers.RefreshGrid(); },
                                    OnlyCaptions, WriteViewCaptions<CTimersView>, CTimersView::kColCount};
     static constexpr auto vhdlPorts = kNone;
@@ -505,6 +513,21 @@ inline void Store(const schedule::SPortDrive& d, CPort& port) {
         if constexpr (kHas<decltype(Row<B>::store)>) {
             constexpr std::size_t k = StoreSlot(B);
             if (d.drives & (1u << k)) Row<B>::store.take(d.units[k], port);
+        }
+    });
+}
+
+// Before a run's store into a port that drives something, while ticks wait to be caught up:
+// the units it reaches, as far as their store needs (the others' wait on).
+inline void CatchUpFor(const schedule::SPortDrive& d) {
+    ForEach([&]<EBlock B>() {
+        if constexpr (kHas<decltype(Row<B>::store)>) {
+            constexpr std::size_t k = StoreSlot(B);
+            if (d.drives & (1u << k)) {
+                constexpr SStore s = Row<B>::store;
+                if constexpr (s.tick != nullptr) Div.CatchUpUnit(s.tick, d.units[k], s.ignores);
+                else Div.CatchUp();
+            }
         }
     });
 }

@@ -53,8 +53,9 @@
 //     start, and then goes from one clock of the dividers' events to the next
 //     (CDiv::ClocksBeforeEvent: a tick that may request, latch or end a frame, or an edge the
 //     interrupt table wants). The divider ticks in between it goes past: they only count, and
-//     the units catch up with them in one step each (CDiv::CatchUp) when the stretch ends,
-//     before a fetch of a count they hold and before a store that reaches one; a store that
+//     the units catch up with them in one step each (CDiv::CatchUp) when the stretch ends and
+//     before a fetch of a count they hold; before a store, only the units it reaches, as far
+//     as their store needs (CDiv::CatchUpUnit: a UART's frame under way ignores it); a store that
 //     moves the plan (its unit's divider's part, CDiv::UnplanUnit) makes it go no further than
 //     the event the store brought. It takes an event's clock itself as a Step would: the
 //     service (CDiv::ServiceEvent, the ticks of the dividers whose plan ends there, the others'

@@ -226,10 +226,11 @@ port_store:
         if (drive.drives == 0) {
             Ports.WriteAt(index, cells.Get(1));
         } else {
-            // A UART or a timer takes it as it stands at this clock; what it does then may
+            // A UART or a timer takes it as it stands at this clock (caught up, while ticks
+            // wait, as far as its store needs; the others' wait on); what it does then may
             // bring an event nearer, which the run does not pass. (Ports.WriteAt's store, with
             // the drive at hand and its units' code inline.)
-            Div.CatchUp();
+            if (schedule::Now() >= schedule::steps.dueAt) [[unlikely]] blocks::CatchUpFor(drive);
             const std::int64_t before = schedule::steps.eventAt;
             CPort& p = Ports.At(static_cast<std::int32_t>(index));
             p.SetOutput(cells.Get(1));

@@ -128,6 +128,7 @@ std::int32_t CDiv::EdgeDelay(std::int32_t i) const {
 void CDiv::RebuildSinks(std::int64_t stepCount) {
     lastTick_ = nullptr;
     lastIndex_ = lastSink_ = -1;
+    lastNext_ = 0;
     dues_.clear();
     sinks_.clear();
     actions_.clear();
@@ -299,6 +300,7 @@ std::int32_t CDiv::FindSink(schedule::FTick tick, std::int32_t index) {
     lastTick_ = tick;
     lastIndex_ = index;
     lastSink_ = sink;
+    lastNext_ = 0;
     return sink;
 }
 
@@ -322,6 +324,34 @@ void CDiv::UnplanUnit(schedule::FTick tick, std::int32_t index) {
     steps.unitsAt = std::min(steps.unitsAt, next);
     steps.planned = false;
     ++steps.plans;
+}
+
+void CDiv::CatchUpUnitNow(schedule::FTick tick, std::int32_t index, FIgnores ignores) {
+    if (!cacheValid_) return;  // no tick to catch up (CatchUpNow's)
+    const std::int32_t sink = SinkOf(tick, index);
+    if (sink < 0) {
+        lastNext_ = std::numeric_limits<std::int64_t>::max();  // no divider ticks it
+        return;
+    }
+    const std::int64_t now = schedule::Now();
+    SSink& s = sinks_[static_cast<std::size_t>(sink)];
+    if (s.next <= now) {
+        // Its ticks up to now, skipped as SkipTo's; the others' wait for the next catch-up of
+        // all, which comes at once while any waits (the next service's clock stays).
+        std::size_t i = 0;
+        while (dues_[i].sink != sink) ++i;
+        SDue due = dues_[i];
+        const std::int64_t ticks = s.Ticks(now - due.step) + 1;
+        Skip(s, ticks);
+        due.step = s.next = due.step + ticks * s.fullDivisor;
+        for (; i + 1 < dues_.size() && dues_[i + 1] < due; ++i) dues_[i] = dues_[i + 1];
+        dues_[i] = due;
+        if (dues_.front().step > now) NextService(now);  // none waits
+    }
+    // Its store as it stands holds up to the first tick that may change it (a run's store that
+    // the unit ignores changes nothing that those ticks' later catch-up would find otherwise).
+    const std::int64_t still = ignores ? std::min<std::int64_t>(ignores(index), std::int64_t{1} << 31) : 0;
+    lastNext_ = s.next + still * s.fullDivisor;
 }
 
 void CDiv::CatchUpNow() {

@@ -55,6 +55,15 @@ public:
     void CatchUp() {
         if (schedule::Now() >= schedule::steps.dueAt) [[unlikely]] CatchUpNow();
     }
+    // The same for one unit, which alone is to be looked at (a run's store into its port, see
+    // CYY::RunCommands): its divider's ticks, the others' waiting on. The unit last asked about
+    // is known up to its divider's next tick, or past the ticks that `ignores` (nullptr: none)
+    // says leave its store alone, which then wait too.
+    using FIgnores = std::int64_t (*)(std::int32_t index);
+    void CatchUpUnit(schedule::FTick tick, std::int32_t index, FIgnores ignores) {
+        if (tick != lastTick_ || index != lastIndex_ || schedule::Now() >= lastNext_) [[unlikely]]
+            CatchUpUnitNow(tick, index, ignores);
+    }
     // The service of a run at the clock of an event: the ticks at this clock of the dividers
     // whose plan does not hold them quiet; the others' wait for the next catch-up, which the
     // schedule then wants at once (dueAt no later than them).
@@ -156,6 +165,7 @@ private:
     void SkipTo(std::int64_t stepCount);
     void SortDues();
     void CatchUpNow();  // to the present clock, and its next service
+    void CatchUpUnitNow(schedule::FTick tick, std::int32_t index, FIgnores ignores);
     void NextService(std::int64_t now);
     // The next Service at that step count, with the sinks looked at again.
     void ServiceAt(std::int64_t stepCount) {
@@ -183,6 +193,10 @@ private:
     std::vector<schedule::SClocked> actions_;
     schedule::FTick lastTick_ = nullptr;
     std::int32_t lastIndex_ = -1, lastSink_ = -1;
+    // The clock up to which the last unit needs no catch-up, as CatchUpUnitNow left it: ticks
+    // move on, never back, while the sinks stand (a rebuild forgets the unit, another unit
+    // asked about the clock).
+    std::int64_t lastNext_ = 0;
     bool cacheValid_ = false;
 };
 

@@ -78,7 +78,8 @@ public:
     // count, likewise).
     bool DrivesAt(std::uint32_t index) { return DriveAt(index).drives != 0; }
     bool TickedAt(std::uint32_t address) { return Holds(address) && DriveAt(address - base_).ticked; }
-    const schedule::SPortDrive& DriveOf(std::uint32_t index) { return DriveAt(index); }
+    // The drive of the port that QuietStore has just found, which it has brought up to date.
+    const schedule::SPortDrive& DriveOf(std::uint32_t index) const { return drives_[index]; }
     // The store into the port at that index: its register, then what the port drives; a plain
     // port's store ends at its register.
     void WriteAt(std::uint32_t index, std::uint32_t value) {

@@ -64,6 +64,15 @@ public:
             schedule::UnitChanged(&Tick, index);
         }
     }
+    // How many of its next ticks leave a store into its port as it would take it now: a
+    // frame under way ignores stores up to the tick that drops its end pulse.
+    std::int64_t StoreIgnores(std::int32_t index) const {
+        const SUart& u = uarts_[static_cast<std::size_t>(index)];
+        if (!u.HasTransmitter()) return schedule::kForever;
+        if (!u.work || u.pulse) return 0;
+        // The ticks that count and the one that raises the pulse (as SkipTicks's reach).
+        return (static_cast<std::uint32_t>(u.FrameLength() - u.counter) & u.CounterMask()) + std::int64_t{1};
+    }
     // The quarter-clock tick of one UART, by its index; the dividers call it for the UARTs
     // whose quarter clock they are.
     void TickUart(std::int32_t index);

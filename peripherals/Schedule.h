@@ -33,9 +33,10 @@ bool IsQuarterClockOf(std::string_view divider, std::string_view frequency);
 // clock reference. A run of many clocks goes from event to event: eventAt is the first clock at
 // which a tick may change something besides a count (a request, a latch, the end of a frame)
 // or the interrupt table wants its edge; the ticks before it are skipped and the units caught
-// up in one step each (CDiv::CatchUp), before anything reads or stores them. At that clock the run services only the dividers whose part of the
-// plan ends there (CDiv::ServiceEvent): the others' ticks wait, dueAt no later than the first
-// of them, so that the next catch-up takes them. eventAt holds while planned; whatever may
+// up in one step each (CDiv::CatchUp), before anything reads or stores them (a store, only the
+// units it reaches: CDiv::CatchUpUnit). At that clock the run services only the dividers whose
+// part of the plan ends there (CDiv::ServiceEvent): the others' ticks wait, dueAt no later than
+// the first of them, so that the next catch-up takes them. eventAt holds while planned; whatever may
 // bring an event sooner (a store into a unit's port, which unplans its divider alone, an input
 // set, a reset, a service) unplans it, and the next run plans again.
 struct SSteps {
