@@ -320,16 +320,20 @@ void CCompiler::DeclareRamCells() {
         }
         if (!CheckControlWord(where, r, name) || !CheckKind(where, r, name, true) || !CheckReserved(where, r, name))
             continue;
-        std::int32_t count = 0;
-        if (!CDictionary::ParseNumber(countText, count)) {
+        std::int64_t wide = 0;
+        const number_text::ERead read = number_text::ReadInteger(countText, wide);
+        if (read == number_text::ERead::kNone || read == number_text::ERead::kOther) {
             ReportError(where, r, Q(countText) + " - Где вы видели такое измерение 'Количества' ячейки памяти "_cp +
                                       Q(name));
             continue;
         }
-        if (count < 1 || count > kMaxCells) {
-            ReportError(where, r, "Нельзя создать "_cp + Dec(count) + " ячеек памяти (столько не бывает)"_cp);
+        // A count no data word holds is named as typed: read, it would be another number.
+        if (read == number_text::ERead::kTooLarge || wide < 1 || wide > kMaxCells) {
+            ReportError(where, r, "Нельзя создать "_cp + (read == number_text::ERead::kTooLarge ? countText : Dec(wide)) +
+                                      " ячеек памяти (столько не бывает)"_cp);
             continue;
         }
+        const auto count = static_cast<std::int32_t>(wide);
         if (total + count > kMaxTotalCells) {
             ReportError(where, r, "Всего ячеек памяти в ОЗУ не более "_cp + Dec(kMaxTotalCells) + ": с ячейкой "_cp +
                                       Q(name) + " их было бы "_cp + Dec(total + count));
@@ -353,7 +357,14 @@ void CCompiler::DeclareRamCells() {
             const std::size_t start = i;
             while (i < n && !ends(valuesText[i])) ++i;
             std::int64_t v = 0;
-            if (!CDictionary::ParseValue(std::string_view(valuesText).substr(start, i - start), v)) {
+            const std::string_view item = std::string_view(valuesText).substr(start, i - start);
+            const number_text::ERead value = number_text::ReadInteger(item, v);
+            if (value == number_text::ERead::kTooLarge) {
+                ReportError(where, r, number_text::TooLarge(item, " в значении ячейки памяти "_cp + Q(name)));
+                bad = true;
+                break;
+            }
+            if (value != number_text::ERead::kNumber) {
                 ReportError(where, r, Q(valuesText) + " - Вот вам пример непонятного значения ячейки памяти "_cp +
                                           Q(name));
                 bad = true;

@@ -102,6 +102,41 @@ TEST_F(DeclarationsTest, RamRowErrors) {
     EXPECT_EQ(Dictionary.Variables().size(), 2u);  // d and ok
 }
 
+// Counts and values no 32-bit word holds are refused with the text as typed: read modulo 2^32
+// "4294967297" was a row of 1 cell and "99999999999999999999" was named as 1661992959. Widths
+// and priorities of any size fail their ranges.
+TEST_F(DeclarationsTest, NumbersBeyond32BitsAreRefusedAsTyped) {
+    Row(ram, {"1", "a", "4294967297", "variable", ""});
+    Row(ram, {"2", "b", "99999999999999999999", "variable", ""});
+    Row(ram, {"3", "c", "0x100000001", "variable", ""});
+    Row(ram, {"4", "d", "-4294967295", "variable", ""});
+    Row(ram, {"5", "e", "2", "variable", "1, 4294967296"});
+    Row(ram, {"6", "f", "1", "variable", "-2147483649"});
+    Row(ram, {"7", "ok", "000000000000000000002", "variable", "4294967295 -2147483648"});
+    Row(ports, {"p", "4294967304", "есть"});  // 8 modulo 2^32
+    Row(ports, {"q", "1", "есть", "IRQ_q", "4294967297"});
+    Row(uarts, {"u", "4294967304", "f", "есть"});
+    Row(timers, {"t", "8", "f", "IRQ_t", "99999999999999999999"});
+    std::vector<std::string> want = Lines("ОЗУ", {
+        "1 : Нельзя создать 4294967297 ячеек памяти (столько не бывает)",
+        "2 : Нельзя создать 99999999999999999999 ячеек памяти (столько не бывает)",
+        "3 : Нельзя создать 0x100000001 ячеек памяти (столько не бывает)",
+        "4 : Нельзя создать -4294967295 ячеек памяти (столько не бывает)",
+        "5 : Число '4294967296' в значении ячейки памяти 'e' не умещается в 32 бита",
+        "6 : Число '-2147483649' в значении ячейки памяти 'f' не умещается в 32 бита",
+    });
+    for (const auto& [where, line] : std::vector<std::pair<const char*, const char*>>{
+             {"портах", "1 : Разрядность порта 'p' не более 32"},
+             {"портах", "2 : Приоритет прерывания 'IRQ_q' должен быть от 0 до 99"},
+             {"UART", "1 : Разрядность порта 'u' должна быть от 1 до разрядности данных процессора"},
+             {"Таймер", "1 : Приоритет прерывания 'IRQ_t' должен быть от 0 до 99"}})
+        want.push_back(Lines(where, {line})[0]);
+    EXPECT_EQ(Run(), want);
+    ASSERT_EQ(Dictionary.Variables().size(), 1u);
+    EXPECT_EQ(Dictionary.FindVariable("ok")->GetValues(), (std::vector<std::int64_t>{4294967295LL, -2147483648LL}));
+    EXPECT_EQ(Ports.GetCount(), 0);
+}
+
 TEST_F(DeclarationsTest, RamTableHoldsAtMost65536CellsInAll) {
     for (int i = 1; i <= 6; ++i) Row(ram, {std::to_string(i), "b" + std::to_string(i), "10000", "variable", "0"});
     Row(ram, {"7", "over", "5537", "variable", "0"});

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/Cp1251.h"
+
 namespace tvrtest {
 namespace {
 
@@ -30,9 +32,11 @@ TEST(NumberText, IntegerReadersSideBySide) {
         {"12 000", 12000, 12000, 12000, 0x12000},
         {"0", 0, 0, 0, 0},
         {"000000000000000000007", 7, 7, 7, 7},
-        {"2147483647", 2147483647, 2147483647, 1000000000, 0x47483647u},
-        {"2147483648", -1, 2147483647, 1000000000, 0x47483648u},  // too large: -1, clamp, cap, wrap
-        {"99999999999999999999", -1, 2147483647, 1000000000, 0x99999999u},
+        {"2147483647", 2147483647, 2147483647, 2147483647, 0xFFFFFFFFu},  // as hex beyond 32 bits
+        {"2147483648", -1, 2147483647, 2147483647, 0xFFFFFFFFu},  // too large: -1 or the largest, no wrap
+        {"4294967297", -1, 2147483647, 2147483647, 0xFFFFFFFFu},
+        {"99999999999999999999", -1, 2147483647, 2147483647, 0xFFFFFFFFu},
+        {"00000000000000000000012345678", 12345678, 12345678, 12345678, 0x12345678u},
         {"99", 99, 99, 99, 0x99},
     };
     for (const Case& c : cases) {
@@ -51,10 +55,28 @@ TEST(NumberText, IntegerReadersSideBySide) {
     EXPECT_EQ(v, 31);
     EXPECT_TRUE(ParseHex("ffffffff", v));
     EXPECT_EQ(v, -1);
-    for (const char* refused : {"0x1F", "", "-1", " 1", "1g"}) {
+    for (const char* refused : {"0x1F", "", "-1", " 1", "1g", "100000000", "FFFFFFFFF"}) {
         EXPECT_FALSE(ParseHex(refused, v)) << refused;
         EXPECT_EQ(v, -1) << refused;  // left as it was
     }
+    // What the inputs dialog tells apart: a number too large is not a text that is no number.
+    std::uint32_t u = 7;
+    EXPECT_EQ(ReadHex("000000000FFFFFFFF", u), ERead::kNumber);
+    EXPECT_EQ(u, 0xFFFFFFFFu);
+    EXPECT_EQ(ReadHex("100000000", u), ERead::kTooLarge);
+    EXPECT_EQ(ReadHex("100000000x", u), ERead::kOther);
+    EXPECT_EQ(ReadHex("", u), ERead::kNone);
+    EXPECT_EQ(u, 0xFFFFFFFFu);
+    // The decimal readers say why: a coprocessor field refuses only what is too large.
+    std::int32_t d = 0;
+    EXPECT_EQ(ReadDecimal("12 000 000 000", ESkip::kAll, d), ERead::kTooLarge);
+    EXPECT_EQ(d, 2147483647);
+    EXPECT_EQ(ReadDecimal("-1.5 Гц"_cp, ESkip::kAll, d), ERead::kNumber);
+    EXPECT_EQ(d, 15);
+    EXPECT_EQ(ReadDecimal("Гц"_cp, ESkip::kAll, d), ERead::kNone);
+    EXPECT_EQ(ReadDecimal("1 5x", ESkip::kBlanks, d), ERead::kOther);
+    EXPECT_EQ(d, 0);
+    EXPECT_EQ(TooLarge("99", " в строке 2"_cp), "Число '99' в строке 2 не умещается в 32 бита"_cp);
 }
 
 TEST(NumberText, Coefficients) {
