@@ -60,7 +60,15 @@ void CProject::Load(CInFile& f) {
     Block("параметры процессора"_cp, [&] { options = COptions(f); });
     const std::string fault = options.RangeFault();
     if (!fault.empty()) throw CFileDamage(fault, 0);
-    Block("частота процессора"_cp, [&] { clock = CString(f).ToAnsiString(); });
+    Block("частота процессора"_cp, [&] {
+        const std::size_t at = f.Position();
+        clock = CString(f).ToAnsiString();
+        // The field shows and gives back only such a text; any other a save would change.
+        if (!tables::ClockFits(clock))
+            throw CFileDamage(ShownText(clock) + " " + ByteText(at) + ", а в поле умещается не более "_cp +
+                                  std::to_string(tables::Div::kClockPlaces) + " цифр и пробелов"_cp,
+                              at);
+    });
     divTable = CTextOfGrid(tables::Div::kSpec, f);
     portsTable = CTextOfGrid(tables::Ports::kSpec, f);
     uartsTable = CTextOfGrid(tables::Uarts::kSpec, f);

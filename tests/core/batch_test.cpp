@@ -164,6 +164,49 @@ TEST_F(BatchTool, FailuresEndWithTheirMessageAndStatus) {
                                                  Path("pipe.tvr") + " - это именованный канал, а не файл"}));
 }
 
+// The clock of today's boards, nine digits, compiles as it stands, with a divider at the other
+// end of the range; a file whose clock the field cannot hold is damaged. Tables and pages
+// holding numbers no data word holds open, and F9 names their rows with the numbers as typed.
+TEST_F(BatchTool, NineDigitClocksAndNumbersBeyond32Bits) {
+    tvrtest::ProjectBuilder slow;
+    slow.Clock("999999999").Dividers({{"f", "1", "", "", ""}}).Timers({{"t", "8", "f", "IRQ_t", "1"}});
+    slow.Page("p", ": IRQ_t ;\n5 t !");
+    Result r = Run(slow, "--vhdl '" + Path("v.vhd") + "'");
+    EXPECT_EQ(r.status, 0);
+    bool counter = false;
+    for (const auto& l : ReadLines(Path("v.vhd"))) counter = counter || l == "   signal tv_st_f : std_logic_vector(28 downto 0);";
+    EXPECT_TRUE(counter) << "a divisor of 999999999 counts to 499999999";
+
+    tvrtest::ProjectBuilder huge;
+    huge.Clock("100000000")
+        .Ram({{"1", "a", "4294967297", "variable", ""}, {"2", "b", "1", "variable", "99999999999999999999"}})
+        .Ports({{"p", "4294967304", "есть"_cp, "", "", "", ""}})
+        .Page("p", "4294967296 DROP");
+    r = Run(huge);
+    EXPECT_EQ(r.status, 1);
+    for (const char* line : {"Обшибка в ОЗУ, строка 1 : Нельзя создать 4294967297 ячеек памяти (столько не бывает)",
+                             "Обшибка в ОЗУ, строка 2 : Число '99999999999999999999' в значении ячейки памяти 'b' не "
+                             "умещается в 32 бита",
+                             "Обшибка в портах, строка 1 : Разрядность порта 'p' не более 32",
+                             "Обшибка в (на) странице 1, строка 1 : Число '4294967296' не умещается в 32 бита"})
+        EXPECT_TRUE(Has(r.lines, line)) << line;
+
+    // The save refuses to write what the open refuses; such a file is written here as damage is.
+    tvrtest::ProjectBuilder ten;
+    ten.Clock("1000000000");
+    EXPECT_FALSE(ten.Write(Path("ten.tvr")));
+    const std::vector<std::uint8_t> bytes = ten.Bytes();
+    std::ofstream(Path("ten.tvr"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           static_cast<std::streamsize>(bytes.size()));
+    const tvrtest::SRunResult run = tvrtest::RunCommand("'" + tool_.string() + "' '" + Path("ten.tvr") + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output.rfind("tvr-batch: Файл проекта повреждён или обрезан: частота процессора: '1000000000' на "
+                               "байте 4017, а в поле умещается не более 9 цифр и пробелов.\n",
+                               0),
+              0u)
+        << run.output;
+}
+
 // A project file whose options say 4097 data bits cannot have come from the options dialog:
 // the tool answers with the damaged-file message before it compiles anything.
 TEST_F(BatchTool, OptionsOutOfRangeAreRefusedBeforeTheCompile) {

@@ -192,6 +192,10 @@ TEST(DebuggerClock, CounterTextAtTheProcessorClock) {
         // Past 32 bits (43 s of a 50 MHz chip) the counter goes on.
         {2147483648, 50000000, "2147483648 такт   42.949673000 с"},
         {1000000000000, 50000000, "1000000000000 такт   20000.000000000 с"},
+        // The largest clock the field takes: a clock lasts about a nanosecond.
+        {3, 999999999, "3 такт   0.000000003 с"},
+        {999999999, 999999999, "999999999 такт   1.000000000 с"},
+        {2147483648, 999999999, "2147483648 такт   2.147483650 с"},
     };
     for (const Case& c : cases) EXPECT_EQ(cp1251::ToUtf8(TMainForm::ClockCountText(c.count, c.clock)), c.text);
     CDiv::SetDecimalSeparator(',');
@@ -596,7 +600,7 @@ TEST_F(DebuggerFixture, CounterCaptionAsksNoLayoutOfItsParents) {
         QApplication::processEvents();
     }
     // 10^12 clocks with the widest time before the exponent form fit the button.
-    for (std::int32_t clock : {50000000, 1000}) {
+    for (std::int32_t clock : {50000000, 1000, 999999999}) {
         const QString text = ui::widgets::Q(TMainForm::ClockCountText(999999999999, clock));
         EXPECT_LE(form->ButTakt->fontMetrics().horizontalAdvance(text) + 8, form->ButTakt->width()) << clock;
     }

@@ -33,6 +33,7 @@
 #include "shell/MainForm.h"
 #include "support/MainWindow.h"
 #include "support/ModalScript.h"
+#include "support/ProjectBuilder.h"
 #include "support/ResetModels.h"
 #include "support/TableRows.h"
 #include "support/TempDir.h"
@@ -423,7 +424,7 @@ TEST_F(DivFixture, ColumnsKeepTheirWidthsUnlessTheCaptionIsWider) {
 
 TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
     ui::ScriptedMessageBoxes boxes;
-    EXPECT_EQ(f.GetInputClk(), "        ");  // eight blanks at start
+    EXPECT_EQ(f.GetInputClk(), "         ");  // nine blanks at start
     EXPECT_FALSE(f.Check());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Нет входной частоты?"_cp);
@@ -437,8 +438,8 @@ TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
     EXPECT_TRUE(f.Check());
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_TRUE(OkEnabled());
-    EXPECT_EQ(f.GetInputClk(), "30      ");
-    EXPECT_EQ(f.EditInputClk->displayText(), "30______");
+    EXPECT_EQ(f.GetInputClk(), "30       ");
+    EXPECT_EQ(f.EditInputClk->displayText(), "30_______");
     EXPECT_EQ(f.GetProcessorClock(), 30);
     EXPECT_EQ(Row(f.StringGridDiv, 1), (Strings{"x", "12", "да"_cp, "10,000000000", "16,700000"}));
     ASSERT_EQ(Div.GetCount(), 1);
@@ -498,7 +499,7 @@ TEST_F(DivFixture, OutputToggleEditingAndMask) {
     EXPECT_FALSE(g.Editing());
     Strings masks;
     for (int c = 0; c < 5; ++c) masks.push_back(g.EditMask(c, 1));
-    EXPECT_EQ(masks, (Strings{"", "00000000", "", "", ""}));
+    EXPECT_EQ(masks, (Strings{"", "000000000", "", "", ""}));
 }
 
 TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
@@ -516,13 +517,13 @@ TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
         EXPECT_FALSE(f.Execute(table));
     }
     EXPECT_EQ(table.GetCell(0, 0), "a");
-    EXPECT_EQ(f.GetInputClk(), "55      ");  // what the next compile and a save use
+    EXPECT_EQ(f.GetInputClk(), "55       ");  // what the next compile and a save use
     EXPECT_TRUE(f.Check());
     EXPECT_EQ(Div.GetName(0), "edited");
     {
         ModalScript run([&](QDialog&) {
             EXPECT_FALSE(OkEnabled());  // also right after a successful check
-            EXPECT_EQ(f.GetInputClk(), "100     ");
+            EXPECT_EQ(f.GetInputClk(), "100     ");  // as the file gave it
             EXPECT_EQ(f.StringGridDiv.Cell(0, 1), "a");
             f.StringGridDiv.SetCell(2, 1, "да"_cp);
             f.EditInputClk->setText("200");
@@ -536,7 +537,7 @@ TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
     EXPECT_EQ(table.GetName(), tables::Div::kSpec.name);
     EXPECT_EQ(RowsOf(table), (std::vector<Strings>{{"a", "10", "да"_cp, "10,000000000", "0,000000"}}));
     ModalScript run([&](QDialog&) {
-        EXPECT_EQ(f.GetInputClk(), "200     ");  // the kept text is the accepted one
+        EXPECT_EQ(f.GetInputClk(), "200      ");  // the kept text is the accepted one
         return false;
     });
     f.Execute(table);
@@ -549,22 +550,29 @@ TEST_F(DivFixture, ClockTextFromAFileAndTheCheckHook) {
         const char* shown;
         const char* text;  // what a save writes back while the field is left alone
     } cases[] = {
-        {"1000000", "1000000_", "1000000"},  // given back without the eighth place's padding
-        {"  50", "__50____", "  50"},
-        {"12345678", "12345678", "12345678"},
-        {"", "________", ""},
-        {"4a7", "4_7_____", "4 7     "},           // what is no digit reads as a blank
-        {"1234567890", "12345678", "12345678"},  // no more than eight places
+        {"1000000", "1000000__", "1000000"},  // given back without the padding of the places after it
+        {"  50", "__50_____", "  50"},
+        {"12345678", "12345678_", "12345678"},  // an older file's eight places
+        {"123456789", "123456789", "123456789"},  // once saved as 12345678
+        {"100000000", "100000000", "100000000"},
+        {"999999999", "999999999", "999999999"},
+        {"1 3 5 7 9", "1_3_5_7_9", "1 3 5 7 9"},
+        {"        ", "_________", "        "},
+        {"", "_________", ""},
+        // No file holds these (the open refuses them): shown as far as the field goes.
+        {"4a7", "4_7______", "4 7      "},             // what is no digit reads as a blank
+        {"1234567890", "123456789", "123456789"},  // no more than nine places
     };
     for (const auto& c : cases) {
         f.SetInputClk(c.stored);
         EXPECT_EQ(f.EditInputClk->displayText().toStdString(), c.shown) << c.stored;
         EXPECT_EQ(f.GetInputClk(), c.text) << c.stored;
+        EXPECT_EQ(tables::ClockFits(c.stored), c.text == std::string(c.stored)) << c.stored;
     }
-    // Once the field is edited it gives its eight places.
+    // Once the field is edited it gives its nine places.
     f.SetInputClk("1000000");
     f.EditInputClk->setText("2000000");
-    EXPECT_EQ(f.GetInputClk(), "2000000 ");
+    EXPECT_EQ(f.GetInputClk(), "2000000  ");
     int calls = 0;
     f.OnBeforeCheck = [&] { ++calls; };
     f.SetInputClk("4 7");
@@ -600,11 +608,13 @@ TEST_F(DivFixture, TheClockFieldKeepsEveryDigitWhereverItIsClicked) {
         const char* typed;
         const char* after;
     } cases[] = {
-        {"", 0.5, "50000000", "50000000"},
-        {"", 0.95, "50000000", "50000000"},  // near the right end
-        {"", 0.05, "1000000", "1000000_"},
-        {"50", 0.8, "000000", "50000000"},  // after the digits already there
-        {"50000000", 0.05, "1", "10000000"},  // a click on a digit types over it
+        {"", 0.5, "50000000", "50000000_"},
+        {"", 0.5, "100000000", "100000000"},  // the ninth digit: 100 MHz
+        {"", 0.95, "50000000", "50000000_"},  // near the right end
+        {"", 0.05, "1000000", "1000000__"},
+        {"50", 0.8, "000000", "50000000_"},  // after the digits already there
+        {"50000000", 0.05, "1", "10000000_"},  // a click on a digit types over it
+        {"", 0.5, "1234567890", "123456789"},  // a tenth digit has no place
     };
     for (const auto& c : cases) {
         f.SetInputClk(c.before);
@@ -619,7 +629,7 @@ TEST_F(DivFixture, TheClockFieldKeepsEveryDigitWhereverItIsClicked) {
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
     KeyHere(Qt::Key_End);
     TypeHere("34");
-    EXPECT_EQ(field->displayText().toStdString(), "1234____");
+    EXPECT_EQ(field->displayText().toStdString(), "1234_____");
 
     // The divider grid's masked frequency cell: typed, then clicked near its right end and
     // typed on.
@@ -914,7 +924,9 @@ TEST(PerDialogs, TabWalksTheCellsAndLeavesAfterTheLast) {
 // ---------------------------------------------------------------- main window commands
 
 // Open, then Save as, of a project left as it was: byte for byte the file it came from (the
-// clock field's padding of its eighth place is no change), for every sample project.
+// clock field's padding of its places is no change), for every sample project, for clocks of
+// nine digits (once saved a digit short) and of the other shapes the field holds, and for
+// tables holding numbers no data word holds, which open as they are (F9 refuses their rows).
 TEST(PerDialogs, AProjectSavedUnchangedIsTheFileItCameFrom) {
     namespace fs = std::filesystem;
     const fs::path out = tvrtest::FreshTempDir("tvr-resave");
@@ -922,15 +934,30 @@ TEST(PerDialogs, AProjectSavedUnchangedIsTheFileItCameFrom) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
+    std::vector<fs::path> projects;
+    for (const auto& entry : fs::directory_iterator(fs::path(TVR_TESTS_DIR) / "corpus"))
+        if (entry.path().extension() == ".tvr") projects.push_back(entry.path());
+    const fs::path made = tvrtest::FreshTempDir("tvr-resave-made");
+    int k = 0;
+    for (const char* clock : {"123456789", "100000000", "999999999", "000000001", "1 3 5 7 9", "12345678", "         ",
+                              ""}) {
+        tvrtest::ProjectBuilder b;
+        b.Clock(clock)
+            .Dividers({{"f", "99999999999999999999", "", "", ""}})
+            .Ports({{"p", "4294967304", "есть"_cp, "IRQ_p", "4294967297", "", ""}})
+            .Ram({{"1", "a", "4294967297", "variable", "4294967296, -2147483649"}})
+            .Page("", "99999999999999999999 DROP");
+        projects.push_back(made / ("clock" + std::to_string(++k) + ".tvr"));
+        ASSERT_TRUE(b.Write(projects.back().string()));
+    }
     tvrtest::MainWindow window;
     int files = 0, mended = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(TVR_TESTS_DIR) / "corpus")) {
-        if (entry.path().extension() != ".tvr") continue;
-        SCOPED_TRACE(entry.path().filename().string());
+    for (const fs::path& path : projects) {
+        SCOPED_TRACE(path.filename().string());
         ++files;
-        window.Open(entry.path().string());
-        ASSERT_EQ(window.form->Project.fileName, entry.path().string());
-        const fs::path copy = out / entry.path().filename();
+        window.Open(path.string());
+        ASSERT_EQ(window.form->Project.fileName, path.string());
+        const fs::path copy = out / path.filename();
         ModalScript answer([&](QDialog& d) {
             auto* dialog = qobject_cast<QFileDialog*>(&d);
             if (!dialog) return false;
@@ -944,9 +971,9 @@ TEST(PerDialogs, AProjectSavedUnchangedIsTheFileItCameFrom) {
             ++mended;
             continue;
         }
-        EXPECT_TRUE(bytes(copy) == bytes(entry.path())) << "written differently";
+        EXPECT_TRUE(bytes(copy) == bytes(path)) << "written differently";
     }
-    EXPECT_GE(files - mended, 40);
+    EXPECT_GE(files - mended, 48);
 }
 
 TEST(PerDialogs, MainWindowMarksTheProjectModifiedOnOkOnly) {
