@@ -9,10 +9,12 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "coprocessors/Cgraph.h"
 #include "ui/Cp1251.h"
 #include "ui/GridRows.h"
+#include "ui/MessageBox.h"
 #include "ui/NumberText.h"
 #include "ui/ScopedFlag.h"
 #include "ui/widgets/Application.h"
@@ -329,7 +331,22 @@ void TSoprochForm::ShowFilter(std::int32_t i) {
     DrawGraphs(i, 0);
 }
 
-void TSoprochForm::StoreFilter(std::int32_t i) {
+bool TSoprochForm::StoreFilter(std::int32_t i) {
+    // The number fields as the messages name them: the labels beside them.
+    const std::pair<const Edit*, const char*> fields[] = {
+        {EditFd, "Частота дискретизации"_cp}, {EditFr1, "Гармоника 1: частота"_cp},
+        {EditFr2, "Гармоника 2: частота"_cp},  {EditFr3, "Гармоника 3: частота"_cp},
+        {EditA1, "Гармоника 1: амплитуда"_cp}, {EditA2, "Гармоника 2: амплитуда"_cp},
+        {EditA3, "Гармоника 3: амплитуда"_cp}, {EditSm, "Смещение"_cp},
+    };
+    for (const auto& [edit, label] : fields) {
+        std::int32_t v = 0;
+        const std::string text = edit->Text();
+        if (number_text::ReadDecimal(text, number_text::ESkip::kAll, v) != number_text::ERead::kTooLarge) continue;
+        ui::MessageBox(number_text::TooLarge(text, std::string(" в поле '"_cp) + label + "'"), "Сопроцессор"_cp,
+                       ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);
+        return false;
+    }
     auto r = std::make_unique<SFilter>(working_.Get(i));
     r->mantissaBits = CSpinEditMantisa->Value();
     r->exponentBits = CSpinEditPor->Value();
@@ -347,6 +364,7 @@ void TSoprochForm::StoreFilter(std::int32_t i) {
     number_text::ParseCoefficients(EditB->Text(), r->size, r->b);
     number_text::ParseCoefficients(EditA->Text(), r->size, r->a);
     working_.Replace(i, *r);
+    return true;
 }
 
 void TSoprochForm::DrawGraphs(std::int32_t i, std::int32_t t) {
@@ -385,7 +403,7 @@ void TSoprochForm::PaintSpectrum() {
 // ---------------------------------------------------------------- handlers
 
 void TSoprochForm::OKBtnClick() {
-    if (StringGridFilter.Row() != 0) StoreFilter(CurrentFilter());
+    if (StringGridFilter.Row() != 0 && !StoreFilter(CurrentFilter())) return;  // the dialog stays open
     if (StringGridFilter.RowCount() == 1) working_.Clear();
     ok_ = true;
     accept();
@@ -427,18 +445,20 @@ void TSoprochForm::ButSubClick() {
 }
 
 void TSoprochForm::StringGridFilterSelectCell(int col, int row, bool& canSelect) {
-    (void)canSelect;
     if (row == 0) return;
     tables::Select(StringGridFilter, F::kColumns, col);
     const int y = StringGridFilter.Row();
     if (row == y || loading_) return;
-    if (y != 0) StoreFilter(y - 1);
+    // A filter whose fields cannot be stored stays the current one, its fields as typed.
+    if (y != 0 && !StoreFilter(y - 1)) {
+        canSelect = false;
+        return;
+    }
     ShowFilter(row - 1);
 }
 
 void TSoprochForm::ButRunFilterClick() {
-    if (StringGridFilter.Row() == 0) return;
-    StoreFilter(CurrentFilter());
+    if (StringGridFilter.Row() == 0 || !StoreFilter(CurrentFilter())) return;
     ShowFilter(CurrentFilter());
 }
 

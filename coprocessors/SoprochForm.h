@@ -55,7 +55,10 @@ public:
     // for an index outside the list).
     void ShowFilter(std::int32_t i);
     // The controls and row i+1 of the filter grid into record i (nothing outside the list).
-    void StoreFilter(std::int32_t i);
+    // A number field holding a number beyond 32 bits stores nothing: a box names the field
+    // and the text as typed, and the result is false; the callers then stay where they are
+    // (the row, the dialog), the text still in its field.
+    bool StoreFilter(std::int32_t i);
     // The graph controls into record i, then both graphs; t 1..3 selects a trace, 0 keeps it.
     void DrawGraphs(std::int32_t i, std::int32_t t);
 

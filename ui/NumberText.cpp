@@ -104,13 +104,6 @@ ERead ReadHex(std::string_view text, std::uint32_t& value) {
     return read;
 }
 
-bool ParseHex(std::string_view text, std::int32_t& value) {
-    std::uint32_t v = 0;
-    if (ReadHex(text, v) != ERead::kNumber) return false;
-    value = static_cast<std::int32_t>(v);
-    return true;
-}
-
 std::uint32_t ParseHexText(std::string_view text) {
     std::uint64_t v = 0;
     Digits(text, 16, EPass::kAll, kUint32Max, v);

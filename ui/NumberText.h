@@ -11,7 +11,7 @@
 //   ReadFrequency       decimal digits     skipped            0                 INT32_MAX
 //   ReadDigitsOrBlanks  decimal digits     blanks skipped,    0                 INT32_MAX
 //                                          others refused
-//   ReadHex, ParseHex   hex digits         refused            refused           refused
+//   ReadHex             hex digits         refused            refused           refused
 //   ParseHexText        hex digits         skipped            0                 UINT32_MAX
 //
 // Leading zeros count for nothing: "000000000000000000001" is 1. Only ReadInteger reads a
@@ -65,8 +65,6 @@ bool ReadDigitsOrBlanks(std::string_view text, std::int32_t& value);
 // The inputs dialog's value column: hex digits only, no prefix or sign, at most 32 bits of
 // value (leading zeros aside); kNone for an empty text. value is set only for kNumber.
 ERead ReadHex(std::string_view text, std::uint32_t& value);
-// The same as a yes or no: false for anything but kNumber, the value then unchanged.
-bool ParseHex(std::string_view text, std::int32_t& value);
 // The inputs dialog's address column, which the dialog writes itself: its hex digits.
 std::uint32_t ParseHexText(std::string_view text);
 

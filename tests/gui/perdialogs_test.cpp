@@ -283,12 +283,18 @@ TEST_F(InputFixture, ValueCellsAreReadAsHexTokens) {
     struct Case {
         const char* text;
         std::uint32_t expected;  // the port's value afterwards (it starts at 7)
-        bool message;
+        const char* message;     // UTF-8; null: none
     };
+    const char* const bad = "Непонятное значение в строке.1";
     const Case cases[] = {
-        {" 1F", 0x1F, false}, {"1f", 0x1F, false},   {"1F,2", 0x1F, false}, {"1F x", 0x1F, false},
-        {"", 7, false},       {"   ", 7, false},     {"0x10", 7, true},     {"G1", 7, true},
-        {",1", 7, true},      {"1FF", 0xFF, false},  // cut to the port's width
+        {" 1F", 0x1F, nullptr}, {"1f", 0x1F, nullptr},  {"1F,2", 0x1F, nullptr}, {"1F x", 0x1F, nullptr},
+        {"", 7, nullptr},       {"   ", 7, nullptr},    {"0x10", 7, bad},        {"G1", 7, bad},
+        {",1", 7, bad},         {"1FF", 0xFF, nullptr},  // cut to the port's width
+        {"00000000000000000000000000000000000000FE", 0xFE, nullptr},  // a value of 32 bits, and leading zeros
+        // Beyond 32 bits: refused as typed, not cut to 32 bits (0x0000001F) and then to the width.
+        {"10000001F", 7, "Число '10000001F' в строке 1 не умещается в 32 бита"},
+        {"FFFFFFFFFFFFFFFFFFFF", 7, "Число 'FFFFFFFFFFFFFFFFFFFF' в строке 1 не умещается в 32 бита"},
+        {"FFFFFFFFFFFFFFFFFFFFx", 7, bad},  // no number, whatever its size
     };
     TInputForm f;
     for (const Case& c : cases) {
@@ -304,7 +310,7 @@ TEST_F(InputFixture, ValueCellsAreReadAsHexTokens) {
         EXPECT_EQ(Input("a"), c.expected) << "'" << c.text << "'";
         ASSERT_EQ(boxes.Shown().size(), c.message ? 1u : 0u) << c.text;
         if (c.message) {
-            EXPECT_EQ(boxes.Shown()[0].text, "Непонятное значение в строке.1"_cp);
+            EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[0].text), c.message);
             EXPECT_EQ(boxes.Shown()[0].caption, "Попытка ввода"_cp);
             EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);
         }

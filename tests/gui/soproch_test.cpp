@@ -21,6 +21,7 @@
 #include "support/ResetModels.h"
 #include "support/TableRows.h"
 #include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Edit.h"
@@ -213,7 +214,7 @@ TEST_F(SoprochFixture, CheckParsesTheFieldsAsStored) {
         form->EditFd->SetText("8 000 Гц"_cp);
         form->EditSm->SetText("-20");
         form->EditFr2->SetText("");
-        form->EditA3->SetText("99999999999");
+        form->EditA3->SetText("2147483647");  // the largest a field holds (beyond: refused, below)
         form->ButRunFilterClick();
         const SFilter& r = Working(0);
         EXPECT_EQ(r.size, 2);
@@ -225,7 +226,7 @@ TEST_F(SoprochFixture, CheckParsesTheFieldsAsStored) {
         EXPECT_EQ(r.fd, 8000);
         EXPECT_EQ(r.offset, 20);
         EXPECT_EQ(r.fr2, -1);
-        EXPECT_EQ(r.amp3, -1);
+        EXPECT_EQ(r.amp3, 2147483647);
         // Shown again after the store, and test-run with the new values.
         EXPECT_EQ(form->EditFr2->Text(), "-1");
         EXPECT_EQ(r.samples[0][0], 20);
@@ -238,6 +239,53 @@ TEST_F(SoprochFixture, CheckParsesTheFieldsAsStored) {
         EXPECT_EQ(Working(0).b[2], 1.0);
     }, true);
     EXPECT_EQ(Filters.Get(0).fd, 8000);
+}
+
+// A number field beyond 32 bits was stored as -1 without a word. Now nothing of the filter is
+// stored: a box names the field and the text as typed, and "Проверить", a move to another
+// filter and OK all stay where they are, the text still in its field, until it is mended.
+TEST_F(SoprochFixture, AFieldBeyond32BitsIsRefusedAsTypedAndStaysToBeMended) {
+    Project({"fa", "fb"});
+    ui::ScriptedMessageBoxes boxes;
+    ModalScript script([&](QDialog&) {
+        Select(0, 1);
+        const struct {
+            ui::widgets::Edit* field;
+            const char* text;
+            const char* message;  // UTF-8
+        } cases[] = {
+            {form->EditFd, "12 000 000 000", "Число '12 000 000 000' в поле 'Частота дискретизации' не умещается в 32 бита"},
+            {form->EditFr2, "2147483648", "Число '2147483648' в поле 'Гармоника 2: частота' не умещается в 32 бита"},
+            {form->EditSm, "-99999999999999999999", "Число '-99999999999999999999' в поле 'Смещение' не умещается в 32 бита"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            const std::string before = c.field->Text();
+            form->EditA1->SetText("1");  // an edit of another field: not stored either
+            c.field->SetText(c.text);
+            boxes.Clear();
+            form->ButRunFilterClick();
+            EXPECT_FALSE(form->StringGridFilter.Select(0, 2));  // the move to "fb"
+            form->OKBtnClick();
+            ASSERT_EQ(boxes.Shown().size(), 3u);
+            for (const auto& box : boxes.Shown()) {
+                EXPECT_EQ(cp1251::ToUtf8(box.text), c.message);
+                EXPECT_EQ(box.caption, "Сопроцессор"_cp);
+            }
+            EXPECT_FALSE(form->OkFlag());
+            EXPECT_EQ(form->StringGridFilter.Row(), 1);
+            EXPECT_EQ(c.field->Text(), c.text);
+            EXPECT_EQ(Working(0).amp1, 600);
+            c.field->SetText(before);
+        }
+        boxes.Clear();
+        form->EditFd->SetText("000000000000000000016000");  // leading zeros: it fits
+        form->OKBtnClick();
+        EXPECT_TRUE(boxes.Shown().empty());
+    });
+    EXPECT_TRUE(form->Execute(filters, delits));
+    EXPECT_EQ(Filters.Get(0).fd, 16000);
+    EXPECT_EQ(Filters.Get(0).amp1, 1);
 }
 
 // The number format typed as a user types it: a width beyond the range goes to the nearest
@@ -261,6 +309,11 @@ TEST_F(SoprochFixture, AWidthTypedOutsideItsRangeGoesToTheNearestBound) {
             {form->CSpinEditMantisa, "20", &SFilter::mantissaBits, 20},
             {form->CSpinEditPor, "99", &SFilter::exponentBits, 30},
             {form->CSpinEditPor, "1", &SFilter::exponentBits, 6},
+            // Beyond 32 bits, no wrap (4294967304 is 8 modulo 2^32): the nearest bound, as for
+            // any number beyond the range; the options dialog's boxes are these.
+            {form->CSpinEditMantisa, "4294967304", &SFilter::mantissaBits, 32},
+            {form->CSpinEditPor, "99999999999999999999", &SFilter::exponentBits, 30},
+            {form->CSpinEditMantisa, "0000000000000000000012", &SFilter::mantissaBits, 12},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.typed) + " into " + (c.box == form->CSpinEditPor ? "порядок" : "мантиса"));
@@ -275,8 +328,8 @@ TEST_F(SoprochFixture, AWidthTypedOutsideItsRangeGoesToTheNearestBound) {
         }
         form->hide();
     }, true);
-    EXPECT_EQ(Filters.Get(0).mantissaBits, 20);
-    EXPECT_EQ(Filters.Get(0).exponentBits, 6);
+    EXPECT_EQ(Filters.Get(0).mantissaBits, 12);
+    EXPECT_EQ(Filters.Get(0).exponentBits, 30);
 }
 
 TEST_F(SoprochFixture, AddingAndDeletingFilters) {

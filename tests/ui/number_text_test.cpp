@@ -50,23 +50,22 @@ TEST(NumberText, IntegerReadersSideBySide) {
     }
     EXPECT_EQ(ParseHexText(" 0a-B "), 0xABu);
     EXPECT_EQ(ParseHexText("1F"), 0x1Fu);
-    std::int32_t v = 0;
-    EXPECT_TRUE(ParseHex("1F", v));
-    EXPECT_EQ(v, 31);
-    EXPECT_TRUE(ParseHex("ffffffff", v));
-    EXPECT_EQ(v, -1);
-    for (const char* refused : {"0x1F", "", "-1", " 1", "1g", "100000000", "FFFFFFFFF"}) {
-        EXPECT_FALSE(ParseHex(refused, v)) << refused;
-        EXPECT_EQ(v, -1) << refused;  // left as it was
+    // The inputs dialog's values: hex digits only, a number too large told apart from a text
+    // that is no number; the value is left as it was unless a number is read.
+    std::uint32_t u = 0;
+    EXPECT_EQ(ReadHex("1F", u), ERead::kNumber);
+    EXPECT_EQ(u, 31u);
+    EXPECT_EQ(ReadHex("000000000ffffffff", u), ERead::kNumber);
+    EXPECT_EQ(u, 0xFFFFFFFFu);
+    const std::pair<const char*, ERead> refused[] = {
+        {"0x1F", ERead::kOther}, {"-1", ERead::kOther},         {" 1", ERead::kOther},
+        {"1g", ERead::kOther},   {"100000000x", ERead::kOther}, {"", ERead::kNone},
+        {"100000000", ERead::kTooLarge}, {"FFFFFFFFFFFFFFFFFFFFFFFF", ERead::kTooLarge},
+    };
+    for (const auto& [text, read] : refused) {
+        EXPECT_EQ(ReadHex(text, u), read) << text;
+        EXPECT_EQ(u, 0xFFFFFFFFu) << text;
     }
-    // What the inputs dialog tells apart: a number too large is not a text that is no number.
-    std::uint32_t u = 7;
-    EXPECT_EQ(ReadHex("000000000FFFFFFFF", u), ERead::kNumber);
-    EXPECT_EQ(u, 0xFFFFFFFFu);
-    EXPECT_EQ(ReadHex("100000000", u), ERead::kTooLarge);
-    EXPECT_EQ(ReadHex("100000000x", u), ERead::kOther);
-    EXPECT_EQ(ReadHex("", u), ERead::kNone);
-    EXPECT_EQ(u, 0xFFFFFFFFu);
     // The decimal readers say why: a coprocessor field refuses only what is too large.
     std::int32_t d = 0;
     EXPECT_EQ(ReadDecimal("12 000 000 000", ESkip::kAll, d), ERead::kTooLarge);
