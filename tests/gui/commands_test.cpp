@@ -24,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "shell/ModulForm.h"
 #include "shell/RamForm.h"
 #include "shell/RunForm.h"
+#include "support/Command.h"
 #include "support/FifoGuard.h"
 #include "support/HeapCounter.h"
 #include "support/MainWindow.h"
@@ -583,6 +585,129 @@ TEST_F(Commands, AProjectOpenedAsUpperCaseTvrIsSavedBackIntoIt) {
     std::string error;
     ASSERT_TRUE(LoadProject(Path("PB.TVR"), back, error));
     EXPECT_EQ(back.pages.at(0).GetText().substr(0, 6), "2 DROP");
+}
+
+// Another program (here cp and rm, processes of their own) writes or removes the window's
+// file between its open and its save: the save asks first, "Нет" (the default) leaves the file
+// as that program left it and the project unsaved, "Да" saves over it. The same bytes written
+// again change nothing that could be lost, and are not asked about.
+TEST_F(Commands, SaveAsksBeforeReplacingWhatAnotherProgramWrote) {
+    tvrtest::ProjectBuilder theirs;
+    theirs.Page("p", "2 DROP");
+    ASSERT_TRUE(theirs.Write(Path("theirs.tvr")));
+    const std::vector<std::uint8_t> bytes = theirs.Bytes();
+    const std::string theirBytes(bytes.begin(), bytes.end());
+    auto file = [&]() -> std::optional<std::string> {
+        std::ifstream in(Path("p.tvr"), std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto shell = [&](const std::string& command) {
+        ASSERT_EQ(tvrtest::RunCommand("cd '" + dir.string() + "' && " + command).status, 0) << command;
+    };
+    struct Case {
+        const char* what;
+        const char* command;
+        const char* question;  // nullptr: none
+        std::optional<std::string> left;  // the file after "Нет"
+    } cases[] = {
+        {"nothing", "true", nullptr, {}},
+        {"the same bytes written again", "cp p.tvr same.tvr && cp same.tvr p.tvr", nullptr, {}},
+        {"changed", "cp theirs.tvr p.tvr", "Файл \"p.tvr\" изменён другой программой.\nЗаменить его?", theirBytes},
+        {"removed", "rm p.tvr", "Файл \"p.tvr\" удалён другой программой.\nСохранить его снова?", std::nullopt},
+    };
+    tvrtest::ProjectBuilder mine;
+    mine.Page("p", "1 DROP");
+    ASSERT_TRUE(mine.Write(Path("p.tvr")));
+    FileAnswer open{Path("p.tvr")};
+    {
+        ModalScript script(std::ref(open));
+        form->FileOpen();
+    }
+    int edit = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPage(0, std::to_string(++edit) + " DUP");
+        form->SetSaved(false);
+        shell(c.command);
+        const std::string mineNow = std::to_string(edit) + " DUP";
+        if (c.question) {
+            ui::ScriptedMessageBoxes boxes({ui::IDNO});
+            form->FileSave();
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(U8(boxes.Shown()[0].text), c.question);
+            EXPECT_EQ(U8(boxes.Shown()[0].caption), "Сохранение");
+            EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2);
+            EXPECT_EQ(file(), c.left);
+            EXPECT_FALSE(form->IsSaved());
+        }
+        ui::ScriptedMessageBoxes boxes({ui::IDYES});
+        form->FileSave();
+        EXPECT_EQ(boxes.Shown().size(), c.question ? 1u : 0u);
+        EXPECT_TRUE(form->IsSaved());
+        CProject back;
+        std::string error;
+        ASSERT_TRUE(LoadProject(Path("p.tvr"), back, error)) << U8(error);
+        EXPECT_EQ(back.pages.at(0).GetText().substr(0, mineNow.size()), mineNow);
+    }
+}
+
+// Save as onto the window's own file that another program changed asks that once, not also
+// whether to replace an existing file; another file that changes while the replace question is
+// up is asked about again, and "Нет" leaves it and the window's name as they were.
+TEST_F(Commands, SaveAsAsksAgainAboutAFileChangedSinceItWasChosen) {
+    tvrtest::ProjectBuilder mine, theirs;
+    mine.Page("p", "1 DROP");
+    theirs.Page("p", "2 DROP");
+    ASSERT_TRUE(mine.Write(Path("p.tvr")));
+    ASSERT_TRUE(theirs.Write(Path("theirs.tvr")));
+    ASSERT_TRUE(mine.Write(Path("q.tvr")));
+    auto run = [&](const std::string& command) {
+        return tvrtest::RunCommand("cd '" + dir.string() + "' && " + command).status;
+    };
+    {
+        FileAnswer open{Path("p.tvr")};
+        ModalScript script(std::ref(open));
+        form->FileOpen();
+    }
+    SetPage(0, "3 DROP");
+    form->SetSaved(false);
+    ASSERT_EQ(run("cp theirs.tvr p.tvr"), 0);
+    {
+        FileAnswer save{Path("p.tvr")};
+        ModalScript script(std::ref(save));
+        ui::ScriptedMessageBoxes boxes({ui::IDYES});
+        form->FileSaveAs();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(U8(boxes.Shown()[0].text), "Файл \"p.tvr\" изменён другой программой.\nЗаменить его?");
+        EXPECT_TRUE(form->IsSaved());
+    }
+    SetPage(0, "4 DROP");
+    form->SetSaved(false);
+    const auto q = [&] {
+        std::ifstream in(Path("q.tvr"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    {
+        FileAnswer save{Path("q.tvr")};
+        ModalScript script(std::ref(save));
+        std::vector<std::string> asked;
+        // While the replace question is up, another program writes the file.
+        const ui::MessageBoxHandler previous = ui::SetMessageBoxHandler([&](const ui::MessageBoxCall& c) {
+            asked.push_back(U8(c.text));
+            if (asked.size() > 1) return ui::IDNO;
+            EXPECT_EQ(run("cp theirs.tvr q.tvr"), 0);
+            return ui::IDYES;
+        });
+        form->FileSaveAs();
+        ui::SetMessageBoxHandler(previous);
+        EXPECT_EQ(asked, (std::vector<std::string>{"Файл \"q.tvr\" уже существует.\nЗаменить его?",
+                                                   "Файл \"q.tvr\" изменён другой программой.\nЗаменить его?"}));
+    }
+    const std::vector<std::uint8_t> bytes = theirs.Bytes();
+    EXPECT_EQ(q(), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(U8(form->Project.fileName), Path("p.tvr"));
+    EXPECT_FALSE(form->IsSaved());
 }
 
 TEST_F(Commands, QtsOwnDialogsSpeakRussian) {

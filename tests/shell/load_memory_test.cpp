@@ -171,7 +171,7 @@ TEST(LoadMemory, RunningOutOfMemoryInOpenOrSaveLosesNothing) {
         tvrtest::heap::FailAfter(k);
         bool ok = false;
         try {
-            ok = doc.Save(error);
+            ok = doc.Save(error) == CDocument::EResult::kDone;
         } catch (const std::bad_alloc&) {
             tvrtest::heap::FailAfter(-1);
             FAIL() << "Save let memory running out escape at allocation " << k;
