@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/Clinker.h"
@@ -157,6 +158,15 @@ struct Commands : ::testing::Test {
             .Modul(m)
             .Page("p", "key @ t1 ! 1 dv1 ! 2 dv2 ! dv @ DROP");
         return b.Write(path);
+    }
+    // A project of one page written to name and opened through the window's Open.
+    void OpenOnePage(const std::string& name, std::string_view forth) {
+        tvrtest::ProjectBuilder b;
+        b.Page("p", forth);
+        ASSERT_TRUE(b.Write(Path(name)));
+        FileAnswer open{Path(name)};
+        ModalScript script(std::ref(open));
+        form->FileOpen();
     }
     void Compile(const std::string& forth) {
         SetPage(0, forth);
@@ -567,14 +577,7 @@ TEST_F(Commands, AFailedSaveAsKeepsTheNameTheFileWasSavedUnder) {
 }
 
 TEST_F(Commands, AProjectOpenedAsUpperCaseTvrIsSavedBackIntoIt) {
-    tvrtest::ProjectBuilder b;
-    b.Page("p", "1 DROP");
-    ASSERT_TRUE(b.Write(Path("PB.TVR")));
-    FileAnswer open{Path("PB.TVR")};
-    {
-        ModalScript script(std::ref(open));
-        form->FileOpen();
-    }
+    OpenOnePage("PB.TVR", "1 DROP");
     EXPECT_EQ(U8(form->Project.fileName), Path("PB.TVR"));
     SetPage(0, "2 DROP");
     form->SetSaved(false);
@@ -616,14 +619,7 @@ TEST_F(Commands, SaveAsksBeforeReplacingWhatAnotherProgramWrote) {
         {"changed", "cp theirs.tvr p.tvr", "Файл \"p.tvr\" изменён другой программой.\nЗаменить его?", theirBytes},
         {"removed", "rm p.tvr", "Файл \"p.tvr\" удалён другой программой.\nСохранить его снова?", std::nullopt},
     };
-    tvrtest::ProjectBuilder mine;
-    mine.Page("p", "1 DROP");
-    ASSERT_TRUE(mine.Write(Path("p.tvr")));
-    FileAnswer open{Path("p.tvr")};
-    {
-        ModalScript script(std::ref(open));
-        form->FileOpen();
-    }
+    OpenOnePage("p.tvr", "1 DROP");
     int edit = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -656,20 +652,14 @@ TEST_F(Commands, SaveAsksBeforeReplacingWhatAnotherProgramWrote) {
 // whether to replace an existing file; another file that changes while the replace question is
 // up is asked about again, and "Нет" leaves it and the window's name as they were.
 TEST_F(Commands, SaveAsAsksAgainAboutAFileChangedSinceItWasChosen) {
-    tvrtest::ProjectBuilder mine, theirs;
-    mine.Page("p", "1 DROP");
+    tvrtest::ProjectBuilder theirs;
     theirs.Page("p", "2 DROP");
-    ASSERT_TRUE(mine.Write(Path("p.tvr")));
     ASSERT_TRUE(theirs.Write(Path("theirs.tvr")));
-    ASSERT_TRUE(mine.Write(Path("q.tvr")));
     auto run = [&](const std::string& command) {
         return tvrtest::RunCommand("cd '" + dir.string() + "' && " + command).status;
     };
-    {
-        FileAnswer open{Path("p.tvr")};
-        ModalScript script(std::ref(open));
-        form->FileOpen();
-    }
+    OpenOnePage("p.tvr", "1 DROP");
+    ASSERT_EQ(run("cp p.tvr q.tvr"), 0);
     SetPage(0, "3 DROP");
     form->SetSaved(false);
     ASSERT_EQ(run("cp theirs.tvr p.tvr"), 0);
