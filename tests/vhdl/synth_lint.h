@@ -1,7 +1,7 @@
 #pragma once
 // Hardware lint of a generated design: GHDL's synthesis, which refuses latches, warns of
-// nothing but the unbound block RAMs; and yosys's check of that synthesis finds no
-// combinational loop, no net driven twice and none read undriven.
+// nothing but the unbound block RAMs (and a name that hides the entity's); and yosys's check
+// of that synthesis finds no combinational loop, no net driven twice and none read undriven.
 //
 // Yosys reads the netlist as Verilog, which GHDL 2.0 writes with one flaw: a selection of
 // several inputs loses its default ("when others"), which makes yosys infer latches that are
@@ -96,12 +96,14 @@ inline std::string LintProblems(const std::string& dir, const std::string& compo
     std::istringstream warnings(synth.output + FileText(dir + "/synth.err"));
     for (std::string l; std::getline(warnings, l);)
         if (l.find("warning:") != std::string::npos && l.find("is not bound") == std::string::npos &&
-            l.find("(in default configuration of") == std::string::npos)
+            l.find("(in default configuration of") == std::string::npos &&
+            l.find("[-Whide]") == std::string::npos)  // an interrupt named like the entity
             problems += l + "\n";
     if (!YosysAvailable()) return problems;
-    const SRunResult v = RunCommand("cd " + Quote(dir) + " && ghdl --synth" + opts + " --out=verilog " + top +
-                                    " > synth.v");
-    if (v.status != 0) return problems + "no Verilog netlist:\n" + v.output;
+    // Its warnings are those of the synthesis above.
+    const SRunResult v = CaptureOutput("cd " + Quote(dir) + " && ghdl --synth" + opts + " --out=verilog " + top +
+                                       " > synth.v 2> /dev/null");
+    if (v.status != 0) return problems + "no Verilog netlist\n";
     WriteFile(dir + "/lint.v", MendVerilog(FileText(dir + "/synth.v"), FileText(dir + "/synth.vhd")));
     const SRunResult y = RunCommand("cd " + Quote(dir) +
                                     " && yosys -q -p 'read_verilog -sv lint.v; hierarchy -auto-top; proc; check -assert'");
