@@ -252,6 +252,30 @@ TEST_F(DeclarationsTest, AnInterruptOfAnEndSwitchedOffIsRefused) {
     EXPECT_EQ(Uarts.GetCount(), 0);
 }
 
+// What a user may type into a timer's interrupt cell: every name VHDL cannot hold as a signal
+// of its own is refused, naming the row; the others are the interrupt's.
+TEST_F(DeclarationsTest, HandTypedInterruptNames) {
+    const char* const names[] = {"Tick", "тик", "a b", "9a", "_a", "a_", "a__b", "signal", "SIGNAL", "Clk", "TV_x",
+                                 "IRQ_T0", "t0_IRQ", "tick", "p_irq_state_Tick", "x1"};
+    int row = 0;
+    for (const char* n : names) Row(timers, {"t" + std::to_string(row++), "8", "f", n, "1"});
+    const std::string rule = ": нужны латинские буквы, цифры и '_' (первой - буква, без '__' и без '_' в конце)";
+    const std::string bad = " не годится для VHDL" + rule + ", и не служебное слово VHDL";
+    const std::string ci = " (VHDL не различает заглавные и строчные буквы)";
+    EXPECT_EQ(Run(), Lines("Таймер", {
+                             "2 : Имя прерывания 'тик'" + bad, "3 : Имя прерывания 'a b'" + bad,
+                             "4 : Имя прерывания '9a'" + bad, "5 : Имя прерывания '_a'" + bad,
+                             "6 : Имя прерывания 'a_'" + bad, "7 : Имя прерывания 'a__b'" + bad,
+                             "8 : Имя прерывания 'signal'" + bad, "9 : Имя прерывания 'SIGNAL'" + bad,
+                             "10 : Имя прерывания 'Clk'" + bad, "11 : Имя прерывания 'TV_x'" + bad,
+                             "13 : Имя 't0_IRQ' совпадёт в VHDL с 't0' в Таймер, строка 1: 't0_IRQ' и 't0_irq'" + ci,
+                             "14 : Имя 'tick' совпадёт в VHDL с 'Tick' в Таймер, строка 1" + ci,
+                             "15 : Имя 'p_irq_state_Tick' совпадёт в VHDL с 'Tick' в Таймер, строка 1: оба дают "
+                             "'p_irq_state_Tick'",
+                         }));
+    EXPECT_EQ(IrqNames(), "Tick IRQ_T0 x1");
+}
+
 TEST_F(DeclarationsTest, DividersAndFilters) {
     Options = COptions(0, 1, 8, 8, 8);
     Row(delits, {"dv", "4 dv1 ! ..."});
