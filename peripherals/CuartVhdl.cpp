@@ -14,16 +14,16 @@ namespace {
 
 const std::string kPin(11, ' ');
 
-// A receiver drives its port's input and a transmitter sends its port's output register:
-// an end whose port lacks that register (an interrupt name typed by hand into the table)
-// has nothing to drive or send and is left out of the hardware.
-bool PortHas(const std::string& name, bool input) {
-    std::int32_t i = Ports.IndexOf(name);
-    if (i < 0) return false;
-    return input ? Ports.At(i).HasInput() : Ports.At(i).HasOutput();
+// An end is there when it has an interrupt name, as in the simulation; the compile refuses a
+// name beside an end that is switched off, so a receiver always has its port's input to drive
+// and a transmitter its port's register to send.
+bool Receives(const CUarts::SUart& u) { return u.HasReceiver(); }
+bool Transmits(const CUarts::SUart& u) { return u.HasTransmitter(); }
+
+bool HasInput(const std::string& name) {
+    const std::int32_t i = Ports.IndexOf(name);
+    return i >= 0 && Ports.At(i).HasInput();
 }
-bool Receives(const CUarts::SUart& u) { return u.HasReceiver() && PortHas(u.name, true); }
-bool Transmits(const CUarts::SUart& u) { return u.HasTransmitter() && PortHas(u.name, false); }
 
 std::string Join(const std::string& list, const std::string& item) { return list.empty() ? item : list + ", " + item; }
 
@@ -89,7 +89,7 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
             for (std::int32_t i = 0; i < u.width; ++i)
                 bits += (u.width == 1 ? n + "_out" : n + "_out(" + std::to_string(i) + ")") + " when " + B(i + 2) + ", ";
             memo.Add(bits + " '1' when others;");
-            const std::string irq = "IRQ_" + n + "_out";
+            const std::string& irq = u.irqOut;
             if (Irq.Has(irq)) {
                 memo.Add("p_uart_" + n + "_out_irq: process (tv_rst, " + irq + "(1), " + n + "_out_irq) begin");
                 memo.Add("      if tv_rst = '1' or " + irq + "(1) = '1' then " + irq + "(0) <= '0';");
@@ -137,7 +137,7 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
                      " then " + n + "_in_irq <= '1';");
             memo.Add("         else " + n + "_in_irq <= '0'; end if; end if; end if;");
             memo.Add("   end process;");
-            const std::string irq = "IRQ_" + n + "_in";
+            const std::string& irq = u.irqIn;
             if (Irq.Has(irq)) {
                 memo.Add("p_uart_" + n + "_in_irq: process (tv_rst, " + irq + "(1), " + n + "_in_irq) begin");
                 memo.Add("      if tv_rst = '1' or " + irq + "(1) = '1' then " + irq + "(0) <= '0';");
@@ -149,6 +149,6 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
     // A port input with no receiver behind it (its interrupt name erased by hand) would be
     // read undriven: it reads 0, as in the simulation.
     for (const auto& u : uarts_)
-        if (!Receives(u) && PortHas(u.name, true))
+        if (!Receives(u) && HasInput(u.name))
             memo.Add("   " + u.name + "_in <= " + vhdl::FormatBinary(0, u.width) + ";");
 }

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_BUILD:-$here/build}
 
 packages=(cmake ninja-build ccache g++ clang qt6-base-dev qt6-base-dev-tools libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libtsan2 ghdl xvfb xauth xdotool fonts-liberation2
+          libgtest-dev libgmock-dev libbenchmark-dev libtsan2 ghdl yosys xvfb xauth xdotool fonts-liberation2
           qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
