@@ -15,8 +15,8 @@
 //    links and writes no VHDL.
 // Shapes: the blocks of fewest file bytes per thing they make, damaged files that once cost the
 // most (files of empty page blocks, with and without their names, and a file of zeros, all
-// refused), dense programs, and dense peripherals: 20,000 timers or UARTs, and 2,000
-// interrupts of timers, UARTs or ports with their handlers.
+// refused), dense programs, and dense peripherals: 20,000 timers, UARTs, coprocessor dividers
+// or RAM cells, and 2,000 interrupts of timers, UARTs or ports with their handlers.
 // `--write SHAPE PATH` writes a shape's file, to run `--peak f9 PATH` under a heap profiler.
 #include <benchmark/benchmark.h>
 
@@ -100,8 +100,9 @@ void PackedPages(tvrtest::ProjectBuilder& b, const std::vector<std::string>& sni
     if (!page.empty()) b.Page("", page);
 }
 
-// Units that each make a port, a unit of the model and its VHDL, with interrupts or without.
-enum class EUnit { Timer, Uart, Port };
+// Units that each make a port, a unit of the model and its VHDL, with interrupts or without;
+// coprocessor dividers (three ports each); RAM cells, each fetched by the top-level code.
+enum class EUnit { Timer, Uart, Port, Delit, Ram };
 constexpr int kUnits = 20000;
 // The interrupt controller's VHDL grows with the square of the sources (each one's run line
 // names those ahead of it): 20,000 of them would write 8 GB.
@@ -116,7 +117,8 @@ std::vector<std::uint8_t> Peripherals(int count, EUnit kind, bool handlers) {
     std::vector<std::string> words;
     const std::string on = "есть"_cp;
     for (int i = 0; i < count; ++i) {
-        const std::string n = "u" + std::to_string(i), prio = std::to_string(i % 100);
+        // A divider's ports add "1" and "2" to its name: "u1" would meet "u11"'s port.
+        const std::string n = "u" + std::to_string(i) + (kind == EUnit::Delit ? "d" : ""), prio = std::to_string(i % 100);
         std::vector<std::string> irqs;
         switch (kind) {
             case EUnit::Timer:
@@ -131,6 +133,13 @@ std::vector<std::uint8_t> Peripherals(int count, EUnit kind, bool handlers) {
                 rows.push_back({n, "8", on, "IRQ_" + n, prio, on, on});
                 irqs = {"IRQ_" + n};
                 break;
+            case EUnit::Delit:
+                rows.push_back({n, ""});
+                break;
+            case EUnit::Ram:
+                rows.push_back({"", n, "1", "variable", std::to_string(i % 256)});
+                words.push_back(n + " @ DROP");
+                break;
         }
         if (handlers)
             for (const std::string& irq : irqs) words.push_back(": " + irq + " " + n + " @ DROP ;");
@@ -138,7 +147,9 @@ std::vector<std::uint8_t> Peripherals(int count, EUnit kind, bool handlers) {
     if (kind == EUnit::Timer) b.Timers(rows);
     if (kind == EUnit::Uart) b.Uarts(rows);
     if (kind == EUnit::Port) b.Ports(rows);
-    words.push_back("5 u0 ! BEGIN 0 UNTIL");
+    if (kind == EUnit::Delit) b.Delits(rows);
+    if (kind == EUnit::Ram) b.Ram(rows);
+    words.push_back(kind == EUnit::Delit ? "4 u0d1 ! 2 u0d2 ! u0d @ DROP" : kind == EUnit::Ram ? "BEGIN 0 UNTIL" : "5 u0 ! BEGIN 0 UNTIL");
     PackedPages(b, words);
     return b.Bytes();
 }
@@ -243,6 +254,8 @@ const std::vector<SShape>& Shapes() {
         {"dense_uarts", kLinked, [] { return Peripherals(kUnits, EUnit::Uart, false); }},
         {"dense_uart_interrupts", kLinked, [] { return Peripherals(kInterrupts / 2, EUnit::Uart, true); }},
         {"dense_port_interrupts", kLinked, [] { return Peripherals(kInterrupts, EUnit::Port, true); }},
+        {"dense_coprocessor_dividers", kLinked, [] { return Peripherals(kUnits, EUnit::Delit, false); }},
+        {"dense_ram_cells", kLinked, [] { return Peripherals(kUnits, EUnit::Ram, false); }},
         {"empty_ram_rows", kCompileErrors, [] { SBlocks s; s.ramRows = 4 * kMB / 25; return FileOf(s); }},
         {"empty_port_rows", kLinked, [] { SBlocks s; s.portRows = 4 * kMB / 35; return FileOf(s); }},
         {"empty_uart_rows", kLinked, [] { SBlocks s; s.uartRows = 4 * kMB / 45; return FileOf(s); }},
