@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "peripherals/Cport.h"
@@ -61,6 +62,9 @@ enum class EName {
 
 // What a table row declares: its objects' names and identifiers.
 struct SObject {
+    // A constructor, not an aggregate: GCC 12 destroys a member twice when an exception (memory
+    // running out) leaves an aggregate's initialisation half done.
+    SObject(EName k, std::string n, Identifiers i) : kind(k), name(std::move(n)), ids(std::move(i)) {}
     EName kind;
     std::string name;
     Identifiers ids;

@@ -12,10 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Ccompiler.h"
-#include "compiler/Clinker.h"
 #include "core/Crom.h"
-#include "core/Cvhdl.h"
 #include "fuzz/FuzzSupport.h"
 #include "peripherals/Cdiv.h"
 #include "shell/Cbuild.h"
@@ -23,13 +20,13 @@
 #include "shell/Cproject.h"
 #include "shell/Page.h"
 #include "shell/Tables.h"
+#include "support/BatchRoad.h"
 #include "support/HeapCounter.h"
 #include "support/ProjectBuilder.h"
 #include "support/RawProjectFile.h"
 #include "support/ResetModels.h"
 #include "support/TempDir.h"
 #include "ui/Cp1251.h"
-#include "ui/Grid.h"
 #include "ui/Lines.h"
 
 namespace {
@@ -239,18 +236,11 @@ TEST(LoadMemory, RunningOutOfMemoryInF9LosesNothing) {
     fuzz::Window window;
     CDocument& doc = window.doc;
     ASSERT_TRUE(window.Open(bytes.data(), bytes.size()));
-    CCompiler compiler;
-    CVhdl generator;
-    ui::Lines pane, memo;
-    ui::Grid listing{5, 1};
-    compiler.SetErrorOutput(&pane);
-    Linker.SetErrorOutput(&pane);
-    SBuild b;
-    b.compiler = &compiler;
-    b.vhdl = &generator;
-    b.pane = &pane;
-    b.memo = &memo;
-    b.listing = &listing;
+    // The headless road, on the document's grids and clock as the window's F9 hands them.
+    tvrtest::BatchRoad road;
+    SBuild& b = road.build;
+    ui::Lines& pane = road.pane;
+    ui::Lines& memo = road.vhdl;
     b.grids = doc.views.grids;
     b.checkDividers = [&] {
         std::int32_t hz = 0;
@@ -293,10 +283,14 @@ TEST(LoadMemory, RunningOutOfMemoryInF9LosesNothing) {
         }
         const bool failed = tvrtest::heap::detail::failIn.load() < 0;
         tvrtest::heap::FailAfter(-1);
-        if (!failed) {
-            EXPECT_EQ(result, EBuildResult::Linked);
+        if (result == EBuildResult::Linked) {
+            // Past the road's last allocation, or at one that may fail (a sort's buffer, which
+            // the sort does without): the same text.
+            EXPECT_EQ(memo.Text(), vhdl);
+            if (!failed) break;
             continue;
         }
+        ASSERT_TRUE(failed);
         ++failures;
         ASSERT_EQ(result, EBuildResult::NoMemory);
         ASSERT_GT(pane.Count(), 0);
@@ -310,7 +304,6 @@ TEST(LoadMemory, RunningOutOfMemoryInF9LosesNothing) {
     EXPECT_EQ(memo.Text(), vhdl);
     EXPECT_TRUE(saved() == project);
 
-    Linker.SetErrorOutput(nullptr);
     window.Reset();
     tvrtest::ResetModels();
     std::filesystem::remove_all(dir);
