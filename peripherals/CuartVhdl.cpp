@@ -25,15 +25,19 @@ bool HasInput(const std::string& name) {
     return i >= 0 && Ports.At(i).HasInput();
 }
 
-std::string Join(const std::string& list, const std::string& item) { return list.empty() ? item : list + ", " + item; }
+// Appends in place: a list of every UART's signals is not copied once a UART.
+void Join(std::string& list, const std::string& item) {
+    if (!list.empty()) list += ", ";
+    list += item;
+}
 
 }  // namespace
 
 void CUarts::WriteVhdlPorts(ui::Lines& memo) {
     std::string rx, tx;
     for (const auto& u : uarts_) {
-        if (Receives(u)) rx = Join(rx, u.name + "_rx");
-        if (Transmits(u)) tx = Join(tx, u.name + "_tx");
+        if (Receives(u)) Join(rx, u.name + "_rx");
+        if (Transmits(u)) Join(tx, u.name + "_tx");
     }
     if (!rx.empty()) memo.Add(kPin + rx + " : in std_logic;");
     if (!tx.empty()) memo.Add(kPin + tx + " : out std_logic;");
@@ -46,15 +50,15 @@ void CUarts::WriteVhdlDeclarations(ui::Lines& memo) const {
     for (const auto& u : uarts_) {
         const bool in = Receives(u), out = Transmits(u);
         std::string counters;
-        if (in) counters = Join(counters, u.name + "_st_work_in");
-        if (out) counters = Join(counters, u.name + "_st_work_out");
+        if (in) Join(counters, u.name + "_st_work_in");
+        if (out) Join(counters, u.name + "_st_work_out");
         if (!counters.empty()) {
             const std::int32_t c = CDiv::CounterBits(u.FrameLength());
             memo.Add("   signal " + counters + " : std_logic_vector" + vhdl::FormatRange(c - 1, 0) + ";");
         }
-        if (in) flags = Join(flags, u.name + "_work_in, " + u.name + "_in_irq");
-        if (out) flags = Join(flags, u.name + "_work_out, " + u.name + "_out_irq");
-        if (in) clocks = Join(clocks, u.name + "_internal_clk_in");
+        if (in) Join(flags, u.name + "_work_in, " + u.name + "_in_irq");
+        if (out) Join(flags, u.name + "_work_out, " + u.name + "_out_irq");
+        if (in) Join(clocks, u.name + "_internal_clk_in");
     }
     if (!flags.empty()) memo.Add("   signal " + flags + " : std_logic;");
     if (!clocks.empty()) memo.Add("   signal " + clocks + " : std_logic_vector(1 downto 0);");

@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QTextCursor>
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -156,12 +157,22 @@ void TMainForm::CompileLinkerItemClick() {
     build.checkDividers = [] { return DivForm && DivForm->Check(); };
     build.startDebugging = [this] { StartDebugging(); };
 
-    std::vector<std::string> pages;
-    pages.reserve(Project.pages.size());
-    for (const CEdit& page : Project.pages) pages.push_back(page.GetText());
-    const EBuildResult result = RunBuild(build, std::move(pages), filepath::WithoutExtension(Project.fileName, false));
+    EBuildResult result = EBuildResult::NoMemory;
+    try {
+        std::vector<std::string> pages;
+        pages.reserve(Project.pages.size());
+        for (const CEdit& page : Project.pages) pages.push_back(page.GetText());
+        result = RunBuild(build, std::move(pages), filepath::WithoutExtension(Project.fileName, false));
+    } catch (const std::bad_alloc&) {
+        // The pages' texts did not fit: nothing was built.
+    }
     // The page's colours come from the dictionary, which the compile has just rebuilt.
     image.Invalidate();
+    if (result == EBuildResult::NoMemory) {
+        EditErrorView->ShowLastLine();
+        ui::MessageBox(kBuildOutOfMemory, "Компиляция и линковка"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL);
+        return;
+    }
     // The listing shown anew has lost the current-command marker.
     if (DebugThread) MarkListingRow(Yy.GetAddress());
     // After compile errors the pane starts at the first one, which often causes the others;

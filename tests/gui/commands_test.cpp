@@ -213,9 +213,9 @@ TEST_F(Commands, CompileAndLinkTheUntitledProject) {
     EXPECT_EQ(form->ClockCount, 0);
 }
 
-// Memory running out in F9's compile ends the command with a message in Russian, as the loop
-// shows an exception, and loses nothing: the pages and the saved state stay, and F9 again
-// builds the program. (Memory runs out here inside the program's own code: the toolkit's
+// Memory running out in F9 ends the command with a message in Russian and loses nothing: the
+// pages and the saved state stay, no VHDL or debugger is left of the half-built program, and
+// F9 again builds it. (Memory runs out here inside the program's own code: the toolkit's
 // painting does not survive an allocation failing inside it.)
 TEST_F(Commands, MemoryRunningOutInF9ShowsARussianMessageAndLosesNothing) {
     DivForm->SetInputClk("50000000");
@@ -236,7 +236,10 @@ TEST_F(Commands, MemoryRunningOutInF9ShowsARussianMessageAndLosesNothing) {
         ASSERT_TRUE(failed);
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(U8(boxes.Shown()[0].text),
-                  "Не хватает памяти: команда прервана. Сохраните проект и закройте другие программы.");
+                  "Не хватает памяти для компиляции и линковки: команда прервана, проект остался как был.");
+        EXPECT_EQ(U8(boxes.Shown()[0].caption), "Компиляция и линковка");
+        EXPECT_EQ(form->MemoVhdl.Count(), 0);
+        EXPECT_FALSE(form->DebugThread);
         EXPECT_EQ(PageLine(0, 40), "1 w39 DROP");
         EXPECT_FALSE(form->IsSaved());
         EXPECT_FALSE(RunForm->isVisible());

@@ -230,6 +230,7 @@ SBuilt Build(const SProject& p, const std::string& clock = "50000000", const std
     for (const SFilterRow& f : p.filters) project.Filter(*FilterRecord(f));
     ui::ScriptedMessageBoxes boxes;  // the divider check's row messages
     tvrtest::BatchRoad road;
+    road.compiler.KeepVhdlNames(true);
     SBuilt out;
     out.linked = road.Run(project.Project(), fileStem) == EBuildResult::Linked;
     for (const std::string& l : road.pane.All()) out.messages += cp1251::ToUtf8(l) + "\n";
