@@ -21,10 +21,7 @@ if ! command -v clang++ > /dev/null; then
   exit 0
 fi
 source "$here/scripts/common.sh"
-# -O1 and line tables, as fuzzing builds usually are: a third of the build of -O2 -g, and the
-# sanitizers' reports keep their lines.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
       -DTVR_BUILD_GUI=OFF -DTVR_BUILD_TESTS=OFF -DTVR_BUILD_BENCH=OFF -DTVR_BUILD_FUZZ=ON -DTVR_WERROR=ON \
       "${tvr_launcher[@]}" \
       "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" > /dev/null
