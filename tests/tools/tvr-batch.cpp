@@ -1,4 +1,5 @@
-// Test tool: runs the compile-and-link road on a project file without windows.
+// The batch tool, for the tests, builds and scripts: runs the compile-and-link road on a
+// project file without windows.
 //
 //   tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N] [--run N]
 //
