@@ -47,6 +47,7 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     DeclareTimers();
     DeclareDividers();
     DeclareFilters();
+    if (!keepVhdlNames_) vhdlNames_.Clear();
 
     const SPortFlags enable{.input = true, .output = true, .system = true};
     if (Irq.CountHigh() > 0) Dictionary.AddPort(CIRQ::kEnablePort, 1, enable);

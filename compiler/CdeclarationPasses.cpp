@@ -304,6 +304,15 @@ bool CCompiler::CheckInterrupt(const std::string& where, std::int32_t row, const
     return true;
 }
 
+// An interrupt named for an end of its row that is off (its name typed by hand into the
+// table) would run in the debugger while the hardware has nothing to request it.
+bool CCompiler::CheckInterruptEnd(const std::string& where, std::int32_t row, const std::string& irq,
+                                  const std::string& object, bool on, const std::string& column) {
+    if (irq.empty() || on) return true;
+    ReportError(where, row, "Прерывание "_cp + Q(irq) + " не придёт: у "_cp + object + " пуст столбец "_cp + Q(column));
+    return false;
+}
+
 void CCompiler::DeclareRamCells() {
     if (!grids_.ram) return;
     const std::string where = "ОЗУ"_cp;
@@ -411,6 +420,7 @@ void CCompiler::DeclarePorts() {
         if (!CheckControlWord(where, r, name) || !CheckKind(where, r, name, false) || !CheckReserved(where, r, name))
             continue;
         if ((input || output) && !CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
+        if (!CheckInterruptEnd(where, r, irq, "порта "_cp + Q(name), input, "Вход"_cp)) continue;
         std::int32_t priority = 0;
         if (!CheckInterrupt(where, r, irq, p.priority, std::string(), priority)) continue;
         const SPortFlags flags{.input = input, .output = output, .outputIrq = p.strobe};
@@ -419,7 +429,10 @@ void CCompiler::DeclarePorts() {
         if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
         if (!DeclareVhdlNames(where, r, row)) continue;
         if (input || output) Dictionary.AddPort(name, width, flags);
-        if (!irq.empty()) Irq.Add(irq, priority);
+        if (!irq.empty()) {
+            Ports.At(Ports.IndexOf(name)).SetInterrupt(irq);
+            Irq.Add(irq, priority);
+        }
     }
 }
 
@@ -457,7 +470,9 @@ void CCompiler::DeclareUarts() {
         const std::string& irqIn = u.receiveIrq;
         const std::string& irqOut = u.transmitIrq;
         std::int32_t prioIn = 0, prioOut = 0;
-        if (!CheckInterrupt(where, r, irqIn, u.receivePriority, std::string(), prioIn) ||
+        if (!CheckInterruptEnd(where, r, irqIn, "UART " + Q(name), rx, "Приём"_cp) ||
+            !CheckInterruptEnd(where, r, irqOut, "UART " + Q(name), tx, "Передача"_cp) ||
+            !CheckInterrupt(where, r, irqIn, u.receivePriority, std::string(), prioIn) ||
             !CheckInterrupt(where, r, irqOut, u.transmitPriority, irqIn, prioOut))
             continue;
         if (!rx && !tx) continue;

@@ -36,6 +36,7 @@ TInputForm::TInputForm(QWidget* parent) : QDialog(parent) {
     grid_portsView->SetColWidth(1, 70);
     grid_portsView->SetColWidth(2, 46);
     grid_portsView->SetDefaultRowHeight(16);
+    grid_portsView->SetFitColsToText(true);  // the caption "Адрес", long port names
     (new QVBoxLayout(GroupBox1))->addWidget(grid_portsView);
 
     GroupBox2 = new QGroupBox(Q("Прерывания"_cp), this);
@@ -43,6 +44,7 @@ TInputForm::TInputForm(QWidget* parent) : QDialog(parent) {
     grid_irqView->SetColWidth(0, 109);
     grid_irqView->SetColWidth(1, 58);
     grid_irqView->SetDefaultRowHeight(16);
+    grid_irqView->SetFitColsToText(true);  // the names of UART interrupts
     (new QVBoxLayout(GroupBox2))->addWidget(grid_irqView);
 
     ButOk = new QPushButton("OK", this);

@@ -74,6 +74,8 @@ GridView* View(ui::Grid* grid, QWidget* parent) {
     v->SetRowSelect(true);
     v->SetResizableCols(true);
     v->SetDefaultRowHeight(18);
+    // The program writes every text of a view (names of ports and cells, their captions): none is cut.
+    v->SetFitColsToText(true);
     return v;
 }
 
@@ -296,8 +298,6 @@ void TMainForm::BuildLayout() {
         grid_debug_Text2View->SetColWidth(0, 24);
         grid_debug_Text2View->SetColWidth(3, 200);
         grid_debug_Text2View->SetColWidth(4, 200);
-        // Names of handlers and the expansions of loops run long: no text of the listing is cut.
-        grid_debug_Text2View->SetFitColsToText(true);
         v->addWidget(grid_debug_Text2View);
     }
     PageControlLeft->addTab(TabView, Q("Просматриваем"_cp));
@@ -349,7 +349,6 @@ void TMainForm::BuildLayout() {
         grid_debug_portsView = View(&grid_debug_ports, PageControlPeriph);
         PageControlPeriph->addTab(grid_debug_portsView, Q("Порты"_cp));
         grid_debug_irqView = View(&grid_debug_irq, PageControlPeriph);
-        grid_debug_irqView->SetFitColsToText(true);  // the names of UART interrupts, the captions
         PageControlPeriph->addTab(grid_debug_irqView, Q("Прерывания"_cp));
         grid_debug_uartsView = View(&grid_debug_uarts, PageControlPeriph);
         PageControlPeriph->addTab(grid_debug_uartsView, "UART");

@@ -266,6 +266,51 @@ TEST_F(DeclarationsTest, SameInterruptFromPortAndUartIsRefused) {
     EXPECT_EQ(Uarts.GetCount(), 0);
 }
 
+// An interrupt name typed beside an end that is switched off names nothing the hardware can
+// request: the row is refused. A name of any form beside an end that is on is the port's.
+TEST_F(DeclarationsTest, AnInterruptOfAnEndSwitchedOffIsRefused) {
+    Row(ports, {"led", "1", "", "IRQ_led", "1", "есть"});
+    Row(ports, {"none", "1", "", "Tick", "1"});
+    Row(ports, {"key", "1", "есть", "Pressed", "1"});
+    Row(uarts, {"u", "8", "f", "", "got", "1", "есть", "IRQ_u_out", "2"});
+    Row(uarts, {"v", "8", "f", "есть", "IRQ_v_in", "1", "", "sent", "2"});
+    const std::string prefix = "Обшибка в ";
+    EXPECT_EQ(Run(), (std::vector<std::string>{
+                         prefix + "портах, строка 1 : Прерывание 'IRQ_led' не придёт: у порта 'led' пуст столбец 'Вход'",
+                         prefix + "портах, строка 2 : Прерывание 'Tick' не придёт: у порта 'none' пуст столбец 'Вход'",
+                         prefix + "UART, строка 1 : Прерывание 'got' не придёт: у UART 'u' пуст столбец 'Приём'",
+                         prefix + "UART, строка 2 : Прерывание 'sent' не придёт: у UART 'v' пуст столбец 'Передача'",
+                     }));
+    EXPECT_EQ(PortNames(), "key irq_en");
+    EXPECT_EQ(IrqNames(), "Pressed");
+    EXPECT_EQ(Ports.GetPorts()[0].GetInterrupt(), "Pressed");
+    EXPECT_EQ(Uarts.GetCount(), 0);
+}
+
+// What a user may type into a timer's interrupt cell: every name VHDL cannot hold as a signal
+// of its own is refused, naming the row; the others are the interrupt's.
+TEST_F(DeclarationsTest, HandTypedInterruptNames) {
+    const char* const names[] = {"Tick", "тик", "a b", "9a", "_a", "a_", "a__b", "signal", "SIGNAL", "Clk", "TV_x",
+                                 "IRQ_T0", "t0_IRQ", "tick", "p_irq_state_Tick", "x1"};
+    int row = 0;
+    for (const char* n : names) Row(timers, {"t" + std::to_string(row++), "8", "f", n, "1"});
+    const std::string rule = ": нужны латинские буквы, цифры и '_' (первой - буква, без '__' и без '_' в конце)";
+    const std::string bad = " не годится для VHDL" + rule + ", и не служебное слово VHDL";
+    const std::string ci = " (VHDL не различает заглавные и строчные буквы)";
+    EXPECT_EQ(Run(), Lines("Таймер", {
+                             "2 : Имя прерывания 'тик'" + bad, "3 : Имя прерывания 'a b'" + bad,
+                             "4 : Имя прерывания '9a'" + bad, "5 : Имя прерывания '_a'" + bad,
+                             "6 : Имя прерывания 'a_'" + bad, "7 : Имя прерывания 'a__b'" + bad,
+                             "8 : Имя прерывания 'signal'" + bad, "9 : Имя прерывания 'SIGNAL'" + bad,
+                             "10 : Имя прерывания 'Clk'" + bad, "11 : Имя прерывания 'TV_x'" + bad,
+                             "13 : Имя 't0_IRQ' совпадёт в VHDL с 't0' в Таймер, строка 1: 't0_IRQ' и 't0_irq'" + ci,
+                             "14 : Имя 'tick' совпадёт в VHDL с 'Tick' в Таймер, строка 1" + ci,
+                             "15 : Имя 'p_irq_state_Tick' совпадёт в VHDL с 'Tick' в Таймер, строка 1: оба дают "
+                             "'p_irq_state_Tick'",
+                         }));
+    EXPECT_EQ(IrqNames(), "Tick IRQ_T0 x1");
+}
+
 TEST_F(DeclarationsTest, DividersAndFilters) {
     Options = COptions(0, 1, 8, 8, 8);
     Row(delits, {"dv", "4 dv1 ! ..."});

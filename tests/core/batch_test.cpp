@@ -207,6 +207,35 @@ TEST_F(BatchTool, NineDigitClocksAndNumbersBeyond32Bits) {
         << run.output;
 }
 
+// Under a cap of address space that a small project fits and 20,000 timers do not, the tool
+// ends F9 with the Russian message in the pane and on standard error, and status 1: no abort.
+TEST_F(BatchTool, MemoryRunningOutEndsWithItsMessageAndStatus) {
+    const std::string cap = "ulimit -v 40000 && ";  // KB
+    tvrtest::ProjectBuilder small;
+    small.Clock("50000000").Page("p", "1 DROP");
+    ASSERT_TRUE(small.Write(Path("small.tvr")));
+    if (tvrtest::RunCommand(cap + "'" + tool_.string() + "' '" + Path("small.tvr") + "'").status != 0)
+        GTEST_SKIP() << "the tool does not start under the cap (a sanitizer's build reserves more)";
+
+    tvrtest::Rows timers;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string n = "t" + std::to_string(i);
+        timers.push_back({n, "8", "d", "IRQ_" + n, "5"});
+    }
+    tvrtest::ProjectBuilder big;
+    big.Clock("50000000").Dividers({{"d", "1000", "", "", ""}}).Timers(timers).Page("p", "5 t0 ! BEGIN 0 UNTIL");
+    ASSERT_TRUE(big.Write(Path("big.tvr")));
+    const tvrtest::SRunResult r =
+        tvrtest::RunCommand(cap + "'" + tool_.string() + "' '" + Path("big.tvr") + "' --vhdl '" + Path("big.vhd") + "'");
+    const std::string message = "Не хватает памяти для компиляции и линковки: команда прервана, проект остался как был.";
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(Has(r.Lines(), message)) << r.output;
+    EXPECT_TRUE(Has(r.Lines(), "tvr-batch: " + message)) << r.output;
+    EXPECT_FALSE(fs::exists(Path("big.vhd")));
+    // Without the cap the same project builds.
+    EXPECT_EQ(Run(big).status, 0);
+}
+
 // A project file whose options say 4097 data bits cannot have come from the options dialog:
 // the tool answers with the damaged-file message before it compiles anything.
 TEST_F(BatchTool, OptionsOutOfRangeAreRefusedBeforeTheCompile) {

@@ -24,7 +24,9 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/Clinker.h"
@@ -43,6 +45,7 @@
 #include "shell/ModulForm.h"
 #include "shell/RamForm.h"
 #include "shell/RunForm.h"
+#include "support/Command.h"
 #include "support/FifoGuard.h"
 #include "support/HeapCounter.h"
 #include "support/MainWindow.h"
@@ -156,6 +159,15 @@ struct Commands : ::testing::Test {
             .Page("p", "key @ t1 ! 1 dv1 ! 2 dv2 ! dv @ DROP");
         return b.Write(path);
     }
+    // A project of one page written to name and opened through the window's Open.
+    void OpenOnePage(const std::string& name, std::string_view forth) {
+        tvrtest::ProjectBuilder b;
+        b.Page("p", forth);
+        ASSERT_TRUE(b.Write(Path(name)));
+        FileAnswer open{Path(name)};
+        ModalScript script(std::ref(open));
+        form->FileOpen();
+    }
     void Compile(const std::string& forth) {
         SetPage(0, forth);
         form->CompileLinkerItemClick();
@@ -201,9 +213,9 @@ TEST_F(Commands, CompileAndLinkTheUntitledProject) {
     EXPECT_EQ(form->ClockCount, 0);
 }
 
-// Memory running out in F9's compile ends the command with a message in Russian, as the loop
-// shows an exception, and loses nothing: the pages and the saved state stay, and F9 again
-// builds the program. (Memory runs out here inside the program's own code: the toolkit's
+// Memory running out in F9 ends the command with a message in Russian and loses nothing: the
+// pages and the saved state stay, no VHDL or debugger is left of the half-built program, and
+// F9 again builds it. (Memory runs out here inside the program's own code: the toolkit's
 // painting does not survive an allocation failing inside it.)
 TEST_F(Commands, MemoryRunningOutInF9ShowsARussianMessageAndLosesNothing) {
     DivForm->SetInputClk("50000000");
@@ -224,7 +236,10 @@ TEST_F(Commands, MemoryRunningOutInF9ShowsARussianMessageAndLosesNothing) {
         ASSERT_TRUE(failed);
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(U8(boxes.Shown()[0].text),
-                  "Не хватает памяти: команда прервана. Сохраните проект и закройте другие программы.");
+                  "Не хватает памяти для компиляции и линковки: команда прервана, проект остался как был.");
+        EXPECT_EQ(U8(boxes.Shown()[0].caption), "Компиляция и линковка");
+        EXPECT_EQ(form->MemoVhdl.Count(), 0);
+        EXPECT_FALSE(form->DebugThread);
         EXPECT_EQ(PageLine(0, 40), "1 w39 DROP");
         EXPECT_FALSE(form->IsSaved());
         EXPECT_FALSE(RunForm->isVisible());
@@ -565,14 +580,7 @@ TEST_F(Commands, AFailedSaveAsKeepsTheNameTheFileWasSavedUnder) {
 }
 
 TEST_F(Commands, AProjectOpenedAsUpperCaseTvrIsSavedBackIntoIt) {
-    tvrtest::ProjectBuilder b;
-    b.Page("p", "1 DROP");
-    ASSERT_TRUE(b.Write(Path("PB.TVR")));
-    FileAnswer open{Path("PB.TVR")};
-    {
-        ModalScript script(std::ref(open));
-        form->FileOpen();
-    }
+    OpenOnePage("PB.TVR", "1 DROP");
     EXPECT_EQ(U8(form->Project.fileName), Path("PB.TVR"));
     SetPage(0, "2 DROP");
     form->SetSaved(false);
@@ -583,6 +591,116 @@ TEST_F(Commands, AProjectOpenedAsUpperCaseTvrIsSavedBackIntoIt) {
     std::string error;
     ASSERT_TRUE(LoadProject(Path("PB.TVR"), back, error));
     EXPECT_EQ(back.pages.at(0).GetText().substr(0, 6), "2 DROP");
+}
+
+// Another program (here cp and rm, processes of their own) writes or removes the window's
+// file between its open and its save: the save asks first, "Нет" (the default) leaves the file
+// as that program left it and the project unsaved, "Да" saves over it. The same bytes written
+// again change nothing that could be lost, and are not asked about.
+TEST_F(Commands, SaveAsksBeforeReplacingWhatAnotherProgramWrote) {
+    tvrtest::ProjectBuilder theirs;
+    theirs.Page("p", "2 DROP");
+    ASSERT_TRUE(theirs.Write(Path("theirs.tvr")));
+    const std::vector<std::uint8_t> bytes = theirs.Bytes();
+    const std::string theirBytes(bytes.begin(), bytes.end());
+    auto file = [&]() -> std::optional<std::string> {
+        std::ifstream in(Path("p.tvr"), std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto shell = [&](const std::string& command) {
+        ASSERT_EQ(tvrtest::RunCommand("cd '" + dir.string() + "' && " + command).status, 0) << command;
+    };
+    struct Case {
+        const char* what;
+        const char* command;
+        const char* question;  // nullptr: none
+        std::optional<std::string> left;  // the file after "Нет"
+    } cases[] = {
+        {"nothing", "true", nullptr, {}},
+        {"the same bytes written again", "cp p.tvr same.tvr && cp same.tvr p.tvr", nullptr, {}},
+        {"changed", "cp theirs.tvr p.tvr", "Файл \"p.tvr\" изменён другой программой.\nЗаменить его?", theirBytes},
+        {"removed", "rm p.tvr", "Файл \"p.tvr\" удалён другой программой.\nСохранить его снова?", std::nullopt},
+    };
+    OpenOnePage("p.tvr", "1 DROP");
+    int edit = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPage(0, std::to_string(++edit) + " DUP");
+        form->SetSaved(false);
+        shell(c.command);
+        const std::string mineNow = std::to_string(edit) + " DUP";
+        if (c.question) {
+            ui::ScriptedMessageBoxes boxes({ui::IDNO});
+            form->FileSave();
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(U8(boxes.Shown()[0].text), c.question);
+            EXPECT_EQ(U8(boxes.Shown()[0].caption), "Сохранение");
+            EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2);
+            EXPECT_EQ(file(), c.left);
+            EXPECT_FALSE(form->IsSaved());
+        }
+        ui::ScriptedMessageBoxes boxes({ui::IDYES});
+        form->FileSave();
+        EXPECT_EQ(boxes.Shown().size(), c.question ? 1u : 0u);
+        EXPECT_TRUE(form->IsSaved());
+        CProject back;
+        std::string error;
+        ASSERT_TRUE(LoadProject(Path("p.tvr"), back, error)) << U8(error);
+        EXPECT_EQ(back.pages.at(0).GetText().substr(0, mineNow.size()), mineNow);
+    }
+}
+
+// Save as onto the window's own file that another program changed asks that once, not also
+// whether to replace an existing file; another file that changes while the replace question is
+// up is asked about again, and "Нет" leaves it and the window's name as they were.
+TEST_F(Commands, SaveAsAsksAgainAboutAFileChangedSinceItWasChosen) {
+    tvrtest::ProjectBuilder theirs;
+    theirs.Page("p", "2 DROP");
+    ASSERT_TRUE(theirs.Write(Path("theirs.tvr")));
+    auto run = [&](const std::string& command) {
+        return tvrtest::RunCommand("cd '" + dir.string() + "' && " + command).status;
+    };
+    OpenOnePage("p.tvr", "1 DROP");
+    ASSERT_EQ(run("cp p.tvr q.tvr"), 0);
+    SetPage(0, "3 DROP");
+    form->SetSaved(false);
+    ASSERT_EQ(run("cp theirs.tvr p.tvr"), 0);
+    {
+        FileAnswer save{Path("p.tvr")};
+        ModalScript script(std::ref(save));
+        ui::ScriptedMessageBoxes boxes({ui::IDYES});
+        form->FileSaveAs();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(U8(boxes.Shown()[0].text), "Файл \"p.tvr\" изменён другой программой.\nЗаменить его?");
+        EXPECT_TRUE(form->IsSaved());
+    }
+    SetPage(0, "4 DROP");
+    form->SetSaved(false);
+    const auto q = [&] {
+        std::ifstream in(Path("q.tvr"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    {
+        FileAnswer save{Path("q.tvr")};
+        ModalScript script(std::ref(save));
+        std::vector<std::string> asked;
+        // While the replace question is up, another program writes the file.
+        const ui::MessageBoxHandler previous = ui::SetMessageBoxHandler([&](const ui::MessageBoxCall& c) {
+            asked.push_back(U8(c.text));
+            if (asked.size() > 1) return ui::IDNO;
+            EXPECT_EQ(run("cp theirs.tvr q.tvr"), 0);
+            return ui::IDYES;
+        });
+        form->FileSaveAs();
+        ui::SetMessageBoxHandler(previous);
+        EXPECT_EQ(asked, (std::vector<std::string>{"Файл \"q.tvr\" уже существует.\nЗаменить его?",
+                                                   "Файл \"q.tvr\" изменён другой программой.\nЗаменить его?"}));
+    }
+    const std::vector<std::uint8_t> bytes = theirs.Bytes();
+    EXPECT_EQ(q(), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(U8(form->Project.fileName), Path("p.tvr"));
+    EXPECT_FALSE(form->IsSaved());
 }
 
 TEST_F(Commands, QtsOwnDialogsSpeakRussian) {

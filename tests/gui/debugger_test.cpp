@@ -255,6 +255,33 @@ TEST_F(DebuggerFixture, EachViewHasItsGridOfItsColumnsAndCaptions) {
     EXPECT_EQ(grids, views);
 }
 
+// No caption nor text of a view is cut in its column: long names of ports and cells, and the
+// interrupt-enable ports the compile adds.
+TEST_F(DebuggerFixture, NoTextOfAViewIsCut) {
+    Port("a_rather_long_port_name", "8", true, "IRQ_a_rather_long_port_name", "12", true, false);
+    Variable("a_rather_long_cell_name");
+    BuildAndStart({": IRQ_a_rather_long_port_name ;", "a_rather_long_port_name @ a_rather_long_cell_name !",
+                   "0 irq_en_low !", "BEGIN 1 UNTIL"});
+    ASSERT_GT(form->grid_debug_ports.RowCount(), 2);
+    QApplication::processEvents();
+    int texts = 0;
+    blocks::ForEachView([&](blocks::EBlock b, const blocks::SView&) {
+        const ui::Grid* g = form->DebugGrid(b);
+        auto* view = dynamic_cast<ui::widgets::GridView*>(g->Observer());
+        ASSERT_NE(view, nullptr) << static_cast<int>(b);
+        const QFontMetrics metrics = view->fontMetrics();
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int c = 0; c < g->ColCount(); ++c) {
+                const std::string& t = g->Cell(c, r);
+                if (t.empty()) continue;
+                ++texts;
+                EXPECT_GE(view->ColWidth(c), metrics.horizontalAdvance(ui::widgets::Q(t)) + 4)
+                    << static_cast<int>(b) << " " << t;
+            }
+    });
+    EXPECT_GT(texts, 40);
+}
+
 TEST_F(DebuggerFixture, StepsRefreshTheCounterAndTheViews) {
     BuildCallProgram();
     // Into the word sq called from line 3: two clocks, 3 on the data stack, the return
@@ -562,6 +589,8 @@ TEST_F(DebuggerFixture, NewAndOpenEmptyTheDebuggerPage) {
         form->SetSaved(true);
         c.command();
         EXPECT_FALSE(form->DebugThread);
+        // Nothing is left to debug: the project that came in shows on the editor's page.
+        EXPECT_EQ(form->PageControlLeft->currentWidget(), form->TabForth);
         // The views on the right hold nothing of the project that was, as at start-up.
         for (const ui::Grid* g : {&form->grid_debug_RAM, &form->grid_debug_ports, &form->grid_debug_irq,
                                   &form->grid_debug_uarts, &form->grid_debug_timers, &form->grid_stack_data,

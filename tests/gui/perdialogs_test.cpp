@@ -26,6 +26,8 @@
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "peripherals/CportsView.h"
+#include "peripherals/CirqView.h"
 #include "peripherals/DivForm.h"
 #include "peripherals/InputForm.h"
 #include "peripherals/PeripheryForm.h"
@@ -110,6 +112,9 @@ TEST(PerDialogs, CaptionsAndHeadersAsTheUserReadsThem) {
                                                       "Приоритет"_cp, "Выход"_cp, "Выход irq"_cp}));
     EXPECT_EQ(Row(input.grid_ports, 0), (Strings{"Адрес"_cp, "Имя"_cp, "Вход"_cp}));
     EXPECT_EQ(Row(input.grid_irq, 0), (Strings{"Имя"_cp, "Состояние"_cp}));
+    for (ui::widgets::GridView* v : {input.grid_portsView, input.grid_irqView})  // no caption cut
+        for (int c = 0; c < v->Grid()->ColCount(); ++c)
+            EXPECT_GE(v->ColWidth(c), v->fontMetrics().horizontalAdvance(Q(v->Grid()->Cell(c, 0))) + 4) << c;
     EXPECT_EQ(Row(div.StringGridDiv, 0), (Strings{"Имя"_cp, "Частота, Гц"_cp, "Выход"_cp,
                                                   "Реальная частота, Гц"_cp, "Погрешность, %"_cp}));
     EXPECT_EQ(Row(periphery.StringGridUart, 0),
@@ -259,8 +264,8 @@ TEST(PortsDialog, OkStoresTheGridCancelKeepsTheTableButNotTheGrid) {
 
 namespace {
 struct InputFixture : ::testing::Test {
-    ui::Grid portsView{4, 1, 0, 0};
-    ui::Grid irqView{3, 1, 0, 0};
+    ui::Grid portsView{CPortsView::kColCount, 1, 0, 0};
+    ui::Grid irqView{CIRQView::kColCount, 1, 0, 0};
     void SetUp() override {
         tvrtest::ResetModels();
         Ports.SetAddressing(4, 2);  // two RAM cells before the ports
@@ -897,6 +902,79 @@ TEST(PerDialogs, TypingTabAndLeavingKeepEveryTypedText) {
     EXPECT_EQ(uarts.GetCell(0, 1), "12");
     EXPECT_EQ(timers.GetCell(0, 0), "uclk");
     EXPECT_EQ(timers.GetCell(0, 1), "4");
+}
+
+// Enter while a cell is being edited ends the edit and the dialog stays; with no edit open it
+// is the default button's, whatever the editing switch: right after the dialog opens (the
+// cell takes typing at once, so a typed text after an Enter meant for OK lands nowhere) and
+// after the edit that came before.
+TEST(PerDialogs, EnterEndsAnEditElsePressesOk) {
+    tvrtest::ResetModels();
+    TPortsForm ports;
+    TPeripheryForm periphery;
+    TInputForm input;
+    TSoprochForm soproch;
+    CTextOfGrid portsTable = Table(tables::Ports::kSpec, {{"a", "8"}});
+    CTextOfGrid uarts = Table(tables::Uarts::kSpec, {{"a", "8"}});
+    CTextOfGrid timers = Table(tables::Timers::kSpec, {{"a", "8"}});
+    CTextOfGrid filters = Table(tables::Filters::kSpec, {{"a", "f1"}});
+    CTextOfGrid delits = Table(tables::Delits::kSpec, {});
+    Filters.Insert(0, SFilter());
+    Ports.SetAddressing(0, 2);
+    Ports.Add(CPort("a", 8, {.input = true}));
+    ui::ScriptedMessageBoxes boxes;
+    struct Case {
+        const char* what;
+        QDialog* dialog;
+        std::function<bool()> open;
+        ui::Grid& grid;
+        int col;  // the cell typed into, in row 1
+        const char* loaded;  // what it holds as the dialog opens
+    };
+    const Case cases[] = {
+        {"ports", &ports, [&] { return ports.Execute(portsTable); }, ports.StringGridPorts, 0, "a"},
+        {"UARTs", &periphery, [&] { return periphery.Execute(uarts, timers); }, periphery.StringGridUart, 0, "a"},
+        {"inputs", &input, [&] { input.Execute(); return input.OkFlag(); }, input.grid_ports, 2, "00"},
+        {"filters", &soproch, [&] { return soproch.Execute(filters, delits); }, soproch.StringGridFilter, 0, "a"},
+    };
+    soproch.PageControl1->setCurrentWidget(soproch.TabSheetFilter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool closed = false;
+        {
+            ModalScript script([&](QDialog& d) {
+                ShowActive(&d);
+                KeyHere(Qt::Key_Return);
+                closed = !d.isVisible();
+                d.hide();
+            });
+            EXPECT_TRUE(c.open());
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(c.grid.Cell(c.col, 1), c.loaded);
+        ModalScript script([&](QDialog& d) {
+            ShowActive(&d);
+            if (c.col != c.grid.Col()) {
+                auto* view = qobject_cast<ui::widgets::GridView*>(QApplication::focusWidget());
+                ASSERT_TRUE(view);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(c.col, 1).center());
+            }
+            TypeHere("1f");
+            KeyHere(Qt::Key_Return);
+            EXPECT_TRUE(d.isVisible());  // the edit ended, not the dialog
+            EXPECT_EQ(c.grid.Cell(c.col, 1), "1f");
+            KeyHere(Qt::Key_Return);
+            closed = !d.isVisible();
+            d.hide();
+        });
+        EXPECT_TRUE(c.open());
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_EQ(RowsOf(portsTable)[0][0], "1f");
+    EXPECT_EQ(uarts.GetCell(0, 0), "1f");
+    EXPECT_EQ(Ports.At(0).GetInputValue(), 0x1Fu);
+    EXPECT_EQ(filters.GetCell(0, 0), "1f");
+    tvrtest::ResetModels();
 }
 
 // Tab walks the cells row by row and leaves the grid past its last cell; Shift+Tab walks back.

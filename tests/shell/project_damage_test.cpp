@@ -391,6 +391,9 @@ TEST(ProjectDamage, ARefusedFileLeavesTheDocumentAsItWas) {
     doc.pages[0].SetCaret(0, 0);
     doc.pages[0].KeyPress('Z', false);
     const std::string text = doc.pages[0].GetText();
+    // What the window read stays what its save looks for.
+    const SFileStamp read = doc.DiskStamp();
+    ASSERT_EQ(read, SFileStamp::Of(base.data(), base.size()));
     int cases = 0;
     for (const auto& [what, at] : l.counts) {
         Bytes b = base;
@@ -406,6 +409,7 @@ TEST(ProjectDamage, ARefusedFileLeavesTheDocumentAsItWas) {
         ASSERT_EQ(window.pageList.Cell(0, 1), "lib") << what;
         ASSERT_EQ(Filters.GetCount(), 1) << what;
         ASSERT_EQ(Moduls.Count(), 2) << what;
+        ASSERT_EQ(doc.DiskStamp(), read) << what;
     }
     EXPECT_GT(cases, 100);
     window.Reset();

@@ -464,9 +464,13 @@ void GridView::keyPressEvent(QKeyEvent* e) {
             else if (!rowSelect_) grid_->MoveSelection(grid_->ColCount(), 0);
             return;
         case Qt::Key_F2:
+            if (grid_->Editing()) ShowEditor();
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (grid_->Editing()) ShowEditor();
+            // With no cell being edited Enter is the window's: a dialog's default button takes
+            // it. An editable cell needs no Enter to open: typing opens it, as F2 does.
+            e->ignore();
             return;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:

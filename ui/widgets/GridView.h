@@ -3,7 +3,9 @@
 // the selected cell (or row), and an in-place editor. Clicks and keyboard moves go through
 // Grid::Select / Grid::MoveSelection, so the grid's select event fires and can refuse. The
 // editor opens only while the grid's Editing() is on, takes the cell's edit mask, and every
-// keystroke calls Grid::EditText. Text a CP1251 cannot hold is refused at input.
+// keystroke calls Grid::EditText. Text a CP1251 cannot hold is refused at input. Enter ends
+// an edit and keeps the focus in the grid; with no edit open it goes on to the window, so
+// that a dialog's default button takes it.
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QRect>
