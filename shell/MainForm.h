@@ -49,6 +49,7 @@ class QFileDialog;
 namespace ui::widgets {
 class BitButton;
 class GridView;
+class LinesView;
 class MemoView;
 class Panel;
 class PaintBoxView;
@@ -304,7 +305,7 @@ public:
     QLabel* PanelPosText;
     QSplitter* Splitter1;
     ui::widgets::MemoView* EditErrorView;
-    ui::widgets::MemoView* MemoVhdlView;
+    ui::widgets::LinesView* MemoVhdlView;  // draws the lines of MemoVhdl it shows
     ui::widgets::Timer* Timer1;
 
     // debugger page

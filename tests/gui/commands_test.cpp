@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -43,6 +45,7 @@
 #include "shell/ModulForm.h"
 #include "shell/RamForm.h"
 #include "shell/RunForm.h"
+#include "support/Command.h"
 #include "support/FifoGuard.h"
 #include "support/HeapCounter.h"
 #include "support/MainWindow.h"
@@ -56,6 +59,7 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/LinesView.h"
 #include "ui/widgets/MemoView.h"
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
@@ -648,6 +652,52 @@ TEST_F(Commands, OpenedProjectFillsTheDialogsAndCompiles) {
     form->CompileLinkerItemClick();
     EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
     EXPECT_TRUE(PaneHas(form->MemoVhdl, "entity p is"));
+}
+
+// The VHDL page as the user reads it: the tab clicked, Ctrl+A and Ctrl+C copy what the batch
+// tool writes of the same project, byte for byte; the keys scroll it, and the next F9 shows
+// the new text from its start.
+TEST_F(Commands, TheVhdlPageCopiesWhatTheBatchToolWritesAndScrolls) {
+    const fs::path tool = fs::path(TVR_BUILD_DIR) / "tests" / "tvr-batch";
+    if (!fs::exists(tool)) GTEST_SKIP() << "tvr-batch is not built";
+    const std::string project = Path("проект.tvr");
+    ASSERT_TRUE(WriteDialogsProject(project));
+    FileAnswer open{project};
+    {
+        ModalScript script(std::ref(open));
+        form->FileOpen();
+    }
+    form->CompileLinkerItemClick();
+    ASSERT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    const std::string vhd = Path("batch.vhd");
+    ASSERT_EQ(tvrtest::RunCommand("'" + tool.string() + "' '" + project + "' --vhdl '" + vhd + "'").status, 0);
+    std::ifstream in(vhd, std::ios::binary);
+    const std::string batch{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_NE(batch.find("entity proekt is"), std::string::npos);
+    ASSERT_NE(batch.find("Процессор"), std::string::npos);
+    ASSERT_NE(batch.find('\t'), std::string::npos);
+
+    form->activateWindow();  // the Run form shown during the compile may have taken it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }));
+    QTabBar* bar = form->PageControlLeft->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(form->PageControlLeft->indexOf(form->TabVhdl)).center());
+    auto* view = form->MemoVhdlView;
+    ASSERT_TRUE(view->isVisible());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), batch);
+    QScrollBar* v = view->verticalScrollBar();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GT(view->TopLine(), 0);
+    EXPECT_EQ(view->TopLine(), v->maximum());
+    QTest::keyClick(view, Qt::Key_PageUp);
+    EXPECT_EQ(view->TopLine(), v->maximum() - v->pageStep());
+    QTest::keyClick(view, Qt::Key_F9);
+    ASSERT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    EXPECT_EQ(view->TopLine(), 0);
+    EXPECT_FALSE(view->HasSelection());
 }
 
 // A file refused, whatever its damage, leaves the window's project as it was: the page text,
