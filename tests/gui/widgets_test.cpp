@@ -202,6 +202,41 @@ TEST_F(GridFixture, ACellChangeRepaintsThatCellOnly) {
     view->viewport()->removeEventFilter(&paints);
 }
 
+// A long grid fitted to its texts (a listing): shown, it reads the rows in view, not the
+// others, and no text in view is cut; the columns take the texts out of view soon after,
+// while the events go on.
+TEST(GridView, ALongGridFitsTheRowsInViewAtOnceAndTheOthersSoonAfter) {
+    struct Source : ui::GridSource {
+        mutable long reads = 0;
+        int ColCount() const override { return 3; }
+        std::string Text(int col, int row) const override {
+            ++reads;
+            if (col == 1 && row == 60000) return std::string(60, 'w');  // in view at the end
+            if (col == 2 && row == 30000) return std::string(80, 'm');  // out of view
+            return col == 0 ? std::to_string(row) : "x";
+        }
+    };
+    auto source = std::make_shared<Source>();
+    ui::Grid grid(3, 60001, 1);
+    grid.SetSource(source, 1);
+    GridView view(&grid);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QFontMetrics m(view.font());
+    const int wide = m.horizontalAdvance(QString(60, 'w')), middle = m.horizontalAdvance(QString(80, 'm'));
+    // Switched on with the end in view, painted before any event is served.
+    source->reads = 0;
+    view.SetFitColsToText(true);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    view.viewport()->repaint();
+    EXPECT_LT(source->reads, 3000);
+    EXPECT_GE(view.ColWidth(1), wide);
+    EXPECT_LT(view.ColWidth(2), middle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.ColWidth(2) >= middle; }, 5000));
+    EXPECT_GE(view.ColWidth(1), wide);
+}
+
 // While repaints are held a change is shown once, at the next tick or at the release, however
 // often it came; otherwise at once.
 TEST(Pacer, HeldChangesShowAtTheTickOrTheRelease) {

@@ -85,22 +85,81 @@ int GridView::WidthBound(const std::string& text) const {
     return static_cast<int>(std::ceil(w)) + static_cast<int>(text.size()) + 2 + 4;
 }
 
+namespace {
+// Cells a grid measures at once for its widths; a longer one (a listing of a hundred thousand
+// rows) measures the rows in view at once and the others a slice at a time while the events
+// go on, so that its first show waits for no row it does not show.
+constexpr long kFitAtOnce = 20000;
+}  // namespace
+
+bool GridView::FitRows(int from, int to) const {
+    const int cols = std::min(grid_->ColCount(), static_cast<int>(fitted_.size()));
+    bool wider = false;
+    // A text whose bound stays within what its column has already (its set width, or a text
+    // measured before) cannot widen it and is not measured: a listing measures its few long
+    // texts.
+    for (int r = std::max(from, 0); r < std::min(to, grid_->RowCount()); ++r)
+        for (int c = 0; c < cols; ++c) {
+            const std::string& t = grid_->Cell(c, r);
+            int& f = fitted_[static_cast<std::size_t>(c)];
+            if (t.empty() || WidthBound(t) <= f) continue;
+            if (const int w = TextWidth(t); w > f) {
+                f = w;
+                wider = true;
+            }
+        }
+    return wider;
+}
+
+bool GridView::FitRowsInView() const {
+    const bool fixed = FitRows(0, grid_->FixedRows());
+    return FitRows(FirstScrollRow(), FirstScrollRow() + VisibleRows() + 1) || fixed;
+}
+
 void GridView::EnsureFitted() const {
     if (!fitDirty_) return;
     fitDirty_ = false;
     const int cols = grid_->ColCount();
     fitted_.assign(static_cast<std::size_t>(cols), 0);
     for (int c = 0; c < cols; ++c) fitted_[static_cast<std::size_t>(c)] = SetWidth(c);
-    // A text whose bound stays within what its column has already (its set width, or a text
-    // measured before) cannot widen it and is not measured: a listing of a hundred thousand
-    // rows measures its few long texts.
-    for (int r = 0; r < grid_->RowCount(); ++r)
-        for (int c = 0; c < cols; ++c) {
-            const std::string& t = grid_->Cell(c, r);
-            int& f = fitted_[static_cast<std::size_t>(c)];
-            if (t.empty() || WidthBound(t) <= f) continue;
-            f = std::max(f, TextWidth(t));
-        }
+    if (static_cast<long>(grid_->RowCount()) * cols <= kFitAtOnce) {
+        FitRows(0, grid_->RowCount());
+        fitRow_ = grid_->RowCount();
+        fitSlices_.stop();
+        return;
+    }
+    // Every row shown is measured before it is painted (paintEvent); the others follow.
+    FitRowsInView();
+    fitRow_ = 0;
+    fitSlices_.start(0, const_cast<GridView*>(this));  // (no view is a const object)
+}
+
+void GridView::FitSlice() {
+    if (fitDirty_ || fitRow_ >= grid_->RowCount()) {
+        fitSlices_.stop();
+        return;
+    }
+    const int to = static_cast<int>(std::min<long>(grid_->RowCount(), fitRow_ + kFitAtOnce / std::max(grid_->ColCount(), 1)));
+    const bool wider = FitRows(fitRow_, to);
+    fitRow_ = to;
+    if (fitRow_ >= grid_->RowCount()) fitSlices_.stop();
+    if (wider) Refitted();
+}
+
+void GridView::Refitted() {
+    // The columns to the right move: all of it is painted anew.
+    colsDirty_ = true;
+    Settle();
+    if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
+    viewport()->update();
+}
+
+void GridView::timerEvent(QTimerEvent* e) {
+    if (e->timerId() == fitSlices_.timerId()) {
+        FitSlice();
+        return;
+    }
+    QAbstractScrollArea::timerEvent(e);
 }
 
 void GridView::SetDefaultRowHeight(int px) {
@@ -276,11 +335,8 @@ void GridView::GridCellChanged(int col, int row) {
         const std::string& t = grid_->Cell(col, row);
         int& fitted = fitted_[static_cast<std::size_t>(col)];
         if (const int w = WidthBound(t) > fitted ? TextWidth(t) : 0; w > fitted) {
-            fitted = w;  // the columns to the right move: all of it is painted anew
-            colsDirty_ = true;
-            Settle();
-            if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
-            viewport()->update();
+            fitted = w;
+            Refitted();
             return;
         }
     }
@@ -324,6 +380,8 @@ QSize GridView::sizeHint() const {
 }
 
 void GridView::paintEvent(QPaintEvent*) {
+    // Rows not measured yet are measured as they come in sight: no text shown is cut.
+    if (fitText_ && !fitDirty_ && fitRow_ < grid_->RowCount() && FitRowsInView()) colsDirty_ = true;
     Settle();
     QPainter p(viewport());
     const QRect area = viewport()->rect();
