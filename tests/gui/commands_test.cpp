@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -492,7 +495,7 @@ TEST_F(Commands, SaveAsChangesTheExtensionToTvr) {
 
 TEST_F(Commands, SaveAsAsksBeforeReplacingTheFileReallyWritten) {
     { std::ofstream(Path("pa.tvr"), std::ios::binary) << "old"; }
-    EXPECT_TRUE(form->SaveDialog->testOption(QFileDialog::DontConfirmOverwrite));  // it would ask about pa.txt
+    EXPECT_TRUE(form->SaveDialog()->testOption(QFileDialog::DontConfirmOverwrite));  // it would ask about pa.txt
     FileAnswer save{Path("pa.txt")};
     ModalScript script(std::ref(save));
     {
@@ -589,16 +592,54 @@ TEST_F(Commands, AProjectOpenedAsUpperCaseTvrIsSavedBackIntoIt) {
     EXPECT_EQ(back.pages.at(0).GetText().substr(0, 6), "2 DROP");
 }
 
+// A file dialog reads its folder and watches it for as long as it exists: the window makes
+// its dialogs when they are used, not at start (the folder current then may hold thousands of
+// files, or files that change all the time), and lets each go once shown; the next starts
+// where the last was left, the first in the folder current at start.
+TEST_F(Commands, AFileDialogReadsItsFolderOnlyWhileItIsUsed) {
+    auto models = [&] { return form->findChildren<QFileSystemModel*>().size(); };
+    EXPECT_EQ(models(), 0);
+    EXPECT_EQ(QFileInfo(form->SaveDialog()->directory().path()), QFileInfo(QDir::currentPath()));
+    ASSERT_TRUE(WriteDialogsProject(Path("p.tvr")));
+    const QString folder = QString::fromStdString(dir.string());
+    for (bool choose : {true, false}) {
+        // The user goes to the project's folder and picks it, then cancels a second Open.
+        int shown = 0;
+        ModalScript script([&](QDialog& d) {
+            auto* f = qobject_cast<QFileDialog*>(&d);
+            if (!f) return false;
+            ++shown;
+            EXPECT_EQ(QFileInfo(f->directory().path()), QFileInfo(choose ? QDir::currentPath() : folder))
+                << f->directory().path().toStdString();
+            if (!choose) return false;
+            f->setDirectory(folder);
+            f->selectFile("p.tvr");
+            return true;
+        });
+        form->FileOpen();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(models(), 1);  // the save dialog made above, not yet used
+    }
+    EXPECT_EQ(PortsForm->StringGridPorts.Cell(0, 1), "key");  // the project was read
+    FileAnswer save{Path("q.tvr")};
+    {
+        ModalScript script(std::ref(save));
+        form->FileSaveAs();
+    }
+    EXPECT_TRUE(fs::exists(Path("q.tvr")));
+    EXPECT_EQ(models(), 0);
+}
+
 TEST_F(Commands, QtsOwnDialogsSpeakRussian) {
-    form->SaveDialog->show();
+    form->SaveDialog()->show();
     QApplication::processEvents();
-    EXPECT_EQ(form->SaveDialog->windowTitle(), QString::fromUtf8("Сохранить как"));
+    EXPECT_EQ(form->SaveDialog()->windowTitle(), QString::fromUtf8("Сохранить как"));
     QStringList texts;
-    for (auto* l : form->SaveDialog->findChildren<QLabel*>()) texts << l->text();
-    for (auto* b : form->SaveDialog->findChildren<QPushButton*>()) texts << b->text();
+    for (auto* l : form->SaveDialog()->findChildren<QLabel*>()) texts << l->text();
+    for (auto* b : form->SaveDialog()->findChildren<QPushButton*>()) texts << b->text();
     for (const char* t : {"Перейти к:", "&Имя файла:", "Типы файлов:", "&Сохранить", "Отмена"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join('|').toStdString();
-    form->SaveDialog->hide();
+    form->SaveDialog()->hide();
     EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"), QString::fromUtf8("Печать в файл (PDF)"));
 }
 
@@ -607,7 +648,8 @@ TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
     b.Page("p", "7 DROP");
     ASSERT_TRUE(b.Write(Path("proj.tvr")));
     ASSERT_TRUE(b.Write(Path("proj2.tvr")));
-    QWidget* popup = nullptr;
+    QPointer<QWidget> popup;  // gone with the dialog, or hidden
+    bool popped = false;
     ModalScript script([&](QDialog& d) {
         auto& f = static_cast<QFileDialog&>(d);
         f.setDirectory(QString::fromStdString(dir.string()));
@@ -624,6 +666,7 @@ TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
         EXPECT_TRUE(shown);
         if (!shown) return false;
         popup = name->completer()->popup();
+        popped = true;
         QTest::keyClicks(popup, "j.tvr");
         QTest::keyClick(popup, Qt::Key_Return);
         return f.result() == QDialog::Accepted;
@@ -631,8 +674,8 @@ TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
     form->FileOpen();
     EXPECT_EQ(U8(form->Project.fileName), Path("proj.tvr"));
     EXPECT_EQ(PageLine(0, 0), "7 DROP");
-    ASSERT_TRUE(popup);
-    EXPECT_FALSE(popup->isVisible());
+    ASSERT_TRUE(popped);
+    EXPECT_FALSE(popup && popup->isVisible());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && w != form) << w->metaObject()->className();
 }
