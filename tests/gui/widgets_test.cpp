@@ -46,6 +46,12 @@ void Type(QWidget* w, const QString& text) {
     for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), {});
 }
 
+// What the screen shows of a widget (its window's image, as the last paints left it).
+QImage OnScreen(QWidget* w) {
+    const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+    return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
 using Cells = std::vector<std::pair<int, int>>;
 
 struct GridFixture : ::testing::Test {
@@ -235,6 +241,25 @@ TEST(GridView, ALongGridFitsTheRowsInViewAtOnceAndTheOthersSoonAfter) {
     EXPECT_LT(view.ColWidth(2), middle);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.ColWidth(2) >= middle; }, 5000));
     EXPECT_GE(view.ColWidth(1), wide);
+}
+
+// The same for a grid: the caption row stays, the rows below it move.
+TEST_F(GridFixture, AScrollShowsWhatAWholePaintShows) {
+    grid.SetRowCount(60);
+    for (int r = 1; r < 60; ++r)
+        for (int c = 0; c < 3; ++c) grid.SetCell(c, r, "r" + std::to_string(r) + "c" + std::to_string(c));
+    grid.Select(1, 3);
+    QWidget* vp = view->viewport();
+    QApplication::processEvents();
+    const QPointF at(vp->width() / 2, vp->height() / 2);
+    for (int step : {-120, -120, 120, -360}) {
+        QWheelEvent wheel(at, vp->mapToGlobal(at), QPoint(), QPoint(0, step), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &wheel);
+        QApplication::processEvents();
+        const QImage scrolled = OnScreen(vp);
+        vp->repaint();
+        EXPECT_EQ(scrolled, OnScreen(vp)) << "wheel " << step << ", first row " << view->verticalScrollBar()->value();
+    }
 }
 
 // While repaints are held a change is shown once, at the next tick or at the release, however
@@ -631,6 +656,31 @@ TEST_F(LinesViewFixture, TheWheelScrollsAndANewTextShowsFromItsStart) {
     EXPECT_FALSE(view->HasSelection());
     Key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(view->SelectedText(), "a\nb\n");
+}
+
+// A scroll moves what stays in view and draws only what comes in: the screen then shows what a
+// paint of the whole view shows, for the wheel both ways, a step of the bar and a drag of it.
+TEST_F(LinesViewFixture, AScrollShowsWhatAWholePaintShows) {
+    QWidget* vp = view->viewport();
+    Key(Qt::Key_Down, Qt::ShiftModifier);  // a selection and the caret in the moving part
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    QApplication::processEvents();
+    const QPointF at(vp->width() / 2, vp->height() / 2);
+    for (int step : {-120, -120, 120, -360}) {
+        QWheelEvent wheel(at, vp->mapToGlobal(at), QPoint(), QPoint(0, step), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &wheel);
+        QApplication::processEvents();
+        const QImage scrolled = OnScreen(vp);
+        vp->repaint();
+        EXPECT_EQ(scrolled, OnScreen(vp)) << "wheel " << step << ", top line " << view->TopLine();
+    }
+    for (int x : {13, 6, 40}) {
+        view->horizontalScrollBar()->setValue(x);
+        QApplication::processEvents();
+        const QImage scrolled = OnScreen(vp);
+        vp->repaint();
+        EXPECT_EQ(scrolled, OnScreen(vp)) << "across to " << x;
+    }
 }
 
 // What the view draws: the text of the lines in view, the selection on its highlight.

@@ -379,14 +379,20 @@ QSize GridView::sizeHint() const {
     return {std::min(w, 600), h};
 }
 
-void GridView::paintEvent(QPaintEvent*) {
-    // Rows not measured yet are measured as they come in sight: no text shown is cut.
-    if (fitText_ && !fitDirty_ && fitRow_ < grid_->RowCount() && FitRowsInView()) colsDirty_ = true;
+void GridView::paintEvent(QPaintEvent* e) {
+    // Rows not measured yet are measured as they come in sight: no text shown is cut. A
+    // column that grows moves the ones right of it: all of the view is painted anew.
+    if (fitText_ && !fitDirty_ && fitRow_ < grid_->RowCount() && FitRowsInView()) {
+        colsDirty_ = true;
+        viewport()->update();
+    }
     Settle();
     QPainter p(viewport());
-    const QRect area = viewport()->rect();
+    // Only the cells in the part to paint: a scroll by the wheel paints the rows it brings in.
+    const QRect area = e->rect();
     p.fillRect(area, palette().color(QPalette::Base));
     const int fixedRows = grid_->FixedRows(), fixedCols = grid_->FixedCols();
+    const int pitch = rowHeight_ + kLine;
     const bool focused = hasFocus() || (EditorOpen() && editor_->hasFocus());
     // Without the focus the selection shows in a light tint, so that a lone caption row (a
     // one-row grid has no fixed row) does not look like a selected data row.
@@ -395,30 +401,32 @@ void GridView::paintEvent(QPaintEvent*) {
         focused ? palette().color(QPalette::Active, QPalette::HighlightedText) : palette().color(QPalette::Text);
 
     std::vector<int> rows;
-    for (int r = 0; r < fixedRows; ++r) rows.push_back(r);
-    for (int r = FirstScrollRow(), y = fixedRows * (rowHeight_ + kLine); r < grid_->RowCount() && y < area.height();
-         ++r, y += rowHeight_ + kLine)
-        rows.push_back(r);
+    auto rowInArea = [&](int y) { return y < area.bottom() + 1 && y + pitch > area.top(); };
+    for (int r = 0; r < fixedRows; ++r)
+        if (rowInArea(r * pitch)) rows.push_back(r);
+    for (int r = FirstScrollRow(), y = fixedRows * pitch; r < grid_->RowCount() && y <= area.bottom(); ++r, y += pitch)
+        if (rowInArea(y)) rows.push_back(r);
     std::vector<int> cols;
-    for (int c = 0; c < fixedCols; ++c) cols.push_back(c);
     {
         int x = 0;
-        for (int c = 0; c < fixedCols; ++c) x += ColWidth(c) + kLine;
-        for (int c = FirstScrollCol(); c < grid_->ColCount() && x < area.width(); ++c) {
-            cols.push_back(c);
-            x += ColWidth(c) + kLine;
-        }
+        auto take = [&](int c) {
+            const int w = ColWidth(c) + kLine;
+            if (x <= area.right() && x + w > area.left()) cols.push_back(c);
+            x += w;
+        };
+        for (int c = 0; c < fixedCols; ++c) take(c);
+        for (int c = FirstScrollCol(); c < grid_->ColCount() && x <= area.right(); ++c) take(c);
     }
-    int right = 0, bottom = 0;
+    // The cells' texts from their baseline: as centred in the cell, without laying them out.
+    const QFontMetrics metrics(font());
+    const int textDown = (rowHeight_ - metrics.height()) / 2 + metrics.ascent();
+    std::vector<QLine> lines, fixedLines;  // drawn at the end, each kind in one go
     for (int r : rows) {
-        int y = RowY(r);
+        const int y = RowY(r);
         for (int c : cols) {
-            int x = ColX(c);
-            QRect cell(x, y, ColWidth(c), rowHeight_);
-            right = std::max(right, cell.right() + 1 + kLine);
-            bottom = std::max(bottom, cell.bottom() + 1 + kLine);
-            bool fixed = r < fixedRows || c < fixedCols;
-            bool selected = !fixed && r == grid_->Row() && (rowSelect_ || c == grid_->Col());
+            const QRect cell(ColX(c), y, ColWidth(c), rowHeight_);
+            const bool fixed = r < fixedRows || c < fixedCols;
+            const bool selected = !fixed && r == grid_->Row() && (rowSelect_ || c == grid_->Col());
             QColor text = palette().color(QPalette::Text);
             if (fixed) {
                 p.fillRect(cell, kFixedColor);
@@ -426,14 +434,14 @@ void GridView::paintEvent(QPaintEvent*) {
                 p.fillRect(cell, hi);
                 text = hiText;
             }
-            p.setPen(fixed ? kFixedLineColor : kLineColor);
-            p.drawLine(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom() + 1);
-            p.drawLine(cell.left(), cell.bottom() + 1, cell.right() + 1, cell.bottom() + 1);
+            std::vector<QLine>& to = fixed ? fixedLines : lines;
+            to.emplace_back(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom() + 1);
+            to.emplace_back(cell.left(), cell.bottom() + 1, cell.right() + 1, cell.bottom() + 1);
             const std::string& t = grid_->Cell(c, r);
             if (!t.empty()) {
                 p.setPen(text);
-                p.setClipRect(cell);
-                p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, ToQString(t));
+                p.setClipRect(cell.adjusted(2, 0, -2, 0));
+                p.drawText(QPoint(cell.left() + 2, cell.top() + textDown), ToQString(t));
                 p.setClipping(false);
             }
             if (selected && focused && !rowSelect_) {
@@ -442,8 +450,10 @@ void GridView::paintEvent(QPaintEvent*) {
             }
         }
     }
-    (void)right;
-    (void)bottom;
+    p.setPen(kLineColor);
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    p.setPen(kFixedLineColor);
+    p.drawLines(fixedLines.data(), static_cast<int>(fixedLines.size()));
 }
 
 void GridView::mousePressEvent(QMouseEvent* e) {
@@ -585,13 +595,20 @@ void GridView::focusOutEvent(QFocusEvent* e) {
     viewport()->update();
 }
 
-void GridView::scrollContentsBy(int, int) {
+void GridView::scrollContentsBy(int dx, int dy) {
     if (EditorOpen()) {
         QRect r = CellRect(editCol_, editRow_);
         if (r.isEmpty()) HideEditor();
         else editor_->setGeometry(r);
     }
-    viewport()->update();
+    // Rows that stay in view are moved, not drawn again (the fixed rows stay where they are):
+    // a notch of the wheel draws the rows it brings in.
+    const int fixedHeight = grid_->FixedRows() * (rowHeight_ + kLine);
+    if (dx == 0 && dy != 0 && std::abs(dy) < VisibleRows())
+        viewport()->scroll(0, dy * (rowHeight_ + kLine),
+                           QRect(0, fixedHeight, viewport()->width(), viewport()->height() - fixedHeight));
+    else
+        viewport()->update();
 }
 
 bool GridView::ShowEditor() {

@@ -310,7 +310,17 @@ void LinesView::paintEvent(QPaintEvent* e) {
     }
 }
 
-void LinesView::scrollContentsBy(int, int) { viewport()->update(); }
+void LinesView::scrollContentsBy(int dx, int dy) {
+    // What stays in view is moved, not drawn again: a notch of the wheel draws the lines it
+    // brings in. The first line in view always stands below the top margin.
+    const QRect text(0, kTop, viewport()->width(), viewport()->height() - kTop);
+    if (dx == 0 && std::abs(dy) < VisibleLines())
+        viewport()->scroll(0, dy * lineHeight_, text);
+    else if (dy == 0 && std::abs(dx) < viewport()->width())
+        viewport()->scroll(dx, 0, text);
+    else
+        viewport()->update();
+}
 
 void LinesView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
