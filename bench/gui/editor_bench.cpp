@@ -470,6 +470,28 @@ struct WheelArrival : QObject {
     const QEvent* last = nullptr;
 };
 
+// The bursts' figures: their times, how many scrolled, and from first to fifth notch.
+struct BurstTally {
+    std::vector<double> ms, spread;
+    int scrolled = 0;
+    // A burst served: the time from its first notch's arrival to now.
+    double Add(const WheelArrival& arrival, bool moved) {
+        const double t = std::chrono::duration<double>(Clock::now() - arrival.first).count();
+        spread.push_back(std::chrono::duration<double>(arrival.latest - arrival.first).count() * 1000);
+        ms.push_back(t * 1000);
+        scrolled += moved ? 1 : 0;
+        return t;
+    }
+    void Report(benchmark::State& state) {
+        if (scrolled == 0) state.SkipWithError("the wheel scrolled nothing");
+        ::Report(state, ms, "bursts");
+        state.counters["scrolled"] = scrolled;
+        if (spread.empty()) return;
+        std::sort(spread.begin(), spread.end());
+        state.counters["arrivals_ms"] = spread[spread.size() / 2];
+    }
+};
+
 // Serves the events until the five notches have arrived, what they scrolled has painted and
 // no event waits; false after ten seconds.
 bool ServeBurst(const WheelWindow& w, const WheelArrival& arrival, int position0, int paints0) {
@@ -505,8 +527,7 @@ void BM_WindowWheel(benchmark::State& state) {
     }
     WheelArrival arrival;
     qApp->installEventFilter(&arrival);
-    std::vector<double> ms, spread;  // the bursts' times, and from first to fifth notch
-    int scrolled = 0;
+    BurstTally tally;
     int burst = 0;
     for (auto _ : state) {
         // Twenty bursts down, then twenty up: the editor scrolls a line every ten notches.
@@ -523,20 +544,10 @@ void BM_WindowWheel(benchmark::State& state) {
             state.SkipWithError("the burst was not served");
             break;
         }
-        const double t = std::chrono::duration<double>(Clock::now() - arrival.first).count();
-        spread.push_back(std::chrono::duration<double>(arrival.latest - arrival.first).count() * 1000);
-        state.SetIterationTime(t);
-        ms.push_back(t * 1000);
-        if (w.Position() != position0) ++scrolled;
+        state.SetIterationTime(tally.Add(arrival, w.Position() != position0));
     }
     qApp->removeEventFilter(&arrival);
-    if (scrolled == 0) state.SkipWithError("the wheel scrolled nothing");
-    Report(state, ms, "bursts");
-    state.counters["scrolled"] = scrolled;
-    if (!spread.empty()) {
-        std::sort(spread.begin(), spread.end());
-        state.counters["arrivals_ms"] = spread[spread.size() / 2];
-    }
+    tally.Report(state);
 }
 BENCHMARK(BM_WindowWheel)->Apply(WheelArgs)->Iterations(80);
 
@@ -573,8 +584,7 @@ void BM_WindowRealWheel(benchmark::State& state) {
     }
     WheelArrival arrival;
     qApp->installEventFilter(&arrival);
-    std::vector<double> ms, spread;  // the bursts' times, and from first to fifth notch
-    int scrolled = 0;
+    BurstTally tally;
     int burst = 0;
     for (auto _ : state) {
         const char* button = burst++ / 20 % 2 == 0 ? "5" : "4";  // down, then up
@@ -584,24 +594,15 @@ void BM_WindowRealWheel(benchmark::State& state) {
         QProcess p;
         p.start(xdotool, {"click", "--repeat", "5", "--delay", "1", button});
         const bool served = ServeBurst(w, arrival, position0, paints0);
-        const double t = std::chrono::duration<double>(Clock::now() - arrival.first).count();
-        spread.push_back(std::chrono::duration<double>(arrival.latest - arrival.first).count() * 1000);
+        const double t = tally.Add(arrival, w.Position() != position0);
         if (!finish(p) || !served) {
             state.SkipWithError(("xdotool failed, or the notches did not arrive: " + error.toStdString()).c_str());
             break;
         }
         state.SetIterationTime(t);
-        ms.push_back(t * 1000);
-        if (w.Position() != position0) ++scrolled;
     }
     qApp->removeEventFilter(&arrival);
-    if (scrolled == 0) state.SkipWithError("the wheel scrolled nothing");
-    Report(state, ms, "bursts");
-    state.counters["scrolled"] = scrolled;
-    if (!spread.empty()) {
-        std::sort(spread.begin(), spread.end());
-        state.counters["arrivals_ms"] = spread[spread.size() / 2];
-    }
+    tally.Report(state);
 }
 BENCHMARK(BM_WindowRealWheel)->Apply(WheelArgs)->Iterations(40);
 

@@ -52,6 +52,22 @@ QImage OnScreen(QWidget* w) {
     return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
 }
 
+// Turns the wheel over a scroll area's middle by each step in turn and expects the screen then
+// to show what a paint of the whole view shows; where() names the position reached.
+template <class Where>
+void ExpectWheelShowsAWholePaint(QAbstractScrollArea* view, Where where) {
+    QWidget* vp = view->viewport();
+    const QPointF at(vp->width() / 2, vp->height() / 2);
+    for (int step : {-120, -120, 120, -360}) {
+        QWheelEvent wheel(at, vp->mapToGlobal(at), QPoint(), QPoint(0, step), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &wheel);
+        QApplication::processEvents();
+        const QImage scrolled = OnScreen(vp);
+        vp->repaint();
+        EXPECT_EQ(scrolled, OnScreen(vp)) << "wheel " << step << ", " << where();
+    }
+}
+
 using Cells = std::vector<std::pair<int, int>>;
 
 struct GridFixture : ::testing::Test {
@@ -249,17 +265,8 @@ TEST_F(GridFixture, AScrollShowsWhatAWholePaintShows) {
     for (int r = 1; r < 60; ++r)
         for (int c = 0; c < 3; ++c) grid.SetCell(c, r, "r" + std::to_string(r) + "c" + std::to_string(c));
     grid.Select(1, 3);
-    QWidget* vp = view->viewport();
     QApplication::processEvents();
-    const QPointF at(vp->width() / 2, vp->height() / 2);
-    for (int step : {-120, -120, 120, -360}) {
-        QWheelEvent wheel(at, vp->mapToGlobal(at), QPoint(), QPoint(0, step), Qt::NoButton, {}, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(vp, &wheel);
-        QApplication::processEvents();
-        const QImage scrolled = OnScreen(vp);
-        vp->repaint();
-        EXPECT_EQ(scrolled, OnScreen(vp)) << "wheel " << step << ", first row " << view->verticalScrollBar()->value();
-    }
+    ExpectWheelShowsAWholePaint(view, [&] { return "first row " + std::to_string(view->verticalScrollBar()->value()); });
 }
 
 // While repaints are held a change is shown once, at the next tick or at the release, however
@@ -665,15 +672,7 @@ TEST_F(LinesViewFixture, AScrollShowsWhatAWholePaintShows) {
     Key(Qt::Key_Down, Qt::ShiftModifier);  // a selection and the caret in the moving part
     Key(Qt::Key_End, Qt::ShiftModifier);
     QApplication::processEvents();
-    const QPointF at(vp->width() / 2, vp->height() / 2);
-    for (int step : {-120, -120, 120, -360}) {
-        QWheelEvent wheel(at, vp->mapToGlobal(at), QPoint(), QPoint(0, step), Qt::NoButton, {}, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(vp, &wheel);
-        QApplication::processEvents();
-        const QImage scrolled = OnScreen(vp);
-        vp->repaint();
-        EXPECT_EQ(scrolled, OnScreen(vp)) << "wheel " << step << ", top line " << view->TopLine();
-    }
+    ExpectWheelShowsAWholePaint(view, [&] { return "top line " + std::to_string(view->TopLine()); });
     for (int x : {13, 6, 40}) {
         view->horizontalScrollBar()->setValue(x);
         QApplication::processEvents();
