@@ -24,7 +24,9 @@
 //    arrival to the moment the view has painted what they scrolled and no event waits (the
 //    editor scrolls a line every ten notches). Counters median_ms and worst_ms over the
 //    bursts; scrolled, the bursts that moved the view; arrivals_ms, the median time from a
-//    burst's first notch to its fifth (the pace they came at, part of the burst's time).
+//    burst's first notch to its fifth (the pace they came at, part of the burst's time);
+//    worst_cpu_ms, the main thread's processor time in the slowest burst (far below its
+//    worst_ms, the burst waited for a loaded machine rather than worked).
 //  - BM_WindowRealWheel (an X display and xdotool only): the same with the notches clicked
 //    through the X server (xdotool click --repeat 5 of button 5 or 4 over the view).
 #include <benchmark/benchmark.h>
@@ -43,6 +45,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -453,16 +456,24 @@ struct WheelWindow : Window {
     QPoint Middle() const { return target->rect().center(); }
 };
 
+// The main thread's processor time so far, in ms.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 // When the first wheel event of a burst reached the program, and how many came.
 struct WheelArrival : QObject {
     int seen = 0;
     Clock::time_point first, latest;
+    double firstCpu = 0;  // the main thread's processor time at the first
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() != QEvent::Wheel) return false;
         // One event is seen by every widget it propagates through: count it once.
         if (e != last) {
             latest = Clock::now();
-            if (seen++ == 0) first = latest;
+            if (seen++ == 0) first = latest, firstCpu = ThreadCpuMs();
             last = e;
         }
         return false;
@@ -470,15 +481,18 @@ struct WheelArrival : QObject {
     const QEvent* last = nullptr;
 };
 
-// The bursts' figures: their times, how many scrolled, and from first to fifth notch.
+// The bursts' figures: their times, how many scrolled, from first to fifth notch, and the main
+// thread's processor time in the slowest (a slow burst that did little waited for the CPU).
 struct BurstTally {
     std::vector<double> ms, spread;
     int scrolled = 0;
+    double worst = -1, worstCpu = 0;
     // A burst served: the time from its first notch's arrival to now.
     double Add(const WheelArrival& arrival, bool moved) {
         const double t = std::chrono::duration<double>(Clock::now() - arrival.first).count();
         spread.push_back(std::chrono::duration<double>(arrival.latest - arrival.first).count() * 1000);
         ms.push_back(t * 1000);
+        if (ms.back() > worst) worst = ms.back(), worstCpu = ThreadCpuMs() - arrival.firstCpu;
         scrolled += moved ? 1 : 0;
         return t;
     }
@@ -486,6 +500,7 @@ struct BurstTally {
         if (scrolled == 0) state.SkipWithError("the wheel scrolled nothing");
         ::Report(state, ms, "bursts");
         state.counters["scrolled"] = scrolled;
+        state.counters["worst_cpu_ms"] = worstCpu;
         if (spread.empty()) return;
         std::sort(spread.begin(), spread.end());
         state.counters["arrivals_ms"] = spread[spread.size() / 2];
