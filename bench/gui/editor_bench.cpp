@@ -350,13 +350,18 @@ void BM_WindowTyping(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowTyping)->Apply(WindowArgs)->Iterations(60);
 
+// xdotool's path on an X display; else empty, the benchmark skipped.
+QString XdotoolOrSkip(benchmark::State& state) {
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (QGuiApplication::platformName() == "xcb" && !xdotool.isEmpty()) return xdotool;
+    state.SkipWithError("needs an X display (xvfb-run, QT_QPA_PLATFORM=xcb) and xdotool");
+    return {};
+}
+
 // Keys through the X server (xdotool's XTEST), timed from their arrival.
 void BM_WindowRealKeys(benchmark::State& state) {
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
-    if (QGuiApplication::platformName() != "xcb" || xdotool.isEmpty()) {
-        state.SkipWithError("needs an X display (xvfb-run, QT_QPA_PLATFORM=xcb) and xdotool");
-        return;
-    }
+    const QString xdotool = XdotoolOrSkip(state);
+    if (xdotool.isEmpty()) return;
     Window w;
     if (!w.exposed || !w.f.PageFocused()) {
         state.SkipWithError("the window did not show, or the editor did not take the focus");
@@ -568,11 +573,8 @@ BENCHMARK(BM_WindowWheel)->Apply(WheelArgs)->Iterations(80);
 
 // Bursts clicked through the X server over the view.
 void BM_WindowRealWheel(benchmark::State& state) {
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
-    if (QGuiApplication::platformName() != "xcb" || xdotool.isEmpty()) {
-        state.SkipWithError("needs an X display (xvfb-run, QT_QPA_PLATFORM=xcb) and xdotool");
-        return;
-    }
+    const QString xdotool = XdotoolOrSkip(state);
+    if (xdotool.isEmpty()) return;
     WheelWindow w(static_cast<EWheelView>(state.range(0)), static_cast<int>(state.range(1)));
     if (!w.ready) {
         state.SkipWithError("the window did not show the view, or it did not take the focus");
