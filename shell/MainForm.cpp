@@ -34,6 +34,7 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/KeyMap.h"
+#include "ui/widgets/LinesView.h"
 #include "ui/widgets/MemoView.h"
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/ScrollBarView.h"
@@ -306,8 +307,8 @@ void TMainForm::BuildLayout() {
     {
         auto* v = new QVBoxLayout(TabVhdl);
         v->setContentsMargins(2, 2, 2, 2);
-        MemoVhdlView = new ui::widgets::MemoView(&MemoVhdl, TabVhdl);
-        MemoVhdlView->SetFilledWhenShown(true);  // the text of a big program is long
+        // The text of a big program is long: the page holds none of it, it draws what it shows.
+        MemoVhdlView = new ui::widgets::LinesView(&MemoVhdl, TabVhdl);
         v->addWidget(MemoVhdlView);
     }
     PageControlLeft->addTab(TabVhdl, "VHDL");

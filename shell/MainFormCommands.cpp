@@ -36,11 +36,14 @@
 
 namespace {
 
-QFileDialog* MakeFileDialog(QWidget* parent, bool save) {
-    auto* d = new QFileDialog(parent);
+QFileDialog* MakeFileDialog(QWidget* parent, bool save, const QString& folder, const QByteArray& state) {
+    auto* d = new QFileDialog(parent, QString(), folder);
     // The program's own dialog on every platform: the same behaviour everywhere.
     d->setOption(QFileDialog::DontUseNativeDialog, true);
-    d->setDirectory(QDir::currentPath());
+    if (!state.isEmpty()) {
+        d->restoreState(state);
+        d->setDirectory(folder);
+    }
     d->setNameFilter("*.tvr");
     d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -115,9 +118,29 @@ void FocusCurrentPage(TMainForm& f) {
 
 }  // namespace
 
+QFileDialog* TMainForm::OpenDialog() {
+    if (!fileDialogs_[0]) fileDialogs_[0] = MakeFileDialog(this, false, fileDialogFolders_[0], fileDialogStates_[0]);
+    return fileDialogs_[0];
+}
+
+QFileDialog* TMainForm::SaveDialog() {
+    if (!fileDialogs_[1]) fileDialogs_[1] = MakeFileDialog(this, true, fileDialogFolders_[1], fileDialogStates_[1]);
+    return fileDialogs_[1];
+}
+
+std::optional<std::string> TMainForm::ChooseFile(bool save, const char* failure, const char* caption) {
+    const int k = save ? 1 : 0;
+    QFileDialog* dialog = save ? SaveDialog() : OpenDialog();
+    std::optional<std::string> chosen = ChosenName(dialog, failure, caption);
+    fileDialogStates_[k] = dialog->saveState();
+    fileDialogFolders_[k] = dialog->directory().absolutePath();
+    fileDialogs_[k] = nullptr;
+    delete dialog;  // closed: nothing of it runs now
+    return chosen;
+}
+
 void TMainForm::WireCommands() {
-    OpenDialog = MakeFileDialog(this, false);
-    SaveDialog = MakeFileDialog(this, true);
+    fileDialogFolders_[0] = fileDialogFolders_[1] = QDir::currentPath();
     Project.OnReplacing = [this] { ClearBuildViews(); };
     BindProject();
     Compiler.SetErrorOutput(&EditError);
@@ -238,7 +261,7 @@ void TMainForm::FileNew() {
 
 void TMainForm::FileOpen() {
     if (!SaveQuestion()) return;
-    if (std::optional<std::string> chosen = ChosenName(OpenDialog, "Не могу открыть файл."_cp, "Открытие файла"_cp)) {
+    if (std::optional<std::string> chosen = ChooseFile(false, "Не могу открыть файл."_cp, "Открытие файла"_cp)) {
         BindProject();
         std::string error;
         if (!Project.Open(*chosen, error))
@@ -258,16 +281,14 @@ void TMainForm::FileSave() {
 }
 
 void TMainForm::FileSaveAs() {
-    if (!SaveDialog) return;
     // The dialog starts from the project's own name, not from what was typed into it last;
     // after a No to the replace question it comes back at the name just chosen.
     std::string start = Project.fileName;
     std::string target;
     SFileStamp found;  // what stood there when chosen: the save replaces that only
     for (;;) {
-        SaveDialog->selectFile(ui::widgets::ToQString(start));
-        std::optional<std::string> chosen =
-            ChosenName(SaveDialog, "Не могу сохранить информацию."_cp, "Сохранение"_cp);
+        SaveDialog()->selectFile(ui::widgets::ToQString(start));
+        std::optional<std::string> chosen = ChooseFile(true, "Не могу сохранить информацию."_cp, "Сохранение"_cp);
         if (!chosen) return;
         target = filepath::WithTvrExtension(*chosen);
         found = SFileStamp::At(cp1251::ToUtf8(target));

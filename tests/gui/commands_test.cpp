@@ -4,14 +4,19 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -59,6 +64,7 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/LinesView.h"
 #include "ui/widgets/MemoView.h"
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
@@ -503,7 +509,7 @@ TEST_F(Commands, SaveAsChangesTheExtensionToTvr) {
 
 TEST_F(Commands, SaveAsAsksBeforeReplacingTheFileReallyWritten) {
     { std::ofstream(Path("pa.tvr"), std::ios::binary) << "old"; }
-    EXPECT_TRUE(form->SaveDialog->testOption(QFileDialog::DontConfirmOverwrite));  // it would ask about pa.txt
+    EXPECT_TRUE(form->SaveDialog()->testOption(QFileDialog::DontConfirmOverwrite));  // it would ask about pa.txt
     FileAnswer save{Path("pa.txt")};
     ModalScript script(std::ref(save));
     {
@@ -703,16 +709,54 @@ TEST_F(Commands, SaveAsAsksAgainAboutAFileChangedSinceItWasChosen) {
     EXPECT_FALSE(form->IsSaved());
 }
 
+// A file dialog reads its folder and watches it for as long as it exists: the window makes
+// its dialogs when they are used, not at start (the folder current then may hold thousands of
+// files, or files that change all the time), and lets each go once shown; the next starts
+// where the last was left, the first in the folder current at start.
+TEST_F(Commands, AFileDialogReadsItsFolderOnlyWhileItIsUsed) {
+    auto models = [&] { return form->findChildren<QFileSystemModel*>().size(); };
+    EXPECT_EQ(models(), 0);
+    EXPECT_EQ(QFileInfo(form->SaveDialog()->directory().path()), QFileInfo(QDir::currentPath()));
+    ASSERT_TRUE(WriteDialogsProject(Path("p.tvr")));
+    const QString folder = QString::fromStdString(dir.string());
+    for (bool choose : {true, false}) {
+        // The user goes to the project's folder and picks it, then cancels a second Open.
+        int shown = 0;
+        ModalScript script([&](QDialog& d) {
+            auto* f = qobject_cast<QFileDialog*>(&d);
+            if (!f) return false;
+            ++shown;
+            EXPECT_EQ(QFileInfo(f->directory().path()), QFileInfo(choose ? QDir::currentPath() : folder))
+                << f->directory().path().toStdString();
+            if (!choose) return false;
+            f->setDirectory(folder);
+            f->selectFile("p.tvr");
+            return true;
+        });
+        form->FileOpen();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(models(), 1);  // the save dialog made above, not yet used
+    }
+    EXPECT_EQ(PortsForm->StringGridPorts.Cell(0, 1), "key");  // the project was read
+    FileAnswer save{Path("q.tvr")};
+    {
+        ModalScript script(std::ref(save));
+        form->FileSaveAs();
+    }
+    EXPECT_TRUE(fs::exists(Path("q.tvr")));
+    EXPECT_EQ(models(), 0);
+}
+
 TEST_F(Commands, QtsOwnDialogsSpeakRussian) {
-    form->SaveDialog->show();
+    form->SaveDialog()->show();
     QApplication::processEvents();
-    EXPECT_EQ(form->SaveDialog->windowTitle(), QString::fromUtf8("Сохранить как"));
+    EXPECT_EQ(form->SaveDialog()->windowTitle(), QString::fromUtf8("Сохранить как"));
     QStringList texts;
-    for (auto* l : form->SaveDialog->findChildren<QLabel*>()) texts << l->text();
-    for (auto* b : form->SaveDialog->findChildren<QPushButton*>()) texts << b->text();
+    for (auto* l : form->SaveDialog()->findChildren<QLabel*>()) texts << l->text();
+    for (auto* b : form->SaveDialog()->findChildren<QPushButton*>()) texts << b->text();
     for (const char* t : {"Перейти к:", "&Имя файла:", "Типы файлов:", "&Сохранить", "Отмена"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join('|').toStdString();
-    form->SaveDialog->hide();
+    form->SaveDialog()->hide();
     EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"), QString::fromUtf8("Печать в файл (PDF)"));
 }
 
@@ -721,7 +765,8 @@ TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
     b.Page("p", "7 DROP");
     ASSERT_TRUE(b.Write(Path("proj.tvr")));
     ASSERT_TRUE(b.Write(Path("proj2.tvr")));
-    QWidget* popup = nullptr;
+    QPointer<QWidget> popup;  // gone with the dialog, or hidden
+    bool popped = false;
     ModalScript script([&](QDialog& d) {
         auto& f = static_cast<QFileDialog&>(d);
         f.setDirectory(QString::fromStdString(dir.string()));
@@ -738,6 +783,7 @@ TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
         EXPECT_TRUE(shown);
         if (!shown) return false;
         popup = name->completer()->popup();
+        popped = true;
         QTest::keyClicks(popup, "j.tvr");
         QTest::keyClick(popup, Qt::Key_Return);
         return f.result() == QDialog::Accepted;
@@ -745,8 +791,8 @@ TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
     form->FileOpen();
     EXPECT_EQ(U8(form->Project.fileName), Path("proj.tvr"));
     EXPECT_EQ(PageLine(0, 0), "7 DROP");
-    ASSERT_TRUE(popup);
-    EXPECT_FALSE(popup->isVisible());
+    ASSERT_TRUE(popped);
+    EXPECT_FALSE(popup && popup->isVisible());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && w != form) << w->metaObject()->className();
 }
@@ -766,6 +812,52 @@ TEST_F(Commands, OpenedProjectFillsTheDialogsAndCompiles) {
     form->CompileLinkerItemClick();
     EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
     EXPECT_TRUE(PaneHas(form->MemoVhdl, "entity p is"));
+}
+
+// The VHDL page as the user reads it: the tab clicked, Ctrl+A and Ctrl+C copy what the batch
+// tool writes of the same project, byte for byte; the keys scroll it, and the next F9 shows
+// the new text from its start.
+TEST_F(Commands, TheVhdlPageCopiesWhatTheBatchToolWritesAndScrolls) {
+    const fs::path tool = fs::path(TVR_BUILD_DIR) / "tests" / "tvr-batch";
+    if (!fs::exists(tool)) GTEST_SKIP() << "tvr-batch is not built";
+    const std::string project = Path("проект.tvr");
+    ASSERT_TRUE(WriteDialogsProject(project));
+    FileAnswer open{project};
+    {
+        ModalScript script(std::ref(open));
+        form->FileOpen();
+    }
+    form->CompileLinkerItemClick();
+    ASSERT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    const std::string vhd = Path("batch.vhd");
+    ASSERT_EQ(tvrtest::RunCommand("'" + tool.string() + "' '" + project + "' --vhdl '" + vhd + "'").status, 0);
+    std::ifstream in(vhd, std::ios::binary);
+    const std::string batch{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_NE(batch.find("entity proekt is"), std::string::npos);
+    ASSERT_NE(batch.find("Процессор"), std::string::npos);
+    ASSERT_NE(batch.find('\t'), std::string::npos);
+
+    form->activateWindow();  // the Run form shown during the compile may have taken it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }));
+    QTabBar* bar = form->PageControlLeft->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(form->PageControlLeft->indexOf(form->TabVhdl)).center());
+    auto* view = form->MemoVhdlView;
+    ASSERT_TRUE(view->isVisible());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), batch);
+    QScrollBar* v = view->verticalScrollBar();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GT(view->TopLine(), 0);
+    EXPECT_EQ(view->TopLine(), v->maximum());
+    QTest::keyClick(view, Qt::Key_PageUp);
+    EXPECT_EQ(view->TopLine(), v->maximum() - v->pageStep());
+    QTest::keyClick(view, Qt::Key_F9);
+    ASSERT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    EXPECT_EQ(view->TopLine(), 0);
+    EXPECT_FALSE(view->HasSelection());
 }
 
 // A file refused, whatever its damage, leaves the window's project as it was: the page text,

@@ -7,6 +7,7 @@
 // an edit and keeps the focus in the grid; with no edit open it goes on to the window, so
 // that a dialog's default button takes it.
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QLineEdit>
 #include <QRect>
 #include <map>
@@ -84,6 +85,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
 
@@ -110,6 +112,11 @@ private:
     int TextWidth(const std::string& text) const;  // a cell's text with its margins
     int WidthBound(const std::string& text) const;  // never below TextWidth, without shaping it
     void EnsureFitted() const;
+    // Widens the columns to the texts of the rows [from, to); whether one grew.
+    bool FitRows(int from, int to) const;
+    bool FitRowsInView() const;  // the fixed rows and those in view
+    void FitSlice();             // the next rows of a long grid, while the events go on
+    void Refitted();             // a column grew: the columns move
 
     ui::Grid* grid_;
     QLineEdit* editor_ = nullptr;
@@ -123,6 +130,8 @@ private:
     mutable bool fitDirty_ = true;
     // Per column the set width, or the widest text where one is wider (as it was set then).
     mutable std::vector<int> fitted_;
+    mutable int fitRow_ = 0;  // the rows before it are measured (in view ones may be too)
+    mutable QBasicTimer fitSlices_;
     mutable std::vector<double> advances_;  // per CP1251 byte, in the view's font
     mutable bool colsDirty_ = false;
     mutable int pendingCol_ = -1;  // a column to bring in sight once the columns are measured
