@@ -519,12 +519,15 @@ TEST_F(DebugFixedPrograms, AHandlerEnteredAgainBeforeTheNextWordStartIsOnItsLine
     mark.marks = {handler};
     SPress runTo = F(Debug::kRunTo);
     runTo.runTo = handler;
+    SPress stopHere = F(Debug::kRun);
+    stopHere.runTo = handler;
     const Case cases[] = {
         {"F7 at every entry and return", {f7, f7, f7, f7}, {{5, handler}, {9, loop}, {5, handler}, {9, loop}}},
         {"F2 in the handler entered again", {F(Debug::kRun, 7)}, {{7, handler}}},
         // Then from the marked line: back at the handler's entry one interrupt later.
         {"F6 to a mark on the handler's line", {mark, F(Debug::kRun)}, {{5, handler}, {14, handler}}},
         {"F4 to the handler's line", {runTo}, {{5, handler}}},
+        {"stop here on the handler's line", {stopHere}, {{5, handler}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
