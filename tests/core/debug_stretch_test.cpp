@@ -77,7 +77,7 @@ public:
         // ports' interrupts come only from the inputs dialog, as a press raises them.
         std::vector<std::string> handlers, rearms;
         for (int p = Pick(3); p > 0; --p) {
-            const std::string port = Fresh((Pick(2) ? "p" : "Port") + std::to_string(p));
+            const std::string port = Pick(2) ? Fresh("p" + std::to_string(p)) : AnyName();
             const std::string irq = Source("IRQ_" + port);
             s.ports.push_back({port, "8", "+", irq, priorities[Pick(4)], Pick(2) ? "+" : "", ""});
             handlers.push_back(irq);
@@ -102,8 +102,8 @@ public:
             const std::string irq = Source("IRQ_" + n);
             s.timers.push_back({n, "8", s.dividers[Pick(s.dividers.size())].first, irq, priorities[Pick(4)]});
             handlers.push_back(irq);
-            // Half the handlers give their timer a short period again: it comes back before
-            // the word it interrupted is done.
+            // Two handlers in three give their timer a short period again: it comes back
+            // before the word it interrupted is done.
             rearms.push_back(Pick(3) != 0 ? std::to_string(1 + Pick(3)) + " " + n + " !" : "");
             s.starts.push_back(std::to_string(2 + Pick(12)) + " " + n + " !");
         }
@@ -167,16 +167,20 @@ public:
 
 private:
     // An interrupt's name: now and then the one the dialog writes, else any a user may type
-    // into the cell (a VHDL identifier that is no word of VHDL and no other name here).
-    std::string Source(const std::string& standard) {
-        if (Pick(3) == 0) return Fresh(standard);
-        static const char kFirst[] = "abcdefghijklmnopqrstuvxyzABCDEFGHIJKLMNOPQRSTUVXYZ";
+    // into the cell.
+    std::string Source(const std::string& standard) { return Pick(3) == 0 ? Fresh(standard) : AnyName(); }
+    // A name a user may give a port or an interrupt: a VHDL identifier that is no word of VHDL
+    // (it holds a digit), does not begin as the core's own signals do, and is no other name here.
+    std::string AnyName() {
+        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
         static const char kMore[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        std::string n(1, kFirst[Pick(sizeof kFirst - 1)]);
+        std::string n(1, kLetters[Pick(sizeof kLetters - 1)]);
         for (int i = Pick(5); i >= 0; --i) n += kMore[Pick(sizeof kMore - 1)];
         if (Pick(3) == 0) n += "_";
-        n += std::to_string(Pick(100));  // a digit: no word of VHDL or of the Forth primitives
-        if ((n[0] == 't' || n[0] == 'T') && (n[1] == 'v' || n[1] == 'V')) n[1] = '0';  // tv_ is the core's
+        n += std::to_string(Pick(100));
+        if (std::tolower(static_cast<unsigned char>(n[0])) == 't' &&
+            std::tolower(static_cast<unsigned char>(n[1])) == 'v')
+            n[1] = '0';  // not "tv_"
         return Fresh(n);
     }
     // The name, made unique (VHDL does not tell the cases apart) with a suffix when it is taken.
