@@ -249,13 +249,14 @@ bool Debug::StepClock(bool& moved) {
     if (Yy.Step()) {
         ++unreported_;
         ++runClocks_;
-        const SPosition before = present_;
-        FollowClock(address, before);
-        // Most clocks run as a Step (a divider due, a store to a port) neither move the
-        // position nor call: the rules would judge them as they judged the last.
+        // Most clocks run as a Step (a divider due, a store to a port) neither start a word nor
+        // call: the rules would judge them as they judged the last.
         const EOp op = Yy.GetEffectiveOp();
-        moved = present_ != before || Yy.InterruptEntered() || op == EOp::Call || op == EOp::Return ||
-                op == EOp::Quit || Yy.GetAddress() == comeBack_;
+        const bool entered = Yy.InterruptEntered();
+        const bool flows = entered || op == EOp::Call || op == EOp::Return || op == EOp::Quit;
+        const SPosition before = present_;
+        if (flows || Rom.IsLocated(Yy.GetAddress())) FollowClock(address, op, entered);
+        moved = flows || present_ != before || Yy.GetAddress() == comeBack_;
         return true;
     }
     // The ROM model has shown its own box. The thread ends itself; the owner closes the
@@ -267,17 +268,17 @@ bool Debug::StepClock(bool& moved) {
     return false;
 }
 
-void Debug::FollowClock(std::uint32_t address, SPosition before) {
+void Debug::FollowClock(std::uint32_t address, EOp op, bool entered) {
     // Where a word's commands start, the position is that word's, whatever it was before (the
     // ROM model locates only there). After a handler has returned into the middle of a word
     // the model still names the handler: the position there is the interrupted word's.
+    const SPosition before = present_;
     const std::uint32_t to = Yy.GetAddress();
     const bool wordStarts = Rom.IsLocated(to);
     if (wordStarts) present_ = Located();
     // Counted from the clock itself, not from a look before it: the dividers tick inside the
     // clock, and an interrupt their tick raises is entered in that same clock.
-    const EOp op = Yy.GetEffectiveOp();
-    if (Yy.InterruptEntered()) {
+    if (entered) {
         ++callDepth_;
         if (interrupted_.size() >= kMaxInterrupted) interrupted_.erase(interrupted_.begin());
         interrupted_.push_back({static_cast<std::uint32_t>(Yy.GetAcceptedInterrupt()), address, before});

@@ -46,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Primitives.h"
 #include "ui/MessageBox.h"
 
 // What the run thread tells the main window.
@@ -165,8 +166,9 @@ private:
     // One clock as a Step, followed; false when ROM yields no command. moved: the clock may
     // have changed what the rules judge (the position, the depth, the interrupts entered).
     bool StepClock(bool& moved);
-    // Position and call depth after the clock that ran at the address.
-    void FollowClock(std::uint32_t address, SPosition before);
+    // Position and call depth after the clock that ran at the address as op (entered: an
+    // interrupt's entry in its place).
+    void FollowClock(std::uint32_t address, EOp op, bool entered);
     bool Judge(std::uint8_t mode);   // the mode's rule after a clock: true to stop
     bool ComesBack() const;          // a run from the run-to or a marked line is back where it began
     bool IsStopWord(bool pages);     // the line rule; with pages, every line of pages 1 to 4
