@@ -9,13 +9,14 @@
 // keeps busy while it runs. After each stop the window must show the exact state
 // (DebuggerWindow::NotShown).
 //
-// BM_Shape: the shapes a user makes, each in its own project, run with F6 or with F4 to a line
-// that is never reached, from where the user stands: on a one-line loop right after F9, after
-// F2 inside it, after the stop F6 makes entering a word that loops, in one that calls a word
-// (defined on its line), in loops that store to a plain port, a UART's and a timer's every
-// pass, with a timer's interrupt every hundred clocks or so, and on a marked line (F5) whose
-// loop does not come back to where the run starts. Each beside Yy.Run on the same program from
-// where the run stopped.
+// BM_Shape: the shapes a user makes, each in its own project, run with F6, with F4 to a line
+// that is never reached, or with F8 (a loop that stays on its line never reaches the next),
+// from where the user stands: on a one-line loop right after F9, after F2 inside it, after the
+// stop F6 makes entering a word that loops, in one that calls a word (defined on its line), in
+// loops that store to a plain port, a UART's and a timer's every pass, with a timer's interrupt
+// every hundred clocks or so, on a marked line (F5) whose loop does not come back to where the
+// run starts, in a BEGIN..WHILE..REPEAT on one line, and with a UART's handler sending on.
+// Each beside Yy.Run on the same program from where the run stopped.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -202,7 +203,9 @@ enum class EStart {
 struct SShape {
     const char* name;
     EStart start;
-    const char* ports;  // "" none, "p" a plain output port, "u" a UART, "t" a timer, "i" a timer's interrupts
+    // "" none, "p" a plain output port, "u" a UART, "t" a timer, "i" a timer's interrupts, "h" a
+    // UART whose handler sends the next character
+    const char* ports;
     const char* page1;  // the program's first page
     bool mark = false;  // F5 on the line of the start
 };
@@ -220,6 +223,8 @@ const SShape kShapes[] = {
     // A run from a marked line stops when it comes back to the command it started at: here
     // never, as the loop begins after it.
     {"one line, marked, on its line", EStart::kOnItsLine, "", "0 x ! BEGIN x @ 1+ x ! 0 UNTIL", true},
+    {"while loop on one line", EStart::kAfterF2, "", "BEGIN x @ 1+ x ! 1 WHILE n @ DROP REPEAT"},
+    {"a UART's handler", EStart::kAfterF2, "h", "4 u ! BEGIN x @ 1+ x ! 0 UNTIL"},
 };
 constexpr int kNeverLine = 3;  // (from 0) an empty line of page 1: F4 to it runs for ever
 
@@ -239,9 +244,14 @@ tvrtest::ProjectBuilder ShapeProject(const SShape& s) {
         b.Timers({{"t", "8", "f", "IRQ_t", "1"}});
         b.Options(COptions(0, 0, 32, 8, 8));
     }
+    if (ports == "h") {
+        // Each character sent raises the interrupt whose handler counts it and sends the next.
+        b.Uarts({{"u", "8", "b", "", "", "", "+", "IRQ_u_out", "1"}});
+        b.Options(COptions(0, 0, 32, 8, 8));
+    }
     b.Page("1", std::string(s.page1) + "\n\n\n\n");  // room for the line F4 runs to
     for (const char* name : {"2", "3", "4"}) b.Page(name, "");
-    b.Page("5", ports == "i" ? ": IRQ_t n @ 1+ n ! ;" : "");
+    b.Page("5", ports == "i" ? ": IRQ_t n @ 1+ n ! ;" : ports == "h" ? ": IRQ_u_out n @ 1+ DUP n ! u ! ;" : "");
     return b;
 }
 
@@ -290,7 +300,8 @@ bool ReachStart(TMainForm& f, const SShape& s, bool first) {
 void BM_Shape(benchmark::State& state) {
     const SShape& shape = kShapes[state.range(0)];
     const bool runTo = state.range(1) == Debug::kRunTo;
-    state.SetLabel(std::string(shape.name) + (runTo ? ", F4" : ", F6"));
+    const bool nextLine = state.range(1) == Debug::kNextLine;
+    state.SetLabel(std::string(shape.name) + (runTo ? ", F4" : nextLine ? ", F8" : ", F6"));
     TMainForm& f = Window(100 + static_cast<int>(state.range(0)), [&] { return ShapeProject(shape); });
     QApplication::processEvents();
     std::int64_t clocks = 0;
@@ -319,7 +330,7 @@ void BM_Shape(benchmark::State& state) {
         const std::int64_t start = f.ClockCount;
         const double cpu0 = ProcessSeconds();
         const auto t0 = Clock::now();
-        Key(f, runTo ? Qt::Key_F4 : Qt::Key_F6);
+        Key(f, runTo ? Qt::Key_F4 : nextLine ? Qt::Key_F8 : Qt::Key_F6);
         ServeFor(kRunTime);
         const bool ranOn = !f.DebugThread->IsSuspended();
         const auto pressed = Clock::now();
@@ -357,7 +368,7 @@ void BM_Shape(benchmark::State& state) {
 BENCHMARK(BM_Shape)
     ->ArgNames({"shape", "mode"})
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kShapes)) - 1, 1),
-                   {Debug::kRun, Debug::kRunTo}})
+                   {Debug::kRun, Debug::kRunTo, Debug::kNextLine}})
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

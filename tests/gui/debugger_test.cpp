@@ -895,9 +895,9 @@ TEST_F(DebuggerFixture, RunToTheLineOfTheStopGoesOnceRoundItsLoop) {
 }
 
 // F5 on the line of the stop, in a loop that stays on it, then F6: one turn of the loop, back
-// at the command of the stop, as a mark stops a run arriving from another line; F6 again, one
-// turn more. Unmarked, F6 runs on until F2.
-TEST_F(DebuggerFixture, AMarkOnTheLineOfTheStopStopsF6AfterOneTurn) {
+// at the command of the stop, as a mark stops a run arriving from another line; F6 again, then
+// F8, one turn more each. Unmarked, F6 runs on until F2.
+TEST_F(DebuggerFixture, AMarkOnTheLineOfTheStopStopsF6AndF8AfterOneTurn) {
     Variable("x");
     SetPages({{"main", "BEGIN x @ 1+ x ! 0 UNTIL"}});
     form->PageControlLeft->setCurrentWidget(form->TabDebug);
@@ -911,8 +911,8 @@ TEST_F(DebuggerFixture, AMarkOnTheLineOfTheStopStopsF6AfterOneTurn) {
     };
     key(Qt::Key_F5);
     EXPECT_EQ(form->DebugMarker(0), ">ЗДЕСЬ"_cp);
-    for (const int turn : {1, 2}) {
-        key(Qt::Key_F6);
+    for (const int turn : {1, 2, 3}) {
+        key(turn == 3 ? Qt::Key_F8 : Qt::Key_F6);
         EXPECT_EQ(form->ClockCount, 7 * turn);
         EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "0" + std::to_string(turn));
         EXPECT_EQ(Yy.GetAddress(), 0u);
