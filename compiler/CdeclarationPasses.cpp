@@ -419,16 +419,18 @@ void CCompiler::DeclarePorts() {
         }
         if (!CheckControlWord(where, r, name) || !CheckKind(where, r, name, false) || !CheckReserved(where, r, name))
             continue;
-        if ((input || output) && !CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
+        // A row of neither input nor output makes nothing, its interrupt cell whatever it holds:
+        // an interrupt belongs to the port's pin.
+        if (!input && !output) continue;
+        if (!CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
         if (!CheckInterruptEnd(where, r, irq, "порта "_cp + Q(name), input, "Вход"_cp)) continue;
         std::int32_t priority = 0;
         if (!CheckInterrupt(where, r, irq, p.priority, std::string(), priority)) continue;
         const SPortFlags flags{.input = input, .output = output, .outputIrq = p.strobe};
-        std::vector<vhdl::SObject> row;
-        if (input || output) row.push_back({vhdl::EName::Stem, name, vhdl::PortNames(name, flags)});
+        std::vector<vhdl::SObject> row = {{vhdl::EName::Stem, name, vhdl::PortNames(name, flags)}};
         if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
         if (!DeclareVhdlNames(where, r, row)) continue;
-        if (input || output) Dictionary.AddPort(name, width, flags);
+        Dictionary.AddPort(name, width, flags);
         if (!irq.empty()) {
             Ports.At(Ports.IndexOf(name)).SetInterrupt(irq);
             Irq.Add(irq, priority);
@@ -470,12 +472,14 @@ void CCompiler::DeclareUarts() {
         const std::string& irqIn = u.receiveIrq;
         const std::string& irqOut = u.transmitIrq;
         std::int32_t prioIn = 0, prioOut = 0;
-        if (!CheckInterruptEnd(where, r, irqIn, "UART " + Q(name), rx, "Приём"_cp) ||
-            !CheckInterruptEnd(where, r, irqOut, "UART " + Q(name), tx, "Передача"_cp) ||
-            !CheckInterrupt(where, r, irqIn, u.receivePriority, std::string(), prioIn) ||
+        if (!CheckInterrupt(where, r, irqIn, u.receivePriority, std::string(), prioIn) ||
             !CheckInterrupt(where, r, irqOut, u.transmitPriority, irqIn, prioOut))
             continue;
+        // A row that neither receives nor sends makes nothing, whatever its interrupt cells hold.
         if (!rx && !tx) continue;
+        if (!CheckInterruptEnd(where, r, irqIn, "UART " + Q(name), rx, "Приём"_cp) ||
+            !CheckInterruptEnd(where, r, irqOut, "UART " + Q(name), tx, "Передача"_cp))
+            continue;
         // The transmitter shifts on the quarter clock of its divider, which no divider of
         // the grid may stand in for.
         const bool quarter = tx || !irqOut.empty();

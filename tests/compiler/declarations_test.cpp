@@ -267,17 +267,19 @@ TEST_F(DeclarationsTest, SameInterruptFromPortAndUartIsRefused) {
 }
 
 // An interrupt name typed beside an end that is switched off names nothing the hardware can
-// request: the row is refused. A name of any form beside an end that is on is the port's.
+// request: the row is refused. A name of any form beside an end that is on is the port's. A
+// row that is neither input nor output (neither receives nor sends) makes nothing and says
+// nothing, whatever its interrupt cells hold.
 TEST_F(DeclarationsTest, AnInterruptOfAnEndSwitchedOffIsRefused) {
     Row(ports, {"led", "1", "", "IRQ_led", "1", "есть"});
     Row(ports, {"none", "1", "", "Tick", "1"});
     Row(ports, {"key", "1", "есть", "Pressed", "1"});
     Row(uarts, {"u", "8", "f", "", "got", "1", "есть", "IRQ_u_out", "2"});
     Row(uarts, {"v", "8", "f", "есть", "IRQ_v_in", "1", "", "sent", "2"});
+    Row(uarts, {"w", "8", "f", "", "heard", "1", "", "said", "2"});
     const std::string prefix = "Обшибка в ";
     EXPECT_EQ(Run(), (std::vector<std::string>{
                          prefix + "портах, строка 1 : Прерывание 'IRQ_led' не придёт: у порта 'led' пуст столбец 'Вход'",
-                         prefix + "портах, строка 2 : Прерывание 'Tick' не придёт: у порта 'none' пуст столбец 'Вход'",
                          prefix + "UART, строка 1 : Прерывание 'got' не придёт: у UART 'u' пуст столбец 'Приём'",
                          prefix + "UART, строка 2 : Прерывание 'sent' не придёт: у UART 'v' пуст столбец 'Передача'",
                      }));

@@ -629,6 +629,11 @@ TEST_F(LinesViewFixture, TheMouseSelectsByDragShiftClickAndDoubleClick) {
     // A double click takes the word under the pointer.
     QTest::mouseDClick(vp, Qt::LeftButton, {}, At(5, 8));
     EXPECT_EQ(view->SelectedText(), "s5");
+    // A third click on the spot takes the line with its line feed; one later is a click.
+    QTest::mouseClick(vp, Qt::LeftButton, {}, At(5, 8));
+    EXPECT_EQ(view->SelectedText(), Line(5) + "\n");
+    QTest::mouseClick(vp, Qt::LeftButton, {}, At(5, 8));
+    EXPECT_FALSE(view->HasSelection());
     // A drag held below the view scrolls it and selects on.
     QTest::mousePress(vp, Qt::LeftButton, {}, At(1, 0));
     Drag(At(2, 3));

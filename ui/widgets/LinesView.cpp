@@ -371,6 +371,10 @@ void LinesView::timerEvent(QTimerEvent* e) {
         viewport()->update(0, kTop + row * lineHeight_, viewport()->width(), lineHeight_);
         return;
     }
+    if (e->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+        return;
+    }
     if (e->timerId() == dragScroll_.timerId()) {
         // The pointer held beyond an edge during a drag: the view moves towards it.
         const QRect r = viewport()->rect();
@@ -456,6 +460,17 @@ void LinesView::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
     if (e->button() != Qt::LeftButton) return;
     dragAt_ = e->position().toPoint();
+    if (tripleClick_.isActive() &&
+        (e->globalPosition().toPoint() - tripleAt_).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click: the line, with its line feed, as the platform's text views take it.
+        tripleClick_.stop();
+        const SPos at = PosAt(dragAt_);
+        anchor_ = {at.line, 0};
+        MoveTo(at.line + 1 < LineCount() ? SPos{at.line + 1, 0} : SPos{at.line, static_cast<int>(Line(at.line).size())},
+               true);
+        CopyToSelectionClipboard();
+        return;
+    }
     MoveTo(PosAt(dragAt_), e->modifiers() & Qt::ShiftModifier);
     dragging_ = true;
 }
@@ -486,6 +501,8 @@ void LinesView::mouseDoubleClickEvent(QMouseEvent* e) {
     MoveTo(to, true);
     dragging_ = false;
     CopyToSelectionClipboard();
+    tripleAt_ = e->globalPosition().toPoint();
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
 }
 
 void LinesView::contextMenuEvent(QContextMenuEvent* e) {

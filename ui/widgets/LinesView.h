@@ -6,7 +6,7 @@
 // The text reads as every line followed by a line feed, as the platform's memo holds lines
 // added to it: the caret can stand on the empty line after the last, and Ctrl+A, Ctrl+C
 // copies every line with its line feed. A caret, and a selection by the mouse (drag,
-// Shift+click, double click for a word) and by the keys (Shift with the arrows, Home, End,
+// Shift+click, double click for a word, a third click for the line) and by the keys (Shift with the arrows, Home, End,
 // PgUp, PgDn, Ctrl+Home, Ctrl+End); the wheel, the scroll bars, the page keys.
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -97,6 +97,8 @@ private:
     bool dragging_ = false;
     QPoint dragAt_;
     QBasicTimer dragScroll_;
+    QBasicTimer tripleClick_;  // runs for a double click's time after one
+    QPoint tripleAt_;          // where that double click was, on the screen
     QBasicTimer blink_;
     bool caretOn_ = true;
 };
