@@ -90,6 +90,14 @@ TEST_F(BatchTool, SuccessfulLinkWritesListingVhdlAndTrace) {
     bool entity = false;
     for (const auto& l : ReadLines(Path("v.vhd"))) entity = entity || l.find("entity p is") != std::string::npos;
     EXPECT_TRUE(entity);
+
+    // A file it cannot write fails the run, so that a script does not take it for a build;
+    // the other outputs are still written.
+    const Result unwritten = RunOn(Path("p.tvr"), "--vhdl '" + Path("no/such/folder/v.vhd") + "' --listing '" +
+                                                     Path("l2.txt") + "' 2>&1");
+    EXPECT_EQ(unwritten.status, 1);
+    EXPECT_TRUE(Has(unwritten.lines, "tvr-batch: cannot write " + Path("no/such/folder/v.vhd")));
+    EXPECT_EQ(ReadLines(Path("l2.txt")), listing);
 }
 
 // --run takes the debugger's road for many clocks and prints only where it ends: the state a

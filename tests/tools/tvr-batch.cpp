@@ -4,8 +4,9 @@
 //   tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N] [--run N]
 //
 // Prints every line of the message pane to stdout in UTF-8 and exits 0 exactly when the
-// link succeeded (a file it cannot write is reported on stderr; memory running out ends it
-// with the message in the pane and on stderr, and exit status 1). --vhdl writes the VHDL
+// link succeeded and every file asked for was written (a file it cannot write is reported on
+// stderr and gives exit status 1, as a script must not take a missing file for a build; memory
+// running out ends it with the message in the pane and on stderr, and exit status 1). --vhdl writes the VHDL
 // text, --listing the ROM listing (address, function, word, commands: one row a line,
 // tab-separated), both in UTF-8. --trace N runs N clocks of
 // the model from address 0 and prints one line a clock: the clock number, the command's
@@ -191,17 +192,19 @@ int Main(const Args& args) {
     if (result == EBuildResult::NoMemory) std::cerr << "tvr-batch: " << cp1251::ToUtf8(kBuildOutOfMemory) << '\n';
     if (result != EBuildResult::Linked) return 1;
 
-    if (!args.vhdl.empty()) WriteUtf8(args.vhdl, road.vhdl.Count(), [&](int i) { return road.vhdl[i]; });
+    bool written = true;
+    if (!args.vhdl.empty())
+        written &= WriteUtf8(args.vhdl, road.vhdl.Count(), [&](int i) { return road.vhdl[i]; });
     if (!args.listing.empty()) {
         const ui::Grid& g = road.listing;
-        WriteUtf8(args.listing, g.RowCount() - 1, [&](int i) {
+        written &= WriteUtf8(args.listing, g.RowCount() - 1, [&](int i) {
             const int r = i + 1;
             return g.Cell(1, r) + '\t' + g.Cell(2, r) + '\t' + g.Cell(3, r) + '\t' + g.Cell(4, r);
         });
     }
     if (args.trace >= 0) Trace(args.trace);
-    if (args.run >= 0) return Run(project, args.run);
-    return 0;
+    const int ran = args.run >= 0 ? Run(project, args.run) : 0;
+    return written ? ran : 1;
 }
 
 }  // namespace
