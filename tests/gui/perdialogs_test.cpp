@@ -322,6 +322,30 @@ TEST_F(InputFixture, ValueCellsAreReadAsHexTokens) {
     }
 }
 
+// No text of the dialog is cut in its column: a long port name, the eight digits of a 32-bit
+// input, a UART's interrupt name, the captions.
+TEST_F(InputFixture, NoTextIsCutInItsColumn) {
+    Ports.Add(CPort("a_rather_long_input_port", 32, {.input = true}));
+    Irq.Add("IRQ_a_rather_long_uart_name_out", 4);
+    TInputForm f;
+    int texts = 0;
+    ModalScript run([&](QDialog&) {
+        for (ui::widgets::GridView* v : {f.grid_portsView, f.grid_irqView}) {
+            const ui::Grid& g = *v->Grid();
+            for (int r = 0; r < g.RowCount(); ++r)
+                for (int c = 0; c < g.ColCount(); ++c) {
+                    const std::string& t = g.Cell(c, r);
+                    if (t.empty()) continue;
+                    ++texts;
+                    EXPECT_GE(v->ColWidth(c), v->fontMetrics().horizontalAdvance(Q(t)) + 4) << t;
+                }
+        }
+        return false;
+    });
+    f.Execute();
+    EXPECT_GT(texts, 15);
+}
+
 TEST_F(InputFixture, OkWritesBothModelsBackAndRefreshesTheViews) {
     TInputForm f;
     ui::ScriptedMessageBoxes boxes;
