@@ -867,6 +867,31 @@ TEST(PerDialogs, ANameTypedRightAfterAddingARowLandsInIt) {
     main.SetSaved(true);
 }
 
+// Outside a dialog, where no default button waits for it, Enter opens the selected cell's
+// editor on its text, as F2 does, and Enter again ends the edit: the main window's RAM table.
+TEST(PerDialogs, InTheMainWindowEnterOpensTheCellsEditor) {
+    TMainForm main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::mouseClick(main.ButAddRAM, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "n");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ui::widgets::GridView* view = main.string_grid_RAMView;
+    ASSERT_EQ(main.string_grid_RAM.Cell(tables::Ram::kName, 1), "n");
+    ASSERT_FALSE(view->EditorOpen());
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(view->EditorOpen());
+    EXPECT_EQ(view->Editor()->text(), "n");
+    QTest::keyClick(view->Editor(), Qt::Key_End);
+    QTest::keyClicks(view->Editor(), "2");
+    QTest::keyClick(view->Editor(), Qt::Key_Return);
+    EXPECT_FALSE(view->EditorOpen());
+    EXPECT_EQ(main.string_grid_RAM.Cell(tables::Ram::kName, 1), "n2");
+    main.SetSaved(true);
+}
+
 // A dialog opened on a loaded table takes typing in its selected cell at once; Tab moves on to
 // the next cell and keeps editing there; OK, Cancel or a click elsewhere keep what was typed.
 TEST(PerDialogs, TypingTabAndLeavingKeepEveryTypedText) {
