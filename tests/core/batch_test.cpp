@@ -172,6 +172,23 @@ TEST_F(BatchTool, FailuresEndWithTheirMessageAndStatus) {
                                                  Path("pipe.tvr") + " - это именованный канал, а не файл"}));
 }
 
+// Arguments the tool does not take end it with its usage and status 2 before it opens the
+// project: a count of clocks is 0 or more and held as typed, never taken as another number.
+TEST_F(BatchTool, ArgumentsItDoesNotTakeAreRefusedWithTheUsage) {
+    tvrtest::ProjectBuilder b;
+    b.Clock("50000000").Page("p", "BEGIN 0 UNTIL");
+    ASSERT_TRUE(b.Write(Path("p.tvr")));
+    for (const char* args : {"--trace", "--run -1", "--trace 12x", "--bogus", "other.tvr",
+                             "--trace 99999999999999999999", "--run 9223372036854775808"}) {
+        SCOPED_TRACE(args);
+        const tvrtest::SRunResult run =
+            tvrtest::CaptureOutput("timeout 5 '" + tool_.string() + "' '" + Path("p.tvr") + "' " + args + " 2>&1");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.Lines(), (std::vector<std::string>{
+                                   "usage: tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N] [--run N]"}));
+    }
+}
+
 // The clock of today's boards, nine digits, compiles as it stands, with a divider at the other
 // end of the range; a file whose clock the field cannot hold is damaged. Tables and pages
 // holding numbers no data word holds open, and F9 names their rows with the numbers as typed.

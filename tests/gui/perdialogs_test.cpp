@@ -322,6 +322,30 @@ TEST_F(InputFixture, ValueCellsAreReadAsHexTokens) {
     }
 }
 
+// No text of the dialog is cut in its column: a long port name, the eight digits of a 32-bit
+// input, a UART's interrupt name, the captions.
+TEST_F(InputFixture, NoTextIsCutInItsColumn) {
+    Ports.Add(CPort("a_rather_long_input_port", 32, {.input = true}));
+    Irq.Add("IRQ_a_rather_long_uart_name_out", 4);
+    TInputForm f;
+    int texts = 0;
+    ModalScript run([&](QDialog&) {
+        for (ui::widgets::GridView* v : {f.grid_portsView, f.grid_irqView}) {
+            const ui::Grid& g = *v->Grid();
+            for (int r = 0; r < g.RowCount(); ++r)
+                for (int c = 0; c < g.ColCount(); ++c) {
+                    const std::string& t = g.Cell(c, r);
+                    if (t.empty()) continue;
+                    ++texts;
+                    EXPECT_GE(v->ColWidth(c), v->fontMetrics().horizontalAdvance(Q(t)) + 4) << t;
+                }
+        }
+        return false;
+    });
+    f.Execute();
+    EXPECT_GT(texts, 15);
+}
+
 TEST_F(InputFixture, OkWritesBothModelsBackAndRefreshesTheViews) {
     TInputForm f;
     ui::ScriptedMessageBoxes boxes;
@@ -840,6 +864,31 @@ TEST(PerDialogs, ANameTypedRightAfterAddingARowLandsInIt) {
         EXPECT_EQ(c.grid.Cell(c.col, 2), "ab1");
         EXPECT_TRUE(c.window->isVisible());  // Enter ended the name, not the dialog
     }
+    main.SetSaved(true);
+}
+
+// Outside a dialog, where no default button waits for it, Enter opens the selected cell's
+// editor on its text, as F2 does, and Enter again ends the edit: the main window's RAM table.
+TEST(PerDialogs, InTheMainWindowEnterOpensTheCellsEditor) {
+    TMainForm main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::mouseClick(main.ButAddRAM, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "n");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ui::widgets::GridView* view = main.string_grid_RAMView;
+    ASSERT_EQ(main.string_grid_RAM.Cell(tables::Ram::kName, 1), "n");
+    ASSERT_FALSE(view->EditorOpen());
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(view->EditorOpen());
+    EXPECT_EQ(view->Editor()->text(), "n");
+    QTest::keyClick(view->Editor(), Qt::Key_End);
+    QTest::keyClicks(view->Editor(), "2");
+    QTest::keyClick(view->Editor(), Qt::Key_Return);
+    EXPECT_FALSE(view->EditorOpen());
+    EXPECT_EQ(main.string_grid_RAM.Cell(tables::Ram::kName, 1), "n2");
     main.SetSaved(true);
 }
 

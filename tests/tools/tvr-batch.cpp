@@ -17,6 +17,7 @@
 // data stack and the return stack from the top; after it "-" when ROM yielded no command. The
 // time the run took goes to standard error.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,8 +68,10 @@ bool ParseArgs(int argc, char** argv, Args& a) {
             std::string n;
             if (!value(n)) return false;
             char* end = nullptr;
+            errno = 0;
             out = std::strtoll(n.c_str(), &end, 10);
-            return !n.empty() && *end == '\0' && out >= 0;
+            // Beyond what it holds strtoll gives its largest number: a count never typed.
+            return !n.empty() && *end == '\0' && errno != ERANGE && out >= 0;
         };
         if (arg == "--vhdl") {
             if (!value(a.vhdl)) return false;

@@ -1,6 +1,7 @@
 #include "ui/widgets/GridView.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -531,14 +532,18 @@ void GridView::keyPressEvent(QKeyEvent* e) {
             if (ctrl) grid_->MoveSelection(0, grid_->RowCount());
             else if (!rowSelect_) grid_->MoveSelection(grid_->ColCount(), 0);
             return;
-        case Qt::Key_F2:
-            if (grid_->Editing()) ShowEditor();
-            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // With no cell being edited Enter is the window's: a dialog's default button takes
-            // it. An editable cell needs no Enter to open: typing opens it, as F2 does.
-            e->ignore();
+            // With no cell being edited Enter in a dialog is the dialog's: its default button
+            // takes it. Elsewhere (the main window's tables) nothing waits for it, and it opens
+            // the editor, as F2 does; typing opens it too.
+            if (qobject_cast<QDialog*>(window())) {
+                e->ignore();
+                return;
+            }
+            [[fallthrough]];
+        case Qt::Key_F2:
+            if (grid_->Editing()) ShowEditor();
             return;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:

@@ -4,8 +4,8 @@
 // Grid::Select / Grid::MoveSelection, so the grid's select event fires and can refuse. The
 // editor opens only while the grid's Editing() is on, takes the cell's edit mask, and every
 // keystroke calls Grid::EditText. Text a CP1251 cannot hold is refused at input. Enter ends
-// an edit and keeps the focus in the grid; with no edit open it goes on to the window, so
-// that a dialog's default button takes it.
+// an edit and keeps the focus in the grid; with no edit open it goes on to a dialog, whose
+// default button takes it, and elsewhere opens the editor, as F2 does.
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QLineEdit>
