@@ -372,7 +372,7 @@ bool TSoprochForm::StoreFilter(std::int32_t i) {
         std::int32_t v = 0;
         const std::string text = edit->Text();
         if (number_text::ReadDecimal(text, number_text::ESkip::kAll, v) != number_text::ERead::kTooLarge) continue;
-        ui::MessageBox(number_text::TooLarge(text, std::string(" в поле '"_cp) + label + "'"), "Сопроцессор"_cp,
+        ui::MessageBox(number_text::TooLarge(text, std::string(" в поле '"_cp) + label + "'", 2147483647), "Сопроцессор"_cp,
                        ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);
         return false;
     }

@@ -110,11 +110,12 @@ std::uint32_t ParseHexText(std::string_view text) {
     return static_cast<std::uint32_t>(v);
 }
 
-std::string TooLarge(std::string_view typed, std::string_view where) {
+std::string TooLarge(std::string_view typed, std::string_view where, std::uint32_t most) {
     std::string s = "Число '"_cp;
     s += typed;
     s += '\'';
     s += where;
+    if (most != kUint32Max) return s + " больше "_cp + std::to_string(most);
     return s + " не умещается в 32 бита"_cp;
 }
 

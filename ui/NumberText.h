@@ -69,8 +69,9 @@ ERead ReadHex(std::string_view text, std::uint32_t& value);
 std::uint32_t ParseHexText(std::string_view text);
 
 // The message for a number no 32-bit word holds (CP1251): "Число '<typed>'" + where +
-// " не умещается в 32 бита"; where says in what (" в строке 2"), or is empty.
-std::string TooLarge(std::string_view typed, std::string_view where = {});
+// " не умещается в 32 бита"; where says in what (" в строке 2"), or is empty. A field that
+// holds less (a signed one) names its largest value instead: " больше <most>".
+std::string TooLarge(std::string_view typed, std::string_view where = {}, std::uint32_t most = 0xFFFFFFFFu);
 
 // The longest leading part of the text that forms a decimal number (optional sign, digits with
 // an optional point, an optional exponent); 0 when there is none. Independent of the locale.

@@ -80,6 +80,7 @@ TEST(NumberText, IntegerReadersSideBySide) {
     EXPECT_EQ(ReadDecimal("1 5x", ESkip::kBlanks, d), ERead::kOther);
     EXPECT_EQ(d, 0);
     EXPECT_EQ(TooLarge("99", " в строке 2"_cp), "Число '99' в строке 2 не умещается в 32 бита"_cp);
+    EXPECT_EQ(TooLarge("2147483648", " в поле 'f'"_cp, 2147483647), "Число '2147483648' в поле 'f' больше 2147483647"_cp);
 }
 
 TEST(NumberText, Coefficients) {
