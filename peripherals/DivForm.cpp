@@ -85,6 +85,9 @@ TDivForm::TDivForm(QWidget* parent)
     // A caption wider than its column in the font at hand ("Реальная частота, Гц" in 114
     // pixels) widens the column.
     for (const tables::Column& c : D::kColumns) StringGridDivView->SetColWidthFitCaption(c.index, c.width);
+    // The check writes the real frequency and the error: at a nine-digit clock they outgrow
+    // their columns, which widen to them.
+    StringGridDivView->SetFitColsToText(true);
     StringGridDiv.SetEditing(false);
 
     StringGridDiv.OnSelectCell = [this](int c, int r, bool& can) { StringGridDivSelectCell(c, r, can); };

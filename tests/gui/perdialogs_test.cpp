@@ -457,6 +457,24 @@ TEST_F(DivFixture, ColumnsKeepTheirWidthsUnlessTheCaptionIsWider) {
     EXPECT_EQ(f.StringGridDivView->ColWidth(0), 97);  // "Имя" fits
 }
 
+// What the check writes is not cut: the real frequency of a divider at a nine-digit clock.
+TEST_F(DivFixture, TheCheckedTextsFitTheirColumns) {
+    ui::ScriptedMessageBoxes boxes;
+    f.SetInputClk("999999999");
+    SetRow(f.StringGridDiv, 1, {"fast", "999999999", "", "", ""});
+    SetRow(f.StringGridDiv, 2, {"slow", "7", "", "", ""});
+    ASSERT_TRUE(f.Check());
+    f.show();
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics = f.StringGridDivView->fontMetrics();
+    for (int r = 0; r < f.StringGridDiv.RowCount(); ++r)
+        for (int c = 0; c < 5; ++c) {
+            const std::string& t = f.StringGridDiv.Cell(c, r);
+            EXPECT_GE(f.StringGridDivView->ColWidth(c), metrics.horizontalAdvance(ui::widgets::Q(t)) + 4) << t;
+        }
+    EXPECT_GE(f.StringGridDiv.Cell(3, 1).size(), 16u);  // "1000000000,000000000" or so
+}
+
 TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
     ui::ScriptedMessageBoxes boxes;
     EXPECT_EQ(f.GetInputClk(), "         ");  // nine blanks at start
