@@ -1,17 +1,23 @@
 // Memory a project file costs against its size: opening it as the window does (read whole,
 // checked, put into the document and every grid) and opening it and pressing F9 (the road of
 // the headless driver: the grids filled from the tables, compile, link, VHDL, listing). The
-// target: at most 20 bytes of heap a byte of file, plus a constant.
+// targets: at most 20 bytes of heap a byte of file for the open, and for F9 at most 20 bytes a
+// byte of file, 1.5 a byte of the VHDL text it writes, and 30 MB.
 //
 //  - Open/shape, OpenF9/shape: counters from one command run first thing in a fresh child
 //    process (this program with --peak MODE PATH), whose operator new counts every heap byte
 //    (support/HeapCounter.h): peak_per_byte, the most heap bytes live at once above what was
 //    live before the command, over the file's size (the fixed cost of a small file included);
 //    peak_MB; file_MB; maxrss_MB, the child's peak resident size (program and libraries in).
-//    The time is that of the child's command.
+//    F9 also: vhdl_MB, the text written (a line feed a line); budget_MB, the target above;
+//    peak_per_budget, at most 1 on target. The time is that of the child's command.
+//    A shape that does not open, refuse or build as it should fails, and so does one that
+//    links and writes no VHDL.
 // Shapes: the blocks of fewest file bytes per thing they make, damaged files that once cost the
 // most (files of empty page blocks, with and without their names, and a file of zeros, all
-// refused), and dense programs.
+// refused), dense programs, and dense peripherals: 20,000 timers, UARTs, coprocessor dividers
+// or RAM cells, and 2,000 interrupts of timers, UARTs or ports with their handlers.
+// `--write SHAPE PATH` writes a shape's file, to run `--peak f9 PATH` under a heap profiler.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -34,6 +40,7 @@
 #include "support/HeapCounter.h"
 #include "support/ProjectBuilder.h"
 #include "support/RawProjectFile.h"
+#include "ui/Cp1251.h"
 
 namespace {
 
@@ -44,9 +51,10 @@ using tvrtest::raw::Table;
 // What a file of the shape holds: empty rows of the tables, pages, modules.
 struct SBlocks {
     std::int32_t divRows = 0, portRows = 0, uartRows = 0, timerRows = 0, ramRows = 0, modulRows = 0;
-    std::int32_t pages = 0;  // each of pageLines lines, with an empty name
+    std::int32_t pages = 1;  // each of pageLines lines, with an empty name
     std::int32_t pageLines = 1;
-    // The text of line l of page p (blank-padded to 200); none: blank lines.
+    // The text of line l of page p (blank-padded to 200); none: blank lines but the first,
+    // top-level code that lets the program link.
     std::function<std::string(std::int32_t p, std::int32_t l)> line;
     bool emptyPageBlocks = false;  // pages of no line: damage
     bool unnamedPages = false;     // a page-name table of no row: damage
@@ -64,7 +72,7 @@ std::vector<std::uint8_t> FileOf(const SBlocks& s) {
         }
         WriteI32(f, s.pageLines);
         for (std::int32_t l = 0; l < s.pageLines; ++l) {
-            std::string line = s.line ? s.line(p, l) : std::string();
+            std::string line = s.line ? s.line(p, l) : p == 0 && l == 0 ? "1 DROP" : std::string();
             line.resize(page::kLineLength, ' ');
             f.Write(line.data(), line.size());
         }
@@ -75,13 +83,84 @@ std::vector<std::uint8_t> FileOf(const SBlocks& s) {
 
 constexpr std::int32_t kMB = 1 << 20;
 
+// Pages of the snippets given, as many on a line as fit, each page of at most 1,000 lines.
+void PackedPages(tvrtest::ProjectBuilder& b, const std::vector<std::string>& snippets) {
+    std::string page, line;
+    int lines = 0;
+    const auto endLine = [&] {
+        page += line + "\n";
+        line.clear();
+        if (++lines == 1000) b.Page("", page), page.clear(), lines = 0;
+    };
+    for (const std::string& s : snippets) {
+        if (!line.empty() && line.size() + 1 + s.size() > page::kLineLength) endLine();
+        line += (line.empty() ? "" : " ") + s;
+    }
+    if (!line.empty()) endLine();
+    if (!page.empty()) b.Page("", page);
+}
+
+// Units that each make a port, a unit of the model and its VHDL, with interrupts or without;
+// coprocessor dividers (three ports each); RAM cells, each fetched by the top-level code.
+enum class EUnit { Timer, Uart, Port, Delit, Ram };
+constexpr int kUnits = 20000;
+// The interrupt controller's VHDL grows with the square of the sources (each one's run line
+// names those ahead of it): 20,000 of them would write 8 GB.
+constexpr int kInterrupts = 2000;
+
+// That many units of a kind on one divider; with handlers, each unit's interrupts have their
+// words (a source without one is dropped at link). The top-level code stores into the first.
+std::vector<std::uint8_t> Peripherals(int count, EUnit kind, bool handlers) {
+    tvrtest::ProjectBuilder b;
+    b.Clock("50000000").Dividers({{"d", "1000", "", "", ""}});
+    tvrtest::Rows rows;
+    std::vector<std::string> words;
+    const std::string on = "есть"_cp;
+    for (int i = 0; i < count; ++i) {
+        // A divider's ports add "1" and "2" to its name: "u1" would meet "u11"'s port.
+        const std::string n = "u" + std::to_string(i) + (kind == EUnit::Delit ? "d" : ""), prio = std::to_string(i % 100);
+        std::vector<std::string> irqs;
+        switch (kind) {
+            case EUnit::Timer:
+                rows.push_back({n, "8", "d", "IRQ_" + n, prio});
+                irqs = {"IRQ_" + n};
+                break;
+            case EUnit::Uart:
+                rows.push_back({n, "8", "d", on, "IRQ_" + n + "_in", prio, on, "IRQ_" + n + "_out", prio});
+                irqs = {"IRQ_" + n + "_in", "IRQ_" + n + "_out"};
+                break;
+            case EUnit::Port:
+                rows.push_back({n, "8", on, "IRQ_" + n, prio, on, on});
+                irqs = {"IRQ_" + n};
+                break;
+            case EUnit::Delit:
+                rows.push_back({n, ""});
+                break;
+            case EUnit::Ram:
+                rows.push_back({"", n, "1", "variable", std::to_string(i % 256)});
+                words.push_back(n + " @ DROP");
+                break;
+        }
+        if (handlers)
+            for (const std::string& irq : irqs) words.push_back(": " + irq + " " + n + " @ DROP ;");
+    }
+    if (kind == EUnit::Timer) b.Timers(rows);
+    if (kind == EUnit::Uart) b.Uarts(rows);
+    if (kind == EUnit::Port) b.Ports(rows);
+    if (kind == EUnit::Delit) b.Delits(rows);
+    if (kind == EUnit::Ram) b.Ram(rows);
+    words.push_back(kind == EUnit::Delit ? "4 u0d1 ! 2 u0d2 ! u0d @ DROP" : kind == EUnit::Ram ? "BEGIN 0 UNTIL" : "5 u0 ! BEGIN 0 UNTIL");
+    PackedPages(b, words);
+    return b.Bytes();
+}
+
 struct SShape {
     const char* name;
     int road;  // how F9 ends (EBuildResult), -1 for a file refused
     std::function<std::vector<std::uint8_t>()> file;
 };
 constexpr int kRefused = -1, kCompileErrors = static_cast<int>(EBuildResult::CompileErrors),
-              kLinkErrors = static_cast<int>(EBuildResult::LinkErrors), kLinked = static_cast<int>(EBuildResult::Linked);
+              kLinked = static_cast<int>(EBuildResult::Linked);
 
 // About 4 MB each (the measure is per byte), and the damaged ones of 31 MB, below the size the
 // open once read at most.
@@ -102,13 +181,13 @@ const std::vector<SShape>& Shapes() {
              return FileOf(s);
          }},
         {"zeros_31MB", kRefused, [] { return std::vector<std::uint8_t>(31 * kMB, 0); }},
-        {"blank_pages", kLinkErrors,
+        {"blank_pages", kLinked,
          [] {
              SBlocks s;
              s.pages = 4 * kMB / 209;
              return FileOf(s);
          }},
-        {"blank_lines", kLinkErrors,
+        {"blank_lines", kLinked,
          [] {
              SBlocks s;
              s.pages = 1;
@@ -170,12 +249,19 @@ const std::vector<SShape>& Shapes() {
              }
              return b.Bytes();
          }},
+        {"dense_timers", kLinked, [] { return Peripherals(kUnits, EUnit::Timer, false); }},
+        {"dense_timer_interrupts", kLinked, [] { return Peripherals(kInterrupts, EUnit::Timer, true); }},
+        {"dense_uarts", kLinked, [] { return Peripherals(kUnits, EUnit::Uart, false); }},
+        {"dense_uart_interrupts", kLinked, [] { return Peripherals(kInterrupts / 2, EUnit::Uart, true); }},
+        {"dense_port_interrupts", kLinked, [] { return Peripherals(kInterrupts, EUnit::Port, true); }},
+        {"dense_coprocessor_dividers", kLinked, [] { return Peripherals(kUnits, EUnit::Delit, false); }},
+        {"dense_ram_cells", kLinked, [] { return Peripherals(kUnits, EUnit::Ram, false); }},
         {"empty_ram_rows", kCompileErrors, [] { SBlocks s; s.ramRows = 4 * kMB / 25; return FileOf(s); }},
-        {"empty_port_rows", kLinkErrors, [] { SBlocks s; s.portRows = 4 * kMB / 35; return FileOf(s); }},
-        {"empty_uart_rows", kLinkErrors, [] { SBlocks s; s.uartRows = 4 * kMB / 45; return FileOf(s); }},
-        {"empty_timer_rows", kLinkErrors, [] { SBlocks s; s.timerRows = 4 * kMB / 25; return FileOf(s); }},
-        {"empty_divider_rows", kLinkErrors, [] { SBlocks s; s.divRows = 4 * kMB / 25; return FileOf(s); }},
-        {"empty_modules", kLinkErrors, [] { SBlocks s; s.modulRows = 4 * kMB / 36; return FileOf(s); }},
+        {"empty_port_rows", kLinked, [] { SBlocks s; s.portRows = 4 * kMB / 35; return FileOf(s); }},
+        {"empty_uart_rows", kLinked, [] { SBlocks s; s.uartRows = 4 * kMB / 45; return FileOf(s); }},
+        {"empty_timer_rows", kLinked, [] { SBlocks s; s.timerRows = 4 * kMB / 25; return FileOf(s); }},
+        {"empty_divider_rows", kLinked, [] { SBlocks s; s.divRows = 4 * kMB / 25; return FileOf(s); }},
+        {"empty_modules", kLinked, [] { SBlocks s; s.modulRows = 4 * kMB / 36; return FileOf(s); }},
     };
     return shapes;
 }
@@ -202,6 +288,21 @@ std::string FileFor(std::size_t shape) {
     return std::fclose(f) == 0 && ok ? path : std::string();
 }
 
+// The file of the shape named, written to path (to look at it, or to profile F9 on it with
+// this program's --peak f9 PATH under a heap profiler).
+bool WriteShape(const std::string& name, const std::string& path) {
+    for (const SShape& s : Shapes()) {
+        if (name != s.name) continue;
+        const std::vector<std::uint8_t> bytes = s.file();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return false;
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        return std::fclose(f) == 0 && ok;
+    }
+    std::fprintf(stderr, "no shape %s\n", name.c_str());
+    return false;
+}
+
 // ---- the child -----------------------------------------------------------------------------
 
 // Prints: how the command ended (refused; for open kLinked when the file opened; for F9 the
@@ -215,6 +316,7 @@ int MeasureInThisProcess(const std::string& mode, const std::string& path) {
     const auto t0 = std::chrono::steady_clock::now();
     bool opened = false;
     int result = kRefused;
+    std::size_t vhdlBytes = 0;
     if (mode == "open") {
         std::string error;
         opened = window.doc.Open(path, error);  // the path is ASCII: CP1251 as it stands
@@ -225,27 +327,30 @@ int MeasureInThisProcess(const std::string& mode, const std::string& path) {
         opened = LoadProject(path, project, error);
         if (opened) result = static_cast<int>(road.Run(project, "bench"));
     }
+    // The text as a file holds it, a line feed after each line.
+    for (std::string_view line : road.vhdl) vhdlBytes += line.size() + 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("%d %zu %ld %.6f\n", result, tvrtest::heap::Peak() - base, ru.ru_maxrss, seconds);
+    std::printf("%d %zu %ld %.6f %zu\n", result, tvrtest::heap::Peak() - base, ru.ru_maxrss, seconds, vhdlBytes);
     return 0;
 }
 
 struct SMeasure {
     int result = kRefused;
-    double peak = 0, rssKb = 0, seconds = 0;
+    double peak = 0, rssKb = 0, seconds = 0, vhdl = 0;
 };
 
 bool MeasureInChild(const std::string& mode, const std::string& path, SMeasure& m) {
     const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak " + mode + " '" + path + "'";
     FILE* f = popen(command.c_str(), "r");
     if (!f) return false;
-    std::size_t peak = 0;
+    std::size_t peak = 0, vhdl = 0;
     long rss = 0;
-    const bool read = std::fscanf(f, "%d %zu %ld %lf", &m.result, &peak, &rss, &m.seconds) == 4;
+    const bool read = std::fscanf(f, "%d %zu %ld %lf %zu", &m.result, &peak, &rss, &m.seconds, &vhdl) == 5;
     if (pclose(f) != 0 || !read) return false;
     m.peak = static_cast<double>(peak);
+    m.vhdl = static_cast<double>(vhdl);
     m.rssKb = static_cast<double>(rss);
     return true;
 }
@@ -262,6 +367,10 @@ void Measure(benchmark::State& state, const std::string& mode) {
             state.SkipWithError("the file did not open, refuse or build as expected");
             return;
         }
+        if (mode == "f9" && expected == kLinked && m.vhdl == 0) {
+            state.SkipWithError("linked, but no VHDL was written");
+            return;
+        }
         state.SetIterationTime(m.seconds);
     }
     const double file = static_cast<double>(std::filesystem::file_size(path));
@@ -269,6 +378,13 @@ void Measure(benchmark::State& state, const std::string& mode) {
     state.counters["peak_MB"] = m.peak / kMB;
     state.counters["peak_per_byte"] = m.peak / file;
     state.counters["maxrss_MB"] = m.rssKb / 1024;
+    if (mode == "f9") {
+        // The target: 20 bytes a file byte, 1.5 a byte of the VHDL text, and 30 MB.
+        const double budget = 20 * file + 1.5 * m.vhdl + 30.0 * kMB;
+        state.counters["vhdl_MB"] = m.vhdl / kMB;
+        state.counters["budget_MB"] = budget / kMB;
+        state.counters["peak_per_budget"] = m.peak / budget;
+    }
 }
 
 void BM_Open(benchmark::State& state) { Measure(state, "open"); }
@@ -285,6 +401,7 @@ BENCHMARK(BM_OpenF9)->Apply(EveryShape);
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--peak") return MeasureInThisProcess(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--write") return WriteShape(argv[2], argv[3]) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

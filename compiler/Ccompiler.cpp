@@ -12,6 +12,7 @@
 #include "shell/Page.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
+#include "ui/NumberText.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     DeclareTimers();
     DeclareDividers();
     DeclareFilters();
+    if (!keepVhdlNames_) vhdlNames_.Clear();
 
     const SPortFlags enable{.input = true, .output = true, .system = true};
     if (Irq.CountHigh() > 0) Dictionary.AddPort(CIRQ::kEnablePort, 1, enable);
@@ -242,17 +244,20 @@ std::string CCompiler::ReadWord(std::size_t& pos, bool& accepted, Mode mode) {
             else
                 accepted = true;
             break;
-        default:
+        default: {
             if (naming) break;
-            if (CDictionary::IsNumber(w)) {
-                std::int64_t v = 0;
-                CDictionary::ParseValue(w, v);
-                Dictionary.AddVariable(w, CWord::kConstant, false, 1, {v});
-                accepted = true;
-            } else {
-                PageError(pos, "Слово "_cp + Q(w) + " отсутствует в словаре"_cp);
+            std::int64_t v = 0;
+            switch (number_text::ReadInteger(w, v)) {
+                case number_text::ERead::kNumber:
+                    Dictionary.AddVariable(w, CWord::kConstant, false, 1, {v});
+                    accepted = true;
+                    break;
+                case number_text::ERead::kTooLarge: PageError(pos, number_text::TooLarge(w)); break;
+                case number_text::ERead::kNone:
+                case number_text::ERead::kOther: PageError(pos, "Слово "_cp + Q(w) + " отсутствует в словаре"_cp); break;
             }
             break;
+        }
     }
     return w;
 }

@@ -48,8 +48,11 @@ public:
     static std::int32_t LineOfPosition(std::size_t position);
     void ReportError(const std::string& where, std::int32_t line, const std::string& message);
 
-    // The VHDL identifiers the last compile declared.
+    // The VHDL identifiers the last compile declared. They serve the declaration passes only
+    // (a project of many units declares hundreds of thousands), and are let go after them
+    // unless kept for a look afterwards.
     const vhdl::CNames& GetVhdlNames() const { return vhdlNames_; }
+    void KeepVhdlNames(bool keep) { keepVhdlNames_ = keep; }
 
 private:
     enum class Mode { Naming, Using };
@@ -75,6 +78,8 @@ private:
                            const std::string& freq, std::vector<vhdl::SObject>& objects);
     bool CheckClockedObject(const std::string& where, std::int32_t row, const std::string& name,
                             const std::string& freq, const char* invalidName, bool ok);
+    bool CheckInterruptEnd(const std::string& where, std::int32_t row, const std::string& irq,
+                           const std::string& object, bool on, const std::string& column);
     bool CheckInterrupt(const std::string& where, std::int32_t row, const std::string& irq,
                         const std::string& priorityText, const std::string& sameRow,
                         std::int32_t& priority);
@@ -109,4 +114,5 @@ private:
     Tokens body_;
     // The VHDL identifiers of the declared objects.
     vhdl::CNames vhdlNames_;
+    bool keepVhdlNames_ = false;
 };

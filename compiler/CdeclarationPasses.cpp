@@ -304,6 +304,15 @@ bool CCompiler::CheckInterrupt(const std::string& where, std::int32_t row, const
     return true;
 }
 
+// An interrupt named for an end of its row that is off (its name typed by hand into the
+// table) would run in the debugger while the hardware has nothing to request it.
+bool CCompiler::CheckInterruptEnd(const std::string& where, std::int32_t row, const std::string& irq,
+                                  const std::string& object, bool on, const std::string& column) {
+    if (irq.empty() || on) return true;
+    ReportError(where, row, "Прерывание "_cp + Q(irq) + " не придёт: у "_cp + object + " пуст столбец "_cp + Q(column));
+    return false;
+}
+
 void CCompiler::DeclareRamCells() {
     if (!grids_.ram) return;
     const std::string where = "ОЗУ"_cp;
@@ -320,16 +329,20 @@ void CCompiler::DeclareRamCells() {
         }
         if (!CheckControlWord(where, r, name) || !CheckKind(where, r, name, true) || !CheckReserved(where, r, name))
             continue;
-        std::int32_t count = 0;
-        if (!CDictionary::ParseNumber(countText, count)) {
+        std::int64_t wide = 0;
+        const number_text::ERead read = number_text::ReadInteger(countText, wide);
+        if (read == number_text::ERead::kNone || read == number_text::ERead::kOther) {
             ReportError(where, r, Q(countText) + " - Где вы видели такое измерение 'Количества' ячейки памяти "_cp +
                                       Q(name));
             continue;
         }
-        if (count < 1 || count > kMaxCells) {
-            ReportError(where, r, "Нельзя создать "_cp + Dec(count) + " ячеек памяти (столько не бывает)"_cp);
+        // A count no data word holds is named as typed: read, it would be another number.
+        if (read == number_text::ERead::kTooLarge || wide < 1 || wide > kMaxCells) {
+            ReportError(where, r, "Нельзя создать "_cp + (read == number_text::ERead::kTooLarge ? countText : Dec(wide)) +
+                                      " ячеек памяти (столько не бывает)"_cp);
             continue;
         }
+        const auto count = static_cast<std::int32_t>(wide);
         if (total + count > kMaxTotalCells) {
             ReportError(where, r, "Всего ячеек памяти в ОЗУ не более "_cp + Dec(kMaxTotalCells) + ": с ячейкой "_cp +
                                       Q(name) + " их было бы "_cp + Dec(total + count));
@@ -353,7 +366,14 @@ void CCompiler::DeclareRamCells() {
             const std::size_t start = i;
             while (i < n && !ends(valuesText[i])) ++i;
             std::int64_t v = 0;
-            if (!CDictionary::ParseValue(std::string_view(valuesText).substr(start, i - start), v)) {
+            const std::string_view item = std::string_view(valuesText).substr(start, i - start);
+            const number_text::ERead value = number_text::ReadInteger(item, v);
+            if (value == number_text::ERead::kTooLarge) {
+                ReportError(where, r, number_text::TooLarge(item, " в значении ячейки памяти "_cp + Q(name)));
+                bad = true;
+                break;
+            }
+            if (value != number_text::ERead::kNumber) {
                 ReportError(where, r, Q(valuesText) + " - Вот вам пример непонятного значения ячейки памяти "_cp +
                                           Q(name));
                 bad = true;
@@ -399,16 +419,22 @@ void CCompiler::DeclarePorts() {
         }
         if (!CheckControlWord(where, r, name) || !CheckKind(where, r, name, false) || !CheckReserved(where, r, name))
             continue;
-        if ((input || output) && !CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
+        // A row of neither input nor output makes nothing, its interrupt cell whatever it holds:
+        // an interrupt belongs to the port's pin.
+        if (!input && !output) continue;
+        if (!CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
+        if (!CheckInterruptEnd(where, r, irq, "порта "_cp + Q(name), input, "Вход"_cp)) continue;
         std::int32_t priority = 0;
         if (!CheckInterrupt(where, r, irq, p.priority, std::string(), priority)) continue;
         const SPortFlags flags{.input = input, .output = output, .outputIrq = p.strobe};
-        std::vector<vhdl::SObject> row;
-        if (input || output) row.push_back({vhdl::EName::Stem, name, vhdl::PortNames(name, flags)});
+        std::vector<vhdl::SObject> row = {{vhdl::EName::Stem, name, vhdl::PortNames(name, flags)}};
         if (!irq.empty()) row.push_back({vhdl::EName::Interrupt, irq, vhdl::InterruptNames(irq)});
         if (!DeclareVhdlNames(where, r, row)) continue;
-        if (input || output) Dictionary.AddPort(name, width, flags);
-        if (!irq.empty()) Irq.Add(irq, priority);
+        Dictionary.AddPort(name, width, flags);
+        if (!irq.empty()) {
+            Ports.At(Ports.IndexOf(name)).SetInterrupt(irq);
+            Irq.Add(irq, priority);
+        }
     }
 }
 
@@ -449,7 +475,11 @@ void CCompiler::DeclareUarts() {
         if (!CheckInterrupt(where, r, irqIn, u.receivePriority, std::string(), prioIn) ||
             !CheckInterrupt(where, r, irqOut, u.transmitPriority, irqIn, prioOut))
             continue;
+        // A row that neither receives nor sends makes nothing, whatever its interrupt cells hold.
         if (!rx && !tx) continue;
+        if (!CheckInterruptEnd(where, r, irqIn, "UART " + Q(name), rx, "Приём"_cp) ||
+            !CheckInterruptEnd(where, r, irqOut, "UART " + Q(name), tx, "Передача"_cp))
+            continue;
         // The transmitter shifts on the quarter clock of its divider, which no divider of
         // the grid may stand in for.
         const bool quarter = tx || !irqOut.empty();

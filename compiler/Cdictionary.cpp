@@ -4,6 +4,7 @@
 
 #include "compiler/ControlWords.h"
 #include "ui/Cp1251.h"
+#include "ui/NumberText.h"
 
 #include "core/OpenTable.h"
 #include "core/Crom.h"
@@ -12,22 +13,6 @@
 #include "peripherals/Cports.h"
 
 CDictionary Dictionary;
-
-namespace {
-
-// Characters are taken as signed bytes: no Cyrillic letter is ever a digit.
-int DigitValue(char c, int radix) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (radix == 16) {
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    }
-    return -1;
-}
-
-bool HexPrefix(std::string_view t) { return t.size() >= 2 && t[0] == '0' && t[1] == 'x'; }
-
-}  // namespace
 
 CDictionary::CDictionary() { FillStandardWords(); }
 
@@ -143,46 +128,9 @@ std::int32_t CDictionary::GetUseCount(std::string_view name) const {
 // ---------------------------------------------------------------- numbers
 
 bool CDictionary::IsNumber(std::string_view text) {
-    if (text.empty()) return false;
-    const char c = text[0];
-    if (!(c >= '0' && c <= '9') && c != '-' && c != '+') return false;
-    const int radix = HexPrefix(text) ? 16 : 10;
-    for (std::size_t i = radix == 16 ? 2 : 1; i < text.size(); ++i)
-        if (DigitValue(text[i], radix) < 0) return false;
-    return true;
-}
-
-bool CDictionary::ParseNumber(std::string_view text, std::int32_t& value) {
     std::int64_t v = 0;
-    const bool ok = ParseValue(text, v);
-    if (!text.empty()) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-    return ok;
-}
-
-bool CDictionary::ParseValue(std::string_view text, std::int64_t& value) {
-    if (text.empty()) return false;
-    std::uint32_t v = 0;  // modulo 2^32, so no signed overflow
-    bool negative = false;
-    std::size_t i = 0;
-    if (text[0] == '-' || text[0] == '+') {
-        negative = text[0] == '-';
-        i = 1;
-    }
-    int radix = 10;
-    if (HexPrefix(text)) {
-        radix = 16;
-        i = 2;
-    }
-    for (; i < text.size(); ++i) {
-        const int d = DigitValue(text[i], radix);
-        if (d < 0) {
-            value = v;
-            return false;
-        }
-        v = v * static_cast<std::uint32_t>(radix) + static_cast<std::uint32_t>(d);
-    }
-    value = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
-    return true;
+    const number_text::ERead read = number_text::ReadInteger(text, v);
+    return read == number_text::ERead::kNumber || read == number_text::ERead::kTooLarge;
 }
 
 // ---------------------------------------------------------------- changes
@@ -259,7 +207,7 @@ void CDictionary::MarkCode(const control::SWord& word) {
         // A constant the source may never have written (LOOP its step 1): entered as a number
         // met in code is.
         std::int64_t v = 0;
-        if (IsNumber(name) && FindKind(name) == kKindNone && ParseValue(name, v))
+        if (FindKind(name) == kKindNone && number_text::ReadInteger(name, v) == number_text::ERead::kNumber)
             AddVariable(std::string(name), CWord::kConstant, false, 1, {v});
         MarkUsed(name);
     }

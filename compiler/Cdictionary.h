@@ -56,12 +56,10 @@ public:
     std::deque<CMyWord>& UserWords() { return userWords_; }
     const std::deque<CVariableWord>& Variables() const { return variables_; }
 
-    // Numbers: decimal with an optional sign, or "0x" and hexadecimal digits; 32-bit wrap.
+    // The number test of the source: an optional sign, then decimal digits, or "0x" and
+    // hexadecimal digits; a number too large for a data word is a number too (its value,
+    // number_text::ReadInteger, is then refused).
     static bool IsNumber(std::string_view text);
-    static bool ParseNumber(std::string_view text, std::int32_t& value);
-    // The same number as written: its digits modulo 2^32, negative when a minus sign stands
-    // before them, so 4294967295 and -1 stay apart (what a data word of RAM is made from).
-    static bool ParseValue(std::string_view text, std::int64_t& value);
 
     // Changes.
     void FillStandardWords();  // the rows of core/Primitives.h; user words and cells emptied

@@ -21,7 +21,7 @@ public:
     CCommandForth GetCode() const override;
     // Returns address + cell count.
     std::int32_t PlaceAt(std::int32_t address);
-    // The value as written (CDictionary::ParseValue); the RAM makes the data word of it.
+    // The value as written (number_text::ReadInteger); the RAM makes the data word of it.
     bool GetInitialValue(std::int32_t address, std::int64_t& value) const;
     std::int32_t GetCellCount() const { return static_cast<std::int32_t>(values_.size()); }
     std::int32_t GetRamAddress() const { return ramAddress_; }

@@ -221,6 +221,7 @@ bool SFilter::ReadImage(const std::uint8_t* in) {
     scrollPos = GetI32(in + kOffScrollPos);
     plotCompression = GetI32(in + kOffPlotCompression);
     spectrumScale = GetI32(in + kOffSpectrumScale);
+    runOf = 0;  // whatever the traces read are of
 
     // A damaged record must not make the test run, the graphs or the VHDL emitters index
     // beyond the record's arrays, shift by 32 or more, or divide by zero: keep every value a

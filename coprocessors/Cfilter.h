@@ -56,6 +56,13 @@ struct SFilter {
     std::int32_t scrollPos;
     std::int32_t plotCompression;
     std::int32_t spectrumScale;
+    // In memory only (the file image has no such field): the RunInputs that the traces and
+    // quantised coefficients are the test run of, 0 when not known (a record read from a file).
+    std::uint64_t runOf;
+
+    // What the test run reads (size, number format, coefficients, test signal) as one number,
+    // never 0: a run of equal inputs gives equal results.
+    std::uint64_t RunInputs() const;
 
     std::string GetName() const;
     std::string GetFreq() const;
@@ -98,6 +105,8 @@ public:
     // number format set to the record's M and E.
     void Simulate(std::int32_t i);
     void SimulateAll();  // Simulate for every record, from index 0 upwards
+    // Simulate unless record i's results are already those of its present inputs.
+    void SimulateIfStale(std::int32_t i);
 
     // The filters' VHDL. The declarations first re-run every test run, so that the
     // coefficient constants are the quantised coefficients; then, per filter, its signals and

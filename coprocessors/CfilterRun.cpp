@@ -96,9 +96,32 @@ void Run(SFilter& r) {
 
 }  // namespace
 
+std::uint64_t SFilter::RunInputs() const {
+    // FNV-1a over the bytes of every field Run reads.
+    std::uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t k = 0; k < n; ++k) h = (h ^ b[k]) * 1099511628211ull;
+    };
+    const std::int32_t ints[] = {size, mantissaBits, exponentBits, fd, fr1, fr2, fr3, amp1, amp2, amp3, offset};
+    mix(ints, sizeof ints);
+    const auto n = static_cast<std::size_t>(std::clamp(size, 1, kMaxSize));
+    mix(a, n * sizeof a[0]);
+    mix(b, n * sizeof b[0]);
+    return h == 0 ? 1 : h;
+}
+
 void CFilters::Simulate(std::int32_t i) {
     if (i < 0 || i >= GetCount()) return;
-    Run(filters_[static_cast<std::size_t>(i)]);
+    SFilter& r = filters_[static_cast<std::size_t>(i)];
+    Run(r);
+    r.runOf = r.RunInputs();
+}
+
+void CFilters::SimulateIfStale(std::int32_t i) {
+    if (i < 0 || i >= GetCount()) return;
+    const SFilter& r = filters_[static_cast<std::size_t>(i)];
+    if (r.runOf == 0 || r.runOf != r.RunInputs()) Simulate(i);
 }
 
 void CFilters::SimulateAll() {

@@ -8,11 +8,15 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <numeric>
+#include <utility>
 
 #include "coprocessors/Cgraph.h"
 #include "ui/Cp1251.h"
 #include "ui/GridRows.h"
+#include "ui/MessageBox.h"
 #include "ui/NumberText.h"
 #include "ui/ScopedFlag.h"
 #include "ui/widgets/Application.h"
@@ -42,6 +46,21 @@ namespace {
 constexpr int kGraphWidth = 512;
 
 constexpr int kGraphHeight = 337;
+
+// The fields the dialog's controls and the filter grid write: what the user sets.
+bool SameSettings(const SFilter& x, const SFilter& y) {
+    return std::memcmp(x.name, y.name, sizeof x.name) == 0 && std::memcmp(x.freq, y.freq, sizeof x.freq) == 0 &&
+           x.mantissaBits == y.mantissaBits && x.exponentBits == y.exponentBits && x.size == y.size &&
+           std::memcmp(x.a, y.a, sizeof x.a) == 0 && std::memcmp(x.b, y.b, sizeof x.b) == 0 && x.fd == y.fd &&
+           x.fr1 == y.fr1 && x.fr2 == y.fr2 && x.fr3 == y.fr3 && x.amp1 == y.amp1 && x.amp2 == y.amp2 &&
+           x.amp3 == y.amp3 && x.offset == y.offset;
+}
+
+// The graph settings every drawing writes from the graph controls.
+bool SameGraphSettings(const SFilter& x, const SFilter& y) {
+    return x.selectedTrace == y.selectedTrace && x.scrollPos == y.scrollPos &&
+           x.plotCompression == y.plotCompression && x.spectrumScale == y.spectrumScale;
+}
 
 BitButton* GlyphButton(QWidget* parent, std::string_view hint, QStyle::StandardPixmap icon) {
     auto* b = new BitButton(hint, parent);
@@ -282,7 +301,9 @@ bool TSoprochForm::Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable) 
         dividerTable.ToGrid(StringGridDelit, true);
     }
     working_ = Filters;
-    working_.SimulateAll();
+    origin_.resize(static_cast<std::size_t>(working_.GetCount()));
+    std::iota(origin_.begin(), origin_.end(), 0);
+    graphMoved_.assign(origin_.size(), false);
     if (StringGridFilter.Row() != 0) {
         ShowFilter(CurrentFilter());
     } else {
@@ -299,6 +320,16 @@ bool TSoprochForm::Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable) 
     ui::widgets::Execute(*this);
     if (!ok_) return false;
     filterTable = CTextOfGrid(F::kSpec, StringGridFilter, true);
+    // A filter left as it was goes back as it came: neither the test run made to show it nor
+    // the graph controls' positions that drawing it wrote are the user's changes.
+    for (std::int32_t i = 0; i < working_.GetCount(); ++i) {
+        const std::int32_t o = origin_[static_cast<std::size_t>(i)];
+        if (o < 0 || o >= Filters.GetCount()) continue;
+        SFilter& now = *(working_.begin() + i);
+        const SFilter& was = *(Filters.begin() + o);
+        if (SameSettings(now, was) && (!graphMoved_[static_cast<std::size_t>(i)] || SameGraphSettings(now, was)))
+            now = was;
+    }
     Filters = working_;
     dividerTable = CTextOfGrid(Dl::kSpec, StringGridDelit, true);
     return true;
@@ -325,11 +356,26 @@ void TSoprochForm::LoadControls(const SFilter& r) {
 void TSoprochForm::ShowFilter(std::int32_t i) {
     auto r = std::make_unique<SFilter>(working_.Get(i));
     LoadControls(*r);
-    working_.Simulate(i);
+    working_.SimulateIfStale(i);
     DrawGraphs(i, 0);
 }
 
-void TSoprochForm::StoreFilter(std::int32_t i) {
+bool TSoprochForm::StoreFilter(std::int32_t i) {
+    // The number fields as the messages name them: the labels beside them.
+    const std::pair<const Edit*, const char*> fields[] = {
+        {EditFd, "Частота дискретизации"_cp}, {EditFr1, "Гармоника 1: частота"_cp},
+        {EditFr2, "Гармоника 2: частота"_cp},  {EditFr3, "Гармоника 3: частота"_cp},
+        {EditA1, "Гармоника 1: амплитуда"_cp}, {EditA2, "Гармоника 2: амплитуда"_cp},
+        {EditA3, "Гармоника 3: амплитуда"_cp}, {EditSm, "Смещение"_cp},
+    };
+    for (const auto& [edit, label] : fields) {
+        std::int32_t v = 0;
+        const std::string text = edit->Text();
+        if (number_text::ReadDecimal(text, number_text::ESkip::kAll, v) != number_text::ERead::kTooLarge) continue;
+        ui::MessageBox(number_text::TooLarge(text, std::string(" в поле '"_cp) + label + "'", 2147483647), "Сопроцессор"_cp,
+                       ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);
+        return false;
+    }
     auto r = std::make_unique<SFilter>(working_.Get(i));
     r->mantissaBits = CSpinEditMantisa->Value();
     r->exponentBits = CSpinEditPor->Value();
@@ -347,6 +393,7 @@ void TSoprochForm::StoreFilter(std::int32_t i) {
     number_text::ParseCoefficients(EditB->Text(), r->size, r->b);
     number_text::ParseCoefficients(EditA->Text(), r->size, r->a);
     working_.Replace(i, *r);
+    return true;
 }
 
 void TSoprochForm::DrawGraphs(std::int32_t i, std::int32_t t) {
@@ -384,9 +431,18 @@ void TSoprochForm::PaintSpectrum() {
 
 // ---------------------------------------------------------------- handlers
 
+void TSoprochForm::GraphSettingsMoved() {
+    const std::int32_t i = CurrentFilter();
+    if (i >= 0 && static_cast<std::size_t>(i) < graphMoved_.size()) graphMoved_[static_cast<std::size_t>(i)] = true;
+}
+
 void TSoprochForm::OKBtnClick() {
-    if (StringGridFilter.Row() != 0) StoreFilter(CurrentFilter());
-    if (StringGridFilter.RowCount() == 1) working_.Clear();
+    if (StringGridFilter.Row() != 0 && !StoreFilter(CurrentFilter())) return;  // the dialog stays open
+    if (StringGridFilter.RowCount() == 1) {
+        working_.Clear();
+        origin_.clear();
+        graphMoved_.clear();
+    }
     ok_ = true;
     accept();
 }
@@ -399,10 +455,11 @@ void TSoprochForm::CancelBtnClick() {
 void TSoprochForm::ButAddClick() {
     grid_rows::Insert(StringGridFilter);
     auto fresh = std::make_unique<SFilter>();
-    if (StringGridFilter.RowCount() == 2)
-        working_.Insert(0, *fresh);
-    else
-        working_.Insert(CurrentFilter(), *fresh);
+    const std::int32_t at = StringGridFilter.RowCount() == 2 ? 0 : CurrentFilter();
+    if (working_.Insert(at, *fresh) != 0 && static_cast<std::size_t>(at) <= origin_.size()) {
+        origin_.insert(origin_.begin() + at, -1);
+        graphMoved_.insert(graphMoved_.begin() + at, true);
+    }
     // The controls keep the values of the filter that was current; the new row's first store
     // writes them into its record. The cursor stays on the row: nothing is stored or shown.
     StringGridFilterView->SelectInsertedRow(F::kName);
@@ -415,7 +472,10 @@ void TSoprochForm::ButSubClick() {
         // Moving the selection off a vanished last row must not store the deleted filter's
         // controls anywhere; the filter now current is shown below.
         ui::ScopedFlag quiet(loading_);
-        working_.Delete(y - 1);
+        if (working_.Delete(y - 1) && static_cast<std::size_t>(y - 1) < origin_.size()) {
+            origin_.erase(origin_.begin() + (y - 1));
+            graphMoved_.erase(graphMoved_.begin() + (y - 1));
+        }
         grid_rows::Remove(StringGridFilter);
     }
     // The controls still showed the deleted filter; show the one that took its row, so that
@@ -427,31 +487,36 @@ void TSoprochForm::ButSubClick() {
 }
 
 void TSoprochForm::StringGridFilterSelectCell(int col, int row, bool& canSelect) {
-    (void)canSelect;
     if (row == 0) return;
     tables::Select(StringGridFilter, F::kColumns, col);
     const int y = StringGridFilter.Row();
     if (row == y || loading_) return;
-    if (y != 0) StoreFilter(y - 1);
+    // A filter whose fields cannot be stored stays the current one, its fields as typed.
+    if (y != 0 && !StoreFilter(y - 1)) {
+        canSelect = false;
+        return;
+    }
     ShowFilter(row - 1);
 }
 
 void TSoprochForm::ButRunFilterClick() {
-    if (StringGridFilter.Row() == 0) return;
-    StoreFilter(CurrentFilter());
+    if (StringGridFilter.Row() == 0 || !StoreFilter(CurrentFilter())) return;
     ShowFilter(CurrentFilter());
 }
 
 void TSoprochForm::TrackBar1Change() {
+    GraphSettingsMoved();
     Label16->setText(QString::number(TrackBar1->Position()));
     if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 0);
 }
 
 void TSoprochForm::ScrollBar1Change() {
+    GraphSettingsMoved();
     if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 0);
 }
 
 void TSoprochForm::TrackBar2Change() {
+    GraphSettingsMoved();
     const int p = TrackBar2->Position();
     if (p == 0)
         Label20->setText("1");
@@ -463,14 +528,17 @@ void TSoprochForm::TrackBar2Change() {
 }
 
 void TSoprochForm::ButInClick() {
+    GraphSettingsMoved();
     if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 1);
 }
 
 void TSoprochForm::ButMidleClick() {
+    GraphSettingsMoved();
     if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 2);
 }
 
 void TSoprochForm::ButOutClick() {
+    GraphSettingsMoved();
     if (StringGridFilter.Row() != 0) DrawGraphs(CurrentFilter(), 3);
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "coprocessors/Cfilter.h"
 #include "shell/Coptions.h"
@@ -42,20 +43,27 @@ public:
     explicit TSoprochForm(QWidget* parent = nullptr);
     ~TSoprochForm() override;
 
-    // Loads the tables into the grids and Filters into the working list, test-runs every
-    // filter, shows the current one and runs the dialog modally. On OK the tables are rebuilt
-    // from the grids (header rows skipped), Filters takes the working list, and the result is
-    // true; otherwise nothing but the grids has changed.
+    // Loads the tables into the grids and Filters into the working list, shows the current
+    // filter and runs the dialog modally. On OK the tables are rebuilt from the grids (header
+    // rows skipped), Filters takes the working list, and the result is true; otherwise nothing
+    // but the grids has changed. A filter is test-run when it is shown and its results are not
+    // those of its values (as read from a file, or after its values were stored), so an opening
+    // runs at most the one filter it shows. A filter left as it was (its values, and its graph
+    // settings unless the user moved a graph control while it was shown) goes back into
+    // Filters as it came: showing it changes nothing that is saved.
     bool Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable);
 
     ui::Grid& GetFilterGrid() { return StringGridFilter; }
     ui::Grid& GetDividerGrid() { return StringGridDelit; }
 
-    // Record i of the working list into the controls, test-run and drawn (a default record
-    // for an index outside the list).
+    // Record i of the working list into the controls, test-run when its results are stale,
+    // and drawn (a default record for an index outside the list).
     void ShowFilter(std::int32_t i);
     // The controls and row i+1 of the filter grid into record i (nothing outside the list).
-    void StoreFilter(std::int32_t i);
+    // A number field holding a number beyond 32 bits stores nothing: a box names the field
+    // and the text as typed, and the result is false; the callers then stay where they are
+    // (the row, the dialog), the text still in its field.
+    bool StoreFilter(std::int32_t i);
     // The graph controls into record i, then both graphs; t 1..3 selects a trace, 0 keeps it.
     void DrawGraphs(std::int32_t i, std::int32_t t);
 
@@ -144,8 +152,14 @@ private:
     // Both graphs black: no filter is current.
     void BlankGraphs();
     std::int32_t CurrentFilter() const { return StringGridFilter.Row() - 1; }
+    // A graph control moved by the user: the current filter's graph settings are the user's.
+    void GraphSettingsMoved();
 
     CFilters working_;
+    // Per record of the working list: its index in Filters at the opening (-1 for one added),
+    // and whether the user moved a graph control while it was shown.
+    std::vector<std::int32_t> origin_;
+    std::vector<bool> graphMoved_;
     bool ok_ = false;
     bool loading_ = false;  // rows are being reloaded or removed: a row change stores nothing
 };

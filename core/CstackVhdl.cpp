@@ -137,9 +137,11 @@ void CStackData::WriteVhdlBody(ui::Lines& memo) {
         memo.Add("   with tv_yy_kod1_2 select");
         memo.Add("      tv_sd_ce(0) <= '1' when " + unary + ", tv_sd_ce(1) when others;");
     }
-    // The two zero cells below the bottom are what a pop shifts in. They are cleared with the
-    // others by the reset and never written after it: a second, concurrent driver would
-    // resolve them to 'U' against the process's own.
+    // The two zero cells below the bottom are what a pop shifts in. The process drives the
+    // whole array (its loops index it), so they are written here, not by a concurrent driver
+    // that would resolve them to 'U' against the process's own; written at every edge as well
+    // as under the reset, they are registers of a constant, where the reset alone would hold
+    // them through a loop.
     memo.Add("p_stack_data: process (clk, tv_rst)");
     memo.Add("   begin");
     memo.Add("      if tv_rst = '1' then");
@@ -148,6 +150,7 @@ void CStackData::WriteVhdlBody(ui::Lines& memo) {
     memo.Add("         end loop;");
     memo.Add("      else");
     memo.Add("         if clk = '1' and clk'event then");
+    for (std::int32_t i = D; i <= D + 1; ++i) memo.Add("            tv_stack_data(" + Num(i) + ") <= (others => '0');");
     memo.Add("            if tv_sd_ce(0) = '1' then");
     memo.Add("               case tv_yy_kod1_2 is");
     const std::string when = "                  when ";
@@ -200,8 +203,7 @@ void CStackReturn::WriteVhdlBody(ui::Lines& memo) {
     std::string ce = "   tv_sr_ce <=";
     EachUsed(MovesReturn, [&](EOp op) { ce += " '1' when tv_yy_kod1 = " + Code(op) + " else"; });
     memo.Add(ce + " '0';");
-    // The zero cell below the bottom: cleared by the reset with the others (see the data
-    // stack), never driven from outside the process.
+    // The zero cell below the bottom: a register of a constant, as the data stack's.
     memo.Add("p_stack_return: process (clk, tv_rst)");
     memo.Add("   begin");
     memo.Add("      if tv_rst = '1' then");
@@ -210,6 +212,7 @@ void CStackReturn::WriteVhdlBody(ui::Lines& memo) {
     memo.Add("         end loop;");
     memo.Add("      else");
     memo.Add("         if clk = '1' and clk'event then");
+    memo.Add("            tv_stack_return(" + Num(RD) + ") <= (others => '0');");
     memo.Add("            if tv_sr_ce = '1' then");
     memo.Add("               case tv_yy_kod1 is");
     EachUsed(Returns<EReturn::Call>, [&](EOp op) {

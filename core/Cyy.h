@@ -148,11 +148,9 @@ public:
     // built anew) until set again; an empty list watches nothing.
     enum : std::uint8_t { kWatchTop = 1, kWatchDeep = 2 };
     void SetWatch(std::vector<std::uint8_t> arrive);
-    static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
     struct SWatchRun {
         std::int32_t depth = 0;            // calls entered and not returned from, never below 0: in and out
         bool topReturn = false;            // a return to depth 0 where no word starts is watched
-        std::uint32_t returnTo = kNoAddress;  // a return to this address is watched
     };
     // Clocks of commands alone, at most `clocks`, each as a Step would run it, counting the
     // call depth as the debugger does (a CALL adds one, a RETURN takes one while above 0). It

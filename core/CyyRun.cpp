@@ -131,7 +131,7 @@ template <EOp op, bool kWatched>
             const std::int32_t after = depth > 0 ? depth - 1 : 0;
             // A return where a word starts arrives there, as the watch of that address says;
             // one elsewhere keeps the callee's position, at depth 0 after it.
-            if ((depth == 1 && watch->topReturn && !code_[to].located) || to == watch->returnTo ||
+            if ((depth == 1 && watch->topReturn && !code_[to].located) ||
                 (code_[to].arrive & (after != 0 ? kWatchDeep : kWatchTop)))
                 return false;
             depth = after;

@@ -32,8 +32,9 @@ struct Debug::SShared {
 };
 
 namespace {
-// Interrupts the thread keeps the positions of; a handler that returns elsewhere than where it
-// came in leaves its entry behind, and the oldest are dropped.
+// Interrupts the thread keeps the positions of; one whose return never comes (its handler took
+// its entry off the return stack) stays behind until a restart or an outer interrupt's return,
+// and beyond these the oldest are dropped.
 constexpr std::size_t kMaxInterrupted = 64;
 
 // The ROM model's record of where the command about to run comes from: the one place the
@@ -56,11 +57,7 @@ int CDebugReports::ShowMessageBox(const ui::MessageBoxCall& box) {
     return ui::MessageBox(box.text, box.caption, box.flags);
 }
 
-Debug::Debug(CDebugReports* reports)
-    : present_(Located()),
-      located_(present_),
-      reports_(reports),
-      shared_(std::make_shared<SShared>()) {
+Debug::Debug(CDebugReports* reports) : present_(Located()), reports_(reports), shared_(std::make_shared<SShared>()) {
     thread_ = std::thread([this] { Execute(); });
 }
 
@@ -249,16 +246,17 @@ int Debug::SendBox(const ui::MessageBoxCall& box) {
 
 bool Debug::StepClock(bool& moved) {
     const std::uint32_t address = Yy.GetAddress();
-    const std::uint32_t locatedAt = Rom.GetLocatedAt();
     if (Yy.Step()) {
         ++unreported_;
         ++runClocks_;
-        // Most clocks run as a Step (a divider due, a store to a port) neither move the
-        // position nor call: the rules would judge them as they judged the last.
+        // Most clocks run as a Step (a divider due, a store to a port) neither start a word nor
+        // call: the rules would judge them as they judged the last.
         const EOp op = Yy.GetEffectiveOp();
-        moved = (Rom.GetLocatedAt() != locatedAt && Located() != located_) || Yy.InterruptEntered() ||
-                op == EOp::Call || op == EOp::Return || op == EOp::Quit || Yy.GetAddress() == comeBack_;
-        if (moved) FollowClock(address);
+        const bool entered = Yy.InterruptEntered();
+        const bool flows = entered || op == EOp::Call || op == EOp::Return || op == EOp::Quit;
+        const SPosition before = present_;
+        if (flows || Rom.IsLocated(Yy.GetAddress())) FollowClock(address, op, entered);
+        moved = flows || present_ != before || Yy.GetAddress() == comeBack_;
         return true;
     }
     // The ROM model has shown its own box. The thread ends itself; the owner closes the
@@ -270,28 +268,33 @@ bool Debug::StepClock(bool& moved) {
     return false;
 }
 
-void Debug::FollowClock(std::uint32_t address) {
+void Debug::FollowClock(std::uint32_t address, EOp op, bool entered) {
+    // Where a word's commands start, the position is that word's, whatever it was before (the
+    // ROM model locates only there). After a handler has returned into the middle of a word
+    // the model still names the handler: the position there is the interrupted word's.
     const SPosition before = present_;
-    // The ROM model moves its position only where a word's commands start: after a handler
-    // has returned into the middle of a word it still names the handler, until the next word.
-    const SPosition now = Located();
-    if (now != located_) present_ = now;
-    located_ = now;
+    const std::uint32_t to = Yy.GetAddress();
+    const bool wordStarts = Rom.IsLocated(to);
+    if (wordStarts) present_ = Located();
     // Counted from the clock itself, not from a look before it: the dividers tick inside the
     // clock, and an interrupt their tick raises is entered in that same clock.
-    const EOp op = Yy.GetEffectiveOp();
-    if (Yy.InterruptEntered()) {
+    if (entered) {
         ++callDepth_;
         if (interrupted_.size() >= kMaxInterrupted) interrupted_.erase(interrupted_.begin());
-        interrupted_.push_back({address, before});
+        interrupted_.push_back({static_cast<std::uint32_t>(Yy.GetAcceptedInterrupt()), address, before});
     } else if (op == EOp::Call) {
         ++callDepth_;
     } else if (op == EOp::Return) {
         if (callDepth_ > 0) --callDepth_;
-        if (!interrupted_.empty() && interrupted_.back().address == Yy.GetAddress()) {
-            // Back at the command the interrupt put off: its word again.
-            present_ = interrupted_.back().at;
-            interrupted_.pop_back();
+        // An interrupt's return pops the entry its entry pushed, tagged with its number; a
+        // plain RETURN to the same address is none. It ends the latest entry of that number,
+        // and those entered after it, whose returns never came.
+        const std::uint32_t tag = StackReturn.GetPoppedTag();
+        for (std::size_t i = interrupted_.size(); tag != 0 && i-- > 0;) {
+            if (interrupted_[i].number != tag) continue;
+            if (to == interrupted_[i].address && !wordStarts) present_ = interrupted_[i].at;
+            interrupted_.resize(i);
+            break;
         }
     } else if (op == EOp::Quit) {
         interrupted_.clear();  // a restart: no handler runs any more
@@ -330,7 +333,7 @@ bool Debug::Judge(std::uint8_t mode) {
             if (ComesBack()) return true;
             return IsStopWord(mode == kRun);
         case kNextLine:
-            if ((present_ != current_ && callDepth_ == 0) || IsStopWord(true)) {
+            if ((present_ != current_ && callDepth_ == 0) || ComesBack() || IsStopWord(true)) {
                 callDepth_ = 0;
                 return true;
             }
@@ -349,9 +352,9 @@ void Debug::Watch(std::uint8_t mode) {
     const bool running = mode == kRun || mode == kRunTo;
     const bool afterStop = running && IsSet(lastStop_);
     const bool byCurrent = mode == kNextLine || mode == kIntoWord;
-    const std::uint32_t comeBack = running ? comeBack_ : kNoAddress;
-    const SWatchKey key{Rom.GetRevision(), mode, afterStop ? lastStop_ : SPosition{},
-                        byCurrent ? current_ : SPosition{}, runTo_, comeBack, marksRevision_};
+    const std::uint32_t comeBack = running || mode == kNextLine ? comeBack_ : kNoAddress;
+    const SPosition current = byCurrent ? current_ : SPosition{};
+    const SWatchKey key{Rom.GetRevision(), mode, lastStop_, current, runTo_, comeBack, marksRevision_};
     if (key == watchKey_) return;
     watchKey_ = key;
     // Arriving at an address where no word starts leaves the position as it is: only the
@@ -374,11 +377,13 @@ void Debug::Watch(std::uint8_t mode) {
                 if (afterStop) w |= CYY::kWatchTop;
                 break;
             case kNextLine:
-                w = CYY::kWatchTop;  // every move at depth 0 stops
-                if (ByLine(at, true)) w |= CYY::kWatchDeep;
+                // Every move at depth 0 stops, and a line rule at any depth; on the line the
+                // press started on, which is its last stop too, neither fires.
+                if (at != current_) w = CYY::kWatchTop;
+                if (ByLine(at, true) && at != lastStop_) w |= CYY::kWatchTop | CYY::kWatchDeep;
                 break;
             case kIntoWord:
-                if (at != current_ || ByLine(at, true)) w = CYY::kWatchTop | CYY::kWatchDeep;
+                if (at != current_ || (ByLine(at, true) && at != lastStop_)) w = CYY::kWatchTop | CYY::kWatchDeep;
                 break;
             default:
                 break;
@@ -459,7 +464,8 @@ void Debug::RunMode() {
         // one turn of a loop later: arriving there cannot fire while the line is the last stop.
         const std::uint8_t mode = mode_.load();
         const bool fromStopLine = (IsSet(runTo_) && runTo_ == present_) || (!marks_.empty() && IsMarked(present_));
-        comeBack_ = (mode == kRun || mode == kRunTo) && fromStopLine ? Yy.GetAddress() : kNoAddress;
+        comeBack_ =
+            (mode == kRun || mode == kRunTo || mode == kNextLine) && fromStopLine ? Yy.GetAddress() : kNoAddress;
         comeBackAt_ = present_;
     }
     // The first clock as a Step: the rules have not yet judged the state the run starts from.
@@ -485,19 +491,18 @@ void Debug::RunMode() {
             // Clocks that no rule can judge otherwise than the last did, in a stretch, up to
             // the one before a clock that matters; that one as a Step, judged. Right after an
             // interrupt's return the position is the interrupted word's until a word starts:
-            // those clocks each as a Step.
-            if (judged && present_ == located_ && left > 1) {
+            // those clocks each as a Step. (An interrupt's return never runs in a stretch.)
+            if (judged && left > 1 && present_ == Located()) {
                 if (watchStale_) Watch(mode);
                 CYY::SWatchRun w;
                 w.depth = callDepth_;
                 w.topReturn = topReturn_;
-                w.returnTo = interrupted_.empty() ? CYY::kNoAddress : interrupted_.back().address;
                 const std::uint64_t ran = Yy.RunWatched(left - 1, w);
                 if (ran != 0) {
                     left -= ran;
                     unreported_ += ran;
                     runClocks_ += ran;
-                    present_ = located_ = Located();
+                    present_ = Located();
                     callDepth_ = mode == kIntoWord ? 0 : w.depth;
                     if (mode == kRun || mode == kRunTo) current_ = present_;
                 }

@@ -10,11 +10,17 @@
 // the clocks in between in stretches (CYY::RunWatched) and hands over before each one that
 // matters, which the thread runs as a Step and judges by the full rules, the same rules it
 // would apply after every clock. So every stop falls on the same clock, at the same position,
-// with the same state, as if each clock were judged. While the last stop is set (a run from a
-// stop, until it leaves that line at depth 0), arriving on the line of the last stop fires
-// nothing, so a run inside a loop on that line goes in stretches as any other; a run that
-// starts on its run-to line or a marked line watches one address more, the command it
+// with the same state, as if each clock were judged. Arriving on a line that cannot stop the
+// run fires nothing: while the last stop is set (a run from a stop, until it leaves that line
+// at depth 0), the line of the last stop; to the next line or into the word, the line the
+// press started on. So a run inside a loop on that line goes in stretches as any other; a run
+// that starts on its run-to line or a marked line watches one address more, the command it
 // started at.
+//
+// The position is the line of the word that started last: every clock that arrives where a
+// word's commands start takes that word's line, a handler's entry too, however often it comes
+// in. An interrupt's return (the RETURN that pops the entry its entry pushed, tagged with its
+// number) back into the middle of the word it put off gives that word's line back.
 //
 // A box that a model raises during a clock (a store into a constant) stops the run after that
 // clock, as a stop rule would: the window is never held by a chain of boxes.
@@ -40,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Primitives.h"
 #include "ui/MessageBox.h"
 
 // What the run thread tells the main window.
@@ -105,10 +112,10 @@ public:
     // RememberPosition, then call depth 0. Only while the thread is suspended.
     void MarkPosition();
     // Where the next run also stops (kRun, kRunTo); every stop clears it. Only while suspended.
-    // A run (kRun, kRunTo) that starts on the run-to line or on a marked line stops when it
-    // comes back to the command it started at (one turn of a loop on that line, not counting
-    // an interrupt handler's return there), or when it arrives at the line again after leaving
-    // it at call depth 0, whichever comes first.
+    // A run (kRun, kRunTo, kNextLine) that starts on the run-to line or on a marked line stops
+    // when it comes back to the command it started at (one turn of a loop on that line, not
+    // counting an interrupt's return there), or when it arrives at the line again after
+    // leaving it at call depth 0, whichever comes first.
     void SetRunTo(SPosition at) { runTo_ = at; }
     // A mark on a line stops kRun, kNextLine and kRunTo when they arrive there, on any page,
     // and a run that starts there as the run-to line does. The marks last as long as this
@@ -132,8 +139,10 @@ public:
 
 private:
     struct SShared;
-    // Where an interrupt entered: the address of the command it put off, and its position.
+    // An interrupt entered and not yet returned from: its number (the tag of the return-stack
+    // entry it pushed), the address of the command it put off, and the position there.
     struct SInterrupted {
+        std::uint32_t number = 0;
         std::uint32_t address = 0;
         SPosition at;
     };
@@ -141,7 +150,7 @@ private:
     struct SWatchKey {
         std::uint64_t rom = ~std::uint64_t{0};
         std::uint8_t mode = kIdle;
-        SPosition lastStop;      // kRun, kRunTo: the last stop while it is set
+        SPosition lastStop;
         SPosition current;       // kNextLine, kIntoWord
         SPosition runTo;
         std::uint32_t comeBack = 0;
@@ -157,7 +166,9 @@ private:
     // One clock as a Step, followed; false when ROM yields no command. moved: the clock may
     // have changed what the rules judge (the position, the depth, the interrupts entered).
     bool StepClock(bool& moved);
-    void FollowClock(std::uint32_t address);  // position and call depth after the clock run there
+    // Position and call depth after the clock that ran at the address as op (entered: an
+    // interrupt's entry in its place).
+    void FollowClock(std::uint32_t address, EOp op, bool entered);
     bool Judge(std::uint8_t mode);   // the mode's rule after a clock: true to stop
     bool ComesBack() const;          // a run from the run-to or a marked line is back where it began
     bool IsStopWord(bool pages);     // the line rule; with pages, every line of pages 1 to 4
@@ -183,8 +194,9 @@ private:
     bool boxRaised_ = false;  // a model raised a box during the clock: the run stops after it
     std::atomic<std::uint8_t> mode_{kIdle};
 
-    SPosition present_;    // the command about to run
-    SPosition located_;    // the ROM model's position after the last clock
+    // The command about to run. It differs from the ROM model's position only after an
+    // interrupt's return into the middle of a word, until the next word starts.
+    SPosition present_;
     // Interrupts entered and not yet returned from, innermost last.
     std::vector<SInterrupted> interrupted_;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 #include "peripherals/Cirq.h"
 #include "ui/Cp1251.h"
@@ -252,9 +253,71 @@ std::string CNames::NameFault(EName kind, const std::string& name) {
     return {};
 }
 
+namespace {
+
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// FNV-1a of the spelling in lower case.
+std::uint64_t FoldedHash(std::string_view s) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(Folded(c))) * 1099511628211ull;
+    return h;
+}
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Folded(a[i]) != Folded(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+void CNames::Clear() {
+    std::string().swap(text_);
+    std::vector<SEntry>().swap(entries_);
+    std::vector<SOwner>().swap(owners_);
+    std::vector<std::uint32_t>().swap(slots_);
+}
+
+std::uint32_t CNames::Find(std::string_view id) const {
+    if (slots_.empty()) return kNone;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = FoldedHash(id) & mask;; s = (s + 1) & mask) {
+        const std::uint32_t e = slots_[s];
+        if (e == 0) return kNone;
+        if (EqualFolded(Id(entries_[e - 1]), id)) return e - 1;
+    }
+}
+
+void CNames::Insert(std::string_view id, std::uint32_t owner) {
+    if (Find(id) != kNone) return;  // the first spelling stays, as a checked row never clashes
+    if (2 * (entries_.size() + 1) > slots_.size()) {
+        // At most half full, so that a probe ends soon at a free slot.
+        std::vector<std::uint32_t> grown(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+        const std::size_t mask = grown.size() - 1;
+        for (std::uint32_t e = 0; e < entries_.size(); ++e) {
+            std::size_t s = FoldedHash(Id(entries_[e])) & mask;
+            while (grown[s] != 0) s = (s + 1) & mask;
+            grown[s] = e + 1;
+        }
+        slots_.swap(grown);
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t s = FoldedHash(id) & mask;
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    entries_.push_back({static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(id.size()), owner});
+    text_ += id;
+    slots_[s] = static_cast<std::uint32_t>(entries_.size());
+}
+
 std::string CNames::Check(const std::string& where, std::int32_t row, const std::vector<SObject>& objects) const {
     // The row's own identifiers, so that two of its objects cannot clash either.
-    std::unordered_map<std::string, STaken> mine;
+    struct SMine {
+        const std::string* id;
+        const std::string* name;
+    };
+    std::unordered_map<std::string, SMine> mine;
     for (const SObject& o : objects) {
         for (const std::string& id : o.ids) {
             if (!IsBasicIdentifier(id) || IsReservedWord(id))
@@ -263,30 +326,37 @@ std::string CNames::Check(const std::string& where, std::int32_t row, const std:
             // (tv_<n>_out, tv_<n>_new, tv_clk_<n>, tv_st_<n>), which the core never writes.
             if (!HasCorePrefix(id) && IsCoreName(id))
                 return "Имя "_cp + Q(o.name) + " совпадёт в VHDL с именем самого процессора "_cp + Q(id);
-            const std::string key = FoldCase(id);
-            auto it = taken_.find(key);
-            const STaken* other = it != taken_.end() ? &it->second : nullptr;
-            if (!other) {
-                auto m = mine.find(key);
-                if (m != mine.end()) other = &m->second;
+            std::string otherId, otherName, otherWhere;
+            std::int32_t otherRow = row;
+            bool clash = false;
+            if (const std::uint32_t e = Find(id); e != kNone) {
+                const SOwner& w = owners_[entries_[e].owner];
+                otherId = Id(entries_[e]), otherName = w.name, otherWhere = w.where, otherRow = w.row;
+                clash = true;
+            } else if (auto m = mine.find(FoldCase(id)); m != mine.end()) {
+                otherId = *m->second.id, otherName = *m->second.name, otherWhere = where;
+                clash = true;
             }
-            if (other) {
-                std::string text = "Имя "_cp + Q(o.name) + " совпадёт в VHDL с "_cp + Q(other->name) + " в "_cp +
-                                   other->where + ", строка "_cp + std::to_string(other->row);
+            if (clash) {
+                std::string text = "Имя "_cp + Q(o.name) + " совпадёт в VHDL с "_cp + Q(otherName) + " в "_cp +
+                                   otherWhere + ", строка "_cp + std::to_string(otherRow);
                 const std::string caseNote = " (VHDL не различает заглавные и строчные буквы)"_cp;
-                if (FoldCase(o.name) == FoldCase(other->name)) return text + caseNote;
-                if (id == other->id) return text + ": оба дают "_cp + Q(id);
-                return text + ": " + Q(id) + " и "_cp + Q(other->id) + caseNote;
+                if (FoldCase(o.name) == FoldCase(otherName)) return text + caseNote;
+                if (id == otherId) return text + ": оба дают "_cp + Q(id);
+                return text + ": " + Q(id) + " и "_cp + Q(otherId) + caseNote;
             }
-            mine.emplace(key, STaken{id, o.name, where, row});
+            mine.emplace(FoldCase(id), SMine{&id, &o.name});
         }
     }
     return {};
 }
 
 void CNames::Add(const std::string& where, std::int32_t row, const std::vector<SObject>& objects) {
-    for (const SObject& o : objects)
-        for (const std::string& id : o.ids) taken_.emplace(FoldCase(id), STaken{id, o.name, where, row});
+    for (const SObject& o : objects) {
+        const auto owner = static_cast<std::uint32_t>(owners_.size());
+        owners_.push_back({o.name, where, row});
+        for (const std::string& id : o.ids) Insert(id, owner);
+    }
 }
 
 }  // namespace vhdl

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "peripherals/Cport.h"
@@ -62,15 +62,21 @@ enum class EName {
 
 // What a table row declares: its objects' names and identifiers.
 struct SObject {
+    // A constructor, not an aggregate: GCC 12 destroys a member twice when an exception (memory
+    // running out) leaves an aggregate's initialisation half done.
+    SObject(EName k, std::string n, Identifiers i) : kind(k), name(std::move(n)), ids(std::move(i)) {}
     EName kind;
     std::string name;
     Identifiers ids;
 };
 
-// The identifiers the compile has declared so far, each with the row that declared it.
+// The identifiers the compile has declared so far, each with the row that declared it. A
+// project of many units declares hundreds of thousands of identifiers: their characters lie in
+// one text and each is a record of a few integers, found through an open-addressing table by
+// its spelling in lower case; the object's name and row are kept once for all its identifiers.
 class CNames {
 public:
-    void Clear() { taken_.clear(); }
+    void Clear();
 
     // The message for a name that cannot stand in VHDL as its kind needs, or "" (CP1251).
     static std::string NameFault(EName kind, const std::string& name);
@@ -81,21 +87,34 @@ public:
     void Add(const std::string& where, std::int32_t row, const std::vector<SObject>& objects);
 
     // Whether the identifier was declared in any case, and in exactly this spelling.
-    bool Has(std::string_view id) const { return taken_.count(FoldCase(id)) != 0; }
+    bool Has(std::string_view id) const { return Find(id) != kNone; }
     bool HasExactly(std::string_view id) const {
-        auto it = taken_.find(FoldCase(id));
-        return it != taken_.end() && it->second.id == id;
+        const std::uint32_t e = Find(id);
+        return e != kNone && Id(entries_[e]) == id;
     }
-    std::size_t Count() const { return taken_.size(); }
+    std::size_t Count() const { return entries_.size(); }
 
 private:
-    struct STaken {
-        std::string id;    // as written
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    struct SOwner {
         std::string name;  // the object's name
         std::string where;
         std::int32_t row;
     };
-    std::unordered_map<std::string, STaken> taken_;  // by FoldCase(id)
+    struct SEntry {
+        std::uint32_t offset;  // in text_, as written
+        std::uint32_t length;
+        std::uint32_t owner;   // in owners_
+    };
+    std::string_view Id(const SEntry& e) const { return std::string_view(text_).substr(e.offset, e.length); }
+    // The entry of the identifier in any case, or kNone.
+    std::uint32_t Find(std::string_view id) const;
+    void Insert(std::string_view id, std::uint32_t owner);
+
+    std::string text_;
+    std::vector<SEntry> entries_;
+    std::vector<SOwner> owners_;
+    std::vector<std::uint32_t> slots_;  // an entry's index + 1, 0 for a free slot; a power of 2 long
 };
 
 }  // namespace vhdl

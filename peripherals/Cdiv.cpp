@@ -43,7 +43,7 @@ std::int32_t CDiv::IndexOf(const std::string& name) const {
 
 bool CDiv::Has(const std::string& name) const { return IndexOf(name) >= 0; }
 
-bool CDiv::Add(const std::string& name, std::int32_t divisor, bool output, std::int32_t row) {
+bool CDiv::Add(const std::string& name, std::int64_t divisor, bool output, std::int32_t row) {
     if (Has(name)) return false;
     rows_.push_back(row > 0 ? row : static_cast<std::int32_t>(rows_.size()) + 1);
     if (divisor < 1) divisor = 1;  // a ratio below 1 has no clock; the check never makes one
@@ -62,9 +62,7 @@ bool CDiv::AddQuarter(const std::string& name) {
     const std::string quarterName = schedule::QuarterClock(name);
     const std::int32_t q = IndexOf(quarterName);
     if (q >= 0) return rows_[static_cast<std::size_t>(q)] == 0;  // another transmitter's, or a grid row's
-    std::int64_t quarter = 4 * static_cast<std::int64_t>(divisors_[static_cast<std::size_t>(i)]);
-    if (quarter > std::numeric_limits<std::int32_t>::max()) quarter = std::numeric_limits<std::int32_t>::max();
-    Add(quarterName, static_cast<std::int32_t>(quarter), false);
+    Add(quarterName, 4 * divisors_[static_cast<std::size_t>(i)], false);
     rows_.back() = 0;
     return true;
 }
@@ -119,7 +117,7 @@ std::int64_t CDiv::FirstTick(std::int32_t i) const {
 std::int32_t CDiv::EdgeDelay(std::int32_t i) const {
     const auto k = static_cast<std::size_t>(i);
     const std::int32_t parent = parents_[k];
-    const std::int32_t d = divisors_[k];
+    const std::int64_t d = divisors_[k];
     return (parent >= 0 ? EdgeDelay(parent) : 0) + (d >= 3 && d % 2 != 0 ? 2 : 1);
 }
 
@@ -483,6 +481,14 @@ std::string CDiv::FormatFixed(double value, int significant, int decimals, char 
 bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clockHz) {
     Clear();
     std::int32_t F = number_text::ReadFrequency(clockText);
+    // The field holds nine digits; a longer text comes from no field, and its clock would make
+    // counters the VHDL cannot write.
+    if (F > D::kMostClock) {
+        if (clockHz) *clockHz = 0;
+        ui::MessageBox("Частота процессора "_cp + clockText + " больше "_cp + std::to_string(D::kMostClock) + " Гц"_cp,
+                       "Частота процессора"_cp, kErrorBox);
+        return false;
+    }
     if (clockHz) *clockHz = F;
     if (F == 0) {
         ui::MessageBox("Нет входной частоты?"_cp, "Частота процессора"_cp, kErrorBox);
@@ -524,9 +530,9 @@ bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clock
 
 // --- VHDL
 
-std::int32_t CDiv::CounterBits(std::int32_t n) {
+std::int32_t CDiv::CounterBits(std::int64_t n) {
     for (std::int32_t e = 2; e <= 99; ++e)
-        if (e >= 31 || (std::int64_t{1} << e) > n) return e;
+        if (e >= 63 || (std::int64_t{1} << e) > n) return e;
     return 2;
 }
 
@@ -538,7 +544,7 @@ void CDiv::WriteVhdlPorts(ui::Lines& memo) const {
 void CDiv::WriteVhdlDeclarations(ui::Lines& memo) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
         const std::string& name = names_[i];
-        std::int32_t d = divisors_[i];
+        const std::int64_t d = divisors_[i];
         if (d < 2) {
             memo.Add("   signal tv_clk_" + name + " : std_logic;");
             continue;
@@ -557,7 +563,7 @@ void CDiv::WriteVhdlBody(ui::Lines& memo) const {
         if (outputs_[i]) memo.Add("   clk_" + names_[i] + " <= tv_clk_" + names_[i] + ";");
     for (std::size_t i = 0; i < names_.size(); ++i) {
         const std::string& n = names_[i];
-        std::int32_t d = divisors_[i];
+        const std::int64_t d = divisors_[i];
         std::int32_t parent = parents_[i];
         std::string src = parent < 0 ? std::string("clk") : "tv_clk_" + names_[static_cast<std::size_t>(parent)];
         if (d < 2) {
@@ -572,7 +578,8 @@ void CDiv::WriteVhdlBody(ui::Lines& memo) const {
             memo.Add("   end process;");
             continue;
         }
-        std::int32_t last = d % 2 == 0 ? d / 2 - 1 : (d - 1) / 2;
+        // Below 2^31 for every divisor a check and a quarter clock make (at most 4 * 999999999).
+        const std::int64_t last = d % 2 == 0 ? d / 2 - 1 : (d - 1) / 2;
         std::int32_t bits = CounterBits(last);
         std::string zeros = vhdl::FormatBinary(0, bits);
         std::string lastLit = vhdl::FormatBinary(static_cast<std::uint32_t>(last), bits);

@@ -25,7 +25,9 @@ public:
 
     void Clear();
     // row: the divider's row of the grid; 0 (the default) takes its place in the list, from 1.
-    bool Add(const std::string& name, std::int32_t divisor, bool output, std::int32_t row = 0);
+    // A divisor is up to four times the largest processor clock (a quarter clock of a divider
+    // of ratio 999999999): beyond 32 bits, so the divisors are kept in 64.
+    bool Add(const std::string& name, std::int64_t divisor, bool output, std::int32_t row = 0);
     // Adds the quarter clock name + "4" of a UART transmitter, once; false when there is no
     // divider of that name, or when a divider of the grid bears the quarter's name.
     bool AddQuarter(const std::string& name);
@@ -98,7 +100,7 @@ public:
     static void SetDecimalSeparator(char c);
 
     // The least e from 2 to 99 with 2^e > n; 2 when there is none.
-    static std::int32_t CounterBits(std::int32_t n);
+    static std::int32_t CounterBits(std::int64_t n);
 
     void WriteVhdlPorts(ui::Lines& memo) const;
     void WriteVhdlDeclarations(ui::Lines& memo) const;
@@ -106,8 +108,8 @@ public:
 
     std::int32_t GetCount() const { return static_cast<std::int32_t>(names_.size()); }
     const std::string& GetName(std::int32_t i) const { return names_[static_cast<std::size_t>(i)]; }
-    std::int32_t GetDivisor(std::int32_t i) const { return divisors_[static_cast<std::size_t>(i)]; }
-    std::int32_t GetFullDivisor(std::int32_t i) const { return fullDivisors_[static_cast<std::size_t>(i)]; }
+    std::int64_t GetDivisor(std::int32_t i) const { return divisors_[static_cast<std::size_t>(i)]; }
+    std::int64_t GetFullDivisor(std::int32_t i) const { return fullDivisors_[static_cast<std::size_t>(i)]; }
     std::int32_t GetParent(std::int32_t i) const { return parents_[static_cast<std::size_t>(i)]; }
     bool GetOutput(std::int32_t i) const { return outputs_[static_cast<std::size_t>(i)] != 0; }
     // The grid row a divider came from; 0 for a quarter clock.
@@ -182,8 +184,8 @@ private:
     // processor, which the interrupt table and the timers read too.
     std::int64_t origin_ = 0;  // the step count at the last reset
     std::vector<std::string> names_;
-    std::vector<std::int32_t> divisors_;
-    std::vector<std::int32_t> fullDivisors_;
+    std::vector<std::int64_t> divisors_;
+    std::vector<std::int64_t> fullDivisors_;
     std::vector<std::int32_t> parents_;
     std::vector<std::uint8_t> outputs_;
     std::vector<std::int32_t> rows_;

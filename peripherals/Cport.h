@@ -3,6 +3,7 @@
 // what the outside world presents to it (the input value), both cut to the port's width.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // What a port has, named where it is made: CPort("led", 8, {.output = true}).
 struct SPortFlags {
@@ -43,6 +44,10 @@ public:
     std::int32_t GetUseCount() const { return useCount_; }
     void IncUse() { ++useCount_; }
     std::int32_t GetWidth() const { return width_; }
+    // The interrupt that the pin of a table port's input requests, as its row names it; "" for
+    // none.
+    const std::string& GetInterrupt() const { return interrupt_; }
+    void SetInterrupt(std::string name) { interrupt_ = std::move(name); }
 
     // Input value and output register back to 0 (flags and use count stay).
     void ResetValues() { input_ = 0; output_ = 0; }
@@ -58,4 +63,5 @@ private:
     std::int32_t useCount_ = 0;
     std::int32_t width_;
     std::uint32_t mask_;
+    std::string interrupt_;
 };

@@ -194,7 +194,10 @@ std::string Downto(std::int32_t h, std::int32_t l) { return vhdl::FormatDownto(h
 // The type of a system port's signal or of a register: a vector from two bits on.
 std::string SignalType(std::int32_t w) { return w >= 2 ? "std_logic_vector" + Range(w - 1, 0) : "std_logic"; }
 
-bool HasIrqPin(const CPort& p) { return !p.IsSystem() && p.HasInput() && Irq.Has("IRQ_" + p.GetName()); }
+// The pin of an input whose interrupt the link kept.
+bool HasIrqPin(const CPort& p) {
+    return !p.IsSystem() && p.HasInput() && !p.GetInterrupt().empty() && Irq.Has(p.GetInterrupt());
+}
 
 }  // namespace
 
@@ -317,9 +320,10 @@ void CPorts::WriteVhdlBody(ui::Lines& memo) const {
     for (const auto& p : ports_) {
         if (!HasIrqPin(p)) continue;
         const std::string& n = p.GetName();
-        memo.Add("p_port_" + n + "_irq: process (tv_rst, " + n + "_irq, IRQ_" + n + "(1)) begin");
-        memo.Add("      if tv_rst = '1' or IRQ_" + n + "(1) = '1' then IRQ_" + n + "(0) <= '0';");
-        memo.Add("      else if " + n + "_irq = '1' and " + n + "_irq'event then IRQ_" + n +
+        const std::string& irq = p.GetInterrupt();
+        memo.Add("p_port_" + n + "_irq: process (tv_rst, " + n + "_irq, " + irq + "(1)) begin");
+        memo.Add("      if tv_rst = '1' or " + irq + "(1) = '1' then " + irq + "(0) <= '0';");
+        memo.Add("      else if " + n + "_irq = '1' and " + n + "_irq'event then " + irq +
                  "(0) <= '1'; end if; end if;");
         memo.Add("   end process;");
     }

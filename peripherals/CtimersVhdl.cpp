@@ -46,8 +46,8 @@ void CTimers::WriteVhdlBody(ui::Lines& memo) const {
     }
     for (const auto& t : timers_) {
         const std::string& n = t.name;
-        const std::string irq = "IRQ_" + n;
-        if (!Irq.Has(irq)) continue;
+        const std::string& irq = t.irqName;
+        if (irq.empty() || !Irq.Has(irq)) continue;
         const std::string clock = "tv_clk_" + t.frequency;
         memo.Add("p_timer_" + n + "_irq: process (tv_rst, " + irq + "(1), " + n + "_work, " + clock + ") begin");
         memo.Add("      if tv_rst = '1' or " + irq + "(1) = '1' or " + n + "_work = '1' then " + irq + "(0) <= '0';");

@@ -14,26 +14,30 @@ namespace {
 
 const std::string kPin(11, ' ');
 
-// A receiver drives its port's input and a transmitter sends its port's output register:
-// an end whose port lacks that register (an interrupt name typed by hand into the table)
-// has nothing to drive or send and is left out of the hardware.
-bool PortHas(const std::string& name, bool input) {
-    std::int32_t i = Ports.IndexOf(name);
-    if (i < 0) return false;
-    return input ? Ports.At(i).HasInput() : Ports.At(i).HasOutput();
-}
-bool Receives(const CUarts::SUart& u) { return u.HasReceiver() && PortHas(u.name, true); }
-bool Transmits(const CUarts::SUart& u) { return u.HasTransmitter() && PortHas(u.name, false); }
+// An end is there when it has an interrupt name, as in the simulation; the compile refuses a
+// name beside an end that is switched off, so a receiver always has its port's input to drive
+// and a transmitter its port's register to send.
+bool Receives(const CUarts::SUart& u) { return u.HasReceiver(); }
+bool Transmits(const CUarts::SUart& u) { return u.HasTransmitter(); }
 
-std::string Join(const std::string& list, const std::string& item) { return list.empty() ? item : list + ", " + item; }
+bool HasInput(const std::string& name) {
+    const std::int32_t i = Ports.IndexOf(name);
+    return i >= 0 && Ports.At(i).HasInput();
+}
+
+// Appends in place: a list of every UART's signals is not copied once a UART.
+void Join(std::string& list, const std::string& item) {
+    if (!list.empty()) list += ", ";
+    list += item;
+}
 
 }  // namespace
 
 void CUarts::WriteVhdlPorts(ui::Lines& memo) {
     std::string rx, tx;
     for (const auto& u : uarts_) {
-        if (Receives(u)) rx = Join(rx, u.name + "_rx");
-        if (Transmits(u)) tx = Join(tx, u.name + "_tx");
+        if (Receives(u)) Join(rx, u.name + "_rx");
+        if (Transmits(u)) Join(tx, u.name + "_tx");
     }
     if (!rx.empty()) memo.Add(kPin + rx + " : in std_logic;");
     if (!tx.empty()) memo.Add(kPin + tx + " : out std_logic;");
@@ -46,15 +50,15 @@ void CUarts::WriteVhdlDeclarations(ui::Lines& memo) const {
     for (const auto& u : uarts_) {
         const bool in = Receives(u), out = Transmits(u);
         std::string counters;
-        if (in) counters = Join(counters, u.name + "_st_work_in");
-        if (out) counters = Join(counters, u.name + "_st_work_out");
+        if (in) Join(counters, u.name + "_st_work_in");
+        if (out) Join(counters, u.name + "_st_work_out");
         if (!counters.empty()) {
             const std::int32_t c = CDiv::CounterBits(u.FrameLength());
             memo.Add("   signal " + counters + " : std_logic_vector" + vhdl::FormatRange(c - 1, 0) + ";");
         }
-        if (in) flags = Join(flags, u.name + "_work_in, " + u.name + "_in_irq");
-        if (out) flags = Join(flags, u.name + "_work_out, " + u.name + "_out_irq");
-        if (in) clocks = Join(clocks, u.name + "_internal_clk_in");
+        if (in) Join(flags, u.name + "_work_in, " + u.name + "_in_irq");
+        if (out) Join(flags, u.name + "_work_out, " + u.name + "_out_irq");
+        if (in) Join(clocks, u.name + "_internal_clk_in");
     }
     if (!flags.empty()) memo.Add("   signal " + flags + " : std_logic;");
     if (!clocks.empty()) memo.Add("   signal " + clocks + " : std_logic_vector(1 downto 0);");
@@ -89,7 +93,7 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
             for (std::int32_t i = 0; i < u.width; ++i)
                 bits += (u.width == 1 ? n + "_out" : n + "_out(" + std::to_string(i) + ")") + " when " + B(i + 2) + ", ";
             memo.Add(bits + " '1' when others;");
-            const std::string irq = "IRQ_" + n + "_out";
+            const std::string& irq = u.irqOut;
             if (Irq.Has(irq)) {
                 memo.Add("p_uart_" + n + "_out_irq: process (tv_rst, " + irq + "(1), " + n + "_out_irq) begin");
                 memo.Add("      if tv_rst = '1' or " + irq + "(1) = '1' then " + irq + "(0) <= '0';");
@@ -137,7 +141,7 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
                      " then " + n + "_in_irq <= '1';");
             memo.Add("         else " + n + "_in_irq <= '0'; end if; end if; end if;");
             memo.Add("   end process;");
-            const std::string irq = "IRQ_" + n + "_in";
+            const std::string& irq = u.irqIn;
             if (Irq.Has(irq)) {
                 memo.Add("p_uart_" + n + "_in_irq: process (tv_rst, " + irq + "(1), " + n + "_in_irq) begin");
                 memo.Add("      if tv_rst = '1' or " + irq + "(1) = '1' then " + irq + "(0) <= '0';");
@@ -149,6 +153,6 @@ void CUarts::WriteVhdlBody(ui::Lines& memo) const {
     // A port input with no receiver behind it (its interrupt name erased by hand) would be
     // read undriven: it reads 0, as in the simulation.
     for (const auto& u : uarts_)
-        if (!Receives(u) && PortHas(u.name, true))
+        if (!Receives(u) && HasInput(u.name))
             memo.Add("   " + u.name + "_in <= " + vhdl::FormatBinary(0, u.width) + ";");
 }

@@ -25,7 +25,6 @@ TDivForm* DivForm = nullptr;
 using D = tables::Div;
 
 namespace {
-const char* const kClockMask = "99999999;1;_";
 
 // The field shows an empty place as the mask's blank character; its text reads it as a blank.
 QString ToField(const std::string& text) {
@@ -57,12 +56,12 @@ TDivForm::TDivForm(QWidget* parent)
     Label1 = ui::widgets::MakeLabel("Частота процессора"_cp, Panel1);
     Label1->setGeometry(8, 16, 130, 17);
     EditInputClk = new ui::widgets::Edit(Panel1);
-    EditInputClk->setInputMask(Q(ui::mask::ToQt(kClockMask)));
+    EditInputClk->setInputMask(Q(ui::mask::ToQt(D::kClockMask)));
     EditInputClk->setMaxLength(kClockChars);
-    EditInputClk->setGeometry(140, 13, 80, 22);
+    EditInputClk->setGeometry(140, 13, 88, 22);
     EditInputClk->setText(ToField(keptClockText_));
     Label2 = ui::widgets::MakeLabel("Гц"_cp, Panel1);
-    Label2->setGeometry(226, 16, 30, 17);
+    Label2->setGeometry(234, 16, 30, 17);
 
     StringGridDivView = new GridView(&StringGridDiv, this);
     StringGridDivView->setGeometry(0, 49, 472, 178);
@@ -86,6 +85,9 @@ TDivForm::TDivForm(QWidget* parent)
     // A caption wider than its column in the font at hand ("Реальная частота, Гц" in 114
     // pixels) widens the column.
     for (const tables::Column& c : D::kColumns) StringGridDivView->SetColWidthFitCaption(c.index, c.width);
+    // The check writes the real frequency and the error: at a nine-digit clock they outgrow
+    // their columns, which widen to them.
+    StringGridDivView->SetFitColsToText(true);
     StringGridDiv.SetEditing(false);
 
     StringGridDiv.OnSelectCell = [this](int c, int r, bool& can) { StringGridDivSelectCell(c, r, can); };
@@ -140,7 +142,7 @@ std::string TDivForm::GetInputClk() const {
         QChar c = i < shown.size() ? shown[i] : QChar(' ');
         text += c >= QChar('0') && c <= QChar('9') ? static_cast<char>(c.unicode()) : ' ';
     }
-    // The text given differs from the field's only by the blanks that pad it to eight places.
+    // The text given differs from the field's only by the blanks that pad it to nine places.
     std::string given = setClockText_;
     if (given.size() <= text.size()) given.resize(text.size(), ' ');
     return given == text ? setClockText_ : text;

@@ -23,7 +23,7 @@ class GridView;
 class TDivForm : public QDialog {
     Q_OBJECT
 public:
-    enum { kClockChars = 8 };
+    enum { kClockChars = tables::Div::kClockPlaces };
 
     explicit TDivForm(QWidget* parent = nullptr);
     ~TDivForm() override;
@@ -33,10 +33,11 @@ public:
     // kept clock text the field's text. Returns whether OK was pressed.
     bool Execute(CTextOfGrid& table);
 
-    // The clock field's text as the project file stores it: eight characters, digits and
+    // The clock field's text as the project file stores it: nine characters, digits and
     // blanks (an empty place reads as a blank). A field left as SetInputClk filled it gives
-    // that text back as it came (a file's "1000000" without the padding of the eighth place),
-    // so that a project saved unchanged is the file it was read from.
+    // that text back as it came (an older file's eight places, "1000000" without the padding
+    // of the places after it), so that a project saved unchanged is the file it was read from;
+    // the open refuses any text the field cannot show so (tables::ClockFits).
     void SetInputClk(const std::string& text);  // field and kept text
     std::string GetInputClk() const;            // the field as it stands now
 
@@ -71,7 +72,7 @@ public:
     ui::widgets::BitButton* ButAdd;
     ui::widgets::BitButton* ButSubPort;
     QPushButton* ButRun;
-    ui::widgets::Edit* EditInputClk;  // masked "99999999;1;_"; read it through GetInputClk
+    ui::widgets::Edit* EditInputClk;  // masked tables::Div::kClockMask; read it through GetInputClk
     QLabel* Label1;
     QLabel* Label2;
 

@@ -36,6 +36,7 @@ TInputForm::TInputForm(QWidget* parent) : QDialog(parent) {
     grid_portsView->SetColWidth(1, 70);
     grid_portsView->SetColWidth(2, 46);
     grid_portsView->SetDefaultRowHeight(16);
+    grid_portsView->SetFitColsToText(true);  // the caption "Адрес", long port names
     (new QVBoxLayout(GroupBox1))->addWidget(grid_portsView);
 
     GroupBox2 = new QGroupBox(Q("Прерывания"_cp), this);
@@ -43,6 +44,7 @@ TInputForm::TInputForm(QWidget* parent) : QDialog(parent) {
     grid_irqView->SetColWidth(0, 109);
     grid_irqView->SetColWidth(1, 58);
     grid_irqView->SetDefaultRowHeight(16);
+    grid_irqView->SetFitColsToText(true);  // the names of UART interrupts
     (new QVBoxLayout(GroupBox2))->addWidget(grid_irqView);
 
     ButOk = new QPushButton("OK", this);
@@ -123,12 +125,19 @@ void TInputForm::ButOkClick() {
         if (start == std::string::npos) continue;  // empty or blanks: the port keeps its value
         std::size_t end = text.find_first_of(" ,", start);
         std::string_view token = std::string_view(text).substr(start, end == std::string::npos ? end : end - start);
-        std::int32_t value = 0;
-        if (number_text::ParseHex(token, value)) {
-            ports_.SetInput(number_text::ParseHexText(grid_ports.Cell(0, r)), static_cast<std::uint32_t>(value));
-        } else {
-            ui::MessageBox("Непонятное значение в строке."_cp + std::to_string(r), "Попытка ввода"_cp,
-                           ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);
+        std::uint32_t value = 0;
+        const unsigned box = ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL;
+        switch (number_text::ReadHex(token, value)) {
+            case number_text::ERead::kNumber:
+                ports_.SetInput(number_text::ParseHexText(grid_ports.Cell(0, r)), value);
+                break;
+            case number_text::ERead::kTooLarge:  // as typed: cut to 32 bits it would be another value
+                ui::MessageBox(number_text::TooLarge(token, " в строке "_cp + std::to_string(r)), "Попытка ввода"_cp, box);
+                break;
+            case number_text::ERead::kNone:
+            case number_text::ERead::kOther:
+                ui::MessageBox("Непонятное значение в строке."_cp + std::to_string(r), "Попытка ввода"_cp, box);
+                break;
         }
     }
     ok_ = true;

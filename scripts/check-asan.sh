@@ -3,20 +3,17 @@
 # any report (a leak at exit included) fails its test. GCC builds them: clang 14 cannot build
 # two of the GUI units. -Og and line tables only keep the build short (half the time of -O1,
 # and an optimiser that does less hides no fault the checks would see); warnings do not fail
-# it (GCC warns falsely of sizes under the sanitizers; the plain build keeps -Werror).
+# it (GCC warns falsely of sizes under the sanitizers; the plain build keeps -Werror). It is
+# the build that keeps the assertions (no NDEBUG): the grids' checks and their death tests run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_ASAN_BUILD:-$here/build-asan}
-launcher=()
-# Paths relative to the checkout, so that another clone of it finds the same cache entries;
-# the sloppiness lets ccache keep the units compiled with a precompiled header.
-command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here \
-  CCACHE_SLOPPINESS=pch_defines,time_macros
+source "$here/scripts/common.sh"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WERROR=OFF -DTVR_BUILD_BENCH=OFF \
-      "${launcher[@]}" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG" \
+      "${tvr_launcher[@]}" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1" \
       "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" > /dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(tvr_jobs)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

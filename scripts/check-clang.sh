@@ -6,12 +6,10 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_CLANG_BUILD:-$here/build-clang}
-launcher=()
-# Paths relative to the checkout, so that another clone of it finds the same cache entries.
-command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here
+source "$here/scripts/common.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DTVR_WERROR=ON \
-      "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG" -DTVR_PCH=OFF "${launcher[@]}" > /dev/null
+      "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG" -DTVR_PCH=OFF "${tvr_launcher[@]}" > /dev/null
 # Every object file of the tree (forms, tests, tools, benchmarks, the fuzz drivers) and test_ui.
 mapfile -t objects < <(cmake --build "$build" -- -t targets all | sed -n 's/^\(.*\.o\): CXX_COMPILER.*/\1/p')
-cmake --build "$build" -j "$(nproc)" --target test_ui "${objects[@]}"
+cmake --build "$build" -j "$(tvr_jobs)" --target test_ui "${objects[@]}"
 "$build/tests/test_ui" --gtest_brief=1

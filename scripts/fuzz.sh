@@ -20,16 +20,14 @@ if ! command -v clang++ > /dev/null; then
   echo "fuzz: clang++ not found, fuzz targets skipped"
   exit 0
 fi
-launcher=()
-# Paths relative to the checkout, so that another clone of it finds the same cache entries.
-command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here
+source "$here/scripts/common.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DTVR_BUILD_GUI=OFF -DTVR_BUILD_TESTS=OFF -DTVR_BUILD_BENCH=OFF -DTVR_BUILD_FUZZ=ON -DTVR_WERROR=ON \
-      "${launcher[@]}" \
+      "${tvr_launcher[@]}" \
       "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" > /dev/null
 targets=(open build compile filter)
 [ -n "$only" ] && targets=("$only")
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "$(tvr_jobs)" --target "${targets[@]/#/fuzz_}"
 
 declare -A seeds=([open]=tests/corpus [build]=tests/corpus [compile]=fuzz/seeds/compile [filter]=fuzz/seeds/filter)
 # The reader fuzzes many times faster on files of up to 16 KB (no whole filter record:

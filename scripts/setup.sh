@@ -3,12 +3,15 @@
 # configures and builds build/: GCC, Release (-O3) with warnings as errors, the one build of
 # the IDE, the tests and the benchmarks (the optimiser's flow analysis warns about things a
 # lower level never sees). Used by both set-up commands of the README and by CI.
+#
+#   scripts/setup.sh                  everything
+#   scripts/setup.sh TARGET...        only these targets and what they need (run-ide.sh: the IDE)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_BUILD:-$here/build}
 
 packages=(cmake ninja-build ccache g++ clang qt6-base-dev qt6-base-dev-tools libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libtsan2 ghdl xvfb xauth xdotool fonts-liberation2
+          libgtest-dev libgmock-dev libbenchmark-dev libtsan2 ghdl yosys xvfb xauth xdotool fonts-liberation2
           qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
@@ -22,10 +25,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
 fi
 
-launcher=()
-# Paths relative to the checkout, so that another clone of it finds the same cache entries;
-# the sloppiness lets ccache keep the units compiled with a precompiled header.
-command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR=$here \
-  CCACHE_SLOPPINESS=pch_defines,time_macros
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVR_WERROR=ON "${launcher[@]}" > /dev/null
-cmake --build "$build" -j "$(nproc)"
+source "$here/scripts/common.sh"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVR_WERROR=ON "${tvr_launcher[@]}" > /dev/null
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
+cmake --build "$build" -j "$(tvr_jobs)" "${targets[@]}"

@@ -1,5 +1,8 @@
 #include "shell/Cbuild.h"
 
+#include <new>
+#include <utility>
+
 #include "compiler/Ccompiler.h"
 #include "compiler/Clinker.h"
 #include "core/Crom.h"
@@ -10,7 +13,11 @@
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 
-EBuildResult RunBuild(const SBuild& b, std::vector<std::string> pages, const std::string& entityName) {
+const char* const kBuildOutOfMemory = "Не хватает памяти для компиляции и линковки: команда прервана, проект остался как был."_cp;
+
+namespace {
+
+EBuildResult Road(const SBuild& b, std::vector<std::string> pages, const std::string& entityName) {
     ui::Lines& pane = *b.pane;
     pane.Clear();
     b.memo->Clear();
@@ -51,4 +58,27 @@ EBuildResult RunBuild(const SBuild& b, std::vector<std::string> pages, const std
     pane.Add("\nОтладка ждёт умелого руководства..."_cpv);
     if (b.listing) Rom.ShowInGrid(b.listing);
     return EBuildResult::Linked;
+}
+
+}  // namespace
+
+EBuildResult RunBuild(const SBuild& b, std::vector<std::string> pages, const std::string& entityName) {
+    try {
+        return Road(b, std::move(pages), entityName);
+    } catch (const std::bad_alloc&) {
+    }
+    // Letting go of the text first gives the steps below the memory they need; the run thread
+    // ends before the models it reads are cleared.
+    b.memo->Clear();
+    if (b.stopDebugging)
+        b.stopDebugging();
+    else
+        Yy.Reset();
+    Linker.Clear();
+    try {
+        b.pane->Add(std::string("\n") + kBuildOutOfMemory);
+    } catch (const std::bad_alloc&) {
+        // The caller shows the message as well.
+    }
+    return EBuildResult::NoMemory;
 }

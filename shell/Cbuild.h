@@ -23,7 +23,11 @@ enum class EBuildResult {
     CompileErrors,  // "\nАшыбки успешно найдены!" closes the messages
     LinkErrors,     // "\nЕсть ашыбкы..." closes the messages
     Linked,         // debugger prepared, VHDL written, listing shown
+    NoMemory,       // memory ran out: what the road built is let go, kBuildOutOfMemory closes the messages
 };
+
+// The message of a road that ran out of memory (CP1251).
+extern const char* const kBuildOutOfMemory;
 
 struct SBuild {
     CCompiler* compiler = nullptr;  // its message output is set by its owner
@@ -48,4 +52,8 @@ struct SBuild {
 // listing). entityName: the project file's name without directory and extension (CP1251,
 // filepath::WithoutExtension), "Без имени" for the untitled project; the entity takes
 // vhdl::EntityName of it, and the pane says so when the two differ.
+// Memory running out on the road ends it with NoMemory, no exception: the VHDL page is
+// emptied, the half-built program let go and the debugger closed; the project (pages, tables,
+// filters) the road only reads, but for the divider check's columns and the filters' test
+// runs, which every F9 rewrites.
 EBuildResult RunBuild(const SBuild& build, std::vector<std::string> pages, const std::string& entityName);

@@ -133,6 +133,7 @@ void CDocument::New() {
     fresh.spare = spare;
     Take(fresh, false);
     fileName = kUntitled;
+    disk_ = {};
     if (OnFileNameChanged) OnFileNameChanged();
     SetSaved(true);  // after the grids, whose select events may have marked a change
 }
@@ -150,7 +151,8 @@ bool CDocument::OpenWhole(const std::string& path, std::string& error) {
     // Read whole into a fresh project first: a file that cannot be read or is damaged leaves
     // the open project as it was, and so does memory running out before it is put in place.
     CProject opened;
-    if (!LoadProject(cp1251::ToUtf8(path), opened, error)) return false;
+    SFileStamp read;
+    if (!LoadProject(cp1251::ToUtf8(path), opened, error, &read)) return false;
     std::string name = filepath::WithTvrExtension(path);
     CProject was;
     Gather(was);
@@ -170,12 +172,13 @@ bool CDocument::OpenWhole(const std::string& path, std::string& error) {
         return false;
     }
     fileName = std::move(name);
+    disk_ = read;
     if (OnFileNameChanged) OnFileNameChanged();
     SetSaved(true);
     return true;
 }
 
-bool CDocument::WriteTo(const std::string& path, std::string& error) {
+CDocument::EResult CDocument::WriteTo(const std::string& path, SFileStamp& expected, std::string& error) {
     try {
         CProject image;
         const std::string target = cp1251::ToUtf8(path);
@@ -186,26 +189,50 @@ bool CDocument::WriteTo(const std::string& path, std::string& error) {
             Lent(CDocument& doc, CProject& project) : d(doc), p(project) { d.Lend(p); }
             ~Lent() { d.Lend(p); }  // lending again gives back
         } lent{*this, image};
-        return SaveProject(target, image, error);
+        return SaveProject(target, image, expected, error);
     } catch (const std::bad_alloc&) {
         error = kNoMemoryToSave;
-        return false;
+        return EResult::kFailed;
     }
 }
 
-bool CDocument::Save(std::string& error) {
-    if (!WriteTo(fileName, error)) return false;
+CDocument::EResult CDocument::Save(SFileStamp& expected, std::string& error) {
+    const EResult done = WriteTo(fileName, expected, error);
+    if (done != EResult::kDone) return done;
+    disk_ = expected;
     SetSaved(true);
-    return true;
+    return done;
+}
+
+CDocument::EResult CDocument::Save(std::string& error) {
+    SFileStamp expected = disk_;
+    return Save(expected, error);
+}
+
+CDocument::EResult CDocument::SaveAs(const std::string& path, SFileStamp& expected, std::string& error) {
+    const std::string target = filepath::WithTvrExtension(path);
+    const EResult done = WriteTo(target, expected, error);
+    if (done != EResult::kDone) return done;
+    fileName = target;
+    disk_ = expected;
+    if (OnFileNameChanged) OnFileNameChanged();
+    SetSaved(true);
+    return done;
 }
 
 bool CDocument::SaveAs(const std::string& path, std::string& error) {
-    const std::string target = filepath::WithTvrExtension(path);
-    if (!WriteTo(target, error)) return false;
-    fileName = target;
-    if (OnFileNameChanged) OnFileNameChanged();
-    SetSaved(true);
-    return true;
+    // Refused once for what stands there, the save is told that, and replaces it.
+    SFileStamp there;
+    EResult done = SaveAs(path, there, error);
+    if (done == EResult::kChanged) done = SaveAs(path, there, error);
+    return done == EResult::kDone;
+}
+
+bool CDocument::IsItsFile(const std::string& path) const {
+    if (IsUntitled()) return false;
+    if (path == fileName) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(cp1251::ToUtf8(path), cp1251::ToUtf8(fileName), ec);
 }
 
 // Texts of the boxes as locals: clang 14 crashes on such a literal passed straight into a

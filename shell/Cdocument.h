@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "shell/Cedit.h"
+#include "shell/Cfile.h"
 #include "shell/Coptions.h"
 #include "shell/Cproject.h"
 #include "shell/Tables.h"
@@ -71,12 +72,25 @@ public:
     // the name with the ".tvr" rule, and counts as saved. On failure nothing changes and
     // error holds the message (CP1251).
     bool Open(const std::string& path, std::string& error);
-    // Writes the project to its file. On failure the file and the saved state are as before
+    // Writes the project to its file, but only while the file there is still `expected`
+    // (another program may have changed or removed it since): else nothing is written,
+    // expected becomes what stands there now, error is empty and the result is kChanged; asked
+    // again with that, the save replaces it. Without expected, what this window last opened or
+    // saved there (DiskStamp). On failure (kFailed) the file and the saved state are as before
     // and error holds the message. Not for the untitled project.
-    bool Save(std::string& error);
-    // Writes the project to the path with the ".tvr" rule applied and, on success only, takes
-    // that name. On failure the name, the file that was there and the saved state stay.
+    using EResult = COutFile::EResult;
+    EResult Save(SFileStamp& expected, std::string& error);
+    EResult Save(std::string& error);
+    // Writes the project to the path with the ".tvr" rule applied, checked as Save, and, on
+    // success only, takes that name. On failure the name, the file that was there and the
+    // saved state stay. Without expected: whatever stands there is replaced.
+    EResult SaveAs(const std::string& path, SFileStamp& expected, std::string& error);
     bool SaveAs(const std::string& path, std::string& error);
+
+    // What this window last read from or wrote to its file (kNone for a new project).
+    const SFileStamp& DiskStamp() const { return disk_; }
+    // Whether path (CP1251) names that file: the one this window last opened or saved.
+    bool IsItsFile(const std::string& path) const;
 
     // The question before unsaved work is dropped, asked while the project is unsaved: Yes
     // runs save and asks again while still unsaved, No goes on; false when the user cancels.
@@ -101,7 +115,8 @@ private:
     // grids, a row of the page list for each page.
     void Show();
     bool OpenWhole(const std::string& path, std::string& error);
-    bool WriteTo(const std::string& path, std::string& error);
+    EResult WriteTo(const std::string& path, SFileStamp& expected, std::string& error);
 
     bool saved_ = true;
+    SFileStamp disk_;
 };

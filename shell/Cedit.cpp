@@ -20,6 +20,29 @@ bool HasText(std::string_view s) {
     return std::any_of(s.begin(), s.end(), [](char c) { return c != ' '; });
 }
 
+// The clipboard's text as the page takes it: a tab as the Tab key puts it, eight blanks (the
+// tab separates no words of Forth, so kept as it is it would join two into one). Any other
+// control character but the line breaks is refused: the first such one's line (from 1) and
+// code in line and code, and false.
+bool TextForPage(std::string_view clip, std::string& text, int& line, int& code) {
+    text.clear();
+    line = 1;
+    for (std::size_t i = 0; i < clip.size(); ++i) {
+        const auto c = static_cast<unsigned char>(clip[i]);
+        if (c == '\n' || (c == '\r' && (i + 1 == clip.size() || clip[i + 1] != '\n'))) ++line;
+        if (c == '\t') {
+            text.append(kTab, ' ');
+            continue;
+        }
+        if ((c < ui::CH_FIRST_PRINTABLE && c != '\n' && c != '\r') || c == 0x7F) {
+            code = c;
+            return false;
+        }
+        text.push_back(static_cast<char>(c));
+    }
+    return true;
+}
+
 // Whether a piece placed on a line of its own keeps every non-blank character.
 bool PieceFits(std::string_view piece) {
     std::size_t brk = piece.find_first_of("\r\n");
@@ -245,12 +268,32 @@ bool CEdit::PasteFits(const std::string& clip) const {
 void CEdit::Paste() {
     std::optional<std::string> clip = ui::clipboard::GetText();
     if (!clip || clip->empty()) return;
-    std::string text = clip->size() > kPasteLimit ? clip->substr(0, kPasteLimit) : *clip;
-    // A paste that would push text past column 199 changes nothing, and says why.
+    // A paste goes in whole or not at all, and a box says why not: nothing of it is cut
+    // without a word. So too a clipboard beyond what one paste takes: a text that large is
+    // mostly the wrong thing copied, whose owner wants the page as it was, and one cut where
+    // the limit falls would leave half a definition to find and remove; the box says how much
+    // one paste takes, so a text really meant goes in in parts.
+    const std::string caption = "Буфер обмена"_cp;
+    const auto refuse = [&](const std::string& why) {
+        ui::MessageBox("Текст в буфере обмена не вставлен: "_cp + why, caption,
+                       ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TASKMODAL);
+    };
+    if (clip->size() > kPasteLimit) {
+        refuse("в нём "_cp + std::to_string(clip->size()) + " знаков, а за один раз вставляется не больше "_cp +
+               std::to_string(kPasteLimit) + ".");
+        return;
+    }
+    std::string text;
+    int line = 0, code = 0;
+    if (!TextForPage(*clip, text, line, code)) {
+        refuse("в строке "_cp + std::to_string(line) + " есть управляющий знак с кодом "_cp + std::to_string(code) +
+               ".");
+        return;
+    }
+    // A paste that would push text past column 199.
     if (!PasteFits(text)) {
-        const std::string why = "Текст в буфере обмена не вставлен: строка страницы вышла бы длиннее 200 знаков."_cp;
-        const std::string caption = "Буфер обмена"_cp;
-        ui::MessageBox(why, caption, ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TASKMODAL);
+        const std::string tooLong = "строка страницы вышла бы длиннее 200 знаков."_cp;
+        refuse(tooLong);
         return;
     }
     int pos = 1;

@@ -27,7 +27,8 @@ std::string ReadTextLine(const std::string& text, int& position);
 class CEdit {
 public:
     static constexpr int kSnapshots = 10;
-    static constexpr std::size_t kPasteLimit = 99999;  // characters read from the clipboard
+    // The most characters one paste takes: a clipboard holding more is not pasted (a box says so).
+    static constexpr std::size_t kPasteLimit = 99999;
 
     CEdit(ui::PaintBox* box, ui::ScrollBar* scrollX, ui::ScrollBar* scrollY);
     CEdit(CInFile& f, ui::PaintBox* box, ui::ScrollBar* scrollX, ui::ScrollBar* scrollY);

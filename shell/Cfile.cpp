@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include "ui/Cp1251.h"
@@ -27,6 +29,36 @@ std::string NotAFile(const std::string& shown, mode_t mode) {
 }
 
 }  // namespace
+
+SFileStamp SFileStamp::Of(const std::uint8_t* bytes, std::size_t n) {
+    // Eight bytes a step, and every step a one-to-one map of the state: files of one length
+    // that differ in a single word never share a hash; otherwise two share one by chance only.
+    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = 0x243F6A8885A308D3ull ^ n;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        h = std::rotl((h ^ w) * kOdd, 27);
+    }
+    if (i < n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes + i, n - i);
+        h = std::rotl((h ^ w) * kOdd, 27);
+    }
+    return {EKind::kFile, n, h};
+}
+
+SFileStamp SFileStamp::At(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {errno == ENOENT || errno == ENOTDIR ? EKind::kNone : EKind::kUnreadable, 0, 0};
+    if (!S_ISREG(st.st_mode)) return {EKind::kNotAFile, 0, 0};
+    CInFile f;
+    std::string error;
+    if (!CInFile::Load(path, f, error)) return {EKind::kUnreadable, 0, 0};
+    return f.Stamp();
+}
 
 bool CInFile::Load(const std::string& path, CInFile& out, std::string& error) {
     const std::string name = cp1251::FromUtf8Lossy(path);
@@ -214,6 +246,25 @@ int Lock(int fd, int how) {
     return r;
 }
 
+// The folder of a save that looks at the file before it replaces it, locked from the look to
+// the rename: saves of this program that look take their turns there. (Where the folder
+// cannot be opened or locked, the save goes on unlocked and fails, if it does, for its own
+// reason.)
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) Lock(fd_, LOCK_EX);
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
 // The file is held locked from its making until it has taken the target's place: a save of
 // the same file in another program leaves it alone, one killed midway lets go of it. Made and
 // locked are two steps, between which another save's sweep may take the file for a leftover
@@ -300,11 +351,30 @@ COutFile::SysCalls COutFile::SetSysCalls(const SysCalls& calls) {
 }
 
 bool COutFile::Commit(const std::string& path, std::string& error) const {
+    return CommitTo(path, nullptr, error) == EResult::kDone;
+}
+
+COutFile::EResult COutFile::Commit(const std::string& path, SFileStamp& expected, std::string& error) const {
+    return CommitTo(path, &expected, error);
+}
+
+COutFile::EResult COutFile::CommitTo(const std::string& path, SFileStamp* expected, std::string& error) const {
+    constexpr EResult kFailed = EResult::kFailed;
     std::string target;
-    if (!FollowLinks(path, target, error)) return false;
+    if (!FollowLinks(path, target, error)) return kFailed;
     if (NameOf(target).size() > kNameMax) {
         error = "Слишком длинное имя файла "_cp + Shown(target);
-        return false;
+        return kFailed;
+    }
+    std::optional<FolderLock> turn;
+    if (expected) {
+        turn.emplace(DirectoryOf(target));
+        // What is no file is refused below with its own reason.
+        const SFileStamp found = SFileStamp::At(target);
+        if (found.kind != SFileStamp::EKind::kNotAFile && found != *expected) {
+            *expected = found;
+            return EResult::kChanged;
+        }
     }
 
     struct stat st {};
@@ -312,18 +382,18 @@ bool COutFile::Commit(const std::string& path, std::string& error) const {
     if (replacing) {
         if (!S_ISREG(st.st_mode)) {
             error = NotAFile(Shown(target), st.st_mode);
-            return false;
+            return kFailed;
         }
         // The superuser may write anything: a file whose write bits are all clear is refused
         // all the same, as its owner meant it to stay as it is.
         const bool mayWrite = ::access(target.c_str(), W_OK) == 0;
         if (!mayWrite && errno == EROFS) {
             error = "Файл "_cp + Shown(target) + " на диске, открытом только для чтения"_cp;
-            return false;
+            return kFailed;
         }
         if (!mayWrite || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
             error = "Файл "_cp + Shown(target) + " защищён от записи"_cp;
-            return false;
+            return kFailed;
         }
     }
 
@@ -332,7 +402,7 @@ bool COutFile::Commit(const std::string& path, std::string& error) const {
     const int fd = CreateBeside(target, replacing, tmp, err);
     if (fd < 0) {
         error = FolderReason(err, DirectoryOf(target));
-        return false;
+        return kFailed;
     }
     const SysCalls& sys = Calls();
     bool open = true;
@@ -344,7 +414,7 @@ bool COutFile::Commit(const std::string& path, std::string& error) const {
         ::unlink(tmp.c_str());
         if (hold >= 0) ::close(hold);
         error = std::move(reason);
-        return false;
+        return kFailed;
     };
     for (std::size_t done = 0; done < bytes_.size();) {
         const ssize_t n = sys.write(fd, bytes_.data() + done, bytes_.size() - done);
@@ -380,7 +450,8 @@ bool COutFile::Commit(const std::string& path, std::string& error) const {
         RemoveLeftovers(target);
     } catch (...) {
     }
-    return true;
+    if (expected) *expected = SFileStamp::Of(bytes_.data(), bytes_.size());
+    return EResult::kDone;
 }
 
 bool ReadI32(CInFile& f, std::int32_t& v) {

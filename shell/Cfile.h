@@ -9,6 +9,28 @@
 #include <string>
 #include <vector>
 
+// What stands at a path, told by the bytes (their length and a 64-bit hash), not by the
+// file's times: a file system keeps times in coarse ticks, so two writes within one tick look
+// alike, and a rewrite of the same bytes (a save of an unchanged project) loses nothing. A
+// window keeps the stamp of what it last read or wrote, to learn before a save whether
+// another program has changed the file since.
+struct SFileStamp {
+    enum class EKind : std::uint8_t {
+        kNone,        // no file (nor a link to one)
+        kFile,        // a regular file of these bytes
+        kUnreadable,  // a regular file that cannot be read (no right, too large, a read error)
+        kNotAFile,    // a folder, a named pipe, a device, a socket: a write refuses it anyway
+    };
+    EKind kind = EKind::kNone;
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+
+    static SFileStamp Of(const std::uint8_t* bytes, std::size_t n);
+    // What stands at path (UTF-8) now, read whole.
+    static SFileStamp At(const std::string& path);
+    bool operator==(const SFileStamp&) const = default;
+};
+
 class CInFile {
 public:
     // The largest project file that is read, and so the largest that is saved: about 1.3
@@ -29,6 +51,7 @@ public:
     std::size_t Remaining() const { return bytes_.size() - pos_; }
     std::size_t Position() const { return pos_; }
     std::size_t Size() const { return bytes_.size(); }
+    SFileStamp Stamp() const { return SFileStamp::Of(bytes_.data(), bytes_.size()); }
 
 private:
     std::vector<std::uint8_t> bytes_;
@@ -49,6 +72,14 @@ public:
     // is a folder or a device. A successful commit removes the new files that commits of the
     // same path killed midway left beside it. False with the reason (CP1251) on failure.
     bool Commit(const std::string& path, std::string& error) const;
+    // The same, but only while the file at path is still *expected (what the caller last read
+    // or wrote there): another program may have changed or removed it since. Then nothing is
+    // written, *expected becomes what stands there now and the result is kChanged. Saves of
+    // this program hold the folder locked from the look to the rename, so two of them never
+    // both replace the same file; other programs take no lock. On kDone *expected is the stamp
+    // of the bytes written.
+    enum class EResult { kDone, kFailed, kChanged };
+    EResult Commit(const std::string& path, SFileStamp& expected, std::string& error) const;
 
     // The system calls of a commit after its new file was created; a test puts a failing one
     // in to see a full disk, a failed flush, close or rename handled. Returns the previous set.
@@ -62,6 +93,8 @@ public:
     static SysCalls DefaultSysCalls();
 
 private:
+    EResult CommitTo(const std::string& path, SFileStamp* expected, std::string& error) const;
+
     std::vector<std::uint8_t> bytes_;
     std::size_t limit_ = static_cast<std::size_t>(-1);
 };

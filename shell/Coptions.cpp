@@ -73,19 +73,6 @@ static const std::string kNoCell;
 
 CTextOfGrid::CTextOfGrid(std::string name, int colCount) : colCount_(colCount), name_(std::move(name)) {}
 
-namespace {
-// A stored name as a message shows it: short printable texts as they stand.
-std::string Shown(const std::string& name) {
-    constexpr std::size_t kLongest = 40;
-    const bool printable = std::none_of(name.begin(), name.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b < 0x20 || b == 0x7F || b == 0x98;
-    });
-    if (!printable || name.size() > kLongest) return "текст длиной "_cp + std::to_string(name.size());
-    return "'" + name + "'";
-}
-}  // namespace
-
 CTextOfGrid::CTextOfGrid(std::string expectedName, int colCount, CInFile& f)
     : colCount_(colCount), name_(std::move(expectedName)) {
     const std::string place = "таблица '"_cp + name_ + "'";
@@ -94,7 +81,7 @@ CTextOfGrid::CTextOfGrid(std::string expectedName, int colCount, CInFile& f)
         const std::size_t at = f.Position();
         CString stored(f);
         if (stored.ToAnsiString() != name_)
-            throw CFileDamage(ByteText(at) + " стоит другое имя: "_cp + Shown(stored.ToAnsiString()), at);
+            throw CFileDamage(ByteText(at) + " стоит другое имя: "_cp + ShownText(stored.ToAnsiString()), at);
         const std::size_t countAt = f.Position();
         if (!ReadI32(f, count)) ThrowCut("число строк"_cp, countAt, f);
         const std::string countText = "число строк "_cp + std::to_string(count) + " " + ByteText(countAt);

@@ -60,7 +60,15 @@ void CProject::Load(CInFile& f) {
     Block("параметры процессора"_cp, [&] { options = COptions(f); });
     const std::string fault = options.RangeFault();
     if (!fault.empty()) throw CFileDamage(fault, 0);
-    Block("частота процессора"_cp, [&] { clock = CString(f).ToAnsiString(); });
+    Block("частота процессора"_cp, [&] {
+        const std::size_t at = f.Position();
+        clock = CString(f).ToAnsiString();
+        // The field shows and gives back only such a text; any other a save would change.
+        if (!tables::ClockFits(clock))
+            throw CFileDamage(ShownText(clock) + " " + ByteText(at) + ", а в поле умещается не более "_cp +
+                                  std::to_string(tables::Div::kClockPlaces) + " цифр и пробелов"_cp,
+                              at);
+    });
     divTable = CTextOfGrid(tables::Div::kSpec, f);
     portsTable = CTextOfGrid(tables::Ports::kSpec, f);
     uartsTable = CTextOfGrid(tables::Uarts::kSpec, f);
@@ -143,7 +151,7 @@ void CProject::Save(COutFile& f) const {
     moduls.Save(f);
 }
 
-bool LoadProject(const std::string& path, CProject& project, std::string& error) {
+bool LoadProject(const std::string& path, CProject& project, std::string& error, SFileStamp* read) {
     try {
         CInFile f;
         std::string reason;
@@ -151,7 +159,10 @@ bool LoadProject(const std::string& path, CProject& project, std::string& error)
             error = std::string("Не могу открыть файл."_cp) + "\n" + reason;
             return false;
         }
-        if (LoadProject(f, project, error)) return true;
+        if (LoadProject(f, project, error)) {
+            if (read) *read = f.Stamp();
+            return true;
+        }
     } catch (const std::bad_alloc&) {
         error = kNoMemoryToOpen;  // the file's bytes are let go by now
     }
@@ -178,14 +189,18 @@ bool LoadProject(CInFile& f, CProject& project, std::string& error) {
     return false;
 }
 
-bool SaveProject(const std::string& path, const CProject& project, std::string& error, std::size_t largest) {
+namespace {
+
+COutFile::EResult Write(const std::string& path, const CProject& project, SFileStamp* expected, std::string& error,
+                        std::size_t largest) {
+    constexpr COutFile::EResult kFailed = COutFile::EResult::kFailed;
     try {
         COutFile f;
         try {
             project.Save(f);
         } catch (const CError&) {
             error = "Не могу сохранить информацию."_cp;
-            return false;
+            return kFailed;
         }
         // What is saved must open again: a file beyond what the open reads is not written, nor
         // one the open would refuse (a project whose parts disagree: a fault of the program).
@@ -193,7 +208,7 @@ bool SaveProject(const std::string& path, const CProject& project, std::string& 
             error = std::string("Не могу сохранить информацию."_cp) + "\n" + "Проект занял бы "_cp +
                     std::to_string(f.Bytes().size()) + " байт, а открыть можно файл не больше "_cp +
                     std::to_string(largest) + " байт; файл на диске остался как был."_cp;
-            return false;
+            return kFailed;
         }
         try {
             CProject back;
@@ -202,16 +217,27 @@ bool SaveProject(const std::string& path, const CProject& project, std::string& 
         } catch (const CFileDamage& e) {
             error = std::string("Не могу сохранить информацию."_cp) + "\n" + "Файл проекта не открылся бы: "_cp +
                     e.What() + ".\n" + "Файл на диске остался как был."_cp;
-            return false;
+            return kFailed;
         }
         std::string reason;
-        if (!f.Commit(path, reason)) {
-            error = std::string("Не могу сохранить информацию."_cp) + "\n" + reason;
-            return false;
-        }
-        return true;
+        const COutFile::EResult done = expected ? f.Commit(path, *expected, reason)
+                                                : (f.Commit(path, reason) ? COutFile::EResult::kDone : kFailed);
+        if (done == kFailed) error = std::string("Не могу сохранить информацию."_cp) + "\n" + reason;
+        return done;
     } catch (const std::bad_alloc&) {
         error = std::string("Не могу сохранить информацию."_cp) + "\n" + kNoMemoryToSave;
-        return false;
+        return kFailed;
     }
+}
+
+}  // namespace
+
+bool SaveProject(const std::string& path, const CProject& project, std::string& error, std::size_t largest) {
+    return Write(path, project, nullptr, error, largest) == COutFile::EResult::kDone;
+}
+
+COutFile::EResult SaveProject(const std::string& path, const CProject& project, SFileStamp& expected,
+                              std::string& error) {
+    error.clear();
+    return Write(path, project, &expected, error, CInFile::kMaxBytes);
 }

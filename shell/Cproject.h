@@ -70,7 +70,8 @@ struct CProject : SProjectTables {
 // reason when the file cannot be read (missing, a folder, a read error, too large), "Файл
 // проекта повреждён или обрезан: " and where when it is not read whole, or that memory ran
 // out; then the path.
-bool LoadProject(const std::string& path, CProject& project, std::string& error);
+// On success *read, when given, is the stamp of the bytes read.
+bool LoadProject(const std::string& path, CProject& project, std::string& error, SFileStamp* read = nullptr);
 // The same for a file already in memory (read from its current position), without the path.
 bool LoadProject(CInFile& file, CProject& project, std::string& error);
 
@@ -80,3 +81,8 @@ bool LoadProject(CInFile& file, CProject& project, std::string& error);
 // and the reason); running out of memory is such a failure too.
 bool SaveProject(const std::string& path, const CProject& project, std::string& error,
                  std::size_t largest = CInFile::kMaxBytes);
+// The same, written only while the file at path is still `expected` (COutFile::Commit): on
+// kChanged nothing is written, error is empty and expected is what stands there now; on kDone
+// expected is the stamp of the file written.
+COutFile::EResult SaveProject(const std::string& path, const CProject& project, SFileStamp& expected,
+                              std::string& error);

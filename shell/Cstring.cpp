@@ -1,11 +1,22 @@
 #include "shell/Cstring.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "shell/Cfile.h"
 #include "ui/Cp1251.h"
 
 std::string ByteText(std::size_t at) { return "на байте "_cp + std::to_string(at); }
+
+std::string ShownText(const std::string& text) {
+    constexpr std::size_t kLongest = 40;
+    const bool printable = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F || b == 0x98;
+    });
+    if (!printable || text.size() > kLongest) return "текст длиной "_cp + std::to_string(text.size());
+    return "'" + text + "'";
+}
 
 void ThrowCut(const char* item, std::size_t at, const CInFile& f) {
     throw CFileDamage(std::string(item) + " " + ByteText(at) + " обрывается: файл кончается на байте "_cp +

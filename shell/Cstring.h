@@ -36,6 +36,9 @@ private:
 // in the text and as the damage's offset.
 [[noreturn]] void ThrowCut(const char* item, std::size_t at, const CInFile& f);
 std::string ByteText(std::size_t at);  // "на байте {at}"
+// A stored text as such a message shows it: a short printable one between quotes, any other by
+// its length.
+std::string ShownText(const std::string& text);
 
 class CString {
 public:

@@ -34,6 +34,7 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/KeyMap.h"
+#include "ui/widgets/LinesView.h"
 #include "ui/widgets/MemoView.h"
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/ScrollBarView.h"
@@ -74,6 +75,8 @@ GridView* View(ui::Grid* grid, QWidget* parent) {
     v->SetRowSelect(true);
     v->SetResizableCols(true);
     v->SetDefaultRowHeight(18);
+    // The program writes every text of a view (names of ports and cells, their captions): none is cut.
+    v->SetFitColsToText(true);
     return v;
 }
 
@@ -296,8 +299,6 @@ void TMainForm::BuildLayout() {
         grid_debug_Text2View->SetColWidth(0, 24);
         grid_debug_Text2View->SetColWidth(3, 200);
         grid_debug_Text2View->SetColWidth(4, 200);
-        // Names of handlers and the expansions of loops run long: no text of the listing is cut.
-        grid_debug_Text2View->SetFitColsToText(true);
         v->addWidget(grid_debug_Text2View);
     }
     PageControlLeft->addTab(TabView, Q("Просматриваем"_cp));
@@ -306,8 +307,8 @@ void TMainForm::BuildLayout() {
     {
         auto* v = new QVBoxLayout(TabVhdl);
         v->setContentsMargins(2, 2, 2, 2);
-        MemoVhdlView = new ui::widgets::MemoView(&MemoVhdl, TabVhdl);
-        MemoVhdlView->SetFilledWhenShown(true);  // the text of a big program is long
+        // The text of a big program is long: the page holds none of it, it draws what it shows.
+        MemoVhdlView = new ui::widgets::LinesView(&MemoVhdl, TabVhdl);
         v->addWidget(MemoVhdlView);
     }
     PageControlLeft->addTab(TabVhdl, "VHDL");
@@ -349,7 +350,6 @@ void TMainForm::BuildLayout() {
         grid_debug_portsView = View(&grid_debug_ports, PageControlPeriph);
         PageControlPeriph->addTab(grid_debug_portsView, Q("Порты"_cp));
         grid_debug_irqView = View(&grid_debug_irq, PageControlPeriph);
-        grid_debug_irqView->SetFitColsToText(true);  // the names of UART interrupts, the captions
         PageControlPeriph->addTab(grid_debug_irqView, Q("Прерывания"_cp));
         grid_debug_uartsView = View(&grid_debug_uarts, PageControlPeriph);
         PageControlPeriph->addTab(grid_debug_uartsView, "UART");

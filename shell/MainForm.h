@@ -10,8 +10,11 @@
 //
 // Other units add their members in the marked sections below; the window calls WireEditor()
 // (shell/MainFormEditor.cpp) at the end of its constructor.
+#include <QByteArray>
 #include <QMainWindow>
+#include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,7 @@ class QFileDialog;
 namespace ui::widgets {
 class BitButton;
 class GridView;
+class LinesView;
 class MemoView;
 class Panel;
 class PaintBoxView;
@@ -112,11 +116,21 @@ public:
     void BindProject();
     // After New and Open: page 0 is current, selected and painted.
     void ShowFirstPage();
-    // Creates the open and save dialogs, binds the project to the window's grids and the
-    // dialogs', and gives the compiler and the linker their outputs; called by the constructor.
+    // Binds the project to the window's grids and the dialogs', and gives the compiler and the
+    // linker their outputs; called by the constructor.
     void WireCommands();
-    QFileDialog* OpenDialog = nullptr;
-    QFileDialog* SaveDialog = nullptr;
+    // The open and save dialogs. A file dialog reads and watches its folder for as long as it
+    // exists, and in a folder of many files, or of files that change, that holds the window's
+    // events back: each is made when it is next used (the first time in the folder current at
+    // start) and goes once it was shown, its folder, history and view kept for the next one.
+    QFileDialog* OpenDialog();
+    QFileDialog* SaveDialog();
+    // The path chosen in the dialog, in CP1251 (nothing when cancelled, or when the name does
+    // not fit the code page: a box says so); the dialog goes.
+    std::optional<std::string> ChooseFile(bool save, const char* failure, const char* caption);
+    QFileDialog* fileDialogs_[2] = {};  // open, save
+    QByteArray fileDialogStates_[2];   // history and view of the last one
+    QString fileDialogFolders_[2];     // where the last one was left; at first the start's folder
 
     // ---- compile and link: shell/MainFormCommands.cpp ----
     void CompileLinkerItemClick();
@@ -304,7 +318,7 @@ public:
     QLabel* PanelPosText;
     QSplitter* Splitter1;
     ui::widgets::MemoView* EditErrorView;
-    ui::widgets::MemoView* MemoVhdlView;
+    ui::widgets::LinesView* MemoVhdlView;  // draws the lines of MemoVhdl it shows
     ui::widgets::Timer* Timer1;
 
     // debugger page

@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QTextCursor>
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -35,11 +36,14 @@
 
 namespace {
 
-QFileDialog* MakeFileDialog(QWidget* parent, bool save) {
-    auto* d = new QFileDialog(parent);
+QFileDialog* MakeFileDialog(QWidget* parent, bool save, const QString& folder, const QByteArray& state) {
+    auto* d = new QFileDialog(parent, QString(), folder);
     // The program's own dialog on every platform: the same behaviour everywhere.
     d->setOption(QFileDialog::DontUseNativeDialog, true);
-    d->setDirectory(QDir::currentPath());
+    if (!state.isEmpty()) {
+        d->restoreState(state);
+        d->setDirectory(folder);
+    }
     d->setNameFilter("*.tvr");
     d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -75,6 +79,38 @@ int FirstErrorLine(const ui::Lines& pane) {
     return -1;
 }
 
+// The question when the file is no longer what this window last opened or saved (or, for
+// Save as, what stood there when it was chosen): another program changed or removed it. "Нет"
+// is the default, so that a stray Enter does not throw the other program's work away.
+int AskOverChanged(const std::string& path, const SFileStamp& found) {
+    const std::string file = "Файл \""_cp + std::string(filepath::Name(path)) + "\" "_cp;
+    const std::string gone = "удалён другой программой.\nСохранить его снова?"_cp;
+    const std::string unreadable = "изменён другой программой: его нельзя прочитать.\nЗаменить его?"_cp;
+    const std::string changed = "изменён другой программой.\nЗаменить его?"_cp;
+    const std::string caption = "Сохранение"_cp;
+    const std::string& what = found.kind == SFileStamp::EKind::kNone         ? gone
+                              : found.kind == SFileStamp::EKind::kUnreadable ? unreadable
+                                                                             : changed;
+    return ui::MessageBox(file + what, caption, ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2);
+}
+
+// Saves the project (under target for Save as) over what expected says stands there, asking
+// each time another program has changed the file meanwhile. "Нет" leaves the file as that
+// program wrote it and the project unsaved.
+void WriteProject(CDocument& project, const std::string* target, SFileStamp expected) {
+    std::string error;
+    for (;;) {
+        const CDocument::EResult done = target ? project.SaveAs(*target, expected, error) : project.Save(expected, error);
+        if (done == CDocument::EResult::kDone) return;
+        if (done == CDocument::EResult::kFailed) {
+            // Nothing is replaced on disk by a failed save: the project stays unsaved.
+            ui::MessageBox(error, "Сохранение"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL);
+            return;
+        }
+        if (AskOverChanged(target ? *target : project.fileName, expected) != ui::IDYES) return;
+    }
+}
+
 // The page that became current gets the keyboard focus when the editor's panel holds it.
 void FocusCurrentPage(TMainForm& f) {
     if (f.Panel13->hasFocus() && !f.Project.pages.empty()) f.Page().SetFocused(true);
@@ -82,9 +118,29 @@ void FocusCurrentPage(TMainForm& f) {
 
 }  // namespace
 
+QFileDialog* TMainForm::OpenDialog() {
+    if (!fileDialogs_[0]) fileDialogs_[0] = MakeFileDialog(this, false, fileDialogFolders_[0], fileDialogStates_[0]);
+    return fileDialogs_[0];
+}
+
+QFileDialog* TMainForm::SaveDialog() {
+    if (!fileDialogs_[1]) fileDialogs_[1] = MakeFileDialog(this, true, fileDialogFolders_[1], fileDialogStates_[1]);
+    return fileDialogs_[1];
+}
+
+std::optional<std::string> TMainForm::ChooseFile(bool save, const char* failure, const char* caption) {
+    const int k = save ? 1 : 0;
+    QFileDialog* dialog = save ? SaveDialog() : OpenDialog();
+    std::optional<std::string> chosen = ChosenName(dialog, failure, caption);
+    fileDialogStates_[k] = dialog->saveState();
+    fileDialogFolders_[k] = dialog->directory().absolutePath();
+    fileDialogs_[k] = nullptr;
+    delete dialog;  // closed: nothing of it runs now
+    return chosen;
+}
+
 void TMainForm::WireCommands() {
-    OpenDialog = MakeFileDialog(this, false);
-    SaveDialog = MakeFileDialog(this, true);
+    fileDialogFolders_[0] = fileDialogFolders_[1] = QDir::currentPath();
     Project.OnReplacing = [this] { ClearBuildViews(); };
     BindProject();
     Compiler.SetErrorOutput(&EditError);
@@ -124,12 +180,22 @@ void TMainForm::CompileLinkerItemClick() {
     build.checkDividers = [] { return DivForm && DivForm->Check(); };
     build.startDebugging = [this] { StartDebugging(); };
 
-    std::vector<std::string> pages;
-    pages.reserve(Project.pages.size());
-    for (const CEdit& page : Project.pages) pages.push_back(page.GetText());
-    const EBuildResult result = RunBuild(build, std::move(pages), filepath::WithoutExtension(Project.fileName, false));
+    EBuildResult result = EBuildResult::NoMemory;
+    try {
+        std::vector<std::string> pages;
+        pages.reserve(Project.pages.size());
+        for (const CEdit& page : Project.pages) pages.push_back(page.GetText());
+        result = RunBuild(build, std::move(pages), filepath::WithoutExtension(Project.fileName, false));
+    } catch (const std::bad_alloc&) {
+        // The pages' texts did not fit: nothing was built.
+    }
     // The page's colours come from the dictionary, which the compile has just rebuilt.
     image.Invalidate();
+    if (result == EBuildResult::NoMemory) {
+        EditErrorView->ShowLastLine();
+        ui::MessageBox(kBuildOutOfMemory, "Компиляция и линковка"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL);
+        return;
+    }
     // The listing shown anew has lost the current-command marker.
     if (DebugThread) MarkListingRow(Yy.GetAddress());
     // After compile errors the pane starts at the first one, which often causes the others;
@@ -195,7 +261,7 @@ void TMainForm::FileNew() {
 
 void TMainForm::FileOpen() {
     if (!SaveQuestion()) return;
-    if (std::optional<std::string> chosen = ChosenName(OpenDialog, "Не могу открыть файл."_cp, "Открытие файла"_cp)) {
+    if (std::optional<std::string> chosen = ChooseFile(false, "Не могу открыть файл."_cp, "Открытие файла"_cp)) {
         BindProject();
         std::string error;
         if (!Project.Open(*chosen, error))
@@ -211,31 +277,33 @@ void TMainForm::FileSave() {
         return;
     }
     BindProject();
-    std::string error;
-    // Nothing is replaced on disk by a failed save: the project stays unsaved.
-    if (!Project.Save(error)) ui::MessageBox(error, "Сохранение"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL);
+    WriteProject(Project, nullptr, Project.DiskStamp());
 }
 
 void TMainForm::FileSaveAs() {
-    if (!SaveDialog) return;
     // The dialog starts from the project's own name, not from what was typed into it last;
     // after a No to the replace question it comes back at the name just chosen.
     std::string start = Project.fileName;
     std::string target;
+    SFileStamp found;  // what stood there when chosen: the save replaces that only
     for (;;) {
-        SaveDialog->selectFile(ui::widgets::ToQString(start));
-        std::optional<std::string> chosen =
-            ChosenName(SaveDialog, "Не могу сохранить информацию."_cp, "Сохранение"_cp);
+        SaveDialog()->selectFile(ui::widgets::ToQString(start));
+        std::optional<std::string> chosen = ChooseFile(true, "Не могу сохранить информацию."_cp, "Сохранение"_cp);
         if (!chosen) return;
         target = filepath::WithTvrExtension(*chosen);
-        const int answer = CDocument::AskReplace(target);
+        found = SFileStamp::At(cp1251::ToUtf8(target));
+        // This window's own file that another program changed: asking whether to replace an
+        // existing file too would ask the same twice.
+        const int answer = found.kind == SFileStamp::EKind::kNone ? ui::IDYES
+                           : Project.IsItsFile(target) && found != Project.DiskStamp()
+                               ? AskOverChanged(target, found)
+                               : CDocument::AskReplace(target);
         if (answer == ui::IDYES) break;
         if (answer != ui::IDNO) return;  // the box closed without an answer
         start = *chosen;
     }
     BindProject();
-    std::string error;
-    if (!Project.SaveAs(target, error)) ui::MessageBox(error, "Сохранение"_cp, ui::MB_ICONERROR | ui::MB_TASKMODAL);
+    WriteProject(Project, &target, found);
 }
 
 // ---------------------------------------------------------------- print, help, modules

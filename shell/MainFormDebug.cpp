@@ -6,6 +6,7 @@
 // report to be handled, while it is suspended, or once it has ended.
 #include <QMetaObject>
 #include <QPushButton>
+#include <QTabWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -335,6 +336,9 @@ void TMainForm::ClearDebugger() {
     DebugSourceLine = -1;
     DebugSource = CEdit(nullptr, nullptr, nullptr);
     PaintDebugSource();
+    // The page of a run has nothing left to show: the project that comes in is seen on the
+    // editor's page, where its first page is current.
+    if (PageControlLeft->currentWidget() == TabDebug) PageControlLeft->setCurrentWidget(TabForth);
 }
 
 std::string TMainForm::DebugMarker(int line) const {

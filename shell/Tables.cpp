@@ -4,6 +4,13 @@
 
 namespace tables {
 
+bool ClockFits(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(Div::kClockPlaces)) return false;
+    for (char c : text)
+        if (c != ' ' && (c < '0' || c > '9')) return false;
+    return true;
+}
+
 void WriteCaptions(ui::Grid& grid, std::span<const Column> columns) {
     for (const Column& c : columns) grid.SetCell(c.index, 0, c.caption);
 }

@@ -7,6 +7,7 @@
 // The project file does not store the column count: its reader gives the count from here.
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "ui/Cp1251.h"
 
@@ -57,13 +58,20 @@ inline constexpr const char* kFlagSet = "есть"_cp;
 // "Делители1": the frequency dividers (divider dialog). The divider check writes the digits it
 // read back into kFrequency, and its results into kReal and kError. kOutput is on exactly when
 // it holds kOutputOn.
+//
+// Beside the table the dialog holds the processor clock: a field of kClockPlaces places, each a
+// digit or a blank, which the project file stores as the field gives it. Nine places hold the
+// clocks of today's boards (100 MHz and more) and every clock of the eight an older file has.
 struct Div {
     enum Col { kName, kFrequency, kOutput, kReal, kError, kCols };
     static constexpr Spec kSpec{"Делители1"_cp, kCols};
     static constexpr const char* kOutputOn = "да"_cp;
+    static constexpr int kClockPlaces = 9;
+    static constexpr int kMostClock = 999999999;  // Hz: the nine places' largest number
+    static constexpr const char* kClockMask = "999999999;1;_";  // a blank place shown as '_'
     static constexpr Column kColumns[] = {
         {kName, "Имя"_cp, 97, Edit::On},
-        {kFrequency, "Частота, Гц"_cp, 67, Edit::On, "00000000"},
+        {kFrequency, "Частота, Гц"_cp, 67, Edit::On, "000000000"},  // up to the clock's nine digits
         {kOutput, "Выход"_cp, 61, Edit::Off, "", kOutputOn},
         {kReal, "Реальная частота, Гц"_cp, 114, Edit::Off},
         {kError, "Погрешность, %"_cp, 111, Edit::Off},
@@ -196,6 +204,11 @@ struct ModulPorts {
     };
 };
 static_assert(Complete(ModulPorts::kColumns, ModulPorts::kCols), "ModulPorts: one record per column, in order");
+
+// A stored processor-clock text the clock field can show as it stands, so that a save of the
+// unchanged project writes it back byte for byte: at most Div::kClockPlaces characters, each a
+// digit or a blank. A file with any other clock no dialog wrote.
+bool ClockFits(std::string_view text);
 
 // ---- a table's columns on its dialog's grid
 

@@ -9,14 +9,15 @@
 // keeps busy while it runs. After each stop the window must show the exact state
 // (DebuggerWindow::NotShown).
 //
-// BM_Shape: the shapes a user makes, each in its own project, run with F6 or with F4 to a line
-// that is never reached, from where the user stands: on a one-line loop right after F9, after
-// F2 inside it, after the stop F6 makes entering a word that loops, in one that calls a word
-// (defined on its line), in loops that store to a plain port, a UART's and a timer's every
-// pass, with a timer's interrupt every hundred clocks or so, and on a marked line (F5) whose
-// loop does not come back to where the run starts; and with timers and UARTs on fast dividers,
-// interrupting rarely or every 20 to 100 clocks (a handler sending on the UART). Each beside
-// Yy.Run on the same program from where the run stopped.
+// BM_Shape: the shapes a user makes, each in its own project, run with F6, with F4 to a line
+// that is never reached, or with F8 (a loop that stays on its line never reaches the next),
+// from where the user stands: on a one-line loop right after F9, after F2 inside it, after the
+// stop F6 makes entering a word that loops, in one that calls a word (defined on its line), in
+// loops that store to a plain port, a UART's and a timer's every pass, with a timer's interrupt
+// every hundred clocks or so, on a marked line (F5) whose loop does not come back to where the
+// run starts, in a BEGIN..WHILE..REPEAT on one line, with a UART's handler sending on; and with
+// timers and UARTs on fast dividers, interrupting rarely or every 20 to 100 clocks (a handler
+// sending on the UART). Each beside Yy.Run on the same program from where the run stopped.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -203,8 +204,9 @@ enum class EStart {
 struct SShape {
     const char* name;
     EStart start;
-    // "" none, "p" a plain output port, "u" a UART, "t" a timer, "i" a timer's interrupts; "r",
-    // "s", "h", "g" timers and UARTs at work (see ShapeProject)
+    // "" none, "p" a plain output port, "u" a UART, "t" a timer, "i" a timer's interrupts, "o" a
+    // UART whose handler sends the next character; "r", "s", "h", "g" timers and UARTs at work
+    // (see ShapeProject)
     const char* ports;
     const char* page1;  // the program's first page
     bool mark = false;  // F5 on the line of the start
@@ -223,6 +225,8 @@ const SShape kShapes[] = {
     // A run from a marked line stops when it comes back to the command it started at: here
     // never, as the loop begins after it.
     {"one line, marked, on its line", EStart::kOnItsLine, "", "0 x ! BEGIN x @ 1+ x ! 0 UNTIL", true},
+    {"while loop on one line", EStart::kAfterF2, "", "BEGIN x @ 1+ x ! 1 WHILE n @ DROP REPEAT"},
+    {"a UART's handler", EStart::kAfterF2, "o", "4 u ! BEGIN x @ 1+ x ! 0 UNTIL"},
     {"timer on /10, interrupt every 100,000", EStart::kAfterF2, "r", "10000 t ! BEGIN x @ 1+ x ! 0 UNTIL"},
     {"timer on /2, its handler sends on a UART", EStart::kAfterF2, "s", "50000 t ! BEGIN x @ 1+ x ! 0 UNTIL"},
     {"timer every 100, UART every 1,100", EStart::kAfterF2, "h", "10 t ! 85 u ! BEGIN x @ 1+ x ! 0 UNTIL"},
@@ -249,7 +253,12 @@ tvrtest::ProjectBuilder ShapeProject(const SShape& s) {
     // Timers and UARTs at work, interrupting: a timer on /10 every 100,000 clocks ("r"); one on /2
     // whose handler sends on a UART on /2 ("s"); a timer every 100 clocks and a UART sending
     // from its handler on /25 ("h"), a timer every 20 and the UART on /1 ("g").
-    std::string handlers = ports == "i" ? ": IRQ_t n @ 1+ n ! ;" : "";
+    std::string handlers = ports == "i" ? ": IRQ_t n @ 1+ n ! ;" : ports == "o" ? ": IRQ_u_out n @ 1+ DUP n ! u ! ;" : "";
+    if (ports == "o") {
+        // Each character sent raises the interrupt whose handler counts it and sends the next.
+        b.Uarts({{"u", "8", "b", "", "", "", "+", "IRQ_u_out", "1"}});
+        b.Options(COptions(0, 0, 32, 8, 8));
+    }
     if (ports == "r" || ports == "s" || ports == "h" || ports == "g") {
         const bool rare = ports == "r" || ports == "s";
         b.Ram({{"1", "x", "1", "variable", "0"}, {"2", "n", "1", "variable", "0"}, {"3", "m", "1", "variable", "0"}});
@@ -315,7 +324,8 @@ bool ReachStart(TMainForm& f, const SShape& s, bool first) {
 void BM_Shape(benchmark::State& state) {
     const SShape& shape = kShapes[state.range(0)];
     const bool runTo = state.range(1) == Debug::kRunTo;
-    state.SetLabel(std::string(shape.name) + (runTo ? ", F4" : ", F6"));
+    const bool nextLine = state.range(1) == Debug::kNextLine;
+    state.SetLabel(std::string(shape.name) + (runTo ? ", F4" : nextLine ? ", F8" : ", F6"));
     TMainForm& f = Window(100 + static_cast<int>(state.range(0)), [&] { return ShapeProject(shape); });
     QApplication::processEvents();
     std::int64_t clocks = 0;
@@ -344,7 +354,7 @@ void BM_Shape(benchmark::State& state) {
         const std::int64_t start = f.ClockCount;
         const double cpu0 = ProcessSeconds();
         const auto t0 = Clock::now();
-        Key(f, runTo ? Qt::Key_F4 : Qt::Key_F6);
+        Key(f, runTo ? Qt::Key_F4 : nextLine ? Qt::Key_F8 : Qt::Key_F6);
         ServeFor(kRunTime);
         const bool ranOn = !f.DebugThread->IsSuspended();
         const auto pressed = Clock::now();
@@ -382,7 +392,7 @@ void BM_Shape(benchmark::State& state) {
 BENCHMARK(BM_Shape)
     ->ArgNames({"shape", "mode"})
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kShapes)) - 1, 1),
-                   {Debug::kRun, Debug::kRunTo}})
+                   {Debug::kRun, Debug::kRunTo, Debug::kNextLine}})
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

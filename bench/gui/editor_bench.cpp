@@ -16,18 +16,37 @@
 //  - BM_WindowRealKeys (an X display and xdotool only): the same with the keys typed through
 //    the X server by xdotool (one child per key, whose exit status is checked), timed from
 //    the key's arrival in the program to the repaint.
+//  - BM_WindowWheel: bursts of five wheel notches over a view of the real window, twenty
+//    down, twenty up. Arguments: the view (0 the focused editor, 1 the ROM listing, 2 the VHDL
+//    page) and the lines of the big project of tests/support/BigProject.h opened and compiled
+//    with F9 first (0: none, the editor on its page of full lines). The notches are queued at
+//    once, as a fast turn of the wheel sends them; a burst is timed from its first notch's
+//    arrival to the moment the view has painted what they scrolled and no event waits (the
+//    editor scrolls a line every ten notches). Counters median_ms and worst_ms over the
+//    bursts; scrolled, the bursts that moved the view; arrivals_ms, the median time from a
+//    burst's first notch to its fifth (the pace they came at, part of the burst's time);
+//    worst_cpu_ms, the main thread's processor time in the slowest burst (far below its
+//    worst_ms, the burst waited for a loaded machine rather than worked).
+//  - BM_WindowRealWheel (an X display and xdotool only): the same with the notches clicked
+//    through the X server (xdotool click --repeat 5 of button 5 or 4 over the view).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,11 +54,14 @@
 #include "shell/Cedit.h"
 #include "shell/Cfile.h"
 #include "shell/MainForm.h"
+#include "support/BigProject.h"
 #include "support/MainWindow.h"
 #include "ui/PaintBox.h"
 #include "ui/ScrollBar.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/LinesView.h"
 #include "ui/widgets/PaintBoxView.h"
 
 namespace {
@@ -263,12 +285,12 @@ struct Window {
     ~Window() { f.imageView->removeEventFilter(&paints); }
 };
 
-void Report(benchmark::State& state, std::vector<double>& ms) {
+void Report(benchmark::State& state, std::vector<double>& ms, const char* what = "keys") {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["worst_ms"] = ms.back();
-    state.counters["keys"] = static_cast<double>(ms.size());
+    state.counters[what] = static_cast<double>(ms.size());
 }
 
 // The pairs of keys the window benchmarks type, each pair leaving the page as it was: the
@@ -328,13 +350,18 @@ void BM_WindowTyping(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowTyping)->Apply(WindowArgs)->Iterations(60);
 
+// xdotool's path on an X display; else empty, the benchmark skipped.
+QString XdotoolOrSkip(benchmark::State& state) {
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (QGuiApplication::platformName() == "xcb" && !xdotool.isEmpty()) return xdotool;
+    state.SkipWithError("needs an X display (xvfb-run, QT_QPA_PLATFORM=xcb) and xdotool");
+    return {};
+}
+
 // Keys through the X server (xdotool's XTEST), timed from their arrival.
 void BM_WindowRealKeys(benchmark::State& state) {
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
-    if (QGuiApplication::platformName() != "xcb" || xdotool.isEmpty()) {
-        state.SkipWithError("needs an X display (xvfb-run, QT_QPA_PLATFORM=xcb) and xdotool");
-        return;
-    }
+    const QString xdotool = XdotoolOrSkip(state);
+    if (xdotool.isEmpty()) return;
     Window w;
     if (!w.exposed || !w.f.PageFocused()) {
         state.SkipWithError("the window did not show, or the editor did not take the focus");
@@ -379,6 +406,222 @@ void BM_WindowRealKeys(benchmark::State& state) {
     Report(state, ms);
 }
 BENCHMARK(BM_WindowRealKeys)->Apply(WindowArgs)->Iterations(40);
+
+// ------------------------------------------------------------------------- the wheel
+
+enum EWheelView { kEditor, kListing, kVhdl };
+
+// The window with the view in front and focused, and how far the view is scrolled.
+struct WheelWindow : Window {
+    EWheelView which;
+    QWidget* target = nullptr;  // the widget under the pointer, which paints what scrolled
+    bool ready = false;
+
+    WheelWindow(EWheelView view, int lines) : which(view) {
+        if (!exposed) return;
+        if (lines > 0) {
+            const std::string path =
+                (std::filesystem::temp_directory_path() / ("tvr_editor_bench_" + std::to_string(lines) + ".tvr"))
+                    .string();
+            tvrtest::ProjectBuilder b;
+            tvrtest::CalledWordsProject(lines, b);
+            if (!b.Write(path)) return;
+            window.Open(path);
+            std::filesystem::remove(path);
+            f.CompileLinkerItemClick();
+            if (!f.DebugThread) return;
+            f.PageControlLeft->setCurrentWidget(view == kListing ? f.TabView : view == kVhdl ? f.TabVhdl : f.TabForth);
+            QApplication::processEvents();
+        }
+        target = view == kEditor    ? static_cast<QWidget*>(f.imageView)
+                 : view == kListing ? f.grid_debug_Text2View->viewport()
+                                    : f.MemoVhdlView->viewport();
+        // The window active again (the Run form shown during F9 may have taken it), the focus.
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        QApplication::processEvents();
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(5, 40));
+        if (view != kEditor) {
+            f.imageView->removeEventFilter(&paints);
+            target->installEventFilter(&paints);
+        }
+        QApplication::processEvents();
+        ready = view == kEditor ? f.PageFocused() : target->isVisible();
+    }
+    ~WheelWindow() {
+        if (target) target->removeEventFilter(&paints);
+        f.imageView->installEventFilter(&paints);  // as the base removes it
+    }
+    // Where the view stands: the editor's first line, a scroll area's vertical bar.
+    int Position() const {
+        if (which == kEditor) return f.Page().FirstLine();
+        auto* area = qobject_cast<QAbstractScrollArea*>(target->parentWidget());
+        return area ? area->verticalScrollBar()->value() : -1;
+    }
+    QPoint Middle() const { return target->rect().center(); }
+};
+
+// The main thread's processor time so far, in ms.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// When the first wheel event of a burst reached the program, and how many came.
+struct WheelArrival : QObject {
+    int seen = 0;
+    Clock::time_point first, latest;
+    double firstCpu = 0;  // the main thread's processor time at the first
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Wheel) return false;
+        // One event is seen by every widget it propagates through: count it once.
+        if (e != last) {
+            latest = Clock::now();
+            if (seen++ == 0) first = latest, firstCpu = ThreadCpuMs();
+            last = e;
+        }
+        return false;
+    }
+    const QEvent* last = nullptr;
+};
+
+// The bursts' figures: their times, how many scrolled, from first to fifth notch, and the main
+// thread's processor time in the slowest (a slow burst that did little waited for the CPU).
+struct BurstTally {
+    std::vector<double> ms, spread;
+    int scrolled = 0;
+    double worst = -1, worstCpu = 0;
+    // A burst served: the time from its first notch's arrival to now.
+    double Add(const WheelArrival& arrival, bool moved) {
+        const double t = std::chrono::duration<double>(Clock::now() - arrival.first).count();
+        spread.push_back(std::chrono::duration<double>(arrival.latest - arrival.first).count() * 1000);
+        ms.push_back(t * 1000);
+        if (ms.back() > worst) worst = ms.back(), worstCpu = ThreadCpuMs() - arrival.firstCpu;
+        scrolled += moved ? 1 : 0;
+        return t;
+    }
+    void Report(benchmark::State& state) {
+        if (scrolled == 0) state.SkipWithError("the wheel scrolled nothing");
+        ::Report(state, ms, "bursts");
+        state.counters["scrolled"] = scrolled;
+        state.counters["worst_cpu_ms"] = worstCpu;
+        if (spread.empty()) return;
+        std::sort(spread.begin(), spread.end());
+        state.counters["arrivals_ms"] = spread[spread.size() / 2];
+    }
+};
+
+// Serves the events until the five notches have arrived, what they scrolled has painted and
+// no event waits; false after ten seconds.
+bool ServeBurst(const WheelWindow& w, const WheelArrival& arrival, int position0, int paints0) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    for (int idle = 0; idle < 3;) {
+        if (Clock::now() > deadline) return false;
+        const int before = w.paints.count;
+        QApplication::processEvents(QEventLoop::AllEvents);
+        const bool waiting = arrival.seen < 5 || (w.Position() != position0 && w.paints.count == paints0);
+        idle = !waiting && w.paints.count == before ? idle + 1 : 0;
+    }
+    return true;
+}
+
+void WheelArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"view", "lines"})
+        ->Args({kEditor, 0})
+        ->Args({kEditor, 20000})
+        ->Args({kListing, 20000})
+        ->Args({kListing, 100000})
+        ->Args({kVhdl, 20000})
+        ->Args({kVhdl, 100000})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Bursts queued as the platform queues them, to the widget under the pointer.
+void BM_WindowWheel(benchmark::State& state) {
+    WheelWindow w(static_cast<EWheelView>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!w.ready) {
+        state.SkipWithError("the window did not show the view, or it did not take the focus");
+        return;
+    }
+    WheelArrival arrival;
+    qApp->installEventFilter(&arrival);
+    BurstTally tally;
+    int burst = 0;
+    for (auto _ : state) {
+        // Twenty bursts down, then twenty up: the editor scrolls a line every ten notches.
+        const int delta = burst++ / 20 % 2 == 0 ? -120 : 120;
+        const int position0 = w.Position(), paints0 = w.paints.count;
+        arrival.seen = 0;
+        arrival.last = nullptr;
+        const QPointF local = w.Middle();
+        const QPointF global = w.target->mapToGlobal(local);
+        for (int k = 0; k < 5; ++k)
+            QCoreApplication::postEvent(w.target, new QWheelEvent(local, global, QPoint(), QPoint(0, delta), Qt::NoButton,
+                                                                   Qt::NoModifier, Qt::NoScrollPhase, false));
+        if (!ServeBurst(w, arrival, position0, paints0)) {
+            state.SkipWithError("the burst was not served");
+            break;
+        }
+        state.SetIterationTime(tally.Add(arrival, w.Position() != position0));
+    }
+    qApp->removeEventFilter(&arrival);
+    tally.Report(state);
+}
+BENCHMARK(BM_WindowWheel)->Apply(WheelArgs)->Iterations(80);
+
+// Bursts clicked through the X server over the view.
+void BM_WindowRealWheel(benchmark::State& state) {
+    const QString xdotool = XdotoolOrSkip(state);
+    if (xdotool.isEmpty()) return;
+    WheelWindow w(static_cast<EWheelView>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!w.ready) {
+        state.SkipWithError("the window did not show the view, or it did not take the focus");
+        return;
+    }
+    // The child's end is waited for after the burst was served (xdotool waits a while after
+    // its clicks): waiting for it before would hold the program's events back.
+    QByteArray error;
+    auto finish = [&](QProcess& p) {
+        const bool finished = p.state() == QProcess::NotRunning || p.waitForFinished(10000);
+        error = p.readAllStandardError();
+        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && error.isEmpty();
+    };
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.start(xdotool, args);
+        return finish(p);
+    };
+    const QPoint at = w.target->mapToGlobal(w.Middle());
+    // (--sync waits for the pointer to move: it must not stand there already.)
+    if (QCursor::pos() != at && !run({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())})) {
+        state.SkipWithError(("xdotool could not move the pointer: " + error.toStdString()).c_str());
+        return;
+    }
+    WheelArrival arrival;
+    qApp->installEventFilter(&arrival);
+    BurstTally tally;
+    int burst = 0;
+    for (auto _ : state) {
+        const char* button = burst++ / 20 % 2 == 0 ? "5" : "4";  // down, then up
+        const int position0 = w.Position(), paints0 = w.paints.count;
+        arrival.seen = 0;
+        arrival.last = nullptr;
+        QProcess p;
+        p.start(xdotool, {"click", "--repeat", "5", "--delay", "1", button});
+        const bool served = ServeBurst(w, arrival, position0, paints0);
+        const double t = tally.Add(arrival, w.Position() != position0);
+        if (!finish(p) || !served) {
+            state.SkipWithError(("xdotool failed, or the notches did not arrive: " + error.toStdString()).c_str());
+            break;
+        }
+        state.SetIterationTime(t);
+    }
+    qApp->removeEventFilter(&arrival);
+    tally.Report(state);
+}
+BENCHMARK(BM_WindowRealWheel)->Apply(WheelArgs)->Iterations(40);
 
 }  // namespace
 

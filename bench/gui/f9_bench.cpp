@@ -8,14 +8,21 @@
 //    time, command_ms the command alone (the key's handler), second_ms the second F9 to its
 //    result, open_ms the Open, maxrss_MB the process's peak resident size after both, and
 //    rss_f9_MB how much the first F9 grew the resident size.
-// Each iteration is a child process (this program with --f9 PATH TAB): nothing of a run
-// before it helps (fonts, caches, heap already grown).
+//  - FirstShow/lines/shape/tab: after F9 with the FORTH page in front, a click on a tab the user had
+//    not opened yet: 1 the listing's page "Просматриваем", 3 the "VHDL" page. Time: from the
+//    click to the moment the page has painted and no event waits (the window is frozen that
+//    long). Shapes: 0 the called words, 1 the same with ports, UARTs and timers. Counters, the best of the iterations: show_ms as the time, rss_show_MB how much the
+//    show grew the resident size, text_MB the VHDL text's size (its lines, each with a line
+//    feed, as the batch tool writes it) and rss_per_text that growth over it.
+// Each iteration is a child process (this program with --f9 PATH TAB or --show PATH TAB):
+// nothing of a run before it helps (fonts, caches, heap already grown).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <sys/resource.h>
@@ -26,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "shell/MainForm.h"
 #include "support/BigProject.h"
@@ -33,6 +41,7 @@
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/LinesView.h"
 #include "ui/widgets/MemoView.h"
 #include "ui/widgets/PaintBoxView.h"
 
@@ -152,13 +161,60 @@ int F9InThisProcess(int argc, char** argv) {
     return 0;
 }
 
-std::string ProjectFile(int lines) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tvr_f9_bench_" + std::to_string(getpid()) + "_" + std::to_string(lines) + ".tvr"))
-                                 .string();
+// The VHDL text's size in MB: its lines, each with a line feed.
+double VhdlTextMb(const TMainForm& f) {
+    std::size_t bytes = 0;
+    for (std::string_view l : f.MemoVhdl) bytes += l.size() + 1;
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+int ShowInThisProcess(int argc, char** argv) {
+    const std::string path = argv[2];
+    const int tab = std::atoi(argv[3]);
+    ui::widgets::Application app(argc, argv);
+    tvrtest::MainWindow window;
+    TMainForm& f = *window.form;
+    QApplication::processEvents();
+    window.Open(path);
+    f.PageControlLeft->setCurrentWidget(f.TabForth);
+    f.activateWindow();
+    QApplication::processEvents();
+    double command = 0, shown = 0;
+    if (!PressF9(f, f.EditErrorView->viewport(), command, shown)) return 1;
+    QWidget* page = tab == 1 ? f.TabView : f.TabVhdl;
+    QWidget* watched = tab == 1 ? f.grid_debug_Text2View->viewport() : f.MemoVhdlView->viewport();
+    // As the user clicks it: on the tab bar.
+    QTabBar* bar = f.PageControlLeft->tabBar();
+    const QPoint at = bar->tabRect(f.PageControlLeft->indexOf(page)).center();
+    const double rss0 = ResidentMb();
+    Paints paints;
+    watched->installEventFilter(&paints);
+    const auto t0 = Clock::now();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+    const bool painted = ServeUntilPainted(paints);
+    const double show = Since(t0);
+    watched->removeEventFilter(&paints);
+    const double rss1 = ResidentMb();
+    if (!painted || f.PageControlLeft->currentWidget() != page) {
+        std::fprintf(stderr, "f9_bench: the page was not shown\n");
+        return 1;
+    }
+    std::printf("%.6f %.3f %.3f\n", show, rss1 - rss0, VhdlTextMb(f));
+    return 0;
+}
+
+// Shape 0 the called words, 1 the same lines with 1,000 ports, 100 UARTs and 100 timers.
+std::string ProjectFile(int lines, int shape = 0) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("tvr_f9_bench_" + std::to_string(getpid()) + "_" +
+                                                   std::to_string(lines) + "_" + std::to_string(shape) + ".tvr"))
+            .string();
     if (std::filesystem::exists(path)) return path;
     tvrtest::ProjectBuilder b;
-    tvrtest::CalledWordsProject(lines, b);
+    if (shape == 1)
+        tvrtest::ManyPortsProject(lines, 1000, 100, b);
+    else
+        tvrtest::CalledWordsProject(lines, b);
     return b.Write(path) ? path : std::string();
 }
 
@@ -223,11 +279,49 @@ BENCHMARK(BM_FirstF9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+bool ShowInChild(const std::string& path, int tab, double& show, double& grown, double& text) {
+    const std::string command =
+        "/proc/" + std::to_string(getpid()) + "/exe --show '" + path + "' " + std::to_string(tab);
+    FILE* f = popen(command.c_str(), "r");
+    if (!f) return false;
+    const bool read = std::fscanf(f, "%lf %lf %lf", &show, &grown, &text) == 3;
+    return pclose(f) == 0 && read;
+}
+
+// Arguments: the lines, the project's shape, the page clicked.
+void BM_FirstShow(benchmark::State& state) {
+    const std::string path = ProjectFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    double best = 0, bestGrown = 0, text = 0;
+    bool any = false;
+    for (auto _ : state) {
+        double show = 0, grown = 0;
+        if (path.empty() || !ShowInChild(path, static_cast<int>(state.range(2)), show, grown, text)) {
+            state.SkipWithError("the window did not show the page after F9");
+            return;
+        }
+        state.SetIterationTime(show);
+        if (!any || show < best) best = show;
+        if (!any || grown < bestGrown) bestGrown = grown;
+        any = true;
+    }
+    state.counters["show_ms"] = best * 1000;
+    state.counters["rss_show_MB"] = bestGrown;
+    state.counters["text_MB"] = text;
+    state.counters["rss_per_text"] = text > 0 ? bestGrown / text : 0;
+}
+BENCHMARK(BM_FirstShow)
+    ->ArgNames({"lines", "shape", "tab"})
+    ->ArgsProduct({{20000, 100000}, {0, 1}, {3, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 4 && std::string(argv[1]) == "--f9") return F9InThisProcess(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--show") return ShowInThisProcess(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -102,6 +102,41 @@ TEST_F(DeclarationsTest, RamRowErrors) {
     EXPECT_EQ(Dictionary.Variables().size(), 2u);  // d and ok
 }
 
+// Counts and values no 32-bit word holds are refused with the text as typed: read modulo 2^32
+// "4294967297" was a row of 1 cell and "99999999999999999999" was named as 1661992959. Widths
+// and priorities of any size fail their ranges.
+TEST_F(DeclarationsTest, NumbersBeyond32BitsAreRefusedAsTyped) {
+    Row(ram, {"1", "a", "4294967297", "variable", ""});
+    Row(ram, {"2", "b", "99999999999999999999", "variable", ""});
+    Row(ram, {"3", "c", "0x100000001", "variable", ""});
+    Row(ram, {"4", "d", "-4294967295", "variable", ""});
+    Row(ram, {"5", "e", "2", "variable", "1, 4294967296"});
+    Row(ram, {"6", "f", "1", "variable", "-2147483649"});
+    Row(ram, {"7", "ok", "000000000000000000002", "variable", "4294967295 -2147483648"});
+    Row(ports, {"p", "4294967304", "есть"});  // 8 modulo 2^32
+    Row(ports, {"q", "1", "есть", "IRQ_q", "4294967297"});
+    Row(uarts, {"u", "4294967304", "f", "есть"});
+    Row(timers, {"t", "8", "f", "IRQ_t", "99999999999999999999"});
+    std::vector<std::string> want = Lines("ОЗУ", {
+        "1 : Нельзя создать 4294967297 ячеек памяти (столько не бывает)",
+        "2 : Нельзя создать 99999999999999999999 ячеек памяти (столько не бывает)",
+        "3 : Нельзя создать 0x100000001 ячеек памяти (столько не бывает)",
+        "4 : Нельзя создать -4294967295 ячеек памяти (столько не бывает)",
+        "5 : Число '4294967296' в значении ячейки памяти 'e' не умещается в 32 бита",
+        "6 : Число '-2147483649' в значении ячейки памяти 'f' не умещается в 32 бита",
+    });
+    for (const auto& [where, line] : std::vector<std::pair<const char*, const char*>>{
+             {"портах", "1 : Разрядность порта 'p' не более 32"},
+             {"портах", "2 : Приоритет прерывания 'IRQ_q' должен быть от 0 до 99"},
+             {"UART", "1 : Разрядность порта 'u' должна быть от 1 до разрядности данных процессора"},
+             {"Таймер", "1 : Приоритет прерывания 'IRQ_t' должен быть от 0 до 99"}})
+        want.push_back(Lines(where, {line})[0]);
+    EXPECT_EQ(Run(), want);
+    ASSERT_EQ(Dictionary.Variables().size(), 1u);
+    EXPECT_EQ(Dictionary.FindVariable("ok")->GetValues(), (std::vector<std::int64_t>{4294967295LL, -2147483648LL}));
+    EXPECT_EQ(Ports.GetCount(), 0);
+}
+
 TEST_F(DeclarationsTest, RamTableHoldsAtMost65536CellsInAll) {
     for (int i = 1; i <= 6; ++i) Row(ram, {std::to_string(i), "b" + std::to_string(i), "10000", "variable", "0"});
     Row(ram, {"7", "over", "5537", "variable", "0"});
@@ -229,6 +264,53 @@ TEST_F(DeclarationsTest, SameInterruptFromPortAndUartIsRefused) {
                                     "2 : Прерывание 'IRQ_v' уже существует"}));
     EXPECT_EQ(IrqNames(), "IRQ_u_out");
     EXPECT_EQ(Uarts.GetCount(), 0);
+}
+
+// An interrupt name typed beside an end that is switched off names nothing the hardware can
+// request: the row is refused. A name of any form beside an end that is on is the port's. A
+// row that is neither input nor output (neither receives nor sends) makes nothing and says
+// nothing, whatever its interrupt cells hold.
+TEST_F(DeclarationsTest, AnInterruptOfAnEndSwitchedOffIsRefused) {
+    Row(ports, {"led", "1", "", "IRQ_led", "1", "есть"});
+    Row(ports, {"none", "1", "", "Tick", "1"});
+    Row(ports, {"key", "1", "есть", "Pressed", "1"});
+    Row(uarts, {"u", "8", "f", "", "got", "1", "есть", "IRQ_u_out", "2"});
+    Row(uarts, {"v", "8", "f", "есть", "IRQ_v_in", "1", "", "sent", "2"});
+    Row(uarts, {"w", "8", "f", "", "heard", "1", "", "said", "2"});
+    const std::string prefix = "Обшибка в ";
+    EXPECT_EQ(Run(), (std::vector<std::string>{
+                         prefix + "портах, строка 1 : Прерывание 'IRQ_led' не придёт: у порта 'led' пуст столбец 'Вход'",
+                         prefix + "UART, строка 1 : Прерывание 'got' не придёт: у UART 'u' пуст столбец 'Приём'",
+                         prefix + "UART, строка 2 : Прерывание 'sent' не придёт: у UART 'v' пуст столбец 'Передача'",
+                     }));
+    EXPECT_EQ(PortNames(), "key irq_en");
+    EXPECT_EQ(IrqNames(), "Pressed");
+    EXPECT_EQ(Ports.GetPorts()[0].GetInterrupt(), "Pressed");
+    EXPECT_EQ(Uarts.GetCount(), 0);
+}
+
+// What a user may type into a timer's interrupt cell: every name VHDL cannot hold as a signal
+// of its own is refused, naming the row; the others are the interrupt's.
+TEST_F(DeclarationsTest, HandTypedInterruptNames) {
+    const char* const names[] = {"Tick", "тик", "a b", "9a", "_a", "a_", "a__b", "signal", "SIGNAL", "Clk", "TV_x",
+                                 "IRQ_T0", "t0_IRQ", "tick", "p_irq_state_Tick", "x1"};
+    int row = 0;
+    for (const char* n : names) Row(timers, {"t" + std::to_string(row++), "8", "f", n, "1"});
+    const std::string rule = ": нужны латинские буквы, цифры и '_' (первой - буква, без '__' и без '_' в конце)";
+    const std::string bad = " не годится для VHDL" + rule + ", и не служебное слово VHDL";
+    const std::string ci = " (VHDL не различает заглавные и строчные буквы)";
+    EXPECT_EQ(Run(), Lines("Таймер", {
+                             "2 : Имя прерывания 'тик'" + bad, "3 : Имя прерывания 'a b'" + bad,
+                             "4 : Имя прерывания '9a'" + bad, "5 : Имя прерывания '_a'" + bad,
+                             "6 : Имя прерывания 'a_'" + bad, "7 : Имя прерывания 'a__b'" + bad,
+                             "8 : Имя прерывания 'signal'" + bad, "9 : Имя прерывания 'SIGNAL'" + bad,
+                             "10 : Имя прерывания 'Clk'" + bad, "11 : Имя прерывания 'TV_x'" + bad,
+                             "13 : Имя 't0_IRQ' совпадёт в VHDL с 't0' в Таймер, строка 1: 't0_IRQ' и 't0_irq'" + ci,
+                             "14 : Имя 'tick' совпадёт в VHDL с 'Tick' в Таймер, строка 1" + ci,
+                             "15 : Имя 'p_irq_state_Tick' совпадёт в VHDL с 'Tick' в Таймер, строка 1: оба дают "
+                             "'p_irq_state_Tick'",
+                         }));
+    EXPECT_EQ(IrqNames(), "Tick IRQ_T0 x1");
 }
 
 TEST_F(DeclarationsTest, DividersAndFilters) {

@@ -10,6 +10,7 @@
 #include "peripherals/Cports.h"
 #include "support/ResetModels.h"
 #include "ui/Cp1251.h"
+#include "ui/NumberText.h"
 
 namespace {
 
@@ -81,48 +82,43 @@ TEST(Numbers, IsNumber) {
         EXPECT_FALSE(CDictionary::IsNumber(no)) << no;
 }
 
-TEST(Numbers, ParseNumberWrapsIn32Bits) {
-    struct Case { const char* text; bool ok; std::int32_t value; };
+// The value of a number as written: exactly, the sign apart from the bits (4294967295 is not
+// -1), or refused when no 32-bit data word holds it; never another number taken modulo 2^32.
+TEST(Numbers, TheValueIsExactOrTooLarge) {
+    using number_text::ERead;
+    struct Case { const char* text; ERead read; std::int64_t value; };
     const Case cases[] = {
-        {"+7", true, 7},
-        {"-0", true, 0},
-        {"0x", true, 0},
-        {"-", true, 0},
-        {"2147483648", true, INT32_MIN},
-        {"0xFFFFFFFF", true, -1},
-        {"4294967295", true, -1},
-        {"4294967296", true, 0},
-        {"-2147483648", true, INT32_MIN},
-        {"12a", false, 12},
-    };
-    for (const Case& c : cases) {
-        std::int32_t v = 12345;
-        EXPECT_EQ(CDictionary::ParseNumber(c.text, v), c.ok) << c.text;
-        EXPECT_EQ(v, c.value) << c.text;
-    }
-    // A long digit string wraps modulo 2^32 without undefined behaviour.
-    std::int32_t v = 0;
-    EXPECT_TRUE(CDictionary::ParseNumber("99999999999999999999", v));
-    std::uint64_t m = 0;
-    for (char ch : std::string("99999999999999999999")) m = (m * 10 + static_cast<unsigned>(ch - '0')) & 0xFFFFFFFFu;
-    EXPECT_EQ(static_cast<std::uint32_t>(v), m);
-    std::int32_t untouched = 42;
-    EXPECT_FALSE(CDictionary::ParseNumber("", untouched));
-    EXPECT_EQ(untouched, 42);
-}
-
-// The value as written keeps the sign apart from the bits: 4294967295 is not -1.
-TEST(Numbers, ParseValueKeepsTheMinusSignApart) {
-    struct Case { const char* text; bool ok; std::int64_t value; };
-    const Case cases[] = {
-        {"4294967295", true, 4294967295LL}, {"0xFFFFFFFF", true, 4294967295LL}, {"3000000000", true, 3000000000LL},
-        {"-1", true, -1},                   {"-5", true, -5},                   {"-2147483648", true, -2147483648LL},
-        {"4294967296", true, 0},            {"+7", true, 7},                    {"12a", false, 12},
+        {"+7", ERead::kNumber, 7},
+        {"-0", ERead::kNumber, 0},
+        {"0x", ERead::kNumber, 0},
+        {"-", ERead::kNumber, 0},
+        {"2147483648", ERead::kNumber, 2147483648LL},
+        {"0xFFFFFFFF", ERead::kNumber, 4294967295LL},
+        {"0x00000000FFFFFFFF", ERead::kNumber, 4294967295LL},
+        {"4294967295", ERead::kNumber, 4294967295LL},
+        {"000000000000000000001", ERead::kNumber, 1},
+        {"-2147483648", ERead::kNumber, -2147483648LL},
+        {"-5", ERead::kNumber, -5},
+        {"4294967296", ERead::kTooLarge, 12345},
+        {"4294967297", ERead::kTooLarge, 12345},  // once a row of 1 cell
+        {"0x100000000", ERead::kTooLarge, 12345},
+        {"-2147483649", ERead::kTooLarge, 12345},
+        {"-4294967295", ERead::kTooLarge, 12345},
+        {"99999999999999999999", ERead::kTooLarge, 12345},
+        {"999999999999999999999999999999999999999", ERead::kTooLarge, 12345},
+        {"12a", ERead::kOther, 12345},
+        {"99999999999999999999a", ERead::kOther, 12345},  // no number at all, whatever its size
+        {"-0x10", ERead::kOther, 12345},
+        {"0X1F", ERead::kOther, 12345},
+        {" 1", ERead::kOther, 12345},
+        {"", ERead::kNone, 12345},
     };
     for (const Case& c : cases) {
         std::int64_t v = 12345;
-        EXPECT_EQ(CDictionary::ParseValue(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(number_text::ReadInteger(c.text, v), c.read) << c.text;
         EXPECT_EQ(v, c.value) << c.text;
+        // The number test and the reader agree: a number too large is a number, refused.
+        EXPECT_EQ(CDictionary::IsNumber(c.text), c.read == ERead::kNumber || c.read == ERead::kTooLarge) << c.text;
     }
 }
 

@@ -151,6 +151,22 @@ TEST_F(ScannerTest, NumbersBecomeConstants) {
     EXPECT_EQ(Dictionary.FindKind("-"), CDictionary::kKindPrimitive);  // looked up before the number test
 }
 
+// A number no 32-bit data word holds is refused as written, never taken as the number its
+// digits make modulo 2^32 (4294967297 was 1); the edges of the signed and unsigned ranges pass.
+TEST_F(ScannerTest, NumbersBeyondADataWordAreRefusedAsWritten) {
+    Check({{"4294967295 -2147483648 0xFFFFFFFF 0000000000000000000000001 DROP"},
+           {},
+           "4294967295 -2147483648 0xFFFFFFFF 0000000000000000000000001 DROP"});
+    EXPECT_EQ(Dictionary.FindVariable("4294967295")->GetValues()[0], 4294967295LL);
+    Check({{"4294967297 DUP", ": w 99999999999999999999 ;", "-2147483649 0x100000000"},
+           {"1 : Число '4294967297' не умещается в 32 бита",
+            "2 : Число '99999999999999999999' не умещается в 32 бита",
+            "2 : Из-за вышеуказаных ошибок слово 'w' не занесено в ловарь. Не понимаюююю",
+            "3 : Число '-2147483649' не умещается в 32 бита", "3 : Число '0x100000000' не умещается в 32 бита"},
+           "DUP"});
+    EXPECT_EQ(Dictionary.FindVariable("4294967297"), nullptr);
+}
+
 TEST_F(ScannerTest, LinesAndPages) {
     // A word ending at the 200th character of line 3 is on line 3; a refused ";" at the
     // start of line 4 is reported at the character before it, on line 3.

@@ -90,6 +90,14 @@ TEST_F(BatchTool, SuccessfulLinkWritesListingVhdlAndTrace) {
     bool entity = false;
     for (const auto& l : ReadLines(Path("v.vhd"))) entity = entity || l.find("entity p is") != std::string::npos;
     EXPECT_TRUE(entity);
+
+    // A file it cannot write fails the run, so that a script does not take it for a build;
+    // the other outputs are still written.
+    const Result unwritten = RunOn(Path("p.tvr"), "--vhdl '" + Path("no/such/folder/v.vhd") + "' --listing '" +
+                                                     Path("l2.txt") + "' 2>&1");
+    EXPECT_EQ(unwritten.status, 1);
+    EXPECT_TRUE(Has(unwritten.lines, "tvr-batch: cannot write " + Path("no/such/folder/v.vhd")));
+    EXPECT_EQ(ReadLines(Path("l2.txt")), listing);
 }
 
 // --run takes the debugger's road for many clocks and prints only where it ends: the state a
@@ -162,6 +170,95 @@ TEST_F(BatchTool, FailuresEndWithTheirMessageAndStatus) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.lines, (std::vector<std::string>{"tvr-batch: Не могу открыть файл.",
                                                  Path("pipe.tvr") + " - это именованный канал, а не файл"}));
+}
+
+// Arguments the tool does not take end it with its usage and status 2 before it opens the
+// project: a count of clocks is 0 or more and held as typed, never taken as another number.
+TEST_F(BatchTool, ArgumentsItDoesNotTakeAreRefusedWithTheUsage) {
+    tvrtest::ProjectBuilder b;
+    b.Clock("50000000").Page("p", "BEGIN 0 UNTIL");
+    ASSERT_TRUE(b.Write(Path("p.tvr")));
+    for (const char* args : {"--trace", "--run -1", "--trace 12x", "--bogus", "other.tvr",
+                             "--trace 99999999999999999999", "--run 9223372036854775808"}) {
+        SCOPED_TRACE(args);
+        const tvrtest::SRunResult run =
+            tvrtest::CaptureOutput("timeout 5 '" + tool_.string() + "' '" + Path("p.tvr") + "' " + args + " 2>&1");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.Lines(), (std::vector<std::string>{
+                                   "usage: tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N] [--run N]"}));
+    }
+}
+
+// The clock of today's boards, nine digits, compiles as it stands, with a divider at the other
+// end of the range; a file whose clock the field cannot hold is damaged. Tables and pages
+// holding numbers no data word holds open, and F9 names their rows with the numbers as typed.
+TEST_F(BatchTool, NineDigitClocksAndNumbersBeyond32Bits) {
+    tvrtest::ProjectBuilder slow;
+    slow.Clock("999999999").Dividers({{"f", "1", "", "", ""}}).Timers({{"t", "8", "f", "IRQ_t", "1"}});
+    slow.Page("p", ": IRQ_t ;\n5 t !");
+    Result r = Run(slow, "--vhdl '" + Path("v.vhd") + "'");
+    EXPECT_EQ(r.status, 0);
+    bool counter = false;
+    for (const auto& l : ReadLines(Path("v.vhd"))) counter = counter || l == "   signal tv_st_f : std_logic_vector(28 downto 0);";
+    EXPECT_TRUE(counter) << "a divisor of 999999999 counts to 499999999";
+
+    tvrtest::ProjectBuilder huge;
+    huge.Clock("100000000")
+        .Ram({{"1", "a", "4294967297", "variable", ""}, {"2", "b", "1", "variable", "99999999999999999999"}})
+        .Ports({{"p", "4294967304", "есть"_cp, "", "", "", ""}})
+        .Page("p", "4294967296 DROP");
+    r = Run(huge);
+    EXPECT_EQ(r.status, 1);
+    for (const char* line : {"Обшибка в ОЗУ, строка 1 : Нельзя создать 4294967297 ячеек памяти (столько не бывает)",
+                             "Обшибка в ОЗУ, строка 2 : Число '99999999999999999999' в значении ячейки памяти 'b' не "
+                             "умещается в 32 бита",
+                             "Обшибка в портах, строка 1 : Разрядность порта 'p' не более 32",
+                             "Обшибка в (на) странице 1, строка 1 : Число '4294967296' не умещается в 32 бита"})
+        EXPECT_TRUE(Has(r.lines, line)) << line;
+
+    // The save refuses to write what the open refuses; such a file is written here as damage is.
+    tvrtest::ProjectBuilder ten;
+    ten.Clock("1000000000");
+    EXPECT_FALSE(ten.Write(Path("ten.tvr")));
+    const std::vector<std::uint8_t> bytes = ten.Bytes();
+    std::ofstream(Path("ten.tvr"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           static_cast<std::streamsize>(bytes.size()));
+    const tvrtest::SRunResult run = tvrtest::RunCommand("'" + tool_.string() + "' '" + Path("ten.tvr") + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output.rfind("tvr-batch: Файл проекта повреждён или обрезан: частота процессора: '1000000000' на "
+                               "байте 4017, а в поле умещается не более 9 цифр и пробелов.\n",
+                               0),
+              0u)
+        << run.output;
+}
+
+// Under a cap of address space that a small project fits and 20,000 timers do not, the tool
+// ends F9 with the Russian message in the pane and on standard error, and status 1: no abort.
+TEST_F(BatchTool, MemoryRunningOutEndsWithItsMessageAndStatus) {
+    const std::string cap = "ulimit -v 40000 && ";  // KB
+    tvrtest::ProjectBuilder small;
+    small.Clock("50000000").Page("p", "1 DROP");
+    ASSERT_TRUE(small.Write(Path("small.tvr")));
+    if (tvrtest::RunCommand(cap + "'" + tool_.string() + "' '" + Path("small.tvr") + "'").status != 0)
+        GTEST_SKIP() << "the tool does not start under the cap (a sanitizer's build reserves more)";
+
+    tvrtest::Rows timers;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string n = "t" + std::to_string(i);
+        timers.push_back({n, "8", "d", "IRQ_" + n, "5"});
+    }
+    tvrtest::ProjectBuilder big;
+    big.Clock("50000000").Dividers({{"d", "1000", "", "", ""}}).Timers(timers).Page("p", "5 t0 ! BEGIN 0 UNTIL");
+    ASSERT_TRUE(big.Write(Path("big.tvr")));
+    const tvrtest::SRunResult r =
+        tvrtest::RunCommand(cap + "'" + tool_.string() + "' '" + Path("big.tvr") + "' --vhdl '" + Path("big.vhd") + "'");
+    const std::string message = "Не хватает памяти для компиляции и линковки: команда прервана, проект остался как был.";
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(Has(r.Lines(), message)) << r.output;
+    EXPECT_TRUE(Has(r.Lines(), "tvr-batch: " + message)) << r.output;
+    EXPECT_FALSE(fs::exists(Path("big.vhd")));
+    // Without the cap the same project builds.
+    EXPECT_EQ(Run(big).status, 0);
 }
 
 // A project file whose options say 4097 data bits cannot have come from the options dialog:

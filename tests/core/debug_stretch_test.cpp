@@ -1,16 +1,21 @@
 // The run thread runs the clocks in stretches and judges only the clocks that can stop it;
 // the reference (tests/support/ReferenceDebug.h) judges every clock. On generated programs
-// (words calling words on pages 1 to 4 and beyond, timers and a UART whose handlers nest and
-// wait for each other, masks, restarts, returns into the middle of a command, stores into a
-// constant) both are pressed through the same random buttons: the three step modes, runs to a
-// line (also to the line they stand on), marks (also on the line they stand on) and stops after
-// a number of clocks. Every stop must fall on the same clock, at the same position, with the
-// same state of the thread and of every model.
+// (words calling words on pages 1 to 4 and beyond; timers, UARTs and input ports whose
+// interrupts, under any name a user may give them, have handlers on any page that nest, wait
+// for each other and come in again before the interrupted word is done; masks, restarts,
+// returns into the middle of a command, stores into a constant) both are pressed through the
+// same random buttons: the three step modes, runs to a line (also to the line they stand on),
+// marks (also on the line they stand on), interrupts raised by hand (the inputs dialog) and
+// stops after a number of clocks. Every stop must fall on the same clock, at the same position,
+// with the same state of the thread and of every model. Small programs pin the cases down where
+// the two once agreed on a wrong position.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,9 +55,12 @@ public:
     struct SSpec {
         COptions options;
         std::vector<std::pair<std::string, int>> dividers;
-        std::vector<std::vector<std::string>> timers, uarts;
+        std::vector<std::vector<std::string>> ports, timers, uarts;
+        std::vector<std::string> cells;  // variables of one cell besides the program's own
         std::vector<std::vector<std::string>> pages;
         std::vector<std::string> starts;  // words the top level stores into at its start
+        std::size_t sources = 0;          // interrupt sources
+        bool handlersLow = false, handlersHigh = false;  // a handler on pages 1 to 4, beyond
     };
 
     SSpec Make() {
@@ -63,22 +71,50 @@ public:
         if (Pick(2)) s.dividers.push_back({"g", 3 + Pick(12)});
         // Priorities of both classes: below 10 masked by irq_en, 10 and more also by irq_en_low.
         const char* priorities[] = {"1", "3", "12", "15"};
-        std::vector<std::string> handlers;
+        names_ = {"k", "x", "y", "n", "f", "g", "u", "t0", "t1", "t2", "bad", "hop", "irq_en", "irq_en_low"};
+        for (int w = 0; w < 10; ++w) names_.insert("w" + std::to_string(w));
+        // Sources in the order the interrupt table numbers them: ports, UARTs, timers. Input
+        // ports' interrupts come only from the inputs dialog, as a press raises them.
+        std::vector<std::string> handlers, rearms;
+        for (int p = Pick(3); p > 0; --p) {
+            const std::string port = Pick(2) ? Fresh("p" + std::to_string(p)) : AnyName();
+            const std::string irq = Source("IRQ_" + port);
+            s.ports.push_back({port, "8", "+", irq, priorities[Pick(4)], Pick(2) ? "+" : "", ""});
+            handlers.push_back(irq);
+            rearms.emplace_back();
+        }
+        if (Pick(3) != 0) {
+            const bool receive = Pick(3) == 0;
+            const std::string in = receive ? Source("IRQ_u_in") : "";
+            const std::string out = Source("IRQ_u_out");
+            s.uarts.push_back({"u", "8", "f", receive ? "+" : "", in, receive ? priorities[Pick(4)] : "", "+", out,
+                               priorities[Pick(4)]});
+            for (const std::string& h : {in, out})
+                if (!h.empty()) {
+                    handlers.push_back(h);
+                    rearms.emplace_back();
+                }
+            s.starts.push_back(std::to_string(Pick(200)) + " u !");
+        }
         const int timers = Pick(3);
         for (int t = 0; t < timers; ++t) {
             const std::string n = "t" + std::to_string(t);
-            s.timers.push_back({n, "8", s.dividers[Pick(s.dividers.size())].first, "IRQ_" + n, priorities[Pick(4)]});
-            handlers.push_back("IRQ_" + n);
+            const std::string irq = Source("IRQ_" + n);
+            s.timers.push_back({n, "8", s.dividers[Pick(s.dividers.size())].first, irq, priorities[Pick(4)]});
+            handlers.push_back(irq);
+            // Two handlers in three give their timer a short period again: it comes back
+            // before the word it interrupted is done.
+            rearms.push_back(Pick(3) != 0 ? std::to_string(1 + Pick(3)) + " " + n + " !" : "");
             s.starts.push_back(std::to_string(2 + Pick(12)) + " " + n + " !");
         }
-        if (Pick(3) != 0) {
-            s.uarts.push_back({"u", "8", "f", "", "", "", "+", "IRQ_u_out", priorities[Pick(4)]});
-            handlers.push_back("IRQ_u_out");
-            s.starts.push_back(std::to_string(Pick(200)) + " u !");
-        }
+        s.sources = handlers.size();
         hasLow_ = hasHigh_ = false;
+        for (const auto& p : s.ports) (std::stoi(p[4]) < 10 ? hasHigh_ : hasLow_) = true;
         for (const auto& t : s.timers) (std::stoi(t[4]) < 10 ? hasHigh_ : hasLow_) = true;
-        for (const auto& u : s.uarts) (std::stoi(u[8]) < 10 ? hasHigh_ : hasLow_) = true;
+        for (const auto& u : s.uarts) {
+            if (!u[4].empty()) (std::stoi(u[5]) < 10 ? hasHigh_ : hasLow_) = true;
+            (std::stoi(u[8]) < 10 ? hasHigh_ : hasLow_) = true;
+        }
 
         // Items in the order they must be defined: the words (each may call the ones before it),
         // the handlers, the top level; each a few lines, placed on pages in that order.
@@ -88,7 +124,11 @@ public:
         // A word that returns into the middle of the program's first command: ROM yields none.
         if (Pick(8) == 0) items.push_back({": bad 1 >R ;"});
         const bool bad = items.back()[0] == ": bad 1 >R ;";
-        for (const std::string& h : handlers) items.push_back(Word(": " + h, words));
+        // Most handlers of one line, as the short ones are written.
+        const std::size_t firstHandler = items.size();
+        for (std::size_t h = 0; h < handlers.size(); ++h)
+            items.push_back(Word(": " + handlers[h], words, rearms[h], Pick(3) == 0 ? 3 : 1));
+        const std::size_t endHandlers = items.size();
         // A word that returns past the first command of the DO after its call: into the middle
         // of a word, where the position stays the word's. (The loop then runs once and leaves
         // two items, and it takes one more entry off the return stack.)
@@ -112,10 +152,11 @@ public:
         const int pageCount = 1 + Pick(9);
         s.pages.assign(static_cast<std::size_t>(pageCount), {});
         int page = Pick(2) ? 0 : std::min(pageCount - 1, 4 + Pick(3));
-        for (const auto& item : items) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
             if (Pick(3) == 0) page = std::min(pageCount - 1, page + 1 + Pick(2));
             auto& p = s.pages[static_cast<std::size_t>(page)];
-            p.insert(p.end(), item.begin(), item.end());
+            p.insert(p.end(), items[i].begin(), items[i].end());
+            if (i >= firstHandler && i < endHandlers) (page < 4 ? s.handlersLow : s.handlersHigh) = true;
         }
         for (auto& p : s.pages)
             if (p.empty()) p.push_back("");
@@ -125,10 +166,37 @@ public:
     int Pick(std::size_t n) { return static_cast<int>(rng_() % n); }
 
 private:
-    // A word of one to three lines; it may call any of the first `callable` words.
-    std::vector<std::string> Word(const std::string& head, int callable) {
+    // An interrupt's name: now and then the one the dialog writes, else any a user may type
+    // into the cell.
+    std::string Source(const std::string& standard) { return Pick(3) == 0 ? Fresh(standard) : AnyName(); }
+    // A name a user may give a port or an interrupt: a VHDL identifier that is no word of VHDL
+    // (it holds a digit), does not begin as the core's own signals do, and is no other name here.
+    std::string AnyName() {
+        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        static const char kMore[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::string n(1, kLetters[Pick(sizeof kLetters - 1)]);
+        for (int i = Pick(5); i >= 0; --i) n += kMore[Pick(sizeof kMore - 1)];
+        if (Pick(3) == 0) n += "_";
+        n += std::to_string(Pick(100));
+        if (std::tolower(static_cast<unsigned char>(n[0])) == 't' &&
+            std::tolower(static_cast<unsigned char>(n[1])) == 'v')
+            n[1] = '0';  // not "tv_"
+        return Fresh(n);
+    }
+    // The name, made unique (VHDL does not tell the cases apart) with a suffix when it is taken.
+    std::string Fresh(std::string name) {
+        auto key = [](std::string n) {
+            for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return n;
+        };
+        while (!names_.insert(key(name)).second) name += "z";
+        return name;
+    }
+    // A word of one to `most` lines; it may call any of the first `callable` words; `tail` ends it.
+    std::vector<std::string> Word(const std::string& head, int callable, const std::string& tail = "", int most = 3) {
         std::vector<std::string> lines{head + " " + Body(callable)};
-        for (int l = Pick(3); l > 0; --l) lines.push_back("  " + Body(callable));
+        for (int l = Pick(static_cast<std::size_t>(most)); l > 0; --l) lines.push_back("  " + Body(callable));
+        if (!tail.empty()) lines.back() += " " + tail;
         lines.back() += " ;";
         return lines;
     }
@@ -157,6 +225,8 @@ private:
 
     std::mt19937 rng_;
     bool hasLow_ = false, hasHigh_ = false;
+    // Names taken, in lower case: the program's own, then every unit's and interrupt's.
+    std::set<std::string> names_;
 };
 
 class DebugStretches : public DebugThread {
@@ -173,12 +243,14 @@ protected:
         ClearRows();
         Div.Clear();
         for (const auto& [name, divisor] : s.dividers) Div.Add(name, divisor, false);
+        for (const auto& p : s.ports) Row(ports, p);
         for (const auto& t : s.timers) Row(timers, t);
         for (const auto& u : s.uarts) Row(uarts, u);
         RamCell("k", "1", "const", "3");
         RamCell("x", "1", "variable", "0");
         RamCell("y", "1", "variable", "0");
         RamCell("n", "1", "variable", "0");
+        for (const std::string& c : s.cells) RamCell(c, "1", "variable", "0");
         Options = s.options;
         if (!Compile(s.pages) || !Link(Options)) {
             ADD_FAILURE() << MessageText();
@@ -205,6 +277,7 @@ protected:
         std::vector<DPos> marks;  // toggled before the press
         bool markHere = false;    // then the line the press finds the thread on marked, for the press
         std::uint32_t jump = 0;   // the command address set before the press, when not 0
+        std::vector<std::int32_t> raise;  // interrupt sources made pending before it (the inputs dialog)
     };
     struct SStop {
         std::uint64_t clocks = 0;
@@ -227,7 +300,7 @@ protected:
         }
     };
 
-    std::vector<SPress> Presses(CDebugProgram& g, const std::vector<DPos>& positions) {
+    std::vector<SPress> Presses(CDebugProgram& g, const std::vector<DPos>& positions, std::size_t sources) {
         std::vector<SPress> presses;
         const std::uint64_t limits[] = {1, 3, 40, 700, 5000, 20000};
         auto anywhere = [&] { return positions[static_cast<std::size_t>(g.Pick(positions.size()))]; };
@@ -246,6 +319,8 @@ protected:
             if (g.Pick(4) == 0) p.marks.push_back(anywhere());
             p.markHere = g.Pick(4) == 0;
             if (g.Pick(100) == 0) p.jump = 1;  // inside the program's first, two-word command
+            // Also a source whose handler runs: it comes in again after its return.
+            if (sources != 0 && g.Pick(3) == 0) p.raise.push_back(g.Pick(sources));
             presses.push_back(p);
         }
         return presses;
@@ -262,6 +337,7 @@ protected:
             const bool markHere = p.markHere && !ref.IsMarked(here);
             if (markHere) ref.ToggleMark(here);
             if (p.jump) Yy.SetAddress(p.jump);
+            for (const std::int32_t i : p.raise) Irq.SetPending(i, true);
             if (p.mode == Debug::kNextLine || p.mode == Debug::kIntoWord) ref.MarkPosition();
             ref.SetRunTo(p.here ? ref.Present() : p.runTo);
             const std::size_t shown = ref.Boxes().size();
@@ -271,6 +347,7 @@ protected:
             if (end.failed) break;
             if (markHere) ref.ToggleMark(here);
         }
+        entriesBeforeAWordStart += ref.EntriesBeforeAWordStart();
         return stops;
     }
 
@@ -286,6 +363,7 @@ protected:
             const bool markHere = p.markHere && !debug->IsMarked(here);
             if (markHere) debug->ToggleMark(here);
             if (p.jump) Yy.SetAddress(p.jump);
+            for (const std::int32_t i : p.raise) Irq.SetPending(i, true);
             if (p.mode == Debug::kNextLine || p.mode == Debug::kIntoWord) debug->MarkPosition();
             debug->SetRunTo(p.here ? debug->GetPresent() : p.runTo);
             debug->SetClockLimit(p.limit);
@@ -308,6 +386,8 @@ protected:
         debug.reset();
         return stops;
     }
+
+    std::uint64_t entriesBeforeAWordStart = 0;  // of every reference run
 };
 
 }  // namespace
@@ -320,7 +400,8 @@ constexpr std::uint32_t kPrograms = 1000;
 #endif
 
 TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
-    int failedFetches = 0, restarts = 0, longRuns = 0, boxStops = 0, backHere = 0, backOnMark = 0;
+    int failedFetches = 0, restarts = 0, longRuns = 0, boxStops = 0, backHere = 0, backOnMark = 0, reentered = 0,
+        handlersLow = 0, handlersHigh = 0;
     for (std::uint32_t seed = 1; seed <= kPrograms && !HasFailure(); ++seed) {
         CDebugProgram g(seed);
         const CDebugProgram::SSpec spec = g.Make();
@@ -330,10 +411,14 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
         SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + source);
         // Each side from the program just built, as a compile leaves it.
         if (!BuildSpec(spec)) break;
-        const std::vector<SPress> presses = Presses(g, Positions());
+        const std::vector<SPress> presses = Presses(g, Positions(), spec.sources);
         Restart();
         const tvrtest::SModelState start = WithoutDecode(tvrtest::CaptureGlobalState());
+        const std::uint64_t entries = entriesBeforeAWordStart;
         const std::vector<SStop> ref = RunReference(presses);
+        reentered += entriesBeforeAWordStart != entries;
+        handlersLow += spec.handlersLow;
+        handlersHigh += spec.handlersHigh;
         if (!BuildSpec(spec)) break;
         Restart();
         ASSERT_EQ(WithoutDecode(tvrtest::CaptureGlobalState()).Diff(start), "");
@@ -349,7 +434,8 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
             // before its limit.
             const DPos from = i == 0 ? DPos{} : ref[i - 1].present;
             const bool running = presses[i].mode == Debug::kRun || presses[i].mode == Debug::kRunTo;
-            if (i > 0 && running && !ref[i].failed && ref[i].clocks < presses[i].limit && ref[i].boxes == 0 &&
+            const bool comesBack = running || (presses[i].mode == Debug::kNextLine && presses[i].markHere);
+            if (i > 0 && comesBack && !ref[i].failed && ref[i].clocks < presses[i].limit && ref[i].boxes == 0 &&
                 ref[i].present == from) {
                 if (presses[i].here) ++backHere;
                 else if (presses[i].markHere) ++backOnMark;
@@ -366,6 +452,110 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
     EXPECT_GT(boxStops, programs / 20);
     EXPECT_GT(backHere, programs / 10);
     EXPECT_GT(backOnMark, programs / 10);
-    std::printf("%d stops after a box, %d runs to their own line and %d from a mark back where they started\n",
-                boxStops, backHere, backOnMark);
+    EXPECT_GT(reentered, programs / 10);
+    EXPECT_GT(handlersLow, programs / 10);
+    EXPECT_GT(handlersHigh, programs / 10);
+    std::printf(
+        "%d stops after a box, %d runs to their own line and %d from a mark back where they started; "
+        "%d programs entered a handler before the word its return went back into was done, "
+        "%d have a handler on pages 1 to 4, %d beyond\n",
+        boxStops, backHere, backOnMark, reentered, handlersLow, handlersHigh);
+}
+
+namespace {
+
+// The stops a table of presses makes, the same for the thread and the reference: each press's
+// clocks and the position it stops at.
+class DebugFixedPrograms : public DebugStretches {
+protected:
+    struct SExpected {
+        std::uint64_t clocks;
+        DPos at;
+    };
+    void ExpectStops(const CDebugProgram::SSpec& spec, const std::vector<SPress>& presses,
+                     const std::vector<SExpected>& expected) {
+        if (!BuildSpec(spec)) return;
+        const std::vector<SStop> ref = RunReference(presses);
+        if (!BuildSpec(spec)) return;
+        const std::vector<SStop> got = RunThread(presses);
+        ASSERT_EQ(ref.size(), expected.size());
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE("press " + std::to_string(i));
+            EXPECT_EQ(ref[i].clocks, expected[i].clocks) << "reference";
+            EXPECT_EQ(Text(ref[i].present), Text(expected[i].at)) << "reference";
+            EXPECT_EQ(got[i].Diff(ref[i]), "");
+        }
+    }
+    // A press in the mode; the limit only keeps a wrong rule from running on.
+    static SPress F(std::uint8_t mode, std::uint64_t limit = 1000) {
+        SPress p;
+        p.mode = mode;
+        p.limit = limit;
+        return p;
+    }
+};
+
+}  // namespace
+
+// A timer's handler of one line, which gives its timer a short period again: its return goes
+// back into the middle of the LOOP (11 commands), and it comes in again before the LOOP is done.
+// Every entry is a word start, its line the position: F7 stops at each, a stop inside it (the
+// stop button, here a clock limit) shows the handler's line, and a mark or a run to that line
+// catches the entry. Each return into the LOOP gives the loop's line back.
+TEST_F(DebugFixedPrograms, AHandlerEnteredAgainBeforeTheNextWordStartIsOnItsLine) {
+    CDebugProgram::SSpec spec;
+    spec.dividers = {{"f", 2}};  // 25 MHz of 50
+    spec.timers = {{"t0", "8", "f", "IRQ_t0", "1"}};
+    spec.cells = {"C3", "C0"};
+    spec.pages = {
+        {""}, {""}, {""}, {""}, {": IRQ_t0 C3 @ 1+ C3 ! 2 t0 ! ;", "2 t0 !", "BEGIN 5 0 DO LOOP C0 @ 1+ C0 ! 0 UNTIL"}};
+    const DPos handler{1, 5}, loop{3, 5};
+    const SPress f7 = F(Debug::kIntoWord);
+    const std::vector<SPress> to18{f7, f7, f7};  // in the LOOP after the first return
+    const std::vector<SExpected> at18{{3, loop}, {6, handler}, {9, loop}};
+    struct Case {
+        const char* what;
+        std::vector<SPress> then;
+        std::vector<SExpected> stops;
+    };
+    SPress mark = F(Debug::kRun);
+    mark.marks = {handler};
+    SPress runTo = F(Debug::kRunTo);
+    runTo.runTo = handler;
+    SPress stopHere = F(Debug::kRun);
+    stopHere.runTo = handler;
+    const Case cases[] = {
+        {"F7 at every entry and return", {f7, f7, f7, f7}, {{5, handler}, {9, loop}, {5, handler}, {9, loop}}},
+        {"F2 in the handler entered again", {F(Debug::kRun, 7)}, {{7, handler}}},
+        // Then from the marked line: back at the handler's entry one interrupt later.
+        {"F6 to a mark on the handler's line", {mark, F(Debug::kRun)}, {{5, handler}, {14, handler}}},
+        {"F4 to the handler's line", {runTo}, {{5, handler}}},
+        {"stop here on the handler's line", {stopHere}, {{5, handler}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SPress> presses = to18;
+        presses.insert(presses.end(), c.then.begin(), c.then.end());
+        std::vector<SExpected> stops = at18;
+        stops.insert(stops.end(), c.stops.begin(), c.stops.end());
+        ExpectStops(spec, presses, stops);
+    }
+}
+
+// An input port's interrupt comes in at a command in the middle of the LOOP; its handler takes
+// its entry off the return stack and goes back there by a plain RETURN, which is no
+// interrupt's return: the position stays the handler's until the next word starts (F7 stops
+// there), and is not the LOOP's at that return.
+TEST_F(DebugFixedPrograms, APlainReturnToTheCommandAnInterruptPutOffIsNoInterruptsReturn) {
+    CDebugProgram::SSpec spec;
+    spec.dividers = {{"f", 2}};
+    spec.ports = {{"p", "8", "+", "knock", "1", "", ""}};
+    // Address 8 is the LOOP's third command (the loop's two constants and DO before it).
+    spec.pages = {{""}, {""}, {""}, {""}, {": knock R> DROP 8 >R ;", "BEGIN 5 0 DO LOOP 0 UNTIL"}};
+    const DPos handler{1, 5}, loop{2, 5};
+    SPress in = F(Debug::kIntoWord);
+    in.raise = {0};
+    ExpectStops(spec, {F(Debug::kRun, 5), in, F(Debug::kIntoWord)}, {{5, loop}, {1, handler}, {13, loop}});
+    EXPECT_EQ(Yy.GetAddress(), 4u) << "F7 stops where the next word starts";
 }

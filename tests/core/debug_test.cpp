@@ -255,10 +255,10 @@ TEST_F(DebugThread, RunToItsOwnLineStopsAfterOneTurn) {
     }
 }
 
-// A mark on the line a run (F6, F4) starts on, inside a loop that stays on that line: the run
-// stops after one turn, back at the command it started at, also when the turn calls a word on
-// another line, and however the timer's handler comes in (its return to that command is no
-// turn). F8 keeps its rule, and unmarked, F6 runs on.
+// A mark on the line a run (F6, F4, F8) starts on, inside a loop that stays on that line: the
+// run stops after one turn, back at the command it started at, also when the turn calls a word
+// on another line, and however the timer's handler comes in (its return to that command is no
+// turn). Unmarked, F6 and F8 run on.
 TEST_F(DebugThread, AMarkOnTheLineARunStartsOnStopsItAfterOneTurn) {
     struct Case {
         const char* what;
@@ -287,7 +287,8 @@ TEST_F(DebugThread, AMarkOnTheLineARunStartsOnStopsItAfterOneTurn) {
         const std::uint32_t start = Yy.GetAddress();
         debug->ToggleMark(here);
         for (int i = 0; i < 40; ++i) {
-            const std::uint8_t mode = i % 4 == 3 ? Debug::kRunTo : Debug::kRun;
+            const std::uint8_t modes[] = {Debug::kRun, Debug::kNextLine, Debug::kRun, Debug::kRunTo};
+            const std::uint8_t mode = modes[i % 4];
             const std::uint32_t x = Ram.ReadCell(0);
             const auto [at, clocks] = Press(mode);
             if (c.turn != 0) {
@@ -300,8 +301,8 @@ TEST_F(DebugThread, AMarkOnTheLineARunStartsOnStopsItAfterOneTurn) {
         if (c.turn == 0) {
             EXPECT_GT(Ram.ReadCell(1), 20u) << "the handler ran";
         }
-        EXPECT_GE(Press(Debug::kNextLine, 5000).second, 5000);
         debug->ToggleMark(here);
+        EXPECT_GE(Press(Debug::kNextLine, 5000).second, 5000);
         EXPECT_GE(Press(Debug::kRun, 5000).second, 5000);
         debug.reset();
     }

@@ -10,6 +10,7 @@
 #include "core/Cprogram.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
+#include "core/CromListing.h"
 #include "core/Cstackdata.h"
 #include "core/Cvhdl.h"
 #include "core/Cyy.h"
@@ -57,7 +58,7 @@ TEST_F(LinkTest, SmallProgramReportListingAndImages) {
     EXPECT_EQ(StackReturn.GetWidth(), 4);
     EXPECT_EQ(StackReturn.GetTagBits(), 0);
 
-    ui::Grid g(5, 1, 0);
+    ui::Grid g(kRomListingCols, 1, 0);
     Rom.ShowInGrid(&g);
     const std::vector<std::vector<std::string>> rows = {
         {"0", "main", "3", "CONSTANT 1 "}, {"2", "", "CALL sq", "CALL 8 "}, {"4", "", "x", "ADDRESS 0 "},

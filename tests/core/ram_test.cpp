@@ -8,6 +8,7 @@
 
 #include "core/Calu.h"
 #include "core/Cram.h"
+#include "core/CramView.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/MessageBox.h"
@@ -90,7 +91,7 @@ TEST_F(RamTest, InitialValuesFollowTheDataFormat) {
 TEST_F(RamTest, TableView) {
     CRAM ram;
     PlaceThree(ram);
-    ui::Grid g(3, 1, 0);
+    ui::Grid g(kRamViewCols, 1, 0);
     ram.ShowInGrid(&g);
     ASSERT_EQ(g.RowCount(), 6);
     EXPECT_EQ(g.FixedRows(), 1);
@@ -126,7 +127,7 @@ TEST_F(RamTest, TableViewShowsAnewOnlyWhatChanged) {
     } seen;
     CRAM ram;
     PlaceThree(ram);
-    ui::Grid g(3, 1, 0);
+    ui::Grid g(kRamViewCols, 1, 0);
     g.SetObserver(&seen);
     ram.ShowInGrid(&g);
     EXPECT_GT(seen.grid, 0);
@@ -150,7 +151,7 @@ TEST_F(RamTest, TableViewShowsAnewOnlyWhatChanged) {
 
 TEST_F(RamTest, WidthsOfAddressesAndValues) {
     CRAM empty;
-    ui::Grid g(3, 4, 1);
+    ui::Grid g(kRamViewCols, 4, 1);
     empty.ShowInGrid(&g);
     EXPECT_EQ(empty.GetAddressBits(), 0u);
     EXPECT_EQ(g.RowCount(), 1);
@@ -162,7 +163,7 @@ TEST_F(RamTest, WidthsOfAddressesAndValues) {
     big.AddCell({"v", false, std::vector<std::int64_t>(17)});
     big.SetDataWidth(12);
     big.BuildImage();
-    ui::Grid h(3, 1, 0);
+    ui::Grid h(kRamViewCols, 1, 0);
     big.ShowInGrid(&h);
     EXPECT_EQ(big.GetAddressBits(), 5u);
     EXPECT_EQ(h.Cell(0, 17), "10");
@@ -174,7 +175,7 @@ TEST_F(RamTest, WidthsOfAddressesAndValues) {
     bit.AddCell({"b", false, {1}});
     bit.SetDataWidth(1);
     bit.BuildImage();
-    ui::Grid b(3, 1, 0);
+    ui::Grid b(kRamViewCols, 1, 0);
     bit.ShowInGrid(&b);
     EXPECT_EQ(b.Cell(2, 1), "1");
 }

@@ -11,6 +11,7 @@
 #include "core/Bits.h"
 #include "core/Cfunction.h"
 #include "core/Crom.h"
+#include "core/CromListing.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/MessageBox.h"
@@ -163,7 +164,7 @@ TEST(Rom, AddressWidthAndListingDigits) {
         rom.AddFunction(CFunction("main", body));
         rom.SetCommandWidths(2, 9);
         EXPECT_EQ(rom.GetAddressBits(), c.bits) << c.size;
-        ui::Grid g(5, 1, 0);
+        ui::Grid g(kRomListingCols, 1, 0);
         rom.ShowInGrid(&g);
         EXPECT_EQ(g.Cell(1, g.RowCount() - 1).size(), c.digits) << c.size;
     }
@@ -171,7 +172,7 @@ TEST(Rom, AddressWidthAndListingDigits) {
 
 TEST(Rom, EmptyRom) {
     CROM rom;
-    ui::Grid g(5, 4, 1);
+    ui::Grid g(kRomListingCols, 4, 1);
     rom.ShowInGrid(&g);
     EXPECT_EQ(rom.GetSize(), 0u);
     EXPECT_EQ(rom.GetAddressBits(), 0u);
@@ -184,7 +185,7 @@ TEST(Rom, EmptyRom) {
 TEST(Rom, Listing) {
     CROM rom;
     LoadSmallProgram(rom);
-    ui::Grid g(5, 1, 0);
+    ui::Grid g(kRomListingCols, 1, 0);
     rom.ShowInGrid(&g);
     ASSERT_EQ(g.RowCount(), 7);
     EXPECT_EQ(g.FixedRows(), 1);
@@ -200,7 +201,7 @@ TEST(Rom, Listing) {
 TEST(Rom, ListingShowsItsProgramUntilShownAnew) {
     CROM rom;
     LoadSmallProgram(rom);
-    ui::Grid g(5, 1, 0);
+    ui::Grid g(kRomListingCols, 1, 0);
     rom.ShowInGrid(&g);
     rom.Clear();  // a compile that then fails: the listing stays as it was
     EXPECT_EQ(g.RowCount(), 7);
@@ -221,7 +222,7 @@ TEST(Rom, ListingShowsItsProgramUntilShownAnew) {
 
 TEST(Rom, ListingRowOfAnAddressIsTheLastStartingThere) {
     CROM rom;
-    ui::Grid g(5, 1, 0);
+    ui::Grid g(kRomListingCols, 1, 0);
     EXPECT_EQ(rom.ListingRowAt(0), 0);  // no listing shown
     rom.AddFunction(CFunction("main", {One("DUP", 5), CCommandForth(), One("DROP", 4), One("RETURN", 2)}));
     rom.AddFunction(CFunction("none", {}));  // no row of its own
@@ -260,7 +261,7 @@ TEST(Rom, ListingAddressesOfALongProgramInAnyOrder) {
         rom.AddFunction(CFunction("f" + std::to_string(f), body));
     }
     rom.SetCommandWidths(3, 9);
-    ui::Grid g(5, 1, 0);
+    ui::Grid g(kRomListingCols, 1, 0);
     rom.ShowInGrid(&g);
     const auto rows = static_cast<std::int32_t>(address.size());
     ASSERT_EQ(g.RowCount(), rows + 1);

@@ -7,6 +7,7 @@
 
 #include "core/Calu.h"
 #include "core/Cstackdata.h"
+#include "core/CstackView.h"
 #include "ui/Grid.h"
 
 namespace {
@@ -125,7 +126,7 @@ TEST(StackViews, RowsRadixAndDigits) {
     CStackData s;
     s.SetDepth(4);
     s.SetWidth(5);  // 4-bit data, 20 data addresses
-    ui::Grid g(2, 1, 0);
+    ui::Grid g(CStackDataView::kColCount, 1, 0);
     s.ShowInGrid(&g);
     ASSERT_EQ(g.RowCount(), 5);
     EXPECT_EQ(g.FixedRows(), 1);
@@ -145,7 +146,7 @@ TEST(StackViews, RowsRadixAndDigits) {
     CStackReturn r;
     r.SetDepth(4);
     r.SetWidth(9);
-    ui::Grid rg(2, 1, 0);
+    ui::Grid rg(CStackReturnView::kColCount, 1, 0);
     r.ShowInGrid(&rg);
     r.Push(0x1AB, 0, true);
     EXPECT_EQ(rg.Cell(1, 1), "1AB");

@@ -4,14 +4,19 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -24,7 +29,9 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/Clinker.h"
@@ -43,6 +50,7 @@
 #include "shell/ModulForm.h"
 #include "shell/RamForm.h"
 #include "shell/RunForm.h"
+#include "support/Command.h"
 #include "support/FifoGuard.h"
 #include "support/HeapCounter.h"
 #include "support/MainWindow.h"
@@ -56,6 +64,7 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/LinesView.h"
 #include "ui/widgets/MemoView.h"
 #include "ui/widgets/PaintBoxView.h"
 #include "ui/widgets/Text.h"
@@ -156,6 +165,15 @@ struct Commands : ::testing::Test {
             .Page("p", "key @ t1 ! 1 dv1 ! 2 dv2 ! dv @ DROP");
         return b.Write(path);
     }
+    // A project of one page written to name and opened through the window's Open.
+    void OpenOnePage(const std::string& name, std::string_view forth) {
+        tvrtest::ProjectBuilder b;
+        b.Page("p", forth);
+        ASSERT_TRUE(b.Write(Path(name)));
+        FileAnswer open{Path(name)};
+        ModalScript script(std::ref(open));
+        form->FileOpen();
+    }
     void Compile(const std::string& forth) {
         SetPage(0, forth);
         form->CompileLinkerItemClick();
@@ -201,9 +219,9 @@ TEST_F(Commands, CompileAndLinkTheUntitledProject) {
     EXPECT_EQ(form->ClockCount, 0);
 }
 
-// Memory running out in F9's compile ends the command with a message in Russian, as the loop
-// shows an exception, and loses nothing: the pages and the saved state stay, and F9 again
-// builds the program. (Memory runs out here inside the program's own code: the toolkit's
+// Memory running out in F9 ends the command with a message in Russian and loses nothing: the
+// pages and the saved state stay, no VHDL or debugger is left of the half-built program, and
+// F9 again builds it. (Memory runs out here inside the program's own code: the toolkit's
 // painting does not survive an allocation failing inside it.)
 TEST_F(Commands, MemoryRunningOutInF9ShowsARussianMessageAndLosesNothing) {
     DivForm->SetInputClk("50000000");
@@ -224,7 +242,10 @@ TEST_F(Commands, MemoryRunningOutInF9ShowsARussianMessageAndLosesNothing) {
         ASSERT_TRUE(failed);
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(U8(boxes.Shown()[0].text),
-                  "Не хватает памяти: команда прервана. Сохраните проект и закройте другие программы.");
+                  "Не хватает памяти для компиляции и линковки: команда прервана, проект остался как был.");
+        EXPECT_EQ(U8(boxes.Shown()[0].caption), "Компиляция и линковка");
+        EXPECT_EQ(form->MemoVhdl.Count(), 0);
+        EXPECT_FALSE(form->DebugThread);
         EXPECT_EQ(PageLine(0, 40), "1 w39 DROP");
         EXPECT_FALSE(form->IsSaved());
         EXPECT_FALSE(RunForm->isVisible());
@@ -488,7 +509,7 @@ TEST_F(Commands, SaveAsChangesTheExtensionToTvr) {
 
 TEST_F(Commands, SaveAsAsksBeforeReplacingTheFileReallyWritten) {
     { std::ofstream(Path("pa.tvr"), std::ios::binary) << "old"; }
-    EXPECT_TRUE(form->SaveDialog->testOption(QFileDialog::DontConfirmOverwrite));  // it would ask about pa.txt
+    EXPECT_TRUE(form->SaveDialog()->testOption(QFileDialog::DontConfirmOverwrite));  // it would ask about pa.txt
     FileAnswer save{Path("pa.txt")};
     ModalScript script(std::ref(save));
     {
@@ -565,14 +586,7 @@ TEST_F(Commands, AFailedSaveAsKeepsTheNameTheFileWasSavedUnder) {
 }
 
 TEST_F(Commands, AProjectOpenedAsUpperCaseTvrIsSavedBackIntoIt) {
-    tvrtest::ProjectBuilder b;
-    b.Page("p", "1 DROP");
-    ASSERT_TRUE(b.Write(Path("PB.TVR")));
-    FileAnswer open{Path("PB.TVR")};
-    {
-        ModalScript script(std::ref(open));
-        form->FileOpen();
-    }
+    OpenOnePage("PB.TVR", "1 DROP");
     EXPECT_EQ(U8(form->Project.fileName), Path("PB.TVR"));
     SetPage(0, "2 DROP");
     form->SetSaved(false);
@@ -585,16 +599,164 @@ TEST_F(Commands, AProjectOpenedAsUpperCaseTvrIsSavedBackIntoIt) {
     EXPECT_EQ(back.pages.at(0).GetText().substr(0, 6), "2 DROP");
 }
 
+// Another program (here cp and rm, processes of their own) writes or removes the window's
+// file between its open and its save: the save asks first, "Нет" (the default) leaves the file
+// as that program left it and the project unsaved, "Да" saves over it. The same bytes written
+// again change nothing that could be lost, and are not asked about.
+TEST_F(Commands, SaveAsksBeforeReplacingWhatAnotherProgramWrote) {
+    tvrtest::ProjectBuilder theirs;
+    theirs.Page("p", "2 DROP");
+    ASSERT_TRUE(theirs.Write(Path("theirs.tvr")));
+    const std::vector<std::uint8_t> bytes = theirs.Bytes();
+    const std::string theirBytes(bytes.begin(), bytes.end());
+    auto file = [&]() -> std::optional<std::string> {
+        std::ifstream in(Path("p.tvr"), std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto shell = [&](const std::string& command) {
+        ASSERT_EQ(tvrtest::RunCommand("cd '" + dir.string() + "' && " + command).status, 0) << command;
+    };
+    struct Case {
+        const char* what;
+        const char* command;
+        const char* question;  // nullptr: none
+        std::optional<std::string> left;  // the file after "Нет"
+    } cases[] = {
+        {"nothing", "true", nullptr, {}},
+        {"the same bytes written again", "cp p.tvr same.tvr && cp same.tvr p.tvr", nullptr, {}},
+        {"changed", "cp theirs.tvr p.tvr", "Файл \"p.tvr\" изменён другой программой.\nЗаменить его?", theirBytes},
+        {"removed", "rm p.tvr", "Файл \"p.tvr\" удалён другой программой.\nСохранить его снова?", std::nullopt},
+    };
+    OpenOnePage("p.tvr", "1 DROP");
+    int edit = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPage(0, std::to_string(++edit) + " DUP");
+        form->SetSaved(false);
+        shell(c.command);
+        const std::string mineNow = std::to_string(edit) + " DUP";
+        if (c.question) {
+            ui::ScriptedMessageBoxes boxes({ui::IDNO});
+            form->FileSave();
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(U8(boxes.Shown()[0].text), c.question);
+            EXPECT_EQ(U8(boxes.Shown()[0].caption), "Сохранение");
+            EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2);
+            EXPECT_EQ(file(), c.left);
+            EXPECT_FALSE(form->IsSaved());
+        }
+        ui::ScriptedMessageBoxes boxes({ui::IDYES});
+        form->FileSave();
+        EXPECT_EQ(boxes.Shown().size(), c.question ? 1u : 0u);
+        EXPECT_TRUE(form->IsSaved());
+        CProject back;
+        std::string error;
+        ASSERT_TRUE(LoadProject(Path("p.tvr"), back, error)) << U8(error);
+        EXPECT_EQ(back.pages.at(0).GetText().substr(0, mineNow.size()), mineNow);
+    }
+}
+
+// Save as onto the window's own file that another program changed asks that once, not also
+// whether to replace an existing file; another file that changes while the replace question is
+// up is asked about again, and "Нет" leaves it and the window's name as they were.
+TEST_F(Commands, SaveAsAsksAgainAboutAFileChangedSinceItWasChosen) {
+    tvrtest::ProjectBuilder theirs;
+    theirs.Page("p", "2 DROP");
+    ASSERT_TRUE(theirs.Write(Path("theirs.tvr")));
+    auto run = [&](const std::string& command) {
+        return tvrtest::RunCommand("cd '" + dir.string() + "' && " + command).status;
+    };
+    OpenOnePage("p.tvr", "1 DROP");
+    ASSERT_EQ(run("cp p.tvr q.tvr"), 0);
+    SetPage(0, "3 DROP");
+    form->SetSaved(false);
+    ASSERT_EQ(run("cp theirs.tvr p.tvr"), 0);
+    {
+        FileAnswer save{Path("p.tvr")};
+        ModalScript script(std::ref(save));
+        ui::ScriptedMessageBoxes boxes({ui::IDYES});
+        form->FileSaveAs();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(U8(boxes.Shown()[0].text), "Файл \"p.tvr\" изменён другой программой.\nЗаменить его?");
+        EXPECT_TRUE(form->IsSaved());
+    }
+    SetPage(0, "4 DROP");
+    form->SetSaved(false);
+    const auto q = [&] {
+        std::ifstream in(Path("q.tvr"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    {
+        FileAnswer save{Path("q.tvr")};
+        ModalScript script(std::ref(save));
+        std::vector<std::string> asked;
+        // While the replace question is up, another program writes the file.
+        const ui::MessageBoxHandler previous = ui::SetMessageBoxHandler([&](const ui::MessageBoxCall& c) {
+            asked.push_back(U8(c.text));
+            if (asked.size() > 1) return ui::IDNO;
+            EXPECT_EQ(run("cp theirs.tvr q.tvr"), 0);
+            return ui::IDYES;
+        });
+        form->FileSaveAs();
+        ui::SetMessageBoxHandler(previous);
+        EXPECT_EQ(asked, (std::vector<std::string>{"Файл \"q.tvr\" уже существует.\nЗаменить его?",
+                                                   "Файл \"q.tvr\" изменён другой программой.\nЗаменить его?"}));
+    }
+    const std::vector<std::uint8_t> bytes = theirs.Bytes();
+    EXPECT_EQ(q(), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(U8(form->Project.fileName), Path("p.tvr"));
+    EXPECT_FALSE(form->IsSaved());
+}
+
+// A file dialog reads its folder and watches it for as long as it exists: the window makes
+// its dialogs when they are used, not at start (the folder current then may hold thousands of
+// files, or files that change all the time), and lets each go once shown; the next starts
+// where the last was left, the first in the folder current at start.
+TEST_F(Commands, AFileDialogReadsItsFolderOnlyWhileItIsUsed) {
+    auto models = [&] { return form->findChildren<QFileSystemModel*>().size(); };
+    EXPECT_EQ(models(), 0);
+    EXPECT_EQ(QFileInfo(form->SaveDialog()->directory().path()), QFileInfo(QDir::currentPath()));
+    ASSERT_TRUE(WriteDialogsProject(Path("p.tvr")));
+    const QString folder = QString::fromStdString(dir.string());
+    for (bool choose : {true, false}) {
+        // The user goes to the project's folder and picks it, then cancels a second Open.
+        int shown = 0;
+        ModalScript script([&](QDialog& d) {
+            auto* f = qobject_cast<QFileDialog*>(&d);
+            if (!f) return false;
+            ++shown;
+            EXPECT_EQ(QFileInfo(f->directory().path()), QFileInfo(choose ? QDir::currentPath() : folder))
+                << f->directory().path().toStdString();
+            if (!choose) return false;
+            f->setDirectory(folder);
+            f->selectFile("p.tvr");
+            return true;
+        });
+        form->FileOpen();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(models(), 1);  // the save dialog made above, not yet used
+    }
+    EXPECT_EQ(PortsForm->StringGridPorts.Cell(0, 1), "key");  // the project was read
+    FileAnswer save{Path("q.tvr")};
+    {
+        ModalScript script(std::ref(save));
+        form->FileSaveAs();
+    }
+    EXPECT_TRUE(fs::exists(Path("q.tvr")));
+    EXPECT_EQ(models(), 0);
+}
+
 TEST_F(Commands, QtsOwnDialogsSpeakRussian) {
-    form->SaveDialog->show();
+    form->SaveDialog()->show();
     QApplication::processEvents();
-    EXPECT_EQ(form->SaveDialog->windowTitle(), QString::fromUtf8("Сохранить как"));
+    EXPECT_EQ(form->SaveDialog()->windowTitle(), QString::fromUtf8("Сохранить как"));
     QStringList texts;
-    for (auto* l : form->SaveDialog->findChildren<QLabel*>()) texts << l->text();
-    for (auto* b : form->SaveDialog->findChildren<QPushButton*>()) texts << b->text();
+    for (auto* l : form->SaveDialog()->findChildren<QLabel*>()) texts << l->text();
+    for (auto* b : form->SaveDialog()->findChildren<QPushButton*>()) texts << b->text();
     for (const char* t : {"Перейти к:", "&Имя файла:", "Типы файлов:", "&Сохранить", "Отмена"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join('|').toStdString();
-    form->SaveDialog->hide();
+    form->SaveDialog()->hide();
     EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"), QString::fromUtf8("Печать в файл (PDF)"));
 }
 
@@ -603,7 +765,8 @@ TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
     b.Page("p", "7 DROP");
     ASSERT_TRUE(b.Write(Path("proj.tvr")));
     ASSERT_TRUE(b.Write(Path("proj2.tvr")));
-    QWidget* popup = nullptr;
+    QPointer<QWidget> popup;  // gone with the dialog, or hidden
+    bool popped = false;
     ModalScript script([&](QDialog& d) {
         auto& f = static_cast<QFileDialog&>(d);
         f.setDirectory(QString::fromStdString(dir.string()));
@@ -620,6 +783,7 @@ TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
         EXPECT_TRUE(shown);
         if (!shown) return false;
         popup = name->completer()->popup();
+        popped = true;
         QTest::keyClicks(popup, "j.tvr");
         QTest::keyClick(popup, Qt::Key_Return);
         return f.result() == QDialog::Accepted;
@@ -627,8 +791,8 @@ TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
     form->FileOpen();
     EXPECT_EQ(U8(form->Project.fileName), Path("proj.tvr"));
     EXPECT_EQ(PageLine(0, 0), "7 DROP");
-    ASSERT_TRUE(popup);
-    EXPECT_FALSE(popup->isVisible());
+    ASSERT_TRUE(popped);
+    EXPECT_FALSE(popup && popup->isVisible());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && w != form) << w->metaObject()->className();
 }
@@ -648,6 +812,52 @@ TEST_F(Commands, OpenedProjectFillsTheDialogsAndCompiles) {
     form->CompileLinkerItemClick();
     EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
     EXPECT_TRUE(PaneHas(form->MemoVhdl, "entity p is"));
+}
+
+// The VHDL page as the user reads it: the tab clicked, Ctrl+A and Ctrl+C copy what the batch
+// tool writes of the same project, byte for byte; the keys scroll it, and the next F9 shows
+// the new text from its start.
+TEST_F(Commands, TheVhdlPageCopiesWhatTheBatchToolWritesAndScrolls) {
+    const fs::path tool = fs::path(TVR_BUILD_DIR) / "tests" / "tvr-batch";
+    if (!fs::exists(tool)) GTEST_SKIP() << "tvr-batch is not built";
+    const std::string project = Path("проект.tvr");
+    ASSERT_TRUE(WriteDialogsProject(project));
+    FileAnswer open{project};
+    {
+        ModalScript script(std::ref(open));
+        form->FileOpen();
+    }
+    form->CompileLinkerItemClick();
+    ASSERT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    const std::string vhd = Path("batch.vhd");
+    ASSERT_EQ(tvrtest::RunCommand("'" + tool.string() + "' '" + project + "' --vhdl '" + vhd + "'").status, 0);
+    std::ifstream in(vhd, std::ios::binary);
+    const std::string batch{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_NE(batch.find("entity proekt is"), std::string::npos);
+    ASSERT_NE(batch.find("Процессор"), std::string::npos);
+    ASSERT_NE(batch.find('\t'), std::string::npos);
+
+    form->activateWindow();  // the Run form shown during the compile may have taken it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }));
+    QTabBar* bar = form->PageControlLeft->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(form->PageControlLeft->indexOf(form->TabVhdl)).center());
+    auto* view = form->MemoVhdlView;
+    ASSERT_TRUE(view->isVisible());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), batch);
+    QScrollBar* v = view->verticalScrollBar();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GT(view->TopLine(), 0);
+    EXPECT_EQ(view->TopLine(), v->maximum());
+    QTest::keyClick(view, Qt::Key_PageUp);
+    EXPECT_EQ(view->TopLine(), v->maximum() - v->pageStep());
+    QTest::keyClick(view, Qt::Key_F9);
+    ASSERT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
+    EXPECT_EQ(view->TopLine(), 0);
+    EXPECT_FALSE(view->HasSelection());
 }
 
 // A file refused, whatever its damage, leaves the window's project as it was: the page text,

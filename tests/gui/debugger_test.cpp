@@ -192,6 +192,10 @@ TEST(DebuggerClock, CounterTextAtTheProcessorClock) {
         // Past 32 bits (43 s of a 50 MHz chip) the counter goes on.
         {2147483648, 50000000, "2147483648 такт   42.949673000 с"},
         {1000000000000, 50000000, "1000000000000 такт   20000.000000000 с"},
+        // The largest clock the field takes: a clock lasts about a nanosecond.
+        {3, 999999999, "3 такт   0.000000003 с"},
+        {999999999, 999999999, "999999999 такт   1.000000000 с"},
+        {2147483648, 999999999, "2147483648 такт   2.147483650 с"},
     };
     for (const Case& c : cases) EXPECT_EQ(cp1251::ToUtf8(TMainForm::ClockCountText(c.count, c.clock)), c.text);
     CDiv::SetDecimalSeparator(',');
@@ -249,6 +253,33 @@ TEST_F(DebuggerFixture, EachViewHasItsGridOfItsColumnsAndCaptions) {
     int grids = 0;
     for (std::size_t b = 0; b < blocks::kBlockCount; ++b) grids += form->DebugGrid(static_cast<blocks::EBlock>(b)) ? 1 : 0;
     EXPECT_EQ(grids, views);
+}
+
+// No caption nor text of a view is cut in its column: long names of ports and cells, and the
+// interrupt-enable ports the compile adds.
+TEST_F(DebuggerFixture, NoTextOfAViewIsCut) {
+    Port("a_rather_long_port_name", "8", true, "IRQ_a_rather_long_port_name", "12", true, false);
+    Variable("a_rather_long_cell_name");
+    BuildAndStart({": IRQ_a_rather_long_port_name ;", "a_rather_long_port_name @ a_rather_long_cell_name !",
+                   "0 irq_en_low !", "BEGIN 1 UNTIL"});
+    ASSERT_GT(form->grid_debug_ports.RowCount(), 2);
+    QApplication::processEvents();
+    int texts = 0;
+    blocks::ForEachView([&](blocks::EBlock b, const blocks::SView&) {
+        const ui::Grid* g = form->DebugGrid(b);
+        auto* view = dynamic_cast<ui::widgets::GridView*>(g->Observer());
+        ASSERT_NE(view, nullptr) << static_cast<int>(b);
+        const QFontMetrics metrics = view->fontMetrics();
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int c = 0; c < g->ColCount(); ++c) {
+                const std::string& t = g->Cell(c, r);
+                if (t.empty()) continue;
+                ++texts;
+                EXPECT_GE(view->ColWidth(c), metrics.horizontalAdvance(ui::widgets::Q(t)) + 4)
+                    << static_cast<int>(b) << " " << t;
+            }
+    });
+    EXPECT_GT(texts, 40);
 }
 
 TEST_F(DebuggerFixture, StepsRefreshTheCounterAndTheViews) {
@@ -558,6 +589,8 @@ TEST_F(DebuggerFixture, NewAndOpenEmptyTheDebuggerPage) {
         form->SetSaved(true);
         c.command();
         EXPECT_FALSE(form->DebugThread);
+        // Nothing is left to debug: the project that came in shows on the editor's page.
+        EXPECT_EQ(form->PageControlLeft->currentWidget(), form->TabForth);
         // The views on the right hold nothing of the project that was, as at start-up.
         for (const ui::Grid* g : {&form->grid_debug_RAM, &form->grid_debug_ports, &form->grid_debug_irq,
                                   &form->grid_debug_uarts, &form->grid_debug_timers, &form->grid_stack_data,
@@ -596,7 +629,7 @@ TEST_F(DebuggerFixture, CounterCaptionAsksNoLayoutOfItsParents) {
         QApplication::processEvents();
     }
     // 10^12 clocks with the widest time before the exponent form fit the button.
-    for (std::int32_t clock : {50000000, 1000}) {
+    for (std::int32_t clock : {50000000, 1000, 999999999}) {
         const QString text = ui::widgets::Q(TMainForm::ClockCountText(999999999999, clock));
         EXPECT_LE(form->ButTakt->fontMetrics().horizontalAdvance(text) + 8, form->ButTakt->width()) << clock;
     }
@@ -862,9 +895,9 @@ TEST_F(DebuggerFixture, RunToTheLineOfTheStopGoesOnceRoundItsLoop) {
 }
 
 // F5 on the line of the stop, in a loop that stays on it, then F6: one turn of the loop, back
-// at the command of the stop, as a mark stops a run arriving from another line; F6 again, one
-// turn more. Unmarked, F6 runs on until F2.
-TEST_F(DebuggerFixture, AMarkOnTheLineOfTheStopStopsF6AfterOneTurn) {
+// at the command of the stop, as a mark stops a run arriving from another line; F6 again, then
+// F8, one turn more each. Unmarked, F6 runs on until F2.
+TEST_F(DebuggerFixture, AMarkOnTheLineOfTheStopStopsF6AndF8AfterOneTurn) {
     Variable("x");
     SetPages({{"main", "BEGIN x @ 1+ x ! 0 UNTIL"}});
     form->PageControlLeft->setCurrentWidget(form->TabDebug);
@@ -878,8 +911,8 @@ TEST_F(DebuggerFixture, AMarkOnTheLineOfTheStopStopsF6AfterOneTurn) {
     };
     key(Qt::Key_F5);
     EXPECT_EQ(form->DebugMarker(0), ">ЗДЕСЬ"_cp);
-    for (const int turn : {1, 2}) {
-        key(Qt::Key_F6);
+    for (const int turn : {1, 2, 3}) {
+        key(turn == 3 ? Qt::Key_F8 : Qt::Key_F6);
         EXPECT_EQ(form->ClockCount, 7 * turn);
         EXPECT_EQ(form->grid_debug_RAM.Cell(2, 1), "0" + std::to_string(turn));
         EXPECT_EQ(Yy.GetAddress(), 0u);

@@ -232,6 +232,17 @@ TEST_F(EditorFixture, ShortCutKeysSelectionAndClipboard) {
     EXPECT_EQ(Line(1), "DUP        3456789");
     Raw(0, Qt::NoModifier, QString::fromUtf8("ё"));
     EXPECT_EQ(Line(1), "ёDUP        3456789"_cp);
+    // A tab goes in as the Tab key puts it; another control character keeps the whole text out.
+    Key(Qt::Key_Home);
+    QApplication::clipboard()->setText("1\t2");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Line(1), "1        2ёDUP        3456789"_cp);
+    ui::ScriptedMessageBoxes boxes;
+    QApplication::clipboard()->setText("3\f4");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Line(1), "1        2ёDUP        3456789"_cp);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Текст в буфере обмена не вставлен: в строке 1 есть управляющий знак с кодом 12."_cp);
 }
 
 // Alt with a letter is a menu key and types nothing, whichever layout is on; Ctrl+Alt, as some

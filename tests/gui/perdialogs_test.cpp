@@ -26,6 +26,8 @@
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "peripherals/CportsView.h"
+#include "peripherals/CirqView.h"
 #include "peripherals/DivForm.h"
 #include "peripherals/InputForm.h"
 #include "peripherals/PeripheryForm.h"
@@ -33,6 +35,7 @@
 #include "shell/MainForm.h"
 #include "support/MainWindow.h"
 #include "support/ModalScript.h"
+#include "support/ProjectBuilder.h"
 #include "support/ResetModels.h"
 #include "support/TableRows.h"
 #include "support/TempDir.h"
@@ -109,6 +112,9 @@ TEST(PerDialogs, CaptionsAndHeadersAsTheUserReadsThem) {
                                                       "Приоритет"_cp, "Выход"_cp, "Выход irq"_cp}));
     EXPECT_EQ(Row(input.grid_ports, 0), (Strings{"Адрес"_cp, "Имя"_cp, "Вход"_cp}));
     EXPECT_EQ(Row(input.grid_irq, 0), (Strings{"Имя"_cp, "Состояние"_cp}));
+    for (ui::widgets::GridView* v : {input.grid_portsView, input.grid_irqView})  // no caption cut
+        for (int c = 0; c < v->Grid()->ColCount(); ++c)
+            EXPECT_GE(v->ColWidth(c), v->fontMetrics().horizontalAdvance(Q(v->Grid()->Cell(c, 0))) + 4) << c;
     EXPECT_EQ(Row(div.StringGridDiv, 0), (Strings{"Имя"_cp, "Частота, Гц"_cp, "Выход"_cp,
                                                   "Реальная частота, Гц"_cp, "Погрешность, %"_cp}));
     EXPECT_EQ(Row(periphery.StringGridUart, 0),
@@ -258,8 +264,8 @@ TEST(PortsDialog, OkStoresTheGridCancelKeepsTheTableButNotTheGrid) {
 
 namespace {
 struct InputFixture : ::testing::Test {
-    ui::Grid portsView{4, 1, 0, 0};
-    ui::Grid irqView{3, 1, 0, 0};
+    ui::Grid portsView{CPortsView::kColCount, 1, 0, 0};
+    ui::Grid irqView{CIRQView::kColCount, 1, 0, 0};
     void SetUp() override {
         tvrtest::ResetModels();
         Ports.SetAddressing(4, 2);  // two RAM cells before the ports
@@ -282,12 +288,18 @@ TEST_F(InputFixture, ValueCellsAreReadAsHexTokens) {
     struct Case {
         const char* text;
         std::uint32_t expected;  // the port's value afterwards (it starts at 7)
-        bool message;
+        const char* message;     // UTF-8; null: none
     };
+    const char* const bad = "Непонятное значение в строке.1";
     const Case cases[] = {
-        {" 1F", 0x1F, false}, {"1f", 0x1F, false},   {"1F,2", 0x1F, false}, {"1F x", 0x1F, false},
-        {"", 7, false},       {"   ", 7, false},     {"0x10", 7, true},     {"G1", 7, true},
-        {",1", 7, true},      {"1FF", 0xFF, false},  // cut to the port's width
+        {" 1F", 0x1F, nullptr}, {"1f", 0x1F, nullptr},  {"1F,2", 0x1F, nullptr}, {"1F x", 0x1F, nullptr},
+        {"", 7, nullptr},       {"   ", 7, nullptr},    {"0x10", 7, bad},        {"G1", 7, bad},
+        {",1", 7, bad},         {"1FF", 0xFF, nullptr},  // cut to the port's width
+        {"00000000000000000000000000000000000000FE", 0xFE, nullptr},  // a value of 32 bits, and leading zeros
+        // Beyond 32 bits: refused as typed, not cut to 32 bits (0x0000001F) and then to the width.
+        {"10000001F", 7, "Число '10000001F' в строке 1 не умещается в 32 бита"},
+        {"FFFFFFFFFFFFFFFFFFFF", 7, "Число 'FFFFFFFFFFFFFFFFFFFF' в строке 1 не умещается в 32 бита"},
+        {"FFFFFFFFFFFFFFFFFFFFx", 7, bad},  // no number, whatever its size
     };
     TInputForm f;
     for (const Case& c : cases) {
@@ -303,11 +315,35 @@ TEST_F(InputFixture, ValueCellsAreReadAsHexTokens) {
         EXPECT_EQ(Input("a"), c.expected) << "'" << c.text << "'";
         ASSERT_EQ(boxes.Shown().size(), c.message ? 1u : 0u) << c.text;
         if (c.message) {
-            EXPECT_EQ(boxes.Shown()[0].text, "Непонятное значение в строке.1"_cp);
+            EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[0].text), c.message);
             EXPECT_EQ(boxes.Shown()[0].caption, "Попытка ввода"_cp);
             EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);
         }
     }
+}
+
+// No text of the dialog is cut in its column: a long port name, the eight digits of a 32-bit
+// input, a UART's interrupt name, the captions.
+TEST_F(InputFixture, NoTextIsCutInItsColumn) {
+    Ports.Add(CPort("a_rather_long_input_port", 32, {.input = true}));
+    Irq.Add("IRQ_a_rather_long_uart_name_out", 4);
+    TInputForm f;
+    int texts = 0;
+    ModalScript run([&](QDialog&) {
+        for (ui::widgets::GridView* v : {f.grid_portsView, f.grid_irqView}) {
+            const ui::Grid& g = *v->Grid();
+            for (int r = 0; r < g.RowCount(); ++r)
+                for (int c = 0; c < g.ColCount(); ++c) {
+                    const std::string& t = g.Cell(c, r);
+                    if (t.empty()) continue;
+                    ++texts;
+                    EXPECT_GE(v->ColWidth(c), v->fontMetrics().horizontalAdvance(Q(t)) + 4) << t;
+                }
+        }
+        return false;
+    });
+    f.Execute();
+    EXPECT_GT(texts, 15);
 }
 
 TEST_F(InputFixture, OkWritesBothModelsBackAndRefreshesTheViews) {
@@ -421,9 +457,27 @@ TEST_F(DivFixture, ColumnsKeepTheirWidthsUnlessTheCaptionIsWider) {
     EXPECT_EQ(f.StringGridDivView->ColWidth(0), 97);  // "Имя" fits
 }
 
+// What the check writes is not cut: the real frequency of a divider at a nine-digit clock.
+TEST_F(DivFixture, TheCheckedTextsFitTheirColumns) {
+    ui::ScriptedMessageBoxes boxes;
+    f.SetInputClk("999999999");
+    SetRow(f.StringGridDiv, 1, {"fast", "999999999", "", "", ""});
+    SetRow(f.StringGridDiv, 2, {"slow", "7", "", "", ""});
+    ASSERT_TRUE(f.Check());
+    f.show();
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics = f.StringGridDivView->fontMetrics();
+    for (int r = 0; r < f.StringGridDiv.RowCount(); ++r)
+        for (int c = 0; c < 5; ++c) {
+            const std::string& t = f.StringGridDiv.Cell(c, r);
+            EXPECT_GE(f.StringGridDivView->ColWidth(c), metrics.horizontalAdvance(ui::widgets::Q(t)) + 4) << t;
+        }
+    EXPECT_GE(f.StringGridDiv.Cell(3, 1).size(), 16u);  // "1000000000,000000000" or so
+}
+
 TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
     ui::ScriptedMessageBoxes boxes;
-    EXPECT_EQ(f.GetInputClk(), "        ");  // eight blanks at start
+    EXPECT_EQ(f.GetInputClk(), "         ");  // nine blanks at start
     EXPECT_FALSE(f.Check());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Нет входной частоты?"_cp);
@@ -437,8 +491,8 @@ TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
     EXPECT_TRUE(f.Check());
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_TRUE(OkEnabled());
-    EXPECT_EQ(f.GetInputClk(), "30      ");
-    EXPECT_EQ(f.EditInputClk->displayText(), "30______");
+    EXPECT_EQ(f.GetInputClk(), "30       ");
+    EXPECT_EQ(f.EditInputClk->displayText(), "30_______");
     EXPECT_EQ(f.GetProcessorClock(), 30);
     EXPECT_EQ(Row(f.StringGridDiv, 1), (Strings{"x", "12", "да"_cp, "10,000000000", "16,700000"}));
     ASSERT_EQ(Div.GetCount(), 1);
@@ -498,7 +552,7 @@ TEST_F(DivFixture, OutputToggleEditingAndMask) {
     EXPECT_FALSE(g.Editing());
     Strings masks;
     for (int c = 0; c < 5; ++c) masks.push_back(g.EditMask(c, 1));
-    EXPECT_EQ(masks, (Strings{"", "00000000", "", "", ""}));
+    EXPECT_EQ(masks, (Strings{"", "000000000", "", "", ""}));
 }
 
 TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
@@ -516,13 +570,13 @@ TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
         EXPECT_FALSE(f.Execute(table));
     }
     EXPECT_EQ(table.GetCell(0, 0), "a");
-    EXPECT_EQ(f.GetInputClk(), "55      ");  // what the next compile and a save use
+    EXPECT_EQ(f.GetInputClk(), "55       ");  // what the next compile and a save use
     EXPECT_TRUE(f.Check());
     EXPECT_EQ(Div.GetName(0), "edited");
     {
         ModalScript run([&](QDialog&) {
             EXPECT_FALSE(OkEnabled());  // also right after a successful check
-            EXPECT_EQ(f.GetInputClk(), "100     ");
+            EXPECT_EQ(f.GetInputClk(), "100     ");  // as the file gave it
             EXPECT_EQ(f.StringGridDiv.Cell(0, 1), "a");
             f.StringGridDiv.SetCell(2, 1, "да"_cp);
             f.EditInputClk->setText("200");
@@ -536,7 +590,7 @@ TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
     EXPECT_EQ(table.GetName(), tables::Div::kSpec.name);
     EXPECT_EQ(RowsOf(table), (std::vector<Strings>{{"a", "10", "да"_cp, "10,000000000", "0,000000"}}));
     ModalScript run([&](QDialog&) {
-        EXPECT_EQ(f.GetInputClk(), "200     ");  // the kept text is the accepted one
+        EXPECT_EQ(f.GetInputClk(), "200      ");  // the kept text is the accepted one
         return false;
     });
     f.Execute(table);
@@ -549,22 +603,29 @@ TEST_F(DivFixture, ClockTextFromAFileAndTheCheckHook) {
         const char* shown;
         const char* text;  // what a save writes back while the field is left alone
     } cases[] = {
-        {"1000000", "1000000_", "1000000"},  // given back without the eighth place's padding
-        {"  50", "__50____", "  50"},
-        {"12345678", "12345678", "12345678"},
-        {"", "________", ""},
-        {"4a7", "4_7_____", "4 7     "},           // what is no digit reads as a blank
-        {"1234567890", "12345678", "12345678"},  // no more than eight places
+        {"1000000", "1000000__", "1000000"},  // given back without the padding of the places after it
+        {"  50", "__50_____", "  50"},
+        {"12345678", "12345678_", "12345678"},  // an older file's eight places
+        {"123456789", "123456789", "123456789"},  // once saved as 12345678
+        {"100000000", "100000000", "100000000"},
+        {"999999999", "999999999", "999999999"},
+        {"1 3 5 7 9", "1_3_5_7_9", "1 3 5 7 9"},
+        {"        ", "_________", "        "},
+        {"", "_________", ""},
+        // No file holds these (the open refuses them): shown as far as the field goes.
+        {"4a7", "4_7______", "4 7      "},             // what is no digit reads as a blank
+        {"1234567890", "123456789", "123456789"},  // no more than nine places
     };
     for (const auto& c : cases) {
         f.SetInputClk(c.stored);
         EXPECT_EQ(f.EditInputClk->displayText().toStdString(), c.shown) << c.stored;
         EXPECT_EQ(f.GetInputClk(), c.text) << c.stored;
+        EXPECT_EQ(tables::ClockFits(c.stored), c.text == std::string(c.stored)) << c.stored;
     }
-    // Once the field is edited it gives its eight places.
+    // Once the field is edited it gives its nine places.
     f.SetInputClk("1000000");
     f.EditInputClk->setText("2000000");
-    EXPECT_EQ(f.GetInputClk(), "2000000 ");
+    EXPECT_EQ(f.GetInputClk(), "2000000  ");
     int calls = 0;
     f.OnBeforeCheck = [&] { ++calls; };
     f.SetInputClk("4 7");
@@ -600,11 +661,13 @@ TEST_F(DivFixture, TheClockFieldKeepsEveryDigitWhereverItIsClicked) {
         const char* typed;
         const char* after;
     } cases[] = {
-        {"", 0.5, "50000000", "50000000"},
-        {"", 0.95, "50000000", "50000000"},  // near the right end
-        {"", 0.05, "1000000", "1000000_"},
-        {"50", 0.8, "000000", "50000000"},  // after the digits already there
-        {"50000000", 0.05, "1", "10000000"},  // a click on a digit types over it
+        {"", 0.5, "50000000", "50000000_"},
+        {"", 0.5, "100000000", "100000000"},  // the ninth digit: 100 MHz
+        {"", 0.95, "50000000", "50000000_"},  // near the right end
+        {"", 0.05, "1000000", "1000000__"},
+        {"50", 0.8, "000000", "50000000_"},  // after the digits already there
+        {"50000000", 0.05, "1", "10000000_"},  // a click on a digit types over it
+        {"", 0.5, "1234567890", "123456789"},  // a tenth digit has no place
     };
     for (const auto& c : cases) {
         f.SetInputClk(c.before);
@@ -619,7 +682,7 @@ TEST_F(DivFixture, TheClockFieldKeepsEveryDigitWhereverItIsClicked) {
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
     KeyHere(Qt::Key_End);
     TypeHere("34");
-    EXPECT_EQ(field->displayText().toStdString(), "1234____");
+    EXPECT_EQ(field->displayText().toStdString(), "1234_____");
 
     // The divider grid's masked frequency cell: typed, then clicked near its right end and
     // typed on.
@@ -822,6 +885,31 @@ TEST(PerDialogs, ANameTypedRightAfterAddingARowLandsInIt) {
     main.SetSaved(true);
 }
 
+// Outside a dialog, where no default button waits for it, Enter opens the selected cell's
+// editor on its text, as F2 does, and Enter again ends the edit: the main window's RAM table.
+TEST(PerDialogs, InTheMainWindowEnterOpensTheCellsEditor) {
+    TMainForm main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::mouseClick(main.ButAddRAM, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "n");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ui::widgets::GridView* view = main.string_grid_RAMView;
+    ASSERT_EQ(main.string_grid_RAM.Cell(tables::Ram::kName, 1), "n");
+    ASSERT_FALSE(view->EditorOpen());
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(view->EditorOpen());
+    EXPECT_EQ(view->Editor()->text(), "n");
+    QTest::keyClick(view->Editor(), Qt::Key_End);
+    QTest::keyClicks(view->Editor(), "2");
+    QTest::keyClick(view->Editor(), Qt::Key_Return);
+    EXPECT_FALSE(view->EditorOpen());
+    EXPECT_EQ(main.string_grid_RAM.Cell(tables::Ram::kName, 1), "n2");
+    main.SetSaved(true);
+}
+
 // A dialog opened on a loaded table takes typing in its selected cell at once; Tab moves on to
 // the next cell and keeps editing there; OK, Cancel or a click elsewhere keep what was typed.
 TEST(PerDialogs, TypingTabAndLeavingKeepEveryTypedText) {
@@ -883,6 +971,79 @@ TEST(PerDialogs, TypingTabAndLeavingKeepEveryTypedText) {
     EXPECT_EQ(timers.GetCell(0, 1), "4");
 }
 
+// Enter while a cell is being edited ends the edit and the dialog stays; with no edit open it
+// is the default button's, whatever the editing switch: right after the dialog opens (the
+// cell takes typing at once, so a typed text after an Enter meant for OK lands nowhere) and
+// after the edit that came before.
+TEST(PerDialogs, EnterEndsAnEditElsePressesOk) {
+    tvrtest::ResetModels();
+    TPortsForm ports;
+    TPeripheryForm periphery;
+    TInputForm input;
+    TSoprochForm soproch;
+    CTextOfGrid portsTable = Table(tables::Ports::kSpec, {{"a", "8"}});
+    CTextOfGrid uarts = Table(tables::Uarts::kSpec, {{"a", "8"}});
+    CTextOfGrid timers = Table(tables::Timers::kSpec, {{"a", "8"}});
+    CTextOfGrid filters = Table(tables::Filters::kSpec, {{"a", "f1"}});
+    CTextOfGrid delits = Table(tables::Delits::kSpec, {});
+    Filters.Insert(0, SFilter());
+    Ports.SetAddressing(0, 2);
+    Ports.Add(CPort("a", 8, {.input = true}));
+    ui::ScriptedMessageBoxes boxes;
+    struct Case {
+        const char* what;
+        QDialog* dialog;
+        std::function<bool()> open;
+        ui::Grid& grid;
+        int col;  // the cell typed into, in row 1
+        const char* loaded;  // what it holds as the dialog opens
+    };
+    const Case cases[] = {
+        {"ports", &ports, [&] { return ports.Execute(portsTable); }, ports.StringGridPorts, 0, "a"},
+        {"UARTs", &periphery, [&] { return periphery.Execute(uarts, timers); }, periphery.StringGridUart, 0, "a"},
+        {"inputs", &input, [&] { input.Execute(); return input.OkFlag(); }, input.grid_ports, 2, "00"},
+        {"filters", &soproch, [&] { return soproch.Execute(filters, delits); }, soproch.StringGridFilter, 0, "a"},
+    };
+    soproch.PageControl1->setCurrentWidget(soproch.TabSheetFilter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool closed = false;
+        {
+            ModalScript script([&](QDialog& d) {
+                ShowActive(&d);
+                KeyHere(Qt::Key_Return);
+                closed = !d.isVisible();
+                d.hide();
+            });
+            EXPECT_TRUE(c.open());
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(c.grid.Cell(c.col, 1), c.loaded);
+        ModalScript script([&](QDialog& d) {
+            ShowActive(&d);
+            if (c.col != c.grid.Col()) {
+                auto* view = qobject_cast<ui::widgets::GridView*>(QApplication::focusWidget());
+                ASSERT_TRUE(view);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(c.col, 1).center());
+            }
+            TypeHere("1f");
+            KeyHere(Qt::Key_Return);
+            EXPECT_TRUE(d.isVisible());  // the edit ended, not the dialog
+            EXPECT_EQ(c.grid.Cell(c.col, 1), "1f");
+            KeyHere(Qt::Key_Return);
+            closed = !d.isVisible();
+            d.hide();
+        });
+        EXPECT_TRUE(c.open());
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_EQ(RowsOf(portsTable)[0][0], "1f");
+    EXPECT_EQ(uarts.GetCell(0, 0), "1f");
+    EXPECT_EQ(Ports.At(0).GetInputValue(), 0x1Fu);
+    EXPECT_EQ(filters.GetCell(0, 0), "1f");
+    tvrtest::ResetModels();
+}
+
 // Tab walks the cells row by row and leaves the grid past its last cell; Shift+Tab walks back.
 TEST(PerDialogs, TabWalksTheCellsAndLeavesAfterTheLast) {
     TDivForm f;
@@ -914,7 +1075,9 @@ TEST(PerDialogs, TabWalksTheCellsAndLeavesAfterTheLast) {
 // ---------------------------------------------------------------- main window commands
 
 // Open, then Save as, of a project left as it was: byte for byte the file it came from (the
-// clock field's padding of its eighth place is no change), for every sample project.
+// clock field's padding of its places is no change), for every sample project, for clocks of
+// nine digits (once saved a digit short) and of the other shapes the field holds, and for
+// tables holding numbers no data word holds, which open as they are (F9 refuses their rows).
 TEST(PerDialogs, AProjectSavedUnchangedIsTheFileItCameFrom) {
     namespace fs = std::filesystem;
     const fs::path out = tvrtest::FreshTempDir("tvr-resave");
@@ -922,15 +1085,30 @@ TEST(PerDialogs, AProjectSavedUnchangedIsTheFileItCameFrom) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
+    std::vector<fs::path> projects;
+    for (const auto& entry : fs::directory_iterator(fs::path(TVR_TESTS_DIR) / "corpus"))
+        if (entry.path().extension() == ".tvr") projects.push_back(entry.path());
+    const fs::path made = tvrtest::FreshTempDir("tvr-resave-made");
+    int k = 0;
+    for (const char* clock : {"123456789", "100000000", "999999999", "000000001", "1 3 5 7 9", "12345678", "         ",
+                              ""}) {
+        tvrtest::ProjectBuilder b;
+        b.Clock(clock)
+            .Dividers({{"f", "99999999999999999999", "", "", ""}})
+            .Ports({{"p", "4294967304", "есть"_cp, "IRQ_p", "4294967297", "", ""}})
+            .Ram({{"1", "a", "4294967297", "variable", "4294967296, -2147483649"}})
+            .Page("", "99999999999999999999 DROP");
+        projects.push_back(made / ("clock" + std::to_string(++k) + ".tvr"));
+        ASSERT_TRUE(b.Write(projects.back().string()));
+    }
     tvrtest::MainWindow window;
     int files = 0, mended = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(TVR_TESTS_DIR) / "corpus")) {
-        if (entry.path().extension() != ".tvr") continue;
-        SCOPED_TRACE(entry.path().filename().string());
+    for (const fs::path& path : projects) {
+        SCOPED_TRACE(path.filename().string());
         ++files;
-        window.Open(entry.path().string());
-        ASSERT_EQ(window.form->Project.fileName, entry.path().string());
-        const fs::path copy = out / entry.path().filename();
+        window.Open(path.string());
+        ASSERT_EQ(window.form->Project.fileName, path.string());
+        const fs::path copy = out / path.filename();
         ModalScript answer([&](QDialog& d) {
             auto* dialog = qobject_cast<QFileDialog*>(&d);
             if (!dialog) return false;
@@ -944,9 +1122,9 @@ TEST(PerDialogs, AProjectSavedUnchangedIsTheFileItCameFrom) {
             ++mended;
             continue;
         }
-        EXPECT_TRUE(bytes(copy) == bytes(entry.path())) << "written differently";
+        EXPECT_TRUE(bytes(copy) == bytes(path)) << "written differently";
     }
-    EXPECT_GE(files - mended, 40);
+    EXPECT_GE(files - mended, 48);
 }
 
 TEST(PerDialogs, MainWindowMarksTheProjectModifiedOnOkOnly) {

@@ -549,14 +549,14 @@ TEST(SmallForms, Screenshots) {
     TMainForm form;
     form.resize(1200, 800);
     form.show();
-    form.SaveDialog->setDirectory(QString::fromStdString(folder.string()));
-    form.SaveDialog->selectFile(QString::fromUtf8("Без имени.tvr"));
-    form.SaveDialog->show();
-    auto* files = form.SaveDialog->findChild<QFileSystemModel*>();
+    form.SaveDialog()->setDirectory(QString::fromStdString(folder.string()));
+    form.SaveDialog()->selectFile(QString::fromUtf8("Без имени.tvr"));
+    form.SaveDialog()->show();
+    auto* files = form.SaveDialog()->findChild<QFileSystemModel*>();
     ASSERT_TRUE(files);
     const QModelIndex listed = files->index(QString::fromStdString(folder.string()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(listed) == 3; }, 10000));
-    save(*form.SaveDialog, "file-dialog-save-as.png");
+    save(*form.SaveDialog(), "file-dialog-save-as.png");
 
     TAboutBox about(&form);
     ui::widgets::CentreOnScreen(about);

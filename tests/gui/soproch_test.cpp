@@ -7,7 +7,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,10 +21,13 @@
 #include "coprocessors/SoprochForm.h"
 #include "shell/Coptions.h"
 #include "shell/MainForm.h"
+#include "support/MainWindow.h"
 #include "support/ModalScript.h"
 #include "support/ResetModels.h"
 #include "support/TableRows.h"
+#include "support/TempDir.h"
 #include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Edit.h"
@@ -170,13 +177,49 @@ TEST_F(SoprochFixture, OkCopiesGridsAndWorkingListBackCancelKeepsEverything) {
     EXPECT_EQ(RowsOf(delits), (std::vector<Strings>{{"d2", ""}}));
     ASSERT_EQ(Filters.GetCount(), 2);
     EXPECT_EQ(Filters.Get(0).GetName(), "fy");
-    // Execute ran the test runs: the traces are there.
-    EXPECT_EQ(Filters.Get(1).samples[0][0], 100);  // x[0] is the offset
+    // The filter shown was test-run (x[0] is the offset); the other one, never shown and left
+    // as it was, came back as it went.
+    EXPECT_EQ(Filters.Get(0).samples[0][0], 100);
+    EXPECT_EQ(Filters.Get(1).samples[0][0], 0);
 
     // An empty filter table gives the header row only, and OK then empties Filters.
     filters.Clear();
     EXPECT_TRUE(Open([&] { EXPECT_EQ(form->StringGridFilter.RowCount(), 1); }, true));
     EXPECT_EQ(Filters.GetCount(), 0);
+}
+
+// An opening test-runs only the filter it shows, and only when its traces are not those of its
+// values: the file's (zeros here), or those of values changed since. The graphs drawn are the
+// test run's.
+TEST_F(SoprochFixture, AFilterIsTestRunWhenShownWithStaleTraces) {
+    Project({"fa", "fb"});
+    const auto fresh = [](const SFilter& r) {
+        auto copy = std::make_unique<SFilter>(r);
+        CFilters one;
+        one.Insert(0, *copy);
+        one.Simulate(0);
+        return std::make_unique<SFilter>(*one.begin());
+    };
+    const auto sameTraces = [](const SFilter& x, const SFilter& y) {
+        return std::memcmp(x.samples, y.samples, sizeof x.samples) == 0;
+    };
+    Open([&] {
+        EXPECT_TRUE(sameTraces(Working(0), *fresh(Working(0))));
+        EXPECT_EQ(Working(1).samples[0][0], 0);  // not shown: not run
+        Select(0, 2);
+        EXPECT_TRUE(sameTraces(Working(1), *fresh(Working(1))));
+        // Values changed and stored by a row change: run again when shown.
+        form->EditFr1->SetText("1100");
+        form->EditSm->SetText("7");
+        Select(0, 1);
+        Select(0, 2);
+        EXPECT_EQ(Working(1).samples[0][0], 7);
+        EXPECT_TRUE(sameTraces(Working(1), *fresh(Working(1))));
+    }, true);
+    // Results of the present values are not run again: a run after F9's is not repeated.
+    Filters.Simulate(0);
+    Filters.begin()->samples[2][9] += 1;  // a mark no run would leave
+    Open([&] { EXPECT_EQ(Working(0).samples[2][9], Filters.Get(0).samples[2][9]); }, false);
 }
 
 TEST_F(SoprochFixture, RowChangesStoreTheOldFilterAndShowTheNew) {
@@ -213,7 +256,7 @@ TEST_F(SoprochFixture, CheckParsesTheFieldsAsStored) {
         form->EditFd->SetText("8 000 Гц"_cp);
         form->EditSm->SetText("-20");
         form->EditFr2->SetText("");
-        form->EditA3->SetText("99999999999");
+        form->EditA3->SetText("2147483647");  // the largest a field holds (beyond: refused, below)
         form->ButRunFilterClick();
         const SFilter& r = Working(0);
         EXPECT_EQ(r.size, 2);
@@ -225,7 +268,7 @@ TEST_F(SoprochFixture, CheckParsesTheFieldsAsStored) {
         EXPECT_EQ(r.fd, 8000);
         EXPECT_EQ(r.offset, 20);
         EXPECT_EQ(r.fr2, -1);
-        EXPECT_EQ(r.amp3, -1);
+        EXPECT_EQ(r.amp3, 2147483647);
         // Shown again after the store, and test-run with the new values.
         EXPECT_EQ(form->EditFr2->Text(), "-1");
         EXPECT_EQ(r.samples[0][0], 20);
@@ -238,6 +281,53 @@ TEST_F(SoprochFixture, CheckParsesTheFieldsAsStored) {
         EXPECT_EQ(Working(0).b[2], 1.0);
     }, true);
     EXPECT_EQ(Filters.Get(0).fd, 8000);
+}
+
+// A number field beyond 32 bits was stored as -1 without a word. Now nothing of the filter is
+// stored: a box names the field and the text as typed, and "Проверить", a move to another
+// filter and OK all stay where they are, the text still in its field, until it is mended.
+TEST_F(SoprochFixture, AFieldBeyond32BitsIsRefusedAsTypedAndStaysToBeMended) {
+    Project({"fa", "fb"});
+    ui::ScriptedMessageBoxes boxes;
+    ModalScript script([&](QDialog&) {
+        Select(0, 1);
+        const struct {
+            ui::widgets::Edit* field;
+            const char* text;
+            const char* message;  // UTF-8
+        } cases[] = {
+            {form->EditFd, "12 000 000 000", "Число '12 000 000 000' в поле 'Частота дискретизации' больше 2147483647"},
+            {form->EditFr2, "2147483648", "Число '2147483648' в поле 'Гармоника 2: частота' больше 2147483647"},
+            {form->EditSm, "-99999999999999999999", "Число '-99999999999999999999' в поле 'Смещение' больше 2147483647"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            const std::string before = c.field->Text();
+            form->EditA1->SetText("1");  // an edit of another field: not stored either
+            c.field->SetText(c.text);
+            boxes.Clear();
+            form->ButRunFilterClick();
+            EXPECT_FALSE(form->StringGridFilter.Select(0, 2));  // the move to "fb"
+            form->OKBtnClick();
+            ASSERT_EQ(boxes.Shown().size(), 3u);
+            for (const auto& box : boxes.Shown()) {
+                EXPECT_EQ(cp1251::ToUtf8(box.text), c.message);
+                EXPECT_EQ(box.caption, "Сопроцессор"_cp);
+            }
+            EXPECT_FALSE(form->OkFlag());
+            EXPECT_EQ(form->StringGridFilter.Row(), 1);
+            EXPECT_EQ(c.field->Text(), c.text);
+            EXPECT_EQ(Working(0).amp1, 600);
+            c.field->SetText(before);
+        }
+        boxes.Clear();
+        form->EditFd->SetText("000000000000000000016000");  // leading zeros: it fits
+        form->OKBtnClick();
+        EXPECT_TRUE(boxes.Shown().empty());
+    });
+    EXPECT_TRUE(form->Execute(filters, delits));
+    EXPECT_EQ(Filters.Get(0).fd, 16000);
+    EXPECT_EQ(Filters.Get(0).amp1, 1);
 }
 
 // The number format typed as a user types it: a width beyond the range goes to the nearest
@@ -261,6 +351,11 @@ TEST_F(SoprochFixture, AWidthTypedOutsideItsRangeGoesToTheNearestBound) {
             {form->CSpinEditMantisa, "20", &SFilter::mantissaBits, 20},
             {form->CSpinEditPor, "99", &SFilter::exponentBits, 30},
             {form->CSpinEditPor, "1", &SFilter::exponentBits, 6},
+            // Beyond 32 bits, no wrap (4294967304 is 8 modulo 2^32): the nearest bound, as for
+            // any number beyond the range; the options dialog's boxes are these.
+            {form->CSpinEditMantisa, "4294967304", &SFilter::mantissaBits, 32},
+            {form->CSpinEditPor, "99999999999999999999", &SFilter::exponentBits, 30},
+            {form->CSpinEditMantisa, "0000000000000000000012", &SFilter::mantissaBits, 12},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.typed) + " into " + (c.box == form->CSpinEditPor ? "порядок" : "мантиса"));
@@ -275,8 +370,8 @@ TEST_F(SoprochFixture, AWidthTypedOutsideItsRangeGoesToTheNearestBound) {
         }
         form->hide();
     }, true);
-    EXPECT_EQ(Filters.Get(0).mantissaBits, 20);
-    EXPECT_EQ(Filters.Get(0).exponentBits, 6);
+    EXPECT_EQ(Filters.Get(0).mantissaBits, 12);
+    EXPECT_EQ(Filters.Get(0).exponentBits, 30);
 }
 
 TEST_F(SoprochFixture, AddingAndDeletingFilters) {
@@ -467,6 +562,70 @@ TEST(SoprochMain, MenuCommandMarksTheProjectModifiedOnOkOnly) {
     main->SetSaved(true);
     delete main;  // the dialog goes with it
     EXPECT_EQ(SoprochForm, nullptr);
+}
+
+// OK on the dialog left as it was keeps the project saved and the file as it was, although
+// the file's traces are zeros and showing a filter test-runs and draws it (which writes the
+// graph controls' positions into it); looking at each filter in turn leaves it as it was too.
+// A value typed, a graph control moved or a trace chosen is a change.
+TEST(SoprochMain, OkOnTheDialogLeftAsItWasChangesNothing) {
+    const std::string corpus = std::string(TVR_TESTS_DIR) + "/corpus/iir_filters.tvr";
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::vector<char> original = read(corpus);
+    const auto dir = tvrtest::FreshTempDir("tvr-soproch-ok");
+    tvrtest::MainWindow w;
+    TMainForm& main = *w.form;
+    const auto savedAs = [&] {
+        std::string error;
+        const std::string path = (dir / "copy.tvr").string();
+        EXPECT_TRUE(main.Project.SaveAs(cp1251::FromUtf8Lossy(path), error)) << cp1251::ToUtf8(error);
+        return read(path);
+    };
+    const auto look = [&](const std::function<void()>& act) {
+        main.SetSaved(true);
+        w.Open(corpus);
+        ASSERT_EQ(Filters.GetCount(), 2);
+        ModalScript script([&](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            act();
+            SoprochForm->OKBtnClick();
+            d.hide();
+        });
+        main.SoprochClick();
+    };
+
+    const auto zeros = [](const SFilter& r) {
+        return std::all_of(std::begin(r.samples[2]), std::end(r.samples[2]), [](std::int32_t v) { return v == 0; });
+    };
+    look([&] {
+        EXPECT_TRUE(zeros(*Filters.begin()));  // the file's traces are zeros
+        EXPECT_FALSE(zeros(*SoprochForm->WorkingList().begin()));  // the shown one's are its run's
+        ASSERT_TRUE(SoprochForm->StringGridFilter.Select(0, 2));
+        QApplication::processEvents();
+        ASSERT_TRUE(SoprochForm->StringGridFilter.Select(0, 1));
+    });
+    EXPECT_TRUE(main.IsSaved());
+    EXPECT_TRUE(savedAs() == original);
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } changes[] = {
+        {"a value typed", [] { SoprochForm->EditFr1->SetText("123"); }},
+        {"the scroll bar moved", [] { SoprochForm->ScrollBar1.SetPosition(200); }},
+        {"a trace chosen", [] { SoprochForm->ButOut->click(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        look(c.act);
+        EXPECT_FALSE(main.IsSaved());
+        EXPECT_FALSE(savedAs() == original);
+    }
+    main.SetSaved(true);
 }
 
 // After New the dialog shows no graph, and no value, of the project before: both graphs are

@@ -31,6 +31,7 @@
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/ImageCanvas.h"
 #include "ui/widgets/KeyMap.h"
+#include "ui/widgets/LinesView.h"
 #include "ui/widgets/MemoView.h"
 #include "ui/widgets/Pacer.h"
 #include "ui/widgets/PaintBoxView.h"
@@ -43,6 +44,28 @@ namespace {
 // Types text that may hold characters beyond ASCII (QTest::keyClicks takes ASCII only).
 void Type(QWidget* w, const QString& text) {
     for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), {});
+}
+
+// What the screen shows of a widget (its window's image, as the last paints left it).
+QImage OnScreen(QWidget* w) {
+    const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+    return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+// Turns the wheel over a scroll area's middle by each step in turn and expects the screen then
+// to show what a paint of the whole view shows; where() names the position reached.
+template <class Where>
+void ExpectWheelShowsAWholePaint(QAbstractScrollArea* view, Where where) {
+    QWidget* vp = view->viewport();
+    const QPointF at(vp->width() / 2, vp->height() / 2);
+    for (int step : {-120, -120, 120, -360}) {
+        QWheelEvent wheel(at, vp->mapToGlobal(at), QPoint(), QPoint(0, step), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &wheel);
+        QApplication::processEvents();
+        const QImage scrolled = OnScreen(vp);
+        vp->repaint();
+        EXPECT_EQ(scrolled, OnScreen(vp)) << "wheel " << step << ", " << where();
+    }
 }
 
 using Cells = std::vector<std::pair<int, int>>;
@@ -199,6 +222,51 @@ TEST_F(GridFixture, ACellChangeRepaintsThatCellOnly) {
     QApplication::processEvents();
     EXPECT_EQ(paints.count, 0);
     view->viewport()->removeEventFilter(&paints);
+}
+
+// A long grid fitted to its texts (a listing): shown, it reads the rows in view, not the
+// others, and no text in view is cut; the columns take the texts out of view soon after,
+// while the events go on.
+TEST(GridView, ALongGridFitsTheRowsInViewAtOnceAndTheOthersSoonAfter) {
+    struct Source : ui::GridSource {
+        mutable long reads = 0;
+        int ColCount() const override { return 3; }
+        std::string Text(int col, int row) const override {
+            ++reads;
+            if (col == 1 && row == 60000) return std::string(60, 'w');  // in view at the end
+            if (col == 2 && row == 30000) return std::string(80, 'm');  // out of view
+            return col == 0 ? std::to_string(row) : "x";
+        }
+    };
+    auto source = std::make_shared<Source>();
+    ui::Grid grid(3, 60001, 1);
+    grid.SetSource(source, 1);
+    GridView view(&grid);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QFontMetrics m(view.font());
+    const int wide = m.horizontalAdvance(QString(60, 'w')), middle = m.horizontalAdvance(QString(80, 'm'));
+    // Switched on with the end in view, painted before any event is served.
+    source->reads = 0;
+    view.SetFitColsToText(true);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    view.viewport()->repaint();
+    EXPECT_LT(source->reads, 3000);
+    EXPECT_GE(view.ColWidth(1), wide);
+    EXPECT_LT(view.ColWidth(2), middle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.ColWidth(2) >= middle; }, 5000));
+    EXPECT_GE(view.ColWidth(1), wide);
+}
+
+// The same for a grid: the caption row stays, the rows below it move.
+TEST_F(GridFixture, AScrollShowsWhatAWholePaintShows) {
+    grid.SetRowCount(60);
+    for (int r = 1; r < 60; ++r)
+        for (int c = 0; c < 3; ++c) grid.SetCell(c, r, "r" + std::to_string(r) + "c" + std::to_string(c));
+    grid.Select(1, 3);
+    QApplication::processEvents();
+    ExpectWheelShowsAWholePaint(view, [&] { return "first row " + std::to_string(view->verticalScrollBar()->value()); });
 }
 
 // While repaints are held a change is shown once, at the next tick or at the release, however
@@ -465,6 +533,185 @@ TEST(MemoView, AddedLinesShowFromTheirStartAndTheLastInView) {
         EXPECT_EQ(view.horizontalScrollBar()->value(), 0) << "round " << round;
         EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum()) << "round " << round;
     }
+}
+
+// The VHDL page's view: 200 lines, one with a tab and one longer than the view is wide.
+struct LinesViewFixture : ::testing::Test {
+    ui::Lines lines;
+    LinesView* view = nullptr;
+    std::string Line(int i) const {
+        if (i == 0) return "-- \xCF\xF0\xEE\xF6\xE5\xF1\xF1\xEE\xF0";  // Процессор
+        if (i == 1) return "\tif rst = '1' then";
+        if (i == 2) return std::string(150, 'x') + " end";
+        return "signal s" + std::to_string(i) + " : std_logic;";
+    }
+    void SetUp() override {
+        for (int i = 0; i < 200; ++i) lines.Add(Line(i));
+        view = new LinesView(&lines);
+        view->resize(300, 200);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        view->setFocus();
+    }
+    void TearDown() override { delete view; }
+    void Key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(view, k, m); }
+    // The viewport point over column col of line (both shown from the view's top-left),
+    // a quarter into the character.
+    QPoint At(int line, int col) const {
+        const QFontMetricsF m(view->font());
+        return {static_cast<int>(4 + (col + 0.25) * m.horizontalAdvance('x')),
+                static_cast<int>(2 + (line + 0.5) * std::ceil(m.lineSpacing()))};
+    }
+    void Drag(QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &move);
+    }
+    std::string Clipboard() const { return ui::clipboard::GetText().value_or("(none)"); }
+    using Pos = LinesView::SPos;
+};
+
+TEST_F(LinesViewFixture, CtrlACtrlCCopiesEveryLineWithItsLineFeed) {
+    std::string all;
+    for (int i = 0; i < 200; ++i) all += Line(i) + "\n";
+    ui::clipboard::SetText("before");
+    Key(Qt::Key_C, Qt::ControlModifier);  // nothing selected: nothing copied
+    EXPECT_EQ(Clipboard(), "before");
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), all);
+    EXPECT_EQ(view->TopLine(), 0);  // selecting all leaves the view where it was
+    // The same through the toolkit's clipboard, as another program pastes it.
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8().toStdString(), cp1251::ToUtf8(all));
+}
+
+TEST_F(LinesViewFixture, KeysMoveTheCaretAndShiftSelects) {
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(view->SelectedText(), Line(0) + "\n" + Line(1) + "\n" + Line(2));
+    EXPECT_GT(view->horizontalScrollBar()->value(), 0);  // the end of the long line in view
+    Key(Qt::Key_Left);  // the selection ends at its start
+    EXPECT_FALSE(view->HasSelection());
+    EXPECT_EQ(view->Caret(), (Pos{0, 0}));
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+    Key(Qt::Key_End);
+    Key(Qt::Key_Right, Qt::ShiftModifier);  // over the line feed
+    EXPECT_EQ(view->SelectedText(), "\n");
+    Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);  // and the word after it
+    EXPECT_EQ(view->Caret(), (Pos{1, 1}));  // the tab is no word: the word starts after it
+
+    Key(Qt::Key_End, Qt::ControlModifier);  // to the empty line after the last
+    EXPECT_EQ(view->Caret(), (Pos{200, 0}));
+    EXPECT_FALSE(view->HasSelection());
+    const int page = view->verticalScrollBar()->pageStep();
+    ASSERT_GT(page, 3);
+    EXPECT_EQ(view->TopLine(), view->verticalScrollBar()->maximum());
+    EXPECT_EQ(view->TopLine(), 201 - page);
+    Key(Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_EQ(view->Caret(), (Pos{200 - page, 0}));
+    EXPECT_EQ(view->TopLine(), 201 - 2 * page);
+    EXPECT_EQ(view->SelectedText().size(), static_cast<std::size_t>(page) * 25);  // "signal sNNN : std_logic;\n"
+    Key(Qt::Key_Up);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(view->Caret(), (Pos{199, 0}));
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->Caret(), (Pos{0, 0}));
+    EXPECT_EQ(view->TopLine(), 0);
+}
+
+TEST_F(LinesViewFixture, TheMouseSelectsByDragShiftClickAndDoubleClick) {
+    QWidget* vp = view->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, At(3, 2));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, At(3, 2));
+    EXPECT_EQ(view->Caret(), (Pos{3, 2}));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, At(4, 5));
+    EXPECT_EQ(view->SelectedText(), Line(3).substr(2) + "\n" + Line(4).substr(0, 5));
+    // A double click takes the word under the pointer.
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, At(5, 8));
+    EXPECT_EQ(view->SelectedText(), "s5");
+    // A third click on the spot takes the line with its line feed; one later is a click.
+    QTest::mouseClick(vp, Qt::LeftButton, {}, At(5, 8));
+    EXPECT_EQ(view->SelectedText(), Line(5) + "\n");
+    QTest::mouseClick(vp, Qt::LeftButton, {}, At(5, 8));
+    EXPECT_FALSE(view->HasSelection());
+    // A drag held below the view scrolls it and selects on.
+    QTest::mousePress(vp, Qt::LeftButton, {}, At(1, 0));
+    Drag(At(2, 3));
+    EXPECT_EQ(view->SelectedText(), Line(1) + "\n" + Line(2).substr(0, 3));
+    Drag(QPoint(20, vp->height() + 40));
+    QTest::qWait(400);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(20, vp->height() + 40));
+    EXPECT_GT(view->TopLine(), 3);
+    EXPECT_EQ(view->Anchor(), (Pos{1, 0}));
+    EXPECT_GE(view->Caret().line, view->TopLine() + view->verticalScrollBar()->pageStep() - 1);
+}
+
+TEST_F(LinesViewFixture, TheWheelScrollsAndANewTextShowsFromItsStart) {
+    QWidget* vp = view->viewport();
+    const QPointF at(vp->width() / 2, vp->height() / 2);
+    QWheelEvent down(at, vp->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp, &down);
+    EXPECT_EQ(view->TopLine(), QApplication::wheelScrollLines());
+    // Lines added at the end are followed while the view shows the end.
+    Key(Qt::Key_End, Qt::ControlModifier);
+    lines.Add("more");
+    EXPECT_EQ(view->TopLine(), view->verticalScrollBar()->maximum());
+    EXPECT_EQ(view->TopLine(), 202 - view->verticalScrollBar()->pageStep());
+    // A text set anew: its start in view, nothing selected.
+    Key(Qt::Key_Up, Qt::ShiftModifier);
+    lines.BeginUpdate();
+    lines.Clear();
+    lines.Add("a\nb");
+    lines.EndUpdate();
+    EXPECT_EQ(view->TopLine(), 0);
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);  // no long line now
+    EXPECT_FALSE(view->HasSelection());
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view->SelectedText(), "a\nb\n");
+}
+
+// A scroll moves what stays in view and draws only what comes in: the screen then shows what a
+// paint of the whole view shows, for the wheel both ways, a step of the bar and a drag of it.
+TEST_F(LinesViewFixture, AScrollShowsWhatAWholePaintShows) {
+    QWidget* vp = view->viewport();
+    Key(Qt::Key_Down, Qt::ShiftModifier);  // a selection and the caret in the moving part
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ExpectWheelShowsAWholePaint(view, [&] { return "top line " + std::to_string(view->TopLine()); });
+    for (int x : {13, 6, 40}) {
+        view->horizontalScrollBar()->setValue(x);
+        QApplication::processEvents();
+        const QImage scrolled = OnScreen(vp);
+        vp->repaint();
+        EXPECT_EQ(scrolled, OnScreen(vp)) << "across to " << x;
+    }
+}
+
+// What the view draws: the text of the lines in view, the selection on its highlight.
+TEST_F(LinesViewFixture, DrawsTheLinesInViewAndTheSelection) {
+    auto inked = [](const QImage& img, QRect r, QRgb colour) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (img.pixel(x, y) == colour) return true;
+        return false;
+    };
+    const QPalette pal = view->palette();
+    const QRgb base = pal.color(QPalette::Base).rgb(), hi = pal.color(QPalette::Active, QPalette::Highlight).rgb();
+    const int lh = static_cast<int>(std::ceil(QFontMetricsF(view->font()).lineSpacing()));
+    const QRect line1(0, 2 + lh, view->viewport()->width(), lh);
+    QImage img = view->viewport()->grab().toImage();
+    // The tab puts "if" 80 pixels into the text: nothing is drawn before it, and it is drawn.
+    bool before = false, after = false;
+    for (int y = line1.top(); y <= line1.bottom(); ++y)
+        for (int x = 0; x < img.width(); ++x) (x < 84 ? before : after) |= img.pixel(x, y) != base;
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    EXPECT_FALSE(inked(img, line1, hi));
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    img = view->viewport()->grab().toImage();
+    EXPECT_TRUE(inked(img, line1, hi));
+    EXPECT_FALSE(inked(img, QRect(0, 2 + 3 * lh, img.width(), lh), hi));
 }
 
 TEST(Application, ExceptionInAHandlerIsShownAndTheLoopGoesOn) {

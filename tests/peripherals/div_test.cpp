@@ -108,14 +108,55 @@ TEST_F(DivTest, CheckWithoutAProcessorClockFailsAndLeavesTheGrid) {
     EXPECT_EQ(boxes.Shown()[0].caption, "Частота процессора"_cp);
 }
 
-TEST_F(DivTest, AHugeFrequencyTextSaturatesInsteadOfOverflowing) {
+// The largest clock the nine places take, with what is slowest on it: a divisor of 999999999
+// and its UART quarter clock of 3999999996, beyond 32 bits, kept exactly from the check to the
+// VHDL's counter. A wanted frequency of any size becomes the clock; a clock text of more digits
+// than the field holds is refused.
+TEST_F(DivTest, TheLargestClockAndItsSlowestDividers) {
     ui::ScriptedMessageBoxes boxes;
     ui::Grid g;
-    Fill(g, {{"f", "99999999999999999999", ""}});
-    std::string clock = "99999999999";
-    ASSERT_TRUE(Div.CheckGrid(g, clock, nullptr));
-    EXPECT_EQ(clock, "2147483647");
-    EXPECT_EQ(Div.GetDivisor(0), 1);
+    Fill(g, {{"slow", "1", ""}, {"huge", "99999999999999999999", ""}, {"z", "000000000000000000002", ""}});
+    std::string clock = "999999999";
+    std::int32_t hz = 0;
+    ASSERT_TRUE(Div.CheckGrid(g, clock, &hz));
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(hz, 999999999);
+    EXPECT_EQ(clock, "999999999");
+    EXPECT_EQ(g.Cell(1, 2), "999999999");  // above the clock: the clock
+    EXPECT_EQ(g.Cell(1, 3), "2");
+    EXPECT_EQ(Div.GetDivisor(0), 999999999);
+    EXPECT_EQ(g.Cell(3, 1), "1,000000000");
+    EXPECT_EQ(g.Cell(4, 1), "0,000000");
+    EXPECT_EQ(Div.GetDivisor(1), 1);
+    EXPECT_EQ(Div.GetDivisor(2), 499999999);  // both candidates are 2 in single precision: a tie keeps N
+    ASSERT_TRUE(Div.AddQuarter("slow"));
+    EXPECT_EQ(Div.GetDivisor(Div.IndexOf("slow4")), 3999999996LL);
+    Div.BuildChains();
+    const std::int32_t q = Div.IndexOf("slow4");
+    EXPECT_EQ(Div.GetFullDivisor(q), 3999999996LL);
+    EXPECT_EQ(Div.GetDivisor(q), 4);  // chained to slow
+    // The counters in VHDL: slow's counts to 499999999 in 29 bits; a quarter clock of its own
+    // would count to 1999999997 in 31.
+    ui::Lines memo;
+    Div.WriteVhdlDeclarations(memo);
+    EXPECT_NE(memo.Text().find("signal tv_st_slow : std_logic_vector(28 downto 0);"), std::string::npos) << memo.Text();
+    Div.Clear();
+    Div.Add("q", 3999999996LL, false);
+    ui::Lines body;
+    Div.WriteVhdlBody(body);
+    EXPECT_NE(body.Text().find("if tv_st_q = \"1110111001101011001001111111101\""), std::string::npos) << body.Text();
+
+    for (const char* text : {"1000000000", "99999999999", "99999999999999999999"}) {
+        boxes.Clear();
+        clock = text;
+        hz = 5;
+        EXPECT_FALSE(Div.CheckGrid(g, clock, &hz)) << text;
+        EXPECT_EQ(hz, 0) << text;
+        EXPECT_EQ(Div.GetCount(), 0) << text;
+        ASSERT_EQ(boxes.Shown().size(), 1u) << text;
+        EXPECT_EQ(boxes.Shown()[0].text, "Частота процессора "_cp + std::string(text) + " больше 999999999 Гц"_cp);
+        EXPECT_EQ(boxes.Shown()[0].caption, "Частота процессора"_cp);
+    }
 }
 
 TEST_F(DivTest, FixedNotationRoundsToSignificantDigits) {
@@ -200,8 +241,10 @@ TEST_F(DivTest, ChainsSortByDivisorAndLinkToTheNearestDividingOne) {
 }
 
 TEST_F(DivTest, CounterBitsHoldTheValueInAtLeastTwoBits) {
-    std::pair<std::int32_t, std::int32_t> cases[] = {{-5, 2}, {0, 2}, {3, 2}, {4, 3}, {8, 4},
-                                                      {255, 8}, {256, 9}, {2147483647, 31}};
+    std::pair<std::int64_t, std::int32_t> cases[] = {{-5, 2},         {0, 2},          {3, 2},
+                                                      {4, 3},          {8, 4},          {255, 8},
+                                                      {256, 9},        {2147483647, 31}, {2147483648LL, 32},
+                                                      {3999999996LL, 32}};
     for (auto [n, bits] : cases) EXPECT_EQ(CDiv::CounterBits(n), bits) << n;
 }
 

@@ -1,6 +1,7 @@
 #include "core/Ccommandforth.h"
 #include "core/Cfunction.h"
 #include "fixture.h"
+#include "peripherals/CirqView.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 
@@ -189,7 +190,7 @@ TEST_F(IrqTest, ResolvingDropsSourcesWithoutAHandlerAndRenumbersTheRest) {
 }
 
 TEST_F(IrqTest, ViewShowsNameStateAndPriority) {
-    ui::Grid grid(3, 1);
+    ui::Grid grid(CIRQView::kColCount, 1);
     Irq.ShowInGrid(&grid);
     EXPECT_EQ(grid.RowCount(), 1);
     Declare({{"a", 3}, {"b", 12}});

@@ -1,5 +1,8 @@
 #include "core/Ccommandforth.h"
 #include "fixture.h"
+#include "peripherals/CportsView.h"
+#include "peripherals/CtimersView.h"
+#include "peripherals/CuartView.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 
@@ -104,7 +107,7 @@ TEST_F(PortsTest, ResetZeroesValuesAndKeepsUseCounts) {
 }
 
 TEST_F(PortsTest, ViewShowsAddressesNamesAndValuesInHexadecimal) {
-    ui::Grid grid(4, 1);
+    ui::Grid grid(CPortsView::kColCount, 1);
     Ports.ShowInGrid(&grid);
     EXPECT_EQ(grid.RowCount(), 1);  // empty list: the header row only
 
@@ -156,7 +159,7 @@ TEST_F(PortsTest, AStoreReachesTheTimerAndTheUartOfThatName) {
     Ports.Add(CPort("u", 8, {.output = true, .system = true}));
     Timers.AddTimer("t", "f", 8, "IRQ_t");
     Uarts.AddUart("u", "f", 8, "", "IRQ_u_out");
-    ui::Grid tg(2, 1), ug(2, 1);
+    ui::Grid tg(CTimersView::kColCount, 1), ug(CUartsView::kColCount, 1);
     Timers.ShowInGrid(&tg);
     Uarts.ShowInGrid(&ug);
     Ports.Write(0, 3);

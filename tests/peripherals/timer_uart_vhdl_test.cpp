@@ -227,16 +227,21 @@ TEST_F(TimerUartVhdlTest, AOneBitUartUsesItsPortAsABit) {
     EXPECT_TRUE(has("         s_in <= s_rx; end if; end if; end if;"));
 }
 
-// An interrupt name typed by hand beside a switched-off direction: the port has no register
-// for that end, so the hardware leaves that end out instead of naming a signal that is not there.
-TEST_F(TimerUartVhdlTest, AnEndWithoutItsPortRegisterIsLeftOut) {
-    Row(uarts, {"h", "8", "f", "", "IRQ_h_in", "1", "есть", "IRQ_h_out", "2"});
-    Build({": IRQ_h_in h @ DROP ;", ": IRQ_h_out h @ DROP ;", "1 h !"});
-    ASSERT_EQ(Uarts.GetCount(), 1);
-    EXPECT_TRUE(Uarts.At(0).HasReceiver());  // the simulation still takes the name
-    EXPECT_EQ(Emit(Uarts, &CUarts::WriteVhdlPorts), V{"           h_tx : out std_logic;"});
-    EXPECT_FALSE(Uarts.HasReceiverPins());
-    for (const std::string& l : Emit(Uarts, &CUarts::WriteVhdlDeclarations)) EXPECT_EQ(l.find("_in"), std::string::npos) << l;
+// Interrupt names typed by hand: each latch sets the request of the interrupt its row names.
+TEST_F(TimerUartVhdlTest, LatchesRequestTheInterruptsTheRowsName) {
+    Row(uarts, {"h", "8", "f", "есть", "got", "1", "есть", "Sent_2", "2"});
+    Row(timers, {"t", "8", "f", "tick", "3"});
+    Build({": got h @ DROP ;", ": Sent_2 h @ DROP ;", ": tick t @ DROP ;", "1 h ! 2 t !"});
+    Emit(Uarts, &CUarts::WriteVhdlPorts);
+    V body = Emit(Uarts, &CUarts::WriteVhdlBody);
+    const V timer = Emit(Timers, &CTimers::WriteVhdlBody);
+    body.insert(body.end(), timer.begin(), timer.end());
+    for (const char* line :
+         {"      else if h_out_irq = '0' and h_out_irq'event then Sent_2(0) <= '1'; end if; end if; end process;",
+          "      else if h_in_irq = '1' and h_in_irq'event then got(0) <= '1'; end if; end if; end process;",
+          "      else if tv_clk_f = '1' and tv_clk_f'event then tick(0) <= t_irq; end if; end if; end process;"})
+        EXPECT_NE(std::find(body.begin(), body.end(), line), body.end()) << line;
+    for (const std::string& l : body) EXPECT_EQ(l.find("IRQ_"), std::string::npos) << l;
 }
 
 // The reverse: a receiving port whose interrupt name was erased has no receiver; its input
@@ -308,10 +313,10 @@ std::vector<SConfig> Configs() {
         {"w1_hand_typed_interrupt",
          1, 1, false,
          {{"f", "2", ""}},
-         {{"h", "1", "f", "", "IRQ_h_in", "1", "есть", "IRQ_h_out", "2"}, {"z", "1", "f", "есть", "", "1", "", "", ""}},
-         {{"t", "1", "f", "IRQ_t", "3"}},
+         {{"h", "1", "f", "", "", "1", "есть", "sent", "2"}, {"z", "1", "f", "есть", "", "1", "", "", ""}},
+         {{"t", "1", "f", "Tick", "3"}},
          {},
-         {": IRQ_h_in h @ led ! ;", ": IRQ_h_out 1 h ! ;", ": IRQ_t t @ led ! ;", "1 t ! 1 h ! BEGIN z @ led ! 0 UNTIL"}},
+         {": sent 1 h ! ;", ": Tick t @ led ! ;", "1 t ! 1 h ! BEGIN z @ led ! 0 UNTIL"}},
     };
 }
 

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "fixture.h"
+#include "peripherals/CtimersView.h"
+#include "peripherals/CuartView.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 
@@ -52,7 +54,7 @@ TEST_F(TimerTest, CountsFromOneToThePeriodAndRequestsAsItStartsAgain) {
 // A new period restarts the count at 1, so that the count never passes the period.
 TEST_F(TimerTest, AStoreOfZeroStopsAndANewPeriodRestartsTheCount) {
     Make(8);
-    ui::Grid view(2, 1);
+    ui::Grid view(CTimersView::kColCount, 1);
     Timers.ShowInGrid(&view);
     EXPECT_EQ(view.Cell(1, 1), "");
     Ports.Write(0, 10);
@@ -89,7 +91,7 @@ TEST_F(TimerTest, ResetStopsAndCountsFromOne) {
     Ports.Write(0, 2);
     Run(1);
     Ports.Reset();
-    ui::Grid view(2, 1);
+    ui::Grid view(CTimersView::kColCount, 1);
     Timers.ShowInGrid(&view);
     EXPECT_EQ(view.Cell(1, 1), "");
     EXPECT_EQ(Count(), 1u);
@@ -130,7 +132,7 @@ TEST_F(UartTest, ATransmissionRequestsWidthPlusFourQuarterTicksAfterTheStore) {
     Div.Add("f", 3, false);
     Div.AddQuarter("f");
     Div.BuildChains();
-    ui::Grid view(2, 1);
+    ui::Grid view(CUartsView::kColCount, 1);
     Uarts.ShowInGrid(&view);
     ASSERT_EQ(view.RowCount(), 2);
     EXPECT_EQ(view.Cell(0, 1), "u");
@@ -202,7 +204,7 @@ TEST_F(UartTest, ARequestWhileTheHandlerRunsWaitsForItsReturn) {
 }
 
 TEST_F(UartTest, WithoutUartsTheViewKeepsItsHeaderRow) {
-    ui::Grid view(2, 1);
+    ui::Grid view(CUartsView::kColCount, 1);
     Uarts.ShowInGrid(&view);
     EXPECT_EQ(view.RowCount(), 1);
     Uarts.OnPortWrite("x");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Crom.h"
+#include "core/CromListing.h"
 #include "core/Cvhdl.h"
 #include "core/Cyy.h"
 #include "shell/Cbuild.h"
@@ -26,7 +27,7 @@ bool Has(const ui::Lines& lines, const std::string& text) {
 struct BuildRoad : ::testing::Test, tvrtest::BuildFixture {
     ui::Lines& pane = messages;
     CVhdl vhdl;
-    ui::Grid listing{5, 1};
+    ui::Grid listing{kRomListingCols, 1};
     std::vector<std::string> steps;  // the hooks in the order they ran
     bool clock = true;
     SBuild b;

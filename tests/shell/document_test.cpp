@@ -183,7 +183,7 @@ TEST_F(Document, AFileOpenedUnderAnUpperCaseExtensionIsSavedUnderItsOwnName) {
     ASSERT_TRUE(doc.Open(Path("PB.TVR"), error)) << error;
     EXPECT_EQ(doc.fileName, Path("PB.TVR"));
     doc.pages[0] = tvrtest::MakePage("edited");
-    ASSERT_TRUE(doc.Save(error)) << error;
+    ASSERT_EQ(doc.Save(error), CDocument::EResult::kDone) << error;
     EXPECT_FALSE(fs::exists(dir / "PB.tvr"));
     doc.New();
     ASSERT_TRUE(doc.Open(Path("PB.TVR"), error));

@@ -1,7 +1,9 @@
 // The page's editing keys, clipboard and undo: a page, a key sequence, the page and caret after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,7 @@ TEST(CEditKeys, Paste) {
         {"empty lines in between", {"xy"}, 1, 0, "{^V}", {"xA", "", "By"}, 0, 2, "A\n\nB"},
         {"a selection is not replaced", {kTen}, 0, 0, "{Shift}{Right}{/Shift}{^V}", {"0Q123456789"}, 1, 0, "Q"},
         {"empty clipboard", {"ab"}, 1, 0, "{^V}", {"ab"}, 1, 0, ""},
+        {"a tab goes in as the Tab key puts it", {"xy"}, 1, 0, "{^V}", {"xa        by"}, 1, 0, "a\tb"},
         {"overwrite mode on the last line", {"xyzw"}, 1, 0, "{Ins}{^V}", {"xABw", "CD"}, 0, 1, "AB\nCD"},
         // The original loses the pieces on lines that are not the last; they are written over.
         {"overwrite mode writes over the lines below", {"xyzw", "1234", "end"}, 1, 0, "{Ins}{^V}",
@@ -155,15 +158,28 @@ TEST(CEditKeys, Paste) {
 // A paste refused whole says why, once; one that fits says nothing.
 TEST(CEditKeys, ARefusedPasteSaysWhy) {
     const std::string rest = "abc" + std::string(190, 'r');
+    std::string most;  // 99,999 characters: what one paste takes
+    while (most.size() + 7 <= CEdit::kPasteLimit) most += "abcdef\n";
+    most += std::string(CEdit::kPasteLimit - most.size(), 'z');
     struct Case {
         const char* what;
         std::string line, clipboard;
-        bool refused;
+        const char* why;  // after "Текст в буфере обмена не вставлен: "; nullptr: pasted
     } cases[] = {
-        {"a line longer than 200", "ab", kLong, true},
-        {"the rest of the line pushed past 199", rest, "12345678", true},
-        {"the rest after the last piece", rest, "1\n123456789", true},
-        {"a paste that fits", rest, "1234567", false},
+        {"a line longer than 200", "ab", kLong, "строка страницы вышла бы длиннее 200 знаков."},
+        {"the rest of the line pushed past 199", rest, "12345678", "строка страницы вышла бы длиннее 200 знаков."},
+        {"the rest after the last piece", rest, "1\n123456789", "строка страницы вышла бы длиннее 200 знаков."},
+        // Tabs go in as eight blanks each, and are measured so.
+        {"tabs that push text past 199", "ab", std::string(185, 'x') + "\t\tz", "строка страницы вышла бы длиннее 200 знаков."},
+        // Lines counted as the paste counts them: CR LF one break, a lone CR one too.
+        {"a form feed", "ab", "x\r\ny\rz\f", "в строке 3 есть управляющий знак с кодом 12."},
+        {"a zero", "ab", std::string("a\0b", 3), "в строке 1 есть управляющий знак с кодом 0."},
+        {"an escape", "ab", "\n\x1b[0m", "в строке 2 есть управляющий знак с кодом 27."},
+        {"a delete", "ab", "a\x7f", "в строке 1 есть управляющий знак с кодом 127."},
+        {"one character more than a paste takes", "ab", most + "z",
+         "в нём 100000 знаков, а за один раз вставляется не больше 99999."},
+        {"a paste that fits", rest, "1234567", nullptr},
+        {"as much as one paste takes", "", most, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,26 +189,118 @@ TEST(CEditKeys, ARefusedPasteSaysWhy) {
         Page p({c.line});
         p->SetCaret(1, 0);
         p.Keys("{^V}");
-        EXPECT_EQ(p.Lines()[0] == c.line, c.refused);
-        ASSERT_EQ(boxes.Shown().size(), c.refused ? 1u : 0u);
-        if (!c.refused) continue;
-        EXPECT_EQ(boxes.Shown()[0].text, "Текст в буфере обмена не вставлен: строка страницы вышла бы длиннее 200 знаков."_cp);
+        EXPECT_EQ(p.Lines() == std::vector<std::string>{c.line}, c.why != nullptr);
+        ASSERT_EQ(boxes.Shown().size(), c.why ? 1u : 0u);
+        if (!c.why) continue;
+        EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[0].text), std::string("Текст в буфере обмена не вставлен: ") + c.why);
         EXPECT_EQ(boxes.Shown()[0].caption, "Буфер обмена"_cp);
         EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TASKMODAL);
     }
 }
 
-TEST(CEditKeys, PasteReadsAtMost99999Characters) {
+// A clipboard of 10 MB (131,072 lines of 79 characters) pasted by mistake: not a line of it
+// goes in; the page stays as it was.
+TEST(CEditKeys, ALargeClipboardGoesInNotAtAll) {
     tvrtest::ClipboardGuard guard;
     std::string text;
-    for (int i = 0; i < 16000; ++i) text += "abcdef\n";  // 112,000 characters
+    for (int i = 0; i < 131072; ++i) text += std::string(79, 'a' + i % 26) + "\n";
     ui::clipboard::SetText(text);
-    Page p({""});
+    ui::ScriptedMessageBoxes boxes;
+    Page p({"one", "two"});
     p.Keys("{^V}");
-    // 99,999 = 14,285 lines of seven characters and four more.
-    ASSERT_EQ(p->LineCount(), 14286);
-    EXPECT_EQ(p.Lines()[14284], "abcdef");
-    EXPECT_EQ(p.Lines()[14285], "abcd");
+    EXPECT_EQ(p.Lines(), (std::vector<std::string>{"one", "two"}));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[0].text),
+              "Текст в буфере обмена не вставлен: в нём 10485760 знаков, а за один раз вставляется не больше 99999.");
+}
+
+// Random clipboards and pages, against the paste as the page's rules put it (insert mode): a
+// text of at most 99,999 characters without control characters but tab and the line breaks,
+// each tab as eight blanks, split at CR LF, CR and LF; the first piece at the caret, each
+// further one on a line of its own below, the rest of the caret line after the last piece;
+// refused whole, with a box, when a line would hold text past column 199.
+TEST(CEditKeys, PasteAgreesWithTheRulesOnRandomText) {
+    std::mt19937 random(37);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> bits = {"a", "Z", "9", " ", ":", "\xC6", "\xFF", "\t", "\n", "\r", "\r\n", "  "};
+    int refused = 0, pasted = 0, controls = 0, large = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::string> lines(static_cast<std::size_t>(1 + pick(3)));
+        for (auto& l : lines) {
+            l = std::string(static_cast<std::size_t>(pick(4) == 0 ? 195 + pick(6) : pick(30)), 'w');
+            if (!l.empty()) l[static_cast<std::size_t>(pick(static_cast<int>(l.size())))] = ' ';
+            l = tvrtest::Trim(l);
+        }
+        const int line = pick(static_cast<int>(lines.size())), col = pick(4) == 0 ? 190 + pick(10) : pick(40);
+        std::string clip;
+        const int parts = pick(5) == 0 ? 40 + pick(80) : pick(12);
+        for (int i = 0; i < parts; ++i) {
+            const int kind = pick(100);
+            if (kind < 2) clip += static_cast<char>(pick(32));   // a control character, a tab or break too
+            else if (kind < 3) clip += '\x7f';
+            else if (kind < 8) clip += std::string(static_cast<std::size_t>(pick(60)), 'L');
+            else clip += bits[static_cast<std::size_t>(pick(static_cast<int>(bits.size())))];
+        }
+        // Now and then as much as one paste takes, give or take a few characters.
+        if (pick(100) == 0) {
+            const std::size_t size = CEdit::kPasteLimit - 20 + static_cast<std::size_t>(pick(40));
+            while (clip.size() < size) clip += std::string(std::min<std::size_t>(size - clip.size(), 49), 'x') + "\n";
+            clip.resize(size);
+            ++large;
+        }
+        if (clip.empty()) continue;
+
+        // The rules.
+        bool ok = clip.size() <= CEdit::kPasteLimit;
+        std::vector<std::string> pieces(1);
+        for (std::size_t i = 0; ok && i < clip.size(); ++i) {
+            const char ch = clip[i];
+            if (ch == '\r' || ch == '\n') {
+                if (ch == '\r' && i + 1 < clip.size() && clip[i + 1] == '\n') ++i;
+                pieces.emplace_back();
+            } else if (ch == '\t') {
+                pieces.back() += "        ";
+            } else if (static_cast<unsigned char>(ch) < 32 || ch == '\x7f') {
+                ok = false;
+                ++controls;
+            } else {
+                pieces.back() += ch;
+            }
+        }
+        std::string caretLine = lines[static_cast<std::size_t>(line)];
+        caretLine.resize(200, ' ');
+        pieces.front() = caretLine.substr(0, static_cast<std::size_t>(col)) + pieces.front();
+        pieces.back() += caretLine.substr(static_cast<std::size_t>(col));
+        for (std::string& piece : pieces) {
+            if (piece.size() > 200 && piece.find_first_not_of(' ', 200) != std::string::npos) ok = false;
+            piece = tvrtest::Trim(piece);
+        }
+        std::vector<std::string> want = lines;
+        int wantCol = col, wantLine = line;
+        if (ok) {
+            want.erase(want.begin() + line);
+            want.insert(want.begin() + line, pieces.begin(), pieces.end());
+            if (pieces.size() > 1) wantCol = 0, wantLine = line + static_cast<int>(pieces.size()) - 1;
+        }
+
+        SCOPED_TRACE(testing::Message() << "round " << round << ", caret " << col << ":" << line);
+        tvrtest::ClipboardGuard guard;
+        ui::clipboard::SetText(clip);
+        ui::ScriptedMessageBoxes boxes;
+        Page p(lines);
+        p->SetCaret(col, line);
+        p.Keys("{^V}");
+        ASSERT_EQ(p.Lines(), want);
+        ASSERT_EQ(boxes.Shown().size(), ok ? 0u : 1u);
+        ASSERT_EQ(p->CaretColumn(), wantCol);
+        ASSERT_EQ(p->CaretLine(), wantLine);
+        ++(ok ? pasted : refused);
+    }
+    // Both ends were reached, and refusals of every kind.
+    EXPECT_GT(pasted, 1000);
+    EXPECT_GT(refused, 300);
+    EXPECT_GT(controls, 100);
+    EXPECT_GT(large, 15);
 }
 
 TEST(CEditKeys, UndoRing) {

@@ -1,25 +1,33 @@
 // Memory taken by opening a project file, against the file's size, and what running out of
-// memory while opening or saving leaves. The test program's operator new counts the bytes in
+// memory while opening, saving or compiling (F9) leaves. The test program's operator new counts the bytes in
 // use and their peak, and can fail an allocation on purpose (support/HeapCounter.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "core/Crom.h"
 #include "fuzz/FuzzSupport.h"
+#include "peripherals/Cdiv.h"
+#include "shell/Cbuild.h"
 #include "shell/Cfile.h"
 #include "shell/Cproject.h"
 #include "shell/Page.h"
 #include "shell/Tables.h"
+#include "support/BatchRoad.h"
 #include "support/HeapCounter.h"
 #include "support/ProjectBuilder.h"
 #include "support/RawProjectFile.h"
+#include "support/ResetModels.h"
 #include "support/TempDir.h"
 #include "ui/Cp1251.h"
+#include "ui/Lines.h"
 
 namespace {
 
@@ -171,7 +179,7 @@ TEST(LoadMemory, RunningOutOfMemoryInOpenOrSaveLosesNothing) {
         tvrtest::heap::FailAfter(k);
         bool ok = false;
         try {
-            ok = doc.Save(error);
+            ok = doc.Save(error) == CDocument::EResult::kDone;
         } catch (const std::bad_alloc&) {
             tvrtest::heap::FailAfter(-1);
             FAIL() << "Save let memory running out escape at allocation " << k;
@@ -194,5 +202,109 @@ TEST(LoadMemory, RunningOutOfMemoryInOpenOrSaveLosesNothing) {
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(seen[i] == bytesA) << "save " << i;
     EXPECT_GT(failures, 10);
     window.Reset();
+    std::filesystem::remove_all(dir);
+}
+
+// Memory running out at any allocation of F9 (divider check, compile, link, VHDL, listing)
+// ends the road with its message and no exception, leaves no VHDL and no half-built program,
+// and the project as a save writes it (pages, every table, the filters with their test runs,
+// the clock) stays byte for byte; F9 afterwards writes the same VHDL as before.
+TEST(LoadMemory, RunningOutOfMemoryInF9LosesNothing) {
+    const std::string on = "есть"_cp;
+    auto f = std::make_unique<SFilter>();
+    f->SetName("flt");
+    f->SetFreq("d");
+    f->size = 3;
+    f->b[0] = 0.25, f->b[1] = 0.5, f->b[2] = 0.25;
+    f->a[1] = -0.2;
+    f->fr1 = 100, f->amp1 = 1000;
+    tvrtest::ProjectBuilder a;
+    a.Options(COptions(0, 1, 16, 8, 8))
+        .Clock("50000000")
+        .Dividers({{"d", "1000", "", "", ""}})
+        .Ports({{"led", "8", "", "", "", on, ""}, {"key", "1", on, "IRQ_key", "3", "", ""}})
+        .Uarts({{"u", "8", "d", on, "IRQ_u_in", "5", on, "IRQ_u_out", "12"}})
+        .Timers({{"t", "8", "d", "IRQ_t", "2"}})
+        .Ram({{"1", "x", "2", "variable", "1, 2"}})
+        .Delits({{"dv", ""}})
+        .Page("main", "5 t ! BEGIN x @ led ! 7 u ! 4 dv1 ! 2 dv2 ! dv @ flt ! 0 UNTIL")
+        .Page("irq", ": IRQ_key x @ 1+ x ! ;\n: IRQ_t key @ led ! ;\n: IRQ_u_in u @ DROP ;\n: IRQ_u_out 1 u ! ;")
+        .Filter(*f);
+    const Bytes bytes = a.Bytes();
+
+    tvrtest::ResetModels();
+    fuzz::Window window;
+    CDocument& doc = window.doc;
+    ASSERT_TRUE(window.Open(bytes.data(), bytes.size()));
+    // The headless road, on the document's grids and clock as the window's F9 hands them.
+    tvrtest::BatchRoad road;
+    SBuild& b = road.build;
+    ui::Lines& pane = road.pane;
+    ui::Lines& memo = road.vhdl;
+    b.grids = doc.views.grids;
+    b.checkDividers = [&] {
+        std::int32_t hz = 0;
+        return Div.CheckGrid(window.dividers, window.clock, &hz);
+    };
+    const auto pages = [&] {
+        std::vector<std::string> texts;
+        for (const CEdit& p : doc.pages) texts.push_back(p.GetText());
+        return texts;
+    };
+    const auto dir = tvrtest::FreshTempDir("tvr-f9-memory");
+    const auto saved = [&] {
+        std::string error;
+        const std::string path = (dir / "p.tvr").string();
+        EXPECT_TRUE(doc.SaveAs(cp1251::FromUtf8Lossy(path), error)) << cp1251::ToUtf8(error);
+        return ReadFile(path);
+    };
+
+    // The first F9 runs the filter's test run, which every F9 after it repeats as it is.
+    ASSERT_EQ(RunBuild(b, pages(), "p"), EBuildResult::Linked) << cp1251::ToUtf8(pane.Text());
+    const std::string vhdl = memo.Text();
+    const Bytes project = saved();
+    const std::size_t before = tvrtest::heap::Allocations();
+    ASSERT_EQ(RunBuild(b, pages(), "p"), EBuildResult::Linked);
+    const long count = static_cast<long>(tvrtest::heap::Allocations() - before);
+    ASSERT_GT(count, 1000);
+
+    // Every allocation of the first 300, then 300 spread over the rest.
+    int failures = 0;
+    for (long k = 0; k < count; k += k < 300 ? 1 : std::max(1L, (count - 300) / 300)) {
+        SCOPED_TRACE(k);
+        std::vector<std::string> texts = pages();
+        tvrtest::heap::FailAfter(k);
+        EBuildResult result = EBuildResult::Linked;
+        try {
+            result = RunBuild(b, std::move(texts), "p");
+        } catch (const std::bad_alloc&) {
+            tvrtest::heap::FailAfter(-1);
+            FAIL() << "F9 let memory running out escape at allocation " << k;
+        }
+        const bool failed = tvrtest::heap::detail::failIn.load() < 0;
+        tvrtest::heap::FailAfter(-1);
+        if (result == EBuildResult::Linked) {
+            // Past the road's last allocation, or at one that may fail (a sort's buffer, which
+            // the sort does without): the same text.
+            EXPECT_EQ(memo.Text(), vhdl);
+            if (!failed) break;
+            continue;
+        }
+        ASSERT_TRUE(failed);
+        ++failures;
+        ASSERT_EQ(result, EBuildResult::NoMemory);
+        ASSERT_GT(pane.Count(), 0);
+        EXPECT_EQ(pane[pane.Count() - 1], kBuildOutOfMemory);
+        EXPECT_EQ(memo.Count(), 0);
+        EXPECT_EQ(Rom.CountWords(), 0);  // the half-built program is let go
+        ASSERT_TRUE(saved() == project);
+    }
+    EXPECT_GT(failures, 500);
+    ASSERT_EQ(RunBuild(b, pages(), "p"), EBuildResult::Linked);
+    EXPECT_EQ(memo.Text(), vhdl);
+    EXPECT_TRUE(saved() == project);
+
+    window.Reset();
+    tvrtest::ResetModels();
     std::filesystem::remove_all(dir);
 }

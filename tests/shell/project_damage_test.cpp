@@ -317,6 +317,67 @@ TEST(ProjectDamage, TheMessageSaysWhereTheDamageIs) {
     }
 }
 
+// A clock opens when the field holds it as it stands (nine places of digits and blanks: an
+// older file's eight, today's boards' ninth digit), and then saves back byte for byte; any
+// other, which the field would show otherwise and a save would change, is refused with its
+// place. Every one- and two-byte change of the clock's text is held to the same.
+TEST(ProjectDamage, AClockOpensOnlyAsTheFieldHoldsIt) {
+    const struct {
+        const char* clock;
+        bool opens;
+    } cases[] = {
+        {"123456789", true}, {"999999999", true}, {"100000000", true}, {"000000001", true}, {"12345678", true},
+        {"1 3 5 7 9", true}, {"12345678 ", true}, {"         ", true}, {"", true},
+        {"1234567890", false}, {"9999999999", false}, {"99999999999999999999", false}, {"123456789 ", false},
+        {"50 МГц", false}, {"-1", false}, {"1_000", false}, {"\t1", false}, {"1,5", false},
+    };
+    for (const auto& c : cases) {
+        const Bytes bytes = Filled().Clock(c.clock).Bytes();
+        bool opened = false;
+        EXPECT_EQ(tvrtest::CheckOpenWholeOrNot(bytes, &opened), "") << c.clock;
+        EXPECT_EQ(opened, c.opens) << c.clock;
+        if (opened) continue;
+        CProject p = Marked();
+        std::string error;
+        CInFile in(bytes);
+        ASSERT_FALSE(LoadProject(in, p, error));
+        EXPECT_EQ(error, kDamaged + "частота процессора: "_cp + ShownText(c.clock) +
+                             " на байте 4017, а в поле умещается не более 9 цифр и пробелов."_cp);
+        EXPECT_TRUE(IsMarked(p)) << c.clock;
+    }
+    // Every byte of a nine-digit clock set to every value: as many open as are digits or blanks.
+    const Bytes base = Filled().Clock("123456789").Bytes();
+    int opened = 0, refused = 0;
+    for (std::size_t at = 4021; at < 4030; ++at)
+        for (int v = 1; v < 256; ++v) {
+            Bytes b = base;
+            b[at] = static_cast<std::uint8_t>(v);
+            bool open = false;
+            ASSERT_EQ(tvrtest::CheckOpenWholeOrNot(std::move(b), &open), "") << at << " " << v;
+            ASSERT_EQ(open, v == ' ' || (v >= '0' && v <= '9')) << at << " " << v;
+            ++(open ? opened : refused);
+        }
+    EXPECT_EQ(opened, 9 * 11);
+    EXPECT_EQ(refused, 9 * 244);
+}
+
+// Numbers no data word holds in the stored tables are cells like any other to the open: the
+// project opens whole and saves back as it was; F9 refuses their rows (the compile's tests).
+TEST(ProjectDamage, TablesWithHugeNumbersOpenWhole) {
+    tvrtest::ProjectBuilder b = Filled();
+    b.Clock("999999999")
+        .Dividers({{"f1", "99999999999999999999", "", "", ""}, {"f2", "000000000000000000001", "да"_cp, "", ""}})
+        .Ports({{"led", "4294967304", "", "", "", "есть"_cp, ""}, {"key", "1", "есть"_cp, "IRQ_key", "4294967297", "", ""}})
+        .Uarts({{"u", "18446744073709551617", "f1", "есть"_cp, "IRQ_u_in", "-1", "", "", ""}})
+        .Timers({{"t", "16", "f2", "IRQ_t", "99999999999999999999999999999999"}})
+        .Ram({{"1", "x", "4294967297", "variable", "4294967296 -2147483649"}, {"2", "c", "0x100000000", "const", "1"}});
+    const Bytes bytes = b.Bytes();
+    Walk(bytes);
+    bool opened = false;
+    EXPECT_EQ(tvrtest::CheckOpenWholeOrNot(bytes, &opened), "");
+    EXPECT_TRUE(opened);
+}
+
 // In the document (the window's project) a refused file changes nothing: name, saved state,
 // pages, grids.
 TEST(ProjectDamage, ARefusedFileLeavesTheDocumentAsItWas) {
@@ -330,6 +391,9 @@ TEST(ProjectDamage, ARefusedFileLeavesTheDocumentAsItWas) {
     doc.pages[0].SetCaret(0, 0);
     doc.pages[0].KeyPress('Z', false);
     const std::string text = doc.pages[0].GetText();
+    // What the window read stays what its save looks for.
+    const SFileStamp read = doc.DiskStamp();
+    ASSERT_EQ(read, SFileStamp::Of(base.data(), base.size()));
     int cases = 0;
     for (const auto& [what, at] : l.counts) {
         Bytes b = base;
@@ -345,6 +409,7 @@ TEST(ProjectDamage, ARefusedFileLeavesTheDocumentAsItWas) {
         ASSERT_EQ(window.pageList.Cell(0, 1), "lib") << what;
         ASSERT_EQ(Filters.GetCount(), 1) << what;
         ASSERT_EQ(Moduls.Count(), 2) << what;
+        ASSERT_EQ(doc.DiskStamp(), read) << what;
     }
     EXPECT_GT(cases, 100);
     window.Reset();

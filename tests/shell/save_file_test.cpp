@@ -16,7 +16,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -405,5 +407,135 @@ TEST_F(SaveFile, TwoProgramsSavingOneFileNeverFailNorMix) {
     // Failed saves, mixed reads, the first failure's message.
     EXPECT_EQ(cp1251::ToUtf8(toldA), "0 0 ");
     EXPECT_EQ(cp1251::ToUtf8(toldB), "0 0 ");
+    EXPECT_EQ(Names(), std::set<std::string>{"p.tvr"});
+}
+
+// A save that must find at the path what it last read or wrote there: a change of the bytes,
+// however small and however soon after, or the file removed or swapped, refuses it and tells
+// what stands there now; the same bytes written again do not. Told that, the save replaces it.
+TEST_F(SaveFile, ACheckedSaveReplacesOnlyWhatItExpects) {
+    using EKind = SFileStamp::EKind;
+    using EResult = COutFile::EResult;
+    struct Case {
+        const char* what;
+        std::function<void()> other;  // what another program does meanwhile
+        EResult result;
+        EKind found = EKind::kFile;
+    } cases[] = {
+        {"nothing", [] {}, EResult::kDone},
+        {"the same bytes written again", [&] { Put("p.tvr", "old text"); }, EResult::kDone},
+        // Within one tick of the file system's clock, and of the same length.
+        {"one byte changed in place", [&] {
+             std::fstream f(P("p.tvr"), std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(3);
+             f.put('!');
+         }, EResult::kChanged},
+        {"replaced by a longer text", [&] { Put("p.tvr", "old text, and more"); }, EResult::kChanged},
+        {"removed", [&] { fs::remove(P("p.tvr")); }, EResult::kChanged, EKind::kNone},
+        {"a link to another file in its place", [&] {
+             Put("other.tvr", "other");
+             fs::remove(P("p.tvr"));
+             fs::create_symlink("other.tvr", P("p.tvr"));
+         }, EResult::kChanged},
+        // What is no file is refused by the write itself, with its reason.
+        {"a folder in its place", [&] {
+             fs::remove(P("p.tvr"));
+             fs::create_directory(P("p.tvr"));
+         }, EResult::kFailed, EKind::kNotAFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(P("p.tvr"));
+        fs::remove_all(P("other.tvr"));
+        Put("p.tvr", "old text");
+        SFileStamp expected = SFileStamp::At(P("p.tvr"));
+        ASSERT_EQ(expected.kind, EKind::kFile);
+        c.other();
+        const std::string left = fs::is_regular_file(P("p.tvr")) ? Get("p.tvr") : "";
+        COutFile f;
+        f.Write("new", 3);
+        std::string error;
+        const SFileStamp before = expected;
+        const EResult result = f.Commit(P("p.tvr"), expected, error);
+        EXPECT_EQ(result, c.result) << cp1251::ToUtf8(error);
+        if (result == EResult::kDone) {
+            EXPECT_EQ(Get("p.tvr"), "new");
+            EXPECT_EQ(expected, SFileStamp::At(P("p.tvr")));  // what it wrote
+            continue;
+        }
+        if (result == EResult::kFailed) {
+            EXPECT_TRUE(Has(cp1251::ToUtf8(error), "это папка")) << cp1251::ToUtf8(error);
+            EXPECT_EQ(expected, before);
+            continue;
+        }
+        EXPECT_EQ(expected.kind, c.found);
+        EXPECT_EQ(expected, SFileStamp::At(P("p.tvr")));
+        EXPECT_EQ(fs::is_regular_file(P("p.tvr")) ? Get("p.tvr") : "", left);  // as the other program left it
+        ASSERT_EQ(f.Commit(P("p.tvr"), expected, error), EResult::kDone) << cp1251::ToUtf8(error);
+        EXPECT_EQ(Get("p.tvr"), "new");
+    }
+}
+
+// Two windows on one file, in two programs: each opens it, changes its project and saves,
+// and a save that finds the file changed by the other opens it again first. No save may
+// replace a version of the file that another save has replaced already: that would throw the
+// other's work away unseen.
+TEST_F(SaveFile, TwoWindowsOnOneFileNeverSaveOverEachOther) {
+    {
+        std::string error;
+        ASSERT_TRUE(SaveProject(P("p.tvr"), CProject(), error)) << cp1251::ToUtf8(error);
+    }
+    const SFileStamp first = SFileStamp::At(P("p.tvr"));
+    // Each save told as "before after" hashes; then the counts of saves refused and failed.
+    auto window = [&](const char* name, std::string& told) {
+        CProject project;
+        SFileStamp known;
+        std::string error;
+        int refused = 0, failed = 0;
+        bool stale = true;
+        for (int i = 0; i < 300; ++i) {
+            if (stale && !LoadProject(P("p.tvr"), project, error, &known)) ++failed;
+            project.clock = name + std::to_string(i);  // digits, as the clock field holds
+            const SFileStamp before = known;
+            switch (SaveProject(P("p.tvr"), project, known, error)) {
+                case COutFile::EResult::kDone:
+                    told += std::to_string(before.hash) + " " + std::to_string(known.hash) + "\n";
+                    stale = false;
+                    break;
+                case COutFile::EResult::kChanged: ++refused, stale = true; break;
+                case COutFile::EResult::kFailed: ++failed; break;
+            }
+        }
+        told += "- " + std::to_string(refused) + " " + std::to_string(failed) + "\n";
+        return 0;
+    };
+    const Child a = Spawn([&](std::string& t) { return window("1", t); });
+    const Child b = Spawn([&](std::string& t) { return window("2", t); });
+    std::string toldA, toldB;
+    ASSERT_EQ(Finish(a, toldA), 0);
+    ASSERT_EQ(Finish(b, toldB), 0);
+    std::map<std::string, std::string> replaced;  // version -> the version that replaced it
+    int refused = 0, saves = 0;
+    for (const std::string& told : {toldA, toldB}) {
+        std::istringstream in(told);
+        for (std::string before, after; in >> before >> after;) {
+            if (before == "-") {
+                int failed = 0;
+                refused += std::stoi(after);
+                in >> failed;
+                EXPECT_EQ(failed, 0);
+                break;
+            }
+            ++saves;
+            EXPECT_TRUE(replaced.emplace(before, after).second) << "version " << before << " replaced twice";
+        }
+    }
+    // The saves form one line of versions, from the first file to the one on disk.
+    std::string at = std::to_string(first.hash);
+    int followed = 0;
+    for (auto next = replaced.find(at); next != replaced.end(); next = replaced.find(at)) at = next->second, ++followed;
+    EXPECT_EQ(followed, saves);
+    EXPECT_EQ(at, std::to_string(SFileStamp::At(P("p.tvr")).hash));
+    EXPECT_GT(refused, 0);  // the two did meet
     EXPECT_EQ(Names(), std::set<std::string>{"p.tvr"});
 }

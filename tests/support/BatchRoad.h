@@ -8,6 +8,7 @@
 
 #include "coprocessors/Cfilter.h"
 #include "core/Crom.h"
+#include "core/CromListing.h"
 #include "core/Cvhdl.h"
 #include "peripherals/Cdiv.h"
 #include "shell/Cbuild.h"
@@ -63,7 +64,7 @@ public:
     ui::Lines& pane = messages;
     ui::Lines& vhdl = memo;
     ui::Grid dividers{tables::Div::kCols, 1};
-    ui::Grid listing{5, 1};
+    ui::Grid listing{kRomListingCols, 1};
     CVhdl generator;
     SBuild build;
     std::string clock;

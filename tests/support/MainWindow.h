@@ -80,7 +80,7 @@ public:
             f->selectFile(QString::fromStdString(file));
             return int(QDialog::Accepted);
         });
-        form->OpenDialog->setDirectory(QString::fromStdString(std::filesystem::path(file).parent_path().string()));
+        form->OpenDialog()->setDirectory(QString::fromStdString(std::filesystem::path(file).parent_path().string()));
         form->FileOpen();
         ui::widgets::SetModalRunner(runner);
     }

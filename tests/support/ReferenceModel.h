@@ -218,7 +218,7 @@ public:
         pending_.assign(s.pending.begin(), s.pending.end());
         running_.assign(s.running.begin(), s.running.end());
         divSteps_ = s.divSteps;
-        for (SSink& k : sinks_) k.remaining = static_cast<std::int32_t>(k.fullDivisor - divSteps_ % k.fullDivisor);
+        for (SSink& k : sinks_) k.remaining = k.fullDivisor - divSteps_ % k.fullDivisor;
         for (std::size_t i = 0; i < uarts_.size(); ++i) uarts_[i].step = s.uartSteps[i];
         for (std::size_t i = 0; i < timers_.size(); ++i) timers_[i].running = s.timerRunning[i];
         page_ = s.page;
@@ -339,8 +339,8 @@ public:
 private:
     struct SSink {
         std::string name;
-        std::int32_t fullDivisor = 1;
-        std::int32_t remaining = 1;
+        std::int64_t fullDivisor = 1;  // up to four times a nine-digit clock
+        std::int64_t remaining = 1;
         std::vector<std::size_t> uarts, timers;
     };
 

@@ -1,10 +1,14 @@
-// Test tool: runs the compile-and-link road on a project file without windows.
+// The batch tool, for the tests, builds and scripts: runs the compile-and-link road on a
+// project file without windows.
 //
 //   tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N] [--run N]
 //
 // Prints every line of the message pane to stdout in UTF-8 and exits 0 exactly when the
-// link succeeded (a file it cannot write is reported on stderr). --vhdl writes the VHDL text, --listing the ROM listing (address, function,
-// word, commands: one row a line, tab-separated), both in UTF-8. --trace N runs N clocks of
+// link succeeded and every file asked for was written (a file it cannot write is reported on
+// stderr and gives exit status 1, as a script must not take a missing file for a build; memory
+// running out ends it with the message in the pane and on stderr, and exit status 1). --vhdl writes the VHDL
+// text, --listing the ROM listing (address, function, word, commands: one row a line,
+// tab-separated), both in UTF-8. --trace N runs N clocks of
 // the model from address 0 and prints one line a clock: the clock number, the command's
 // address, the mnemonic it ran as, then the data stack and the return stack from the top, in
 // hexadecimal, separated by blanks. --run N runs N clocks from address 0 through the
@@ -13,11 +17,13 @@
 // data stack and the return stack from the top; after it "-" when ROM yielded no command. The
 // time the run took goes to standard error.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -62,8 +68,10 @@ bool ParseArgs(int argc, char** argv, Args& a) {
             std::string n;
             if (!value(n)) return false;
             char* end = nullptr;
+            errno = 0;
             out = std::strtoll(n.c_str(), &end, 10);
-            return !n.empty() && *end == '\0' && out >= 0;
+            // Beyond what it holds strtoll gives its largest number: a count never typed.
+            return !n.empty() && *end == '\0' && errno != ERANGE && out >= 0;
         };
         if (arg == "--vhdl") {
             if (!value(a.vhdl)) return false;
@@ -172,12 +180,7 @@ int Run(const CProject& project, long long clocks) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Args args;
-    if (!ParseArgs(argc, argv, args)) return Usage();
-
+int Main(const Args& args) {
     CProject project;
     std::string error;
     if (!LoadProject(args.project, project, error)) {
@@ -189,17 +192,34 @@ int main(int argc, char** argv) {
     Rom.ShowInGrid(nullptr);  // the listing grid ends with this function
     if (result == EBuildResult::NoClock) return 1;
     PrintPane(road.pane);
+    if (result == EBuildResult::NoMemory) std::cerr << "tvr-batch: " << cp1251::ToUtf8(kBuildOutOfMemory) << '\n';
     if (result != EBuildResult::Linked) return 1;
 
-    if (!args.vhdl.empty()) WriteUtf8(args.vhdl, road.vhdl.Count(), [&](int i) { return road.vhdl[i]; });
+    bool written = true;
+    if (!args.vhdl.empty())
+        written &= WriteUtf8(args.vhdl, road.vhdl.Count(), [&](int i) { return road.vhdl[i]; });
     if (!args.listing.empty()) {
         const ui::Grid& g = road.listing;
-        WriteUtf8(args.listing, g.RowCount() - 1, [&](int i) {
+        written &= WriteUtf8(args.listing, g.RowCount() - 1, [&](int i) {
             const int r = i + 1;
             return g.Cell(1, r) + '\t' + g.Cell(2, r) + '\t' + g.Cell(3, r) + '\t' + g.Cell(4, r);
         });
     }
     if (args.trace >= 0) Trace(args.trace);
-    if (args.run >= 0) return Run(project, args.run);
-    return 0;
+    const int ran = args.run >= 0 ? Run(project, args.run) : 0;
+    return written ? ran : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!ParseArgs(argc, argv, args)) return Usage();
+    try {
+        return Main(args);
+    } catch (const std::bad_alloc&) {
+        // Past the road: writing the outputs, or the run.
+        std::cerr << "tvr-batch: " << cp1251::ToUtf8("Не хватает памяти: команда прервана."_cp) << '\n';
+        return 1;
+    }
 }

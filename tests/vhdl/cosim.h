@@ -50,6 +50,9 @@ struct SInput {
     std::uint32_t value;  // the input value; for an interrupt pin 1 (a pulse)
     bool irq = false;
     bool frame = false;
+    // The interrupt the pin requests, or the receiver's: what the port's or the UART's row
+    // names (RunCosim reads it from the case's tables).
+    std::string source = {};
 };
 
 inline std::string Describe(const SState& s, const std::vector<std::string>& outs) {
@@ -76,6 +79,7 @@ struct STraced {
 // samples: per receiving UART its port input and whether its receive interrupt was pending.
 struct SReceived {
     std::string uart;
+    std::string irq;  // its receive interrupt
     std::vector<std::uint32_t> in;
     std::vector<bool> pending;  // empty when the UART has no receive interrupt
 };
@@ -132,7 +136,7 @@ inline std::vector<SState> ModelTraceOf(int steps, const STraced& traced, const 
     for (int i = 1; i <= steps; ++i) {
         for (const SInput& in : inputs) {
             // The pin rises in the clock before this one's: its latch takes the edge then.
-            if (in.irq && in.value != 0 && in.step == i + 1) Irq.PinEdge("IRQ_" + in.port);
+            if (in.irq && in.value != 0 && in.step == i + 1) Irq.PinEdge(in.source);
             if (in.step != i || in.frame || in.irq) continue;
             Ports.SetInputByName(in.port, in.value);
         }
@@ -142,7 +146,7 @@ inline std::vector<SState> ModelTraceOf(int steps, const STraced& traced, const 
             // What the hardware's receiver held just before the edge of this clock.
             if (sample < r.in.size()) Ports.SetInputByName(r.uart, r.in[sample]);
             if (sample < r.pending.size() && r.pending[sample] && !r.pending[sample - 1])
-                Irq.SetPending(Irq.IndexOf("IRQ_" + r.uart + "_in"), true);
+                Irq.SetPending(Irq.IndexOf(r.irq), true);
         }
         if (!Yy.Step()) break;
         executed.push_back(Yy.GetEffectiveMnemonic());
@@ -321,9 +325,11 @@ inline std::string PinLiteral(const std::string& text, const std::string& pin, s
 inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) {
     struct SRun {
         std::string design, bench;
+        std::vector<SInput> inputs;  // the case's, each with its interrupt
         STraced traced;
         std::vector<std::string> receivers;  // UARTs given frames, and with them a receive interrupt
         std::vector<bool> receiveIrq;
+        std::vector<std::string> receiveSources;
         SRunResult result;
         std::unique_ptr<TempDir> dir;
     };
@@ -334,9 +340,19 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
         if (b.Build(cases[i].program)) return std::string();
         return "no link:\n" + b.Messages();
     };
+    // The interrupt named in column `column` of the row of `rows` named `name`.
+    auto named = [](const std::vector<std::vector<std::string>>& rows, const std::string& name, std::size_t column) {
+        for (const auto& r : rows)
+            if (!r.empty() && r[0] == name && r.size() > column) return r[column];
+        return std::string();
+    };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const SCosimCase& k = cases[i];
         SRun& run = runs[i];
+        run.inputs = k.inputs;
+        for (SInput& in : run.inputs)
+            if (in.irq) in.source = named(k.program.ports, in.port, 3);
+            else if (in.frame) in.source = named(k.program.uarts, in.port, 4);
         Builder b;
         out[i].problem = build(b, i);
         if (!out[i].problem.empty()) continue;
@@ -351,13 +367,14 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
             edgePins.push_back(t + "_tx");
         }
         std::vector<SStimulus> stimuli;
-        for (const SInput& in : k.inputs) {
+        for (const SInput& in : run.inputs) {
             if (in.frame) {
                 const std::int32_t u = UartIndex(in.port);
                 if (u == Uarts.GetCount()) continue;
                 if (std::find(run.receivers.begin(), run.receivers.end(), in.port) == run.receivers.end()) {
                     run.receivers.push_back(in.port);
-                    run.receiveIrq.push_back(Irq.Has("IRQ_" + in.port + "_in"));
+                    run.receiveIrq.push_back(Irq.Has(in.source));
+                    run.receiveSources.push_back(in.source);
                 }
                 const int bit = 4 * Div.GetFullDivisor(Div.IndexOf(Uarts.At(u).freq));
                 const std::string rx = in.port + "_rx";
@@ -379,7 +396,7 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
         }
         for (std::size_t r = 0; r < run.receivers.size(); ++r) {
             edgePins.push_back(run.receivers[r] + "_in");
-            if (run.receiveIrq[r]) edgePins.push_back("IRQ_" + run.receivers[r] + "_in(1)");
+            if (run.receiveIrq[r]) edgePins.push_back(run.receiveSources[r] + "(1)");
         }
         run.design = InsertMonitor(text, pins);
         if (!edgePins.empty()) run.design = InsertEdgeMonitor(run.design, edgePins);
@@ -391,7 +408,7 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
             const std::size_t at = run.bench.find(from);
             if (at != std::string::npos) run.bench.replace(at, from.size(), "signal " + r + "_rx : std_logic := '1';");
         }
-        if (run.receivers.empty()) out[i].model = ModelTraceOf(k.clocks, run.traced, k.inputs, out[i].executed);
+        if (run.receivers.empty()) out[i].model = ModelTraceOf(k.clocks, run.traced, run.inputs, out[i].executed);
         run.dir = std::make_unique<TempDir>();
     }
     RunParallel(runs.size(), [&](std::size_t i) {
@@ -423,7 +440,7 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
             std::vector<SReceived> received;
             std::size_t field = k.transmitters.size();
             for (std::size_t r = 0; r < run.receivers.size(); ++r) {
-                SReceived got{run.receivers[r], {}, {}};
+                SReceived got{run.receivers[r], run.receiveSources[r], {}, {}};
                 for (const SState& e : edges) {
                     got.in.push_back(field < e.outs.size() ? e.outs[field] : 0);
                     if (run.receiveIrq[r]) got.pending.push_back(field + 1 < e.outs.size() && e.outs[field + 1] != 0);
@@ -454,7 +471,7 @@ inline std::vector<SCosimResult> RunCosim(const std::vector<SCosimCase>& cases) 
                     out[i].problem += "the frame " + std::to_string(want) + " sent to " + in.port + " before clock " +
                                       std::to_string(in.step) + " was not received\n";
             }
-            out[i].model = ModelTraceOf(k.clocks, run.traced, k.inputs, out[i].executed, received, first);
+            out[i].model = ModelTraceOf(k.clocks, run.traced, run.inputs, out[i].executed, received, first);
         }
         out[i].problem += CompareTraces(out[i].model, out[i].executed, hw, run.traced.Labels(), k.known);
         for (const SInput& in : k.inputs) out[i].raised += in.irq;

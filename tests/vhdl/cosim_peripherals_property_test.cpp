@@ -4,12 +4,16 @@
 // handlers that count, read, re-arm, stop and send, and main programs that arm them, mask a
 // class for a while and restart, on random chips, widths, signedness and stack depths, run
 // clock by clock in the model and in GHDL's simulation of their VHDL. The traces compared
-// take in the output strobes and the transmit lines; a receiver's frames must arrive.
+// take in the output strobes and the transmit lines; a receiver's frames must arrive. The
+// interrupts bear the names the dialogs write or names typed into the tables by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,8 +76,9 @@ public:
         for (int k = 0; k < pins; ++k) {
             const std::string n = "k" + std::to_string(k);
             // An input of no bits exists for its interrupt pin alone.
-            p.ports.push_back({n, Pick(3) == 0 ? "0" : "1", "1", "IRQ_" + n, std::to_string(Priority(true)), "", ""});
-            handlers.push_back(": IRQ_" + n + " " + Count("C0") + " ;");
+            const std::string irq = Interrupt("IRQ_" + n, 'k');
+            p.ports.push_back({n, Pick(3) == 0 ? "0" : "1", "1", irq, std::to_string(Priority(true)), "", ""});
+            handlers.push_back(": " + irq + " " + Count("C0") + " ;");
             // Pulses far apart: a pin rises for each.
             for (int e = 0; e < 3; ++e)
                 c.inputs.push_back(
@@ -86,7 +91,8 @@ public:
             const std::string n = "t" + std::to_string(t);
             const std::int32_t w =
                 Pick(6) == 0 ? width_ : 1 + Pick(static_cast<std::size_t>(std::min(width_, Pick(4) == 0 ? 16 : 5)));
-            p.timers.push_back({n, std::to_string(w), divider(), "IRQ_" + n, std::to_string(Priority(true))});
+            const std::string irq = Interrupt("IRQ_" + n, 't');
+            p.timers.push_back({n, std::to_string(w), divider(), irq, std::to_string(Priority(true))});
             const std::uint32_t top = w >= 32 ? 0xFFFFFFFFu : (1u << w) - 1;
             const std::uint32_t period = 1 + rng_() % std::min(top, 40u);
             arm.push_back(Lit(period) + " " + n + " !");
@@ -97,7 +103,7 @@ public:
             case 2: body = Count("C1") + " C1 @ " + Lit(3 + Pick(5)) + " = IF 0 " + n + " ! THEN"; break;
             default: body = n + " @ " + Out() + " ! " + Count("C1"); break;
             }
-            handlers.push_back(": IRQ_" + n + " " + body + " ;");
+            handlers.push_back(": " + irq + " " + body + " ;");
             if (Pick(3) == 0) loop.push_back(n + " @ " + Out() + " !");
             if (Pick(4) == 0)
                 loop.push_back("C0 @ " + Lit(7 + Pick(9)) + " AND 0= IF " + Lit(1 + rng_() % std::min(top, 20u)) + " " +
@@ -113,19 +119,20 @@ public:
             const bool rx = !timed_ || Pick(2) == 0, tx = timed_ && (!rx || Pick(2) == 0);
             const bool rxIrq = rx && Pick(4) != 0, txIrq = tx && Pick(4) != 0;
             const std::string f = divider();
-            p.uarts.push_back({n, std::to_string(w), f, rx ? "1" : "", rx ? "IRQ_" + n + "_in" : "",
-                               std::to_string(Priority(rx)), tx ? "1" : "", tx ? "IRQ_" + n + "_out" : "",
-                               std::to_string(Priority(tx))});
+            const std::string in = rx ? Interrupt("IRQ_" + n + "_in", 'r') : "";
+            const std::string out = tx ? Interrupt("IRQ_" + n + "_out", 's') : "";
+            p.uarts.push_back({n, std::to_string(w), f, rx ? "1" : "", in, std::to_string(Priority(rx)), tx ? "1" : "",
+                               out, std::to_string(Priority(tx))});
             if (tx) {
                 arm.push_back(Lit(Value(w)) + " " + n + " !");
                 c.transmitters.push_back(n);
-                if (txIrq) handlers.push_back(": IRQ_" + n + "_out C2 @ 1+ DUP C2 ! " + n + " ! ;");
+                if (txIrq) handlers.push_back(": " + out + " C2 @ 1+ DUP C2 ! " + n + " ! ;");
                 if (!txIrq || Pick(3) == 0)
                     loop.push_back("C0 @ " + Lit(3 + Pick(13)) + " AND 0= IF C0 @ " + n + " ! THEN");
             }
             if (rx) {
                 if (rxIrq)
-                    handlers.push_back(": IRQ_" + n + "_in " + n + " @ " + Out() + " ! ;");
+                    handlers.push_back(": " + in + " " + n + " @ " + Out() + " ! ;");
                 else
                     loop.push_back(n + " @ " + Out() + " !");
                 // Frames far enough apart for the receiver to see each start bit.
@@ -161,8 +168,65 @@ public:
         return c;
     }
 
+    // The source behind each interrupt name: 'k' a pin, 't' a timer, 'r' a receiver, 's' a
+    // transmitter.
+    const std::map<std::string, char>& Kinds() const { return kinds_; }
+
 private:
     int Pick(std::size_t n) { return static_cast<int>(rng_() % n); }
+
+    // An interrupt's name: now the one the dialogs write, now one typed into the table by hand.
+    // Typed ones are words of either case and of any length, with digits and single
+    // underscores; another object's standard name in any case; names beside the object's own
+    // signals, or a divider's or a cell's name in another case. Every name is new to VHDL
+    // (which ignores case) and to Forth, and none is a reserved word.
+    std::string Interrupt(const std::string& standard, char kind) {
+        std::string name;
+        do {
+            name = TypedName(standard);
+        } while (!taken_.insert(Folded(name)).second);
+        kinds_[name] = kind;
+        return name;
+    }
+    std::string TypedName(const std::string& standard) {
+        static const char* const kWords[] = {"tick", "Tock", "sent", "Rx", "done", "Ready", "go", "GotIt", "pulse",
+                                             "Alarm", "bell", "evt", "Fire", "ping", "IRQ", "irq", "Int", "z", "Q"};
+        static const char* const kBeside[] = {"_int", "_done", "_end", "_Go", "_x2", "_Irq2", "_ready", "_evt"};
+        const std::string object = standard.substr(4, standard.find('_', 4) - 4);  // "k0" of "IRQ_k0_in"
+        auto word = [&] { return std::string(kWords[Pick(std::size(kWords))]); };
+        switch (Pick(8)) {
+            case 0: case 1: case 2: return standard;
+            case 3: return Recased(standard);
+            case 4: {  // another object's standard name, which that object must then do without
+                static const char* const kOthers[] = {"IRQ_k0", "IRQ_k1", "IRQ_k2", "IRQ_t0", "IRQ_t1", "IRQ_t2",
+                                                      "IRQ_u0_in", "IRQ_u1_out", "IRQ_u2_in", "IRQ_u3_out"};
+                return Pick(2) ? Recased(kOthers[Pick(std::size(kOthers))]) : kOthers[Pick(std::size(kOthers))];
+            }
+            case 5: return Recased(object + kBeside[Pick(std::size(kBeside))]);
+            case 6: {  // a divider's name or a cell's as VHDL sees it, which Forth tells apart
+                const std::string n = std::to_string(Pick(3));
+                return Pick(2) ? "D" + n : "c" + n;
+            }
+            default: {  // words joined by underscores, digits here and there
+                std::string s = word();
+                for (int k = Pick(4); k > 0; --k) s += (Pick(2) ? "_" : "") + (Pick(2) ? word() : std::to_string(Pick(100)));
+                // A plain word of two letters or more gets a digit, keeping it off the reserved words.
+                if (s.size() > 1 && std::none_of(s.begin(), s.end(), [](char c) { return c == '_' || std::isdigit(static_cast<unsigned char>(c)); }))
+                    s += std::to_string(Pick(10));
+                return s;
+            }
+        }
+    }
+    std::string Recased(std::string s) {
+        for (char& c : s)
+            if (std::isalpha(static_cast<unsigned char>(c)) && Pick(2))
+                c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+        return s;
+    }
+    static std::string Folded(std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
     std::int32_t PortWidth() { return 1 + Pick(static_cast<std::size_t>(width_)); }
     // A priority of either class; `declared` when the table declares the interrupt, which
     // gives the program its class's masking port.
@@ -189,6 +253,8 @@ private:
     bool timed_;
     std::vector<std::string> outs_;
     bool high_ = false, low_ = false;  // interrupts of either class were declared
+    std::set<std::string> taken_;      // the interrupt names, folded
+    std::map<std::string, char> kinds_;
 };
 
 std::string Describe(const SProgram& p, const std::vector<SInput>& inputs = {}) {
@@ -223,20 +289,17 @@ std::string Describe(const SProgram& p, const std::vector<SInput>& inputs = {}) 
 struct SActivity {
     int pins = 0, receives = 0, timers = 0, sends = 0;  // handlers entered, by their source
     int frames = 0, starts = 0, strobes = 0;            // frames received, start bits sent, strobes raised
+    int typed = 0;  // handlers entered of names that are not "IRQ_"-something
 };
 
-void Tally(const SCosimCase& c, const SCosimResult& r, SActivity& a) {
+void Tally(const SCosimCase& c, const std::map<std::string, char>& kinds, const SCosimResult& r, SActivity& a) {
     for (const SState& s : r.model) {
         if (s.accepted <= 0 || static_cast<std::size_t>(s.accepted) > r.sources.size()) continue;
         const std::string& n = r.sources[static_cast<std::size_t>(s.accepted - 1)];
-        if (n.rfind("IRQ_k", 0) == 0)
-            ++a.pins;
-        else if (n.rfind("IRQ_t", 0) == 0)
-            ++a.timers;
-        else if (n.size() > 3 && n.compare(n.size() - 3, 3, "_in") == 0)
-            ++a.receives;
-        else
-            ++a.sends;
+        const auto k = kinds.find(n);
+        if (k == kinds.end()) continue;
+        ++(k->second == 'k' ? a.pins : k->second == 't' ? a.timers : k->second == 'r' ? a.receives : a.sends);
+        a.typed += n.rfind("IRQ_", 0) != 0;
     }
     a.frames += static_cast<int>(r.frames);
     const std::size_t strobes = c.outs.size(), lines = strobes + c.strobes.size();
@@ -258,16 +321,18 @@ constexpr int kClocks = 3000;
 SActivity RunShard(int shard, int projects, bool timed, std::uint32_t seed) {
     ui::ScriptedMessageBoxes boxes;
     std::vector<SCosimCase> cases;
+    std::vector<std::map<std::string, char>> kinds;
     for (int i = shard; i < projects; i += kShards) {
         CPeripheralsMaker maker(seed + static_cast<std::uint32_t>(i), timed);
         cases.push_back(maker.Make(kClocks));
         cases.back().name = "project " + std::to_string(i);
+        kinds.push_back(maker.Kinds());
     }
     const std::vector<SCosimResult> results = RunCosim(cases);
     SActivity activity;
     int failures = 0;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        Tally(cases[i], results[i], activity);
+        Tally(cases[i], kinds[i], results[i], activity);
         const std::string& problem = results[i].problem;
         if (problem.empty() || ++failures > 5) continue;
         std::ostringstream window;
@@ -294,6 +359,7 @@ TEST_P(PeripheralsCoSimulation, RandomProjectsAgree) {
     EXPECT_GT(a.receives, 0);
     EXPECT_GT(a.frames, 0);
     EXPECT_GT(a.strobes, 0);
+    EXPECT_GT(a.typed, 0);
 }
 
 // The whole mix, timers and transmitters with it: the divided clocks' phase from the reset,
@@ -306,6 +372,7 @@ TEST_P(PeripheralsCoSimulation, TimersAndTransmittersAgree) {
     EXPECT_GT(a.sends, 0);
     EXPECT_GT(a.starts, 0);
     EXPECT_GT(a.receives, 0);
+    EXPECT_GT(a.typed, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, PeripheralsCoSimulation, ::testing::Range(0, kShards));

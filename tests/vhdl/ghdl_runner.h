@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,6 +170,83 @@ inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// GHDL's answers kept for one run of the test command (scripts/run-tests.sh), which runs the
+// same designs in its plain build and again under the sanitizers: with TVR_GHDL_CACHE naming a
+// folder, a run whose every input (the kind of run, the design, the bench, the stand-ins'
+// sources) is byte for byte one run before gives that run's status, output and file. A text
+// the sanitizers' build generates differently is a new key and goes to GHDL.
+class CGhdlCache {
+public:
+    // The answer of an earlier run of these inputs, or false.
+    static bool Find(const std::string& key, SRunResult& result, std::string& file) {
+        const std::string path = Path(key);
+        if (path.empty()) return false;
+        std::ifstream in(path, std::ios::binary);
+        std::string kept, output;
+        if (!ReadPart(in, kept) || kept != key || !ReadPart(in, output) || !ReadPart(in, file)) return false;
+        int status = 0;
+        if (!(in >> status)) return false;
+        result = {status, std::move(output)};
+        return true;
+    }
+    static void Keep(const std::string& key, const SRunResult& result, const std::string& file) {
+        const std::string path = Path(key);
+        if (path.empty() || result.status < 0) return;
+        // Written aside and renamed: the suites run designs in parallel, in several programs.
+        static std::atomic<unsigned> serial{0};
+        const std::string part = path + "." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+        {
+            std::ofstream out(part, std::ios::binary);
+            WritePart(out, key);
+            WritePart(out, result.output);
+            WritePart(out, file);
+            out << result.status;
+            if (!out) return;
+        }
+        std::error_code ec;
+        fs::rename(part, path, ec);
+    }
+    // The inputs of a run, the sources of the stand-ins among them.
+    static std::string Key(const std::string& kind, const std::vector<std::string>& texts) {
+        static const std::string prims = [] {
+            std::vector<fs::path> files;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(PrimsDir(), ec)) files.push_back(e.path());
+            std::sort(files.begin(), files.end());
+            std::string all;
+            for (const fs::path& f : files) {
+                std::ifstream in(f, std::ios::binary);
+                all += f.filename().string() + "\n" + std::string(std::istreambuf_iterator<char>(in), {});
+            }
+            return Hash(all);
+        }();
+        std::string key = kind + '\n' + prims + '\n';
+        for (const std::string& t : texts) key += std::to_string(t.size()) + '\n' + t;
+        return key;
+    }
+
+private:
+    static std::string Path(const std::string& key) {
+        const char* dir = std::getenv("TVR_GHDL_CACHE");
+        if (!dir || !*dir) return {};
+        return std::string(dir) + "/" + Hash(key);
+    }
+    static std::string Hash(const std::string& text) {
+        std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+        for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        char name[32];
+        std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
+        return name;
+    }
+    static void WritePart(std::ostream& out, const std::string& s) { out << s.size() << '\n' << s; }
+    static bool ReadPart(std::istream& in, std::string& s) {
+        std::size_t n = 0;
+        if (!(in >> n) || in.get() != '\n') return false;
+        s.resize(n);
+        return static_cast<bool>(in.read(s.data(), static_cast<std::streamsize>(n)));
+    }
+};
+
 // The stand-ins analysed once by the build (tests/vhdl/StandIns.cmake) for every suite: the vendor
 // library unisim, and a work library that each design's folder starts from.
 #ifndef TVR_GHDL_STAND_INS
@@ -179,16 +258,21 @@ inline std::string StandInsDir() { return TVR_GHDL_STAND_INS; }
 inline SRunResult AnalyseAndRun(const std::string& dir, const std::string& design, const std::string& bench) {
     WriteFile(dir + "/design.vhd", design);
     WriteFile(dir + "/tb.vhd", bench);
+    const std::string key = CGhdlCache::Key("run", {design, bench});
+    SRunResult r;
+    std::string none;
+    if (CGhdlCache::Find(key, r, none)) return r;
     // The component that the Spartan 6 text takes from the vendor library binds to an entity
     // of that library; the components the text declares bind to entities of the work library.
     std::error_code ec;
     fs::copy_file(StandInsDir() + "/work-obj08.cf", dir + "/work-obj08.cf", fs::copy_options::overwrite_existing, ec);
     if (ec) return {-1, "the build analysed no stand-ins in " + StandInsDir() + ": " + ec.message()};
     const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir) + " -P" + Quote(StandInsDir());
-    SRunResult r = RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " design.vhd tb.vhd && ghdl --elab-run" +
-                              opts + " tvr_tb --assert-level=error --ieee-asserts=disable-at-0");
+    r = RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " design.vhd tb.vhd && ghdl --elab-run" + opts +
+                   " tvr_tb --assert-level=error --ieee-asserts=disable-at-0");
     // An instance left unbound would run with open ports: count it as a failure.
     if (r.status == 0 && r.output.find("is not bound") != std::string::npos) r.status = 1;
+    CGhdlCache::Keep(key, r, none);
     return r;
 }
 
@@ -203,9 +287,20 @@ inline bool AnalyseComponents(const std::string& dir) {
 inline SRunResult Synthesize(const std::string& dir, const std::string& components, const std::string& design,
                              const std::string& top = "tvr_cpu") {
     WriteFile(dir + "/design.vhd", design);
+    // The components come from the stand-ins' sources, which the key holds.
+    const std::string key = CGhdlCache::Key("synth " + top, {design});
+    SRunResult r;
+    std::string synth;
+    if (CGhdlCache::Find(key, r, synth)) {
+        WriteFile(dir + "/synth.vhd", synth);
+        return r;
+    }
     const std::string opts = " --std=08 -fsynopsys --workdir=" + Quote(dir) + " -P" + Quote(components);
-    return RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " design.vhd && ghdl -e" + opts +
-                      " " + top + " && ghdl --synth" + opts + " " + top + " > synth.vhd");
+    r = RunCommand("cd " + Quote(dir) + " && ghdl -a" + opts + " design.vhd && ghdl -e" + opts + " " + top +
+                   " && ghdl --synth" + opts + " " + top + " > synth.vhd");
+    std::ifstream in(dir + "/synth.vhd", std::ios::binary);
+    CGhdlCache::Keep(key, r, std::string(std::istreambuf_iterator<char>(in), {}));
+    return r;
 }
 
 // Runs the jobs on a few threads at once.

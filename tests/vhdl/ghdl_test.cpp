@@ -219,3 +219,29 @@ TEST(GhdlSynthesis, MaskingPortsAreDrivenWhateverTheLinkLeft) {
 
 }  // namespace
 }  // namespace tvrtest
+
+namespace tvrtest {
+
+// The kept answers of GHDL serve only the very inputs they were given: a design that differs
+// in one byte, or a damaged entry, goes to GHDL again.
+TEST(GhdlCache, AnswersOnlyTheSameInputs) {
+    TempDir dir("tvr-ghdl-cache");
+    ::setenv("TVR_GHDL_CACHE", dir.Path().c_str(), 1);
+    const std::string key = CGhdlCache::Key("run", {"entity a is end a;", "bench"});
+    SRunResult found;
+    std::string file;
+    EXPECT_FALSE(CGhdlCache::Find(key, found, file));
+    CGhdlCache::Keep(key, {1, "line 1\n\nline 3"}, "synth text");
+    ASSERT_TRUE(CGhdlCache::Find(key, found, file));
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.output, "line 1\n\nline 3");
+    EXPECT_EQ(file, "synth text");
+    EXPECT_FALSE(CGhdlCache::Find(CGhdlCache::Key("run", {"entity b is end a;", "bench"}), found, file));
+    EXPECT_FALSE(CGhdlCache::Find(CGhdlCache::Key("synth", {"entity a is end a;", "bench"}), found, file));
+    EXPECT_FALSE(CGhdlCache::Find(CGhdlCache::Key("run", {"entity a is end a;bench"}), found, file));
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::ofstream(e.path()) << "12\nshort";
+    EXPECT_FALSE(CGhdlCache::Find(key, found, file));
+    ::unsetenv("TVR_GHDL_CACHE");
+}
+
+}  // namespace tvrtest

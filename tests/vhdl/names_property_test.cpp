@@ -2,8 +2,9 @@
 // projects whose tables take their names from a pool of awkward ones (empty, one letter in
 // both cases, stray underscores, reserved words, names of the processor's own signals, names
 // equal to what other objects generate) are compiled and linked, and every one that links is
-// analysed, elaborated and synthesized by GHDL, the block RAMs left as black boxes. Each
-// linked text also names no identifier that the compile's check does not know.
+// analysed, elaborated and synthesized by GHDL, the block RAMs left as black boxes, and passes
+// the hardware lint (vhdl/synth_lint.h): nothing undriven, no loop. Each linked text also
+// names no identifier that the compile's check does not know.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "ui/Cp1251.h"
 #include "ui/MessageBox.h"
 #include "vhdl/ghdl_runner.h"
+#include "vhdl/synth_lint.h"
 #include "vhdl/vhdl_identifiers.h"
 
 namespace tvrtest {
@@ -228,6 +230,7 @@ SBuilt Build(const SProject& p, const std::string& clock = "50000000", const std
     for (const SFilterRow& f : p.filters) project.Filter(*FilterRecord(f));
     ui::ScriptedMessageBoxes boxes;  // the divider check's row messages
     tvrtest::BatchRoad road;
+    road.compiler.KeepVhdlNames(true);
     SBuilt out;
     out.linked = road.Run(project.Project(), fileStem) == EBuildResult::Linked;
     for (const std::string& l : road.pane.All()) out.messages += cp1251::ToUtf8(l) + "\n";
@@ -265,7 +268,7 @@ TEST_P(VhdlNamesProperty, EveryLinkedProjectSynthesizes) {
     struct SCase {
         SProject project;
         SBuilt built;
-        SRunResult result;
+        std::string problems;
         std::unique_ptr<TempDir> dir;
     };
     std::vector<SCase> linked;
@@ -284,13 +287,13 @@ TEST_P(VhdlNamesProperty, EveryLinkedProjectSynthesizes) {
     TempDir components;
     ASSERT_TRUE(AnalyseComponents(components.Path()));
     RunParallel(linked.size(), [&](std::size_t i) {
-        linked[i].result = Synthesize(linked[i].dir->Path(), components.Path(), linked[i].built.text);
+        linked[i].problems = LintProblems(linked[i].dir->Path(), components.Path(), linked[i].built.text);
     });
     int failures = 0;
     for (const SCase& c : linked) {
-        if (c.result.status == 0) continue;
+        if (c.problems.empty()) continue;
         if (++failures > 5) continue;
-        ADD_FAILURE() << c.project.Describe() << FailureText(c.result) << "\n(kept in " << c.dir->Path()
+        ADD_FAILURE() << c.project.Describe() << c.problems << "\n(kept in " << c.dir->Path()
                       << " when TVR_KEEP_GHDL is set)";
     }
     EXPECT_EQ(failures, 0);

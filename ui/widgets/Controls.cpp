@@ -18,15 +18,17 @@ SpinEdit::SpinEdit(int min, int max, int value, QWidget* parent) : QSpinBox(pare
 }
 
 namespace {
-// The digits (and a leading minus) a spin edit's text may hold: ten digits reach past any
-// 32-bit range.
+// The digits (and a leading minus) a spin edit's text may hold, leading zeros aside: ten digits
+// reach past any 32-bit range.
 constexpr int kSpinDigits = 10;
 }  // namespace
 
 QValidator::State SpinEdit::validate(QString& text, int&) const {
     const QString t = text.trimmed();
     if (t.isEmpty() || (t == "-" && minimum() < 0)) return QValidator::Intermediate;
-    const int digits = static_cast<int>(t.size()) - (t.startsWith('-') ? 1 : 0);
+    qsizetype first = t.startsWith('-') ? 1 : 0;
+    while (first < t.size() - 1 && t[first] == '0') ++first;
+    const int digits = static_cast<int>(t.size() - first);
     bool ok = false;
     const qlonglong v = t.toLongLong(&ok);
     if (!ok || digits > kSpinDigits || (v < 0 && minimum() >= 0)) return QValidator::Invalid;

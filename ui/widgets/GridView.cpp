@@ -1,6 +1,7 @@
 #include "ui/widgets/GridView.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,22 +86,81 @@ int GridView::WidthBound(const std::string& text) const {
     return static_cast<int>(std::ceil(w)) + static_cast<int>(text.size()) + 2 + 4;
 }
 
+namespace {
+// Cells a grid measures at once for its widths; a longer one (a listing of a hundred thousand
+// rows) measures the rows in view at once and the others a slice at a time while the events
+// go on, so that its first show waits for no row it does not show.
+constexpr long kFitAtOnce = 20000;
+}  // namespace
+
+bool GridView::FitRows(int from, int to) const {
+    const int cols = std::min(grid_->ColCount(), static_cast<int>(fitted_.size()));
+    bool wider = false;
+    // A text whose bound stays within what its column has already (its set width, or a text
+    // measured before) cannot widen it and is not measured: a listing measures its few long
+    // texts.
+    for (int r = std::max(from, 0); r < std::min(to, grid_->RowCount()); ++r)
+        for (int c = 0; c < cols; ++c) {
+            const std::string& t = grid_->Cell(c, r);
+            int& f = fitted_[static_cast<std::size_t>(c)];
+            if (t.empty() || WidthBound(t) <= f) continue;
+            if (const int w = TextWidth(t); w > f) {
+                f = w;
+                wider = true;
+            }
+        }
+    return wider;
+}
+
+bool GridView::FitRowsInView() const {
+    const bool fixed = FitRows(0, grid_->FixedRows());
+    return FitRows(FirstScrollRow(), FirstScrollRow() + VisibleRows() + 1) || fixed;
+}
+
 void GridView::EnsureFitted() const {
     if (!fitDirty_) return;
     fitDirty_ = false;
     const int cols = grid_->ColCount();
     fitted_.assign(static_cast<std::size_t>(cols), 0);
     for (int c = 0; c < cols; ++c) fitted_[static_cast<std::size_t>(c)] = SetWidth(c);
-    // A text whose bound stays within what its column has already (its set width, or a text
-    // measured before) cannot widen it and is not measured: a listing of a hundred thousand
-    // rows measures its few long texts.
-    for (int r = 0; r < grid_->RowCount(); ++r)
-        for (int c = 0; c < cols; ++c) {
-            const std::string& t = grid_->Cell(c, r);
-            int& f = fitted_[static_cast<std::size_t>(c)];
-            if (t.empty() || WidthBound(t) <= f) continue;
-            f = std::max(f, TextWidth(t));
-        }
+    if (static_cast<long>(grid_->RowCount()) * cols <= kFitAtOnce) {
+        FitRows(0, grid_->RowCount());
+        fitRow_ = grid_->RowCount();
+        fitSlices_.stop();
+        return;
+    }
+    // Every row shown is measured before it is painted (paintEvent); the others follow.
+    FitRowsInView();
+    fitRow_ = 0;
+    fitSlices_.start(0, const_cast<GridView*>(this));  // (no view is a const object)
+}
+
+void GridView::FitSlice() {
+    if (fitDirty_ || fitRow_ >= grid_->RowCount()) {
+        fitSlices_.stop();
+        return;
+    }
+    const int to = static_cast<int>(std::min<long>(grid_->RowCount(), fitRow_ + kFitAtOnce / std::max(grid_->ColCount(), 1)));
+    const bool wider = FitRows(fitRow_, to);
+    fitRow_ = to;
+    if (fitRow_ >= grid_->RowCount()) fitSlices_.stop();
+    if (wider) Refitted();
+}
+
+void GridView::Refitted() {
+    // The columns to the right move: all of it is painted anew.
+    colsDirty_ = true;
+    Settle();
+    if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
+    viewport()->update();
+}
+
+void GridView::timerEvent(QTimerEvent* e) {
+    if (e->timerId() == fitSlices_.timerId()) {
+        FitSlice();
+        return;
+    }
+    QAbstractScrollArea::timerEvent(e);
 }
 
 void GridView::SetDefaultRowHeight(int px) {
@@ -276,11 +336,8 @@ void GridView::GridCellChanged(int col, int row) {
         const std::string& t = grid_->Cell(col, row);
         int& fitted = fitted_[static_cast<std::size_t>(col)];
         if (const int w = WidthBound(t) > fitted ? TextWidth(t) : 0; w > fitted) {
-            fitted = w;  // the columns to the right move: all of it is painted anew
-            colsDirty_ = true;
-            Settle();
-            if (EditorOpen()) editor_->setGeometry(CellRect(editCol_, editRow_));
-            viewport()->update();
+            fitted = w;
+            Refitted();
             return;
         }
     }
@@ -323,12 +380,20 @@ QSize GridView::sizeHint() const {
     return {std::min(w, 600), h};
 }
 
-void GridView::paintEvent(QPaintEvent*) {
+void GridView::paintEvent(QPaintEvent* e) {
+    // Rows not measured yet are measured as they come in sight: no text shown is cut. A
+    // column that grows moves the ones right of it: all of the view is painted anew.
+    if (fitText_ && !fitDirty_ && fitRow_ < grid_->RowCount() && FitRowsInView()) {
+        colsDirty_ = true;
+        viewport()->update();
+    }
     Settle();
     QPainter p(viewport());
-    const QRect area = viewport()->rect();
+    // Only the cells in the part to paint: a scroll by the wheel paints the rows it brings in.
+    const QRect area = e->rect();
     p.fillRect(area, palette().color(QPalette::Base));
     const int fixedRows = grid_->FixedRows(), fixedCols = grid_->FixedCols();
+    const int pitch = rowHeight_ + kLine;
     const bool focused = hasFocus() || (EditorOpen() && editor_->hasFocus());
     // Without the focus the selection shows in a light tint, so that a lone caption row (a
     // one-row grid has no fixed row) does not look like a selected data row.
@@ -337,30 +402,32 @@ void GridView::paintEvent(QPaintEvent*) {
         focused ? palette().color(QPalette::Active, QPalette::HighlightedText) : palette().color(QPalette::Text);
 
     std::vector<int> rows;
-    for (int r = 0; r < fixedRows; ++r) rows.push_back(r);
-    for (int r = FirstScrollRow(), y = fixedRows * (rowHeight_ + kLine); r < grid_->RowCount() && y < area.height();
-         ++r, y += rowHeight_ + kLine)
-        rows.push_back(r);
+    auto rowInArea = [&](int y) { return y < area.bottom() + 1 && y + pitch > area.top(); };
+    for (int r = 0; r < fixedRows; ++r)
+        if (rowInArea(r * pitch)) rows.push_back(r);
+    for (int r = FirstScrollRow(), y = fixedRows * pitch; r < grid_->RowCount() && y <= area.bottom(); ++r, y += pitch)
+        if (rowInArea(y)) rows.push_back(r);
     std::vector<int> cols;
-    for (int c = 0; c < fixedCols; ++c) cols.push_back(c);
     {
         int x = 0;
-        for (int c = 0; c < fixedCols; ++c) x += ColWidth(c) + kLine;
-        for (int c = FirstScrollCol(); c < grid_->ColCount() && x < area.width(); ++c) {
-            cols.push_back(c);
-            x += ColWidth(c) + kLine;
-        }
+        auto take = [&](int c) {
+            const int w = ColWidth(c) + kLine;
+            if (x <= area.right() && x + w > area.left()) cols.push_back(c);
+            x += w;
+        };
+        for (int c = 0; c < fixedCols; ++c) take(c);
+        for (int c = FirstScrollCol(); c < grid_->ColCount() && x <= area.right(); ++c) take(c);
     }
-    int right = 0, bottom = 0;
+    // The cells' texts from their baseline: as centred in the cell, without laying them out.
+    const QFontMetrics metrics(font());
+    const int textDown = (rowHeight_ - metrics.height()) / 2 + metrics.ascent();
+    std::vector<QLine> lines, fixedLines;  // drawn at the end, each kind in one go
     for (int r : rows) {
-        int y = RowY(r);
+        const int y = RowY(r);
         for (int c : cols) {
-            int x = ColX(c);
-            QRect cell(x, y, ColWidth(c), rowHeight_);
-            right = std::max(right, cell.right() + 1 + kLine);
-            bottom = std::max(bottom, cell.bottom() + 1 + kLine);
-            bool fixed = r < fixedRows || c < fixedCols;
-            bool selected = !fixed && r == grid_->Row() && (rowSelect_ || c == grid_->Col());
+            const QRect cell(ColX(c), y, ColWidth(c), rowHeight_);
+            const bool fixed = r < fixedRows || c < fixedCols;
+            const bool selected = !fixed && r == grid_->Row() && (rowSelect_ || c == grid_->Col());
             QColor text = palette().color(QPalette::Text);
             if (fixed) {
                 p.fillRect(cell, kFixedColor);
@@ -368,14 +435,14 @@ void GridView::paintEvent(QPaintEvent*) {
                 p.fillRect(cell, hi);
                 text = hiText;
             }
-            p.setPen(fixed ? kFixedLineColor : kLineColor);
-            p.drawLine(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom() + 1);
-            p.drawLine(cell.left(), cell.bottom() + 1, cell.right() + 1, cell.bottom() + 1);
+            std::vector<QLine>& to = fixed ? fixedLines : lines;
+            to.emplace_back(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom() + 1);
+            to.emplace_back(cell.left(), cell.bottom() + 1, cell.right() + 1, cell.bottom() + 1);
             const std::string& t = grid_->Cell(c, r);
             if (!t.empty()) {
                 p.setPen(text);
-                p.setClipRect(cell);
-                p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, ToQString(t));
+                p.setClipRect(cell.adjusted(2, 0, -2, 0));
+                p.drawText(QPoint(cell.left() + 2, cell.top() + textDown), ToQString(t));
                 p.setClipping(false);
             }
             if (selected && focused && !rowSelect_) {
@@ -384,8 +451,10 @@ void GridView::paintEvent(QPaintEvent*) {
             }
         }
     }
-    (void)right;
-    (void)bottom;
+    p.setPen(kLineColor);
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    p.setPen(kFixedLineColor);
+    p.drawLines(fixedLines.data(), static_cast<int>(fixedLines.size()));
 }
 
 void GridView::mousePressEvent(QMouseEvent* e) {
@@ -463,9 +532,17 @@ void GridView::keyPressEvent(QKeyEvent* e) {
             if (ctrl) grid_->MoveSelection(0, grid_->RowCount());
             else if (!rowSelect_) grid_->MoveSelection(grid_->ColCount(), 0);
             return;
-        case Qt::Key_F2:
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            // With no cell being edited Enter in a dialog is the dialog's: its default button
+            // takes it. Elsewhere (the main window's tables) nothing waits for it, and it opens
+            // the editor, as F2 does; typing opens it too.
+            if (qobject_cast<QDialog*>(window())) {
+                e->ignore();
+                return;
+            }
+            [[fallthrough]];
+        case Qt::Key_F2:
             if (grid_->Editing()) ShowEditor();
             return;
         case Qt::Key_Tab:
@@ -527,13 +604,20 @@ void GridView::focusOutEvent(QFocusEvent* e) {
     viewport()->update();
 }
 
-void GridView::scrollContentsBy(int, int) {
+void GridView::scrollContentsBy(int dx, int dy) {
     if (EditorOpen()) {
         QRect r = CellRect(editCol_, editRow_);
         if (r.isEmpty()) HideEditor();
         else editor_->setGeometry(r);
     }
-    viewport()->update();
+    // Rows that stay in view are moved, not drawn again (the fixed rows stay where they are):
+    // a notch of the wheel draws the rows it brings in.
+    const int fixedHeight = grid_->FixedRows() * (rowHeight_ + kLine);
+    if (dx == 0 && dy != 0 && std::abs(dy) < VisibleRows())
+        viewport()->scroll(0, dy * (rowHeight_ + kLine),
+                           QRect(0, fixedHeight, viewport()->width(), viewport()->height() - fixedHeight));
+    else
+        viewport()->update();
 }
 
 bool GridView::ShowEditor() {

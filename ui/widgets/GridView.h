@@ -3,8 +3,11 @@
 // the selected cell (or row), and an in-place editor. Clicks and keyboard moves go through
 // Grid::Select / Grid::MoveSelection, so the grid's select event fires and can refuse. The
 // editor opens only while the grid's Editing() is on, takes the cell's edit mask, and every
-// keystroke calls Grid::EditText. Text a CP1251 cannot hold is refused at input.
+// keystroke calls Grid::EditText. Text a CP1251 cannot hold is refused at input. Enter ends
+// an edit and keeps the focus in the grid; with no edit open it goes on to a dialog, whose
+// default button takes it, and elsewhere opens the editor, as F2 does.
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QLineEdit>
 #include <QRect>
 #include <map>
@@ -82,6 +85,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
 
@@ -108,6 +112,11 @@ private:
     int TextWidth(const std::string& text) const;  // a cell's text with its margins
     int WidthBound(const std::string& text) const;  // never below TextWidth, without shaping it
     void EnsureFitted() const;
+    // Widens the columns to the texts of the rows [from, to); whether one grew.
+    bool FitRows(int from, int to) const;
+    bool FitRowsInView() const;  // the fixed rows and those in view
+    void FitSlice();             // the next rows of a long grid, while the events go on
+    void Refitted();             // a column grew: the columns move
 
     ui::Grid* grid_;
     QLineEdit* editor_ = nullptr;
@@ -121,6 +130,8 @@ private:
     mutable bool fitDirty_ = true;
     // Per column the set width, or the widest text where one is wider (as it was set then).
     mutable std::vector<int> fitted_;
+    mutable int fitRow_ = 0;  // the rows before it are measured (in view ones may be too)
+    mutable QBasicTimer fitSlices_;
     mutable std::vector<double> advances_;  // per CP1251 byte, in the view's font
     mutable bool colsDirty_ = false;
     mutable int pendingCol_ = -1;  // a column to bring in sight once the columns are measured
