@@ -62,10 +62,10 @@ public:
 
     private:
         friend class CStackCells;
-        std::uint32_t* slots_;
-        std::uint32_t top_;
-        std::uint32_t depth_;
-        std::uint32_t t_;
+        std::uint32_t* slots_ = nullptr;
+        std::uint32_t top_ = 0;
+        std::uint32_t depth_ = 0;
+        std::uint32_t t_ = 0;
     };
     CHeld Hold() {
         CHeld h;

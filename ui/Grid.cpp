@@ -67,8 +67,10 @@ void Grid::SetRowCount(int n) {
     Changed();
     if (row_ >= rowCount_) {
         int target = rowCount_ - 1;
-        bool can = true;
-        if (OnSelectCell) OnSelectCell(col_, target, can);
+        if (OnSelectCell) {
+            bool can = true;
+            OnSelectCell(col_, target, can);
+        }
         row_ = target;  // the grid has no other row to stay on
         SelectionChanged();
     }
