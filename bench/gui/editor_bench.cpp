@@ -58,6 +58,7 @@
 #include "support/MainWindow.h"
 #include "ui/PaintBox.h"
 #include "ui/ScrollBar.h"
+#include "WindowBenchMain.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
@@ -625,12 +626,4 @@ BENCHMARK(BM_WindowRealWheel)->Apply(WheelArgs)->Iterations(40);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::widgets::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tvrbench::RunWindowBenchmarks(argc, argv); }

@@ -19,6 +19,7 @@
 
 #include "core/Cyy.h"
 #include "peripherals/Cuart.h"
+#include "support/LoopLines.h"
 #include "support/ReferenceModel.h"
 #include "ui/MessageBox.h"
 #include "vhdl/vhdl_fixture.h"
@@ -158,15 +159,7 @@ public:
         std::string a;
         for (const std::string& s : arm) a += s + " ";
         p.lines.push_back(a);
-        std::string l = "BEGIN";
-        for (std::size_t k = 0; k < loop.size(); ++k) {
-            if (l.size() + loop[k].size() > 170) {
-                p.lines.push_back(": w" + std::to_string(k) + " " + l.substr(6) + " ;");
-                l = "BEGIN w" + std::to_string(k);
-            }
-            l += " " + loop[k];
-        }
-        p.lines.push_back(l + " 0 UNTIL");
+        tvrtest::PushLoopLines(p.lines, loop);
 
         // Runs of every length, mostly long, with the inputs dialog's changes before some.
         const std::uint64_t total = 20000 + rng_() % 120000;
