@@ -265,8 +265,8 @@ private:
     int fd_;
 };
 
-// The file is held locked from its making until it has taken the target's place: a save of
-// the same file in another program leaves it alone, one killed midway lets go of it. Made and
+// The file is kept locked from its making until it has taken the target's place: a save of
+// the same file in another program leaves it alone, one killed midway releases the lock. Made and
 // locked are two steps, between which another save's sweep may take the file for a leftover
 // and remove it; so the name is looked at again once the lock is held, and a file that lost
 // it is given up for a new one. (Where the file system has no locks, no sweep gets one
