@@ -44,7 +44,7 @@ void CLinker::Clear() {
     Program.Clear();
     Alu.ClearWords();
     Rom.Clear();
-    Yy.ReleaseIfStale();  // the decoded ROM of the program that goes
+    Yy.ReleaseIfStale();  // the decoded ROM of the program being replaced
     Ram.Clear();
     StackData.Clear();
     StackReturn.Clear();
@@ -63,7 +63,7 @@ void CLinker::SetMainTokens(std::vector<CCommandString>&& tokens) {
     mainTokens_.shrink_to_fit();
 }
 
-// Once "main" is made its tokens are its own, until its compile lets them go.
+// Once "main" is made its tokens are its own, until its compile frees them.
 const std::vector<CCommandString>& CLinker::GetMainTokens() const { return main_ ? main_->GetTokens() : mainTokens_; }
 
 bool CLinker::Link(const COptions& options) {
