@@ -73,7 +73,7 @@ void CROM::Invalidate() {
 void CROM::Clear() {
     LeaveListing(true);
     Invalidate();
-    // The room goes too: the next program is built while nothing reads these.
+    // The memory is freed too: the next program is built while nothing reads these.
     std::vector<CFunction>().swap(functions_);
     std::vector<SCallSite>().swap(callSites_);
     std::vector<SCallHead>().swap(callHeads_);

@@ -42,7 +42,7 @@ inline std::uint32_t HashOf(std::string_view name) {
     return static_cast<std::uint32_t>(h) | 1u;
 }
 
-// Where each name of a list stands in it: the first position of each name. The list keeps
+// The position of each name of a list in it: the first position of each name. The list keeps
 // the names; `nameAt(position)` reads one. Names compare exactly, byte by byte.
 class NameIndex {
 public:
