@@ -212,7 +212,7 @@ TEST_F(CodegenTest, ASecondLinkNeedsANewCompile) {
     EXPECT_EQ(Rom.GetSize(), size);
 }
 
-// The whole road for LEAVE: the word returns into "main" instead of jumping to the loop's limit.
+// LEAVE from compile to run: the word returns into "main" instead of jumping to the loop's limit.
 TEST_F(CodegenTest, LeaveReturnsToTheCaller) {
     ASSERT_TRUE(CompileLines({": W 3 1 DO LEAVE LOOP 7 ;", "W 9 QUIT"}));
     ASSERT_TRUE(Link(Options));

@@ -243,7 +243,7 @@ TEST_F(SaveFile, AStepThatFailsLeavesTheOldFileAndNoNewOne) {
 }
 
 // Another save of the file, run whole while this one is about to rename its new file, leaves
-// that file alone: it is held locked up to the rename, so the other's sweep does not take it
+// that file alone: it is kept locked up to the rename, so the other's sweep does not take it
 // for a leftover.
 TEST_F(SaveFile, ASaveBetweenAnothersWriteAndRenameLeavesItsNewFileAlone) {
     Put("p.tvr", "old");
@@ -334,7 +334,7 @@ TEST_F(SaveFile, NamesAtAndBeyondTheLongestAFolderHolds) {
     EXPECT_TRUE(Names().empty());
 }
 
-// What a save killed midway left beside the file goes with the next save of that file: not
+// What a save killed midway left beside the file is removed by the next save of that file: not
 // a save of it still going on in another program (its file locked), nor another file's.
 TEST_F(SaveFile, TheNextSaveRemovesWhatAKilledOneLeft) {
     Put("p.tvr", "old");
