@@ -96,7 +96,7 @@ private:
     // their memory, and the linker's pointers to them stay valid.
     std::deque<CMyWord> userWords_;
     std::deque<CVariableWord> variables_;
-    // Every name by its hash, open addressing: an entry is the hash and where the name stands
+    // Every name by its hash, open addressing: an entry is the hash and the name's position
     // in the lists, whose words hold the names themselves (a program has tens of thousands).
     struct SSlot {
         std::uint32_t hash = 0;  // 0: empty; a name's hash with its lowest bit set
