@@ -116,7 +116,7 @@ private:
                               // text is its first command's mnemonic and holds no characters
     };
     static constexpr std::uint32_t kMnemonicText = 0x80000000u;
-    // The occurrences from `word` up to the next run's first stand at one source position.
+    // The occurrences from `word` up to the next run's first share one source position.
     struct SRun {
         std::uint32_t word;
         std::int32_t page;

@@ -258,7 +258,7 @@ void CROM::LocateAlong(std::uint32_t address) {
 void CROM::ShowInGrid(ui::Grid* grid) {
     grid_ = grid;
     if (!grid_) return;
-    // Shown again while the program stands (the debugger's preparation, then the compile
+    // Shown again while the program is unchanged (the debugger's preparation, then the compile
     // command): the same listing.
     if (!listing_ || !listing_->ReadsRom())
         listing_ = std::make_shared<CROMListing>(functions_, GetAddressBits());

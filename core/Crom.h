@@ -103,7 +103,7 @@ public:
     // from the program when the grid shows a row. The grid goes on showing it after the
     // program is cleared, until the listing is shown anew.
     void ShowInGrid(ui::Grid* grid);
-    // The row of the listing last shown where the word occurrence at the address stands (the
+    // The row of the listing last shown that holds the word occurrence at the address (the
     // last one when several start there); 0 when none starts there.
     std::int32_t ListingRowAt(std::uint32_t address) const;
 

@@ -24,7 +24,7 @@ public:
     };
     static const SColumn kColumns[];
 
-    // Reads the ROM's functions where they stand until Keep.
+    // Reads the ROM's own functions in place until Keep.
     CROMListing(const std::vector<CFunction>& functions, std::uint32_t addressBits);
     ~CROMListing() override;
 

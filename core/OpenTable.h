@@ -21,7 +21,8 @@ std::size_t FreeSlot(const std::vector<Slot>& table, std::size_t hash) {
     return i;
 }
 
-// Room for one entry more beside `entries`: a full table moves into one twice the size.
+// Makes space for one entry more beside `entries`: a table that would be over three quarters
+// full moves into one twice the size (64 slots at least).
 template <class Slot>
 void MakeRoom(std::vector<Slot>& table, std::size_t entries) {
     if (4 * (entries + 1) <= 3 * table.size()) return;

@@ -29,7 +29,7 @@ enum class EStackEffect : std::uint8_t {
     Keep,         // nothing
     Pop,          // the top is dropped: T takes N
     PopToAlu,     // the top is dropped and N takes the ALU's result (the two-operand words)
-    Pop2,         // the two top cells go
+    Pop2,         // the two top cells are dropped
     PushTop,      // T again
     PushSecond,   // N on top
     PushOperand,  // the command's operand
