@@ -132,7 +132,7 @@ TSoprochForm::TSoprochForm(QWidget* parent) : QDialog(parent) {
 }
 
 TSoprochForm::~TSoprochForm() {
-    // The views observe the data halves, which are members and go first: remove the views now.
+    // The views observe the data halves, which are members and are destroyed first: remove the views now.
     delete PageControl1;
     if (SoprochForm == this) SoprochForm = nullptr;
 }
