@@ -330,7 +330,7 @@ std::string RenameReason(int err, const std::string& tmp, const std::string& tar
     struct stat st {};
     switch (err) {
         case ENOENT:
-            // The folder is there: the new file went from it (removed by another program).
+            // The folder is there: the new file is gone from it (removed by another program).
             if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
                 return "Новый файл "_cp + Shown(tmp) + " удалён из папки до того, как заменил файл "_cp + Shown(target);
             return "Нет папки "_cp + Shown(dir);
