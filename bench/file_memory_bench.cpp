@@ -117,7 +117,7 @@ std::vector<std::uint8_t> Peripherals(int count, EUnit kind, bool handlers) {
     std::vector<std::string> words;
     const std::string on = "есть"_cp;
     for (int i = 0; i < count; ++i) {
-        // A divider's ports add "1" and "2" to its name: "u1" would meet "u11"'s port.
+        // A divider's ports add "1" and "2" to its name: "u1" would collide with "u11"'s port.
         const std::string n = "u" + std::to_string(i) + (kind == EUnit::Delit ? "d" : ""), prio = std::to_string(i % 100);
         std::vector<std::string> irqs;
         switch (kind) {
