@@ -606,7 +606,7 @@ TEST_F(EditorFixture, RemovingAPageThatHoldsTextAsksFirst) {
     EXPECT_EQ(Line(0), "1 DROP");
     EXPECT_TRUE(form->IsSaved());
     form->grab().save(QString(TVR_BUILD_DIR) + "/editor_page_kept.png");
-    // Pages without text (none, or blank lines only) go without a question.
+    // Pages without text (none, or blank lines only) are deleted without a question.
     for (int row : {1, 0}) {
         ui::ScriptedMessageBoxes boxes;
         form->StringGridEdits.Select(0, row);

@@ -223,7 +223,7 @@ TEST_F(SaveFile, AStepThatFailsLeavesTheOldFileAndNoNewOne) {
          "Не могу записать в папку", "файл нельзя перенести на другой диск"},
         {"rename: any other cause", {::write, ::fsync, ::close, [](const char*, const char*) { return errno = ENOLINK, -1; }},
          "Не могу записать в папку", "ошибка системы № 67"},
-        // The folder is there: the new file is what went.
+        // The folder is there: the new file is what was removed.
         {"rename: the new file removed", {::write, ::fsync, ::close, [](const char*, const char*) { return errno = ENOENT, -1; }},
          "удалён из папки до того, как заменил файл", "p.tvr"},
     };
