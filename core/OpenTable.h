@@ -21,8 +21,7 @@ std::size_t FreeSlot(const std::vector<Slot>& table, std::size_t hash) {
     return i;
 }
 
-// Makes space for one entry more beside `entries`: a table that would be over three quarters
-// full moves into one twice the size (64 slots at least).
+// Makes space for one entry more beside `entries`: past 3/4 full, the table moves into one twice the size.
 template <class Slot>
 void MakeRoom(std::vector<Slot>& table, std::size_t entries) {
     if (4 * (entries + 1) <= 3 * table.size()) return;
