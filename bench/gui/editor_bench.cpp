@@ -453,7 +453,7 @@ struct WheelWindow : Window {
         if (target) target->removeEventFilter(&paints);
         f.imageView->installEventFilter(&paints);  // as the base removes it
     }
-    // Where the view stands: the editor's first line, a scroll area's vertical bar.
+    // Where the view is scrolled to: the editor's first line, a scroll area's vertical bar.
     int Position() const {
         if (which == kEditor) return f.Page().FirstLine();
         auto* area = qobject_cast<QAbstractScrollArea*>(target->parentWidget());

@@ -1,5 +1,5 @@
 // The run of many clocks goes from event to event: it skips the divider ticks that only count
-// and catches the timers and UARTs up in one step. Held here to the clock-by-clock road, one
+// and catches the timers and UARTs up in one step. Checked here against the clock-by-clock path, one
 // Yy.Step a clock, whose dividers tick at every clock: random peripheral projects (dividers /1
 // to /1000 and chains of them, timers of every width whose periods the program changes, stops
 // and lowers below the count, UARTs that send from their handlers and from the loop, receivers
@@ -341,7 +341,7 @@ std::vector<SSeen> ClockByClock(const SProject& project, SEntered& entered) {
     return seen;
 }
 
-// The same runs on the event road; the first run whose end differs, or "".
+// The same runs on the event-driven path; the first run whose end differs, or "".
 std::string EventRoad(const SProject& project, const std::vector<SSeen>& expected) {
     tvrtest::Builder b;
     if (!Prepare(b, project)) return "did not build";
@@ -352,7 +352,7 @@ std::string EventRoad(const SProject& project, const std::vector<SSeen>& expecte
         if (!r.watched) {
             if (Yy.Run(r.clocks) != r.clocks) return "run " + std::to_string(k) + ": no command";
         } else {
-            // As the debugger's run thread goes: stretches that hand back, each next clock a Step.
+            // As the debugger's run thread runs: stretches that hand back, each next clock a Step.
             for (std::uint64_t left = r.clocks; left > 0;) {
                 if (left > 1) {
                     CYY::SWatchRun w;
