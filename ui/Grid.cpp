@@ -33,7 +33,7 @@ void Grid::Resize(int oldCols) {
         return;
     }
     cells_.resize(rows * cols);
-    // A grid that shrank a lot gives its room back (a long listing replaced by a short one).
+    // A grid that shrank a lot frees its spare capacity (a long listing replaced by a short one).
     if (cells_.capacity() > 4 * cells_.size() + 64) cells_.shrink_to_fit();
 }
 
