@@ -28,8 +28,8 @@ struct SOptionField {
     std::int32_t initial, low, high;
     int fileBytes;  // 1 (unsigned) or 4 (signed, little-endian), in the order of the records
     EOptionControl control;
-    int page, row;                             // in the dialog
-    const char* unit = nullptr;                // CP1251, a spin edit's text on its right
+    int page, row;                            // in the dialog
+    const char* unit = nullptr;               // CP1251, a spin edit's text on its right
     std::span<const char* const> items = {};  // a list's entries
 };
 
@@ -105,38 +105,51 @@ private:
     std::array<std::int32_t, kFieldCount> values_ = Initial();
 };
 
-// Every setting has one record, in its place, and each record agrees with itself, the dialog
-// and the file block: a setting left out of kFields does not build.
-constexpr bool OptionFieldsAreWhole() {
+// Checks of the records, each failing the build with its own message: every setting has one
+// record, in its place; each record's range fits its default, its file width and its
+// control; each lies on a page of the dialog, on a row of its own.
+constexpr bool OptionFieldsInOrder() {
     const auto& fields = COptions::kFields;
     if (std::size(fields) != static_cast<std::size_t>(COptions::kFieldCount)) return false;
-    for (std::size_t i = 0; i < std::size(fields); ++i) {
-        const SOptionField& f = fields[i];
-        if (f.id != static_cast<int>(i) || f.name == nullptr || f.low > f.initial || f.initial > f.high) return false;
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        if (fields[i].id != static_cast<int>(i) || fields[i].name == nullptr) return false;
+    return COptions::kReservedBytes >= 0;
+}
+static_assert(OptionFieldsInOrder(), "COptions::kFields: one record per setting, in the order of EField");
+
+constexpr bool OptionRangesFit() {
+    for (const SOptionField& f : COptions::kFields) {
+        if (f.low > f.initial || f.initial > f.high) return false;
         if (f.fileBytes != 4 && (f.fileBytes != 1 || f.low < 0 || f.high > 255)) return false;
-        if (f.page < 0 || f.page >= static_cast<int>(std::size(COptions::kPages))) return false;
         switch (f.control) {
-            case EOptionControl::kList:
-                if (static_cast<std::int64_t>(f.items.size()) != std::int64_t{f.high} - f.low + 1) return false;
-                break;
-            case EOptionControl::kCheck:
-                if (f.low != 0 || f.high != 1) return false;
-                break;
-            case EOptionControl::kSpin:
-                break;
+        case EOptionControl::kList:
+            if (static_cast<std::int64_t>(f.items.size()) != std::int64_t{f.high} - f.low + 1) return false;
+            break;
+        case EOptionControl::kCheck:
+            if (f.low != 0 || f.high != 1) return false;
+            break;
+        case EOptionControl::kSpin: break;
         }
+    }
+    return true;
+}
+static_assert(OptionRangesFit(), "COptions::kFields: a range that misses its default, its file width or its control");
+
+constexpr bool OptionRowsFit() {
+    for (const SOptionField& f : COptions::kFields) {
+        if (f.page < 0 || f.page >= static_cast<int>(std::size(COptions::kPages))) return false;
         // The rows of a page are 0, 1, ... with one setting each.
         int onRow = 0, above = 0;
-        for (const SOptionField& g : fields)
+        for (const SOptionField& g : COptions::kFields)
             if (g.page == f.page) {
                 onRow += g.row == f.row;
                 above += g.row < f.row;
             }
         if (onRow != 1 || above != f.row) return false;
     }
-    return COptions::kReservedBytes >= 0;
+    return true;
 }
-static_assert(OptionFieldsAreWhole(), "COptions::kFields: one whole record per setting, in the order of EField");
+static_assert(OptionRowsFit(), "COptions::kFields: a setting on no page of the dialog, or not on a row of its own");
 
 extern COptions Options;
 

@@ -35,33 +35,33 @@ TOptionsProcForm::TOptionsProcForm(QWidget* parent) : QDialog(parent) {
     for (int p = 0; p < static_cast<int>(std::size(COptions::kPages)); ++p) {
         auto* page = new QWidget;
         auto* grid = new QGridLayout(page);
-        int rows = 0;
-        for (int row = 0;; ++row, ++rows) {
+        int row = 0;
+        for (;; ++row) {
             const auto field = std::find_if(std::begin(COptions::kFields), std::end(COptions::kFields),
                                             [&](const SOptionField& f) { return f.page == p && f.row == row; });
             if (field == std::end(COptions::kFields)) break;
             QWidget*& control = controls_[static_cast<std::size_t>(field->id)];
             switch (field->control) {
-                case EOptionControl::kList: {
-                    auto* list = new QComboBox(page);
-                    for (const char* item : field->items) list->addItem(Q(item));
-                    control = list;
-                    grid->addWidget(list, row, 0, 1, 2);
-                    break;
-                }
-                case EOptionControl::kCheck:
-                    control = new QCheckBox(Q(field->name), page);
-                    grid->addWidget(control, row, 0, 1, 2);
-                    break;
-                case EOptionControl::kSpin:
-                    control = new SpinEdit(field->low, field->high, field->initial, page);
-                    grid->addWidget(MakeLabel(field->name, page), row, 0);
-                    grid->addWidget(control, row, 1);
-                    if (field->unit) grid->addWidget(MakeLabel(field->unit, page), row, 2);
-                    break;
+            case EOptionControl::kList: {
+                auto* list = new QComboBox(page);
+                for (const char* item : field->items) list->addItem(Q(item));
+                control = list;
+                grid->addWidget(list, row, 0, 1, 2);
+                break;
+            }
+            case EOptionControl::kCheck:
+                control = new QCheckBox(Q(field->name), page);
+                grid->addWidget(control, row, 0, 1, 2);
+                break;
+            case EOptionControl::kSpin:
+                control = new SpinEdit(field->low, field->high, field->initial, page);
+                grid->addWidget(MakeLabel(field->name, page), row, 0);
+                grid->addWidget(control, row, 1);
+                if (field->unit) grid->addWidget(MakeLabel(field->unit, page), row, 2);
+                break;
             }
         }
-        grid->setRowStretch(rows, 1);
+        grid->setRowStretch(row, 1);  // the rows at the top
         PageControl1->addTab(page, Q(COptions::kPages[p]));
     }
     ComboBoxChip = static_cast<QComboBox*>(controls_[COptions::kChip]);
@@ -91,19 +91,15 @@ void TOptionsProcForm::LoadControls(const COptions& o) {
         const std::int32_t v = o.Get(static_cast<COptions::EField>(field.id));
         QWidget* control = controls_[static_cast<std::size_t>(field.id)];
         switch (field.control) {
-            case EOptionControl::kList: {
-                // A value outside the list (a damaged file) selects nothing; see StoreControls.
-                auto* list = static_cast<QComboBox*>(control);
-                const std::int64_t entry = std::int64_t{v} - field.low;
-                list->setCurrentIndex(entry >= 0 && entry < list->count() ? static_cast<int>(entry) : -1);
-                break;
-            }
-            case EOptionControl::kCheck:
-                static_cast<QCheckBox*>(control)->setChecked(v != 0);
-                break;
-            case EOptionControl::kSpin:
-                static_cast<SpinEdit*>(control)->SetValue(v);
-                break;
+        case EOptionControl::kList: {
+            // A value outside the list (a damaged file) selects nothing; see StoreControls.
+            auto* list = static_cast<QComboBox*>(control);
+            const std::int64_t entry = std::int64_t{v} - field.low;
+            list->setCurrentIndex(entry >= 0 && entry < list->count() ? static_cast<int>(entry) : -1);
+            break;
+        }
+        case EOptionControl::kCheck: static_cast<QCheckBox*>(control)->setChecked(v != 0); break;
+        case EOptionControl::kSpin: static_cast<SpinEdit*>(control)->SetValue(v); break;
         }
     }
 }
@@ -114,18 +110,14 @@ COptions TOptionsProcForm::StoreControls() const {
         const QWidget* control = controls_[static_cast<std::size_t>(field.id)];
         std::int32_t v = 0;
         switch (field.control) {
-            case EOptionControl::kList: {
-                // No entry selected (text typed into the list) gives the first entry.
-                const int entry = static_cast<const QComboBox*>(control)->currentIndex();
-                v = field.low + std::max(entry, 0);
-                break;
-            }
-            case EOptionControl::kCheck:
-                v = static_cast<const QCheckBox*>(control)->isChecked() ? 1 : 0;
-                break;
-            case EOptionControl::kSpin:
-                v = static_cast<const SpinEdit*>(control)->Value();
-                break;
+        case EOptionControl::kList: {
+            // No entry selected (text typed into the list) gives the first entry.
+            const int entry = static_cast<const QComboBox*>(control)->currentIndex();
+            v = field.low + std::max(entry, 0);
+            break;
+        }
+        case EOptionControl::kCheck: v = static_cast<const QCheckBox*>(control)->isChecked() ? 1 : 0; break;
+        case EOptionControl::kSpin: v = static_cast<const SpinEdit*>(control)->Value(); break;
         }
         o.Set(static_cast<COptions::EField>(field.id), v);
     }
