@@ -62,10 +62,12 @@ public:
     };
 
     // The file block has a fixed size: the settings, then reserved bytes up to its end, which
-    // have no meaning and are written as zeros. A new setting takes its bytes from the reserved
-    // ones, so files written before it hold zero there.
+    // have no meaning and are written as zeros. The settings of the files already written keep
+    // their bytes (kKeptOffsets, in the order of the records); a new setting takes its bytes
+    // from the reserved ones, where those files hold zero, so its range must hold 0.
     static constexpr int kFileBytes = 4017;
     static constexpr int kReservedBytes = kFileBytes - FileBytesOf(kFields);
+    static constexpr int kKeptOffsets[] = {0, 4, 5, 9, 13};
 
     COptions() = default;
     COptions(std::int32_t chip, std::uint8_t sign, std::int32_t dataWidth, std::int32_t dataStackDepth,
@@ -106,8 +108,9 @@ private:
 };
 
 // Checks of the records, each failing the build with its own message: every setting has one
-// record, in its place; each record's range fits its default, its file width and its
-// control; each lies on a page of the dialog, on a row of its own.
+// record, in its place; the settings of older files keep their bytes; each record's range fits
+// its default, its file width and its control; each lies on a page of the dialog, on a row of
+// its own.
 constexpr bool OptionFieldsInOrder() {
     const auto& fields = COptions::kFields;
     if (std::size(fields) != static_cast<std::size_t>(COptions::kFieldCount)) return false;
@@ -116,6 +119,19 @@ constexpr bool OptionFieldsInOrder() {
     return COptions::kReservedBytes >= 0;
 }
 static_assert(OptionFieldsInOrder(), "COptions::kFields: one record per setting, in the order of EField");
+
+constexpr bool OptionPlacesKept() {
+    int offset = 0;
+    for (std::size_t i = 0; i < std::size(COptions::kFields); ++i) {
+        const SOptionField& f = COptions::kFields[i];
+        if (i < std::size(COptions::kKeptOffsets) ? offset != COptions::kKeptOffsets[i] : f.low > 0 || f.high < 0)
+            return false;
+        offset += f.fileBytes;
+    }
+    return true;
+}
+static_assert(OptionPlacesKept(),
+              "COptions::kFields: a setting of older files moved, or a new one whose range misses 0");
 
 constexpr bool OptionRangesFit() {
     for (const SOptionField& f : COptions::kFields) {
