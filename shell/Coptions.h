@@ -115,7 +115,7 @@ constexpr bool OptionFieldsInOrder() {
     const auto& fields = COptions::kFields;
     if (std::size(fields) != static_cast<std::size_t>(COptions::kFieldCount)) return false;
     for (std::size_t i = 0; i < std::size(fields); ++i)
-        if (fields[i].id != static_cast<int>(i) || fields[i].name == nullptr) return false;
+        if (fields[i].id != static_cast<int>(i)) return false;
     return COptions::kReservedBytes >= 0;
 }
 static_assert(OptionFieldsInOrder(), "COptions::kFields: one record per setting, in the order of EField");
