@@ -365,7 +365,7 @@ std::string EventRoad(const SProject& project, const std::vector<SSeen>& expecte
                     CYY::SWatchRun w;
                     left -= Yy.RunWatched(left - 1, w);
                 }
-                if (!Yy.Step()) return "run " + std::to_string(k) + ": no command";
+                if (!Yy.StepAfterRun()) return "run " + std::to_string(k) + ": no command";
                 --left;
             }
         }
