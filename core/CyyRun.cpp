@@ -286,6 +286,9 @@ boundary:
         counted_ = ran + 1;
         Div.ServiceEvent();
         std::uint64_t entered = 0;  // the clocks the entry of an interrupt took: this one
+        // Where no command starts (the run began there: a return led there), the clock fails
+        // as a Step's, which no entry replaces.
+        if (c->handler == &NoCommandHere) goto leave;
         if (Irq.MayStart()) {
             // The entry replaces this clock's command by a call of the handler, as a Step's
             // would; one whose handler starts no command is left to a Step. Watched, also one
