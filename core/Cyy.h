@@ -9,34 +9,38 @@
 // fields that the step used to write at every clock are kept as the address they came from
 // and read from the table when asked.
 //
-// Units: Cyy.cpp the clock (Step, its slow road, the look-ahead Decode, Reset, the decoded
+// Units: Cyy.cpp the clock (Step, its slow path, the look-ahead Decode, Reset, the decoded
 // ROM and the decode fields); CyyRun.cpp the run machinery (Run, RunWatched, their
 // stretches, the debugger's watch); CyyCommand.h what one command does, the only place of
-// the commands' semantics, which every road below runs; CyyVhdl.cpp the VHDL.
+// the commands' semantics, which every path below runs; CyyVhdl.cpp the VHDL.
 //
-// The roads, what each may skip, and the fields each leaves valid. "The decode fields" are
+// A stretch is a run of consecutive clocks in which nothing but commands happens (no
+// divider tick that does more than count, no interrupt that may start), executed by
+// RunCommands with the command address and the top of the data stack in registers.
+//
+// The paths, what each may skip, and the fields each leaves valid. "The decode fields" are
 // what the getters below read: stepAt_, jzTaken_, stepIrq_, stepVector_, bus_, aluResult_,
 // failed_, the look-ahead's look*_ and acceptedNewer_, and the frozen*_ copy; only the clock
 // writes them. The run's own fields are counted_, serviced_, watch_ and each entry's run, arrive and
 // watched, laid when the table is built or the watch set.
 //
-//   Step, short road (inline below): taken while no divider is due at this clock, fastFor_
+//   Step, fast path (inline below): taken while no divider is due at this clock, fastFor_
 //     holds the ROM's revision (the decoded ROM is current, and no look-ahead, interrupt entry
 //     or failed fetch has left fields for a step to clear) and no interrupt may start. Skips
 //     the dividers' service, the table's build, the interrupt check and the clearing of the
 //     decode fields (clear already, which is what fastFor_ says). Writes address_, at_,
 //     stepAt_, jzTaken_ (JZ only), bus_ (a fetch, CONSTANT), aluResult_ (an ALU word) and the
 //     data stack's saved T and N. Leaves every decode field valid.
-//   StepSlowly, the slow road: the dividers' service when one is due, which ticks each unit
-//     due at this clock by itself, the clock-by-clock road (then the short road when it holds),
+//   StepSlowly, the slow path: the dividers' service when one is due, which ticks each unit
+//     due at this clock by itself, the clock-by-clock path (then the fast path when it applies),
 //     the table's build when the ROM changed, the failed fetch (only failed_ and fastFor_
 //     change, after the ROM's box), the clearing of the look-ahead and of the last interrupt
 //     entry, and an interrupt's entry in place of the command (stepAt_, stepIrq_, stepVector_:
 //     a CALL of the handler, with the put-off command's opcode). Leaves every decode field
 //     valid; after a failed fetch they are the last step's, failed_ set.
 //   Decode, the look-ahead: writes only the look*_ fields and acceptedNewer_ (and, with
-//     commit on, the interrupt it accepts); fastFor_ goes stale so the next Step takes the
-//     slow road and clears them. The accepted interrupt is then the look-ahead's, and so are
+//     commit on, the interrupt it accepts); fastFor_ becomes stale so the next Step takes the
+//     slow path and clears them. The accepted interrupt is then the look-ahead's, and so are
 //     the decoded command, opcode and operand where a command starts; the effective command,
 //     bus value and ALU result stay the last step's.
 //   Run(n): all but the last clock in stretches (Stretch<false>), the last clock and every
@@ -45,39 +49,41 @@
 //   RunWatched(n, watch), the debugger's (Stretch<true>): a stretch only, which also counts
 //     the call depth and hands back before a clock the watch names. Leaves the decode fields
 //     and the data stack's saved T and N as the last Step left them, not as the stretch's last
-//     clock would: the caller reads the position, the depth and the models, then runs the next
-//     clock as a Step.
-//   A stretch (RunCommands), both forms: entered only where the short road could be taken
+//     clock would: the caller reads the position, the depth, the entries and returns of
+//     handlers it made, and the models, then runs the next clock by StepAfterRun.
+//   A stretch (RunCommands), both forms: entered only where the fast path could be taken
 //     (fastFor_ holds, or only the last Step's interrupt entry is to clear: EntryToClear, which
 //     the run clears, the debugger's run leaves to the Step after it), no interrupt may
-//     start, and then goes from one clock of the dividers' events to the next
+//     start, and then runs from one clock of the dividers' events to the next
 //     (CDiv::ClocksBeforeEvent: a tick that may request, latch or end a frame, or an edge the
-//     interrupt table wants). The divider ticks in between it goes past: they only count, and
+//     interrupt table wants). The divider ticks in between it skips: they only count, and
 //     the units catch up with them in one step each (CDiv::CatchUp) when the stretch ends and
 //     before a fetch of a count they hold; before a store, only the units it reaches, as far
 //     as their store needs (CDiv::CatchUpUnit: a UART's frame under way ignores it); a store that
 //     moves the plan (its unit's divider's part, CDiv::UnplanUnit) makes it go no further than
 //     the event the store brought. It takes an event's clock itself as a Step would: the
 //     service (CDiv::ServiceEvent, the ticks of the dividers whose plan ends there, the others'
-//     left to catch up) and the clock's command. Watched, only where no request becomes
-//     pending at the clock's edge (the debugger follows every entry and return of a handler
-//     by its Steps) and the command runs in the stretch whatever the state; else it hands the
-//     clock back to a Step. Not watched, also an interrupt's entry in place of the command (a
-//     CALL of the handler, its clock's command run again after the return) and the end of a
-//     handler (the interrupt table told at its clock, the next clock an event when a request
-//     may start); only an entry whose handler starts no command, and one more urgent request
-//     waiting after an entry, leave to a Step (serviced_ says when the clock's service is
-//     made). Skips, per clock: the dividers' countdown (counted off at
+//     left to catch up) and the clock's command, or an interrupt's entry in place of the
+//     command (a CALL of the handler, its clock's command run again after the return); and
+//     the end of a handler (the interrupt table told at its clock, the next clock an event
+//     when a request may start). An entry whose handler starts no command, and one more
+//     urgent request waiting after an entry, leave to a Step (serviced_ says when the clock's
+//     service is made: StepAfterRun runs the rest). Watched, also an entry whose handler's
+//     start the watch names, and the end of a handler that returns where no word starts (the
+//     position is then the put-off word's, which the debugger restores) or where the watch
+//     names; each entry and end it makes is listed for the debugger (SWatchRun::flows).
+//     Skips, per clock: the dividers' countdown (counted off at
 //     those points), the interrupt check (none can start: no event is due), the decode fields,
 //     the data stack's saved T and N, and address_ and at_ (the command address and the top of
 //     the data stack are in registers until it returns, so nothing may look at the models
 //     meanwhile). Still done per clock: the ROM's located position, the return stack, the
 //     stores into plain RAM cells and the quiet stores into ports. Leaves before a command that
 //     must run as a Step (kStepOnly: no command, a restart, a command after which none starts;
-//     a store into a constant or into a port that is not quiet; a return that goes where no
-//     command starts, and, watched, one that ends a handler).
+//     a store into a constant or into a port that is not quiet; a return that leads where no
+//     command starts, and, watched, one that the watch names).
 //   Build and Release: freeze the decode fields as values (frozen*_, stepAt_ and lookAt_ at
 //     kNoDecode) before the table changes; the getters read the frozen values until a step.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -117,15 +123,15 @@ public:
     // Address 0; return and data stack, ports, UARTs and timers reset (RAM and interrupts not).
     // Lets the decoded ROM go when the ROM changed; the next clock builds it.
     void Reset();
-    // The decoded ROM's room goes when the ROM changed (a compile cleared it); the next clock
+    // The decoded ROM's memory is freed when the ROM changed (a compile cleared it); the next clock
     // builds it for the program as it then stands.
     void ReleaseIfStale() {
         if (builtFor_ != Rom.GetRevision()) Release();
     }
 
     // One clock; false when no command starts at the command address (only the divider
-    // tick has happened then). (Inline: the short road is a few loads before the handler.)
-    // The clock's roads are listed at the top.
+    // tick has happened then). (Inline: the fast path is a few loads before the handler.)
+    // The clock's paths are listed at the top.
     bool Step() {
         if (Div.CountDown()) [[unlikely]] return StepSlowly(true);
         if (fastFor_ != Rom.GetRevision() || Irq.MayStart()) [[unlikely]] return StepSlowly(false);
@@ -151,14 +157,36 @@ public:
     struct SWatchRun {
         std::int32_t depth = 0;            // calls entered and not returned from, never below 0: in and out
         bool topReturn = false;            // a return to depth 0 where no word starts is watched
+        // The interrupts the run entered and the handlers' returns it made, in their order, for
+        // the caller's record of what each entry put off: an entry's number, the address of the
+        // command it put off and the source position there; a return's tag (the number of the
+        // entry it pops). Out only; a run that would make more hands the next back.
+        struct SHandlerFlow {
+            bool entry;
+            std::uint32_t number;
+            std::uint32_t address;
+            std::int32_t line, page;
+        };
+        static constexpr std::size_t kMaxFlows = 16;
+        std::size_t flowCount = 0;
+        SHandlerFlow flows[kMaxFlows];
     };
     // Clocks of commands alone, at most `clocks`, each as a Step would run it, counting the
-    // call depth as the debugger does (a CALL adds one, a RETURN takes one while above 0). It
-    // returns before a clock that must run as a Step (a divider's event, an interrupt that may
-    // start, a restart, the end of a handler, ...) and before one that may arrive where the
-    // watch says or return as it says: the caller runs that clock as a Step. Returns the
-    // clocks run; the decode fields are those of the last Step.
+    // call depth as the debugger does (a CALL and an interrupt's entry add one, a RETURN takes
+    // one while above 0). It returns before a clock that must run as a Step (a restart, a
+    // handler's return where no word starts, ...) and before one that may arrive where the
+    // watch says or return as it says: the caller runs that clock by StepAfterRun. Returns
+    // the clocks run; the decode fields are those of the last Step.
     std::uint64_t RunWatched(std::uint64_t clocks, SWatchRun& watch);
+    // The clock after a run as a Step: the rest of a clock the run left after making its
+    // dividers' service (an interrupt's entry it did not take), else Step.
+    bool StepAfterRun() {
+        if (serviced_) [[unlikely]] {
+            serviced_ = false;
+            return StepSlowly(false);
+        }
+        return Step();
+    }
 
     // What the last decode (a step's or a look-ahead's) found; the effective command, the bus
     // value and the ALU result are the last step's.
@@ -192,7 +220,7 @@ private:
         std::uint32_t operand = 0;   // cut to the operand width; 0 for a one-word command
         std::uint32_t next = 0;      // the address after the command, within the ROM
         std::uint32_t target = 0;    // the operand as an address within the ROM (CALL, JMP, JZ)
-        // The entries at next and target: the short road follows these rather than indexing
+        // The entries at next and target: the fast path follows these rather than indexing
         // the table by the address, one step less between a clock and the next.
         const SCode* nextCode = nullptr;
         const SCode* targetCode = nullptr;
@@ -214,7 +242,7 @@ private:
     enum : std::uint8_t { kStepOnly = kOpCount + 1 };
     enum : std::uint32_t { kNoDecode = 0xFFFFFFFFu };
     static constexpr std::uint64_t kStale = ~std::uint64_t{0};
-    // (The table covers every address of the ROM address width, so that on the short road
+    // (The table covers every address of the ROM address width, so that on the fast path
     // every successor has its entry.)
 
     // ---- the clock (Cyy.cpp) ------------------------------------------------------------
@@ -228,8 +256,8 @@ private:
     }
     EOp DecodedOp() const;
     void Build();          // the decoded ROM, when the ROM or the command table changed
-    void Release();        // the decoded ROM's room, the decode fields kept as values
-    void Freeze();         // the decode fields as values, before the table goes
+    void Release();        // frees the decoded ROM's memory, the decode fields kept as values
+    void Freeze();         // the decode fields as values, before the table is freed
     bool NoCommand();      // the fetch's failure, with its box
     static bool NoCommandHere(CYY& yy, const SCode& c, std::uint32_t a);
     bool StepSlowly(bool due);  // a clock with more to do than the command (due: a divider is)
@@ -249,8 +277,8 @@ private:
         if (address < codeSize_ && code_[address].located) Rom.SetLocated(address);
     }
 
-    // ---- what one command does, for every road (CyyCommand.h) ------------------------------
-    // On the data stack's cells in either form, the stack's own (a Step) or held in registers
+    // ---- what one command does, for every path (CyyCommand.h) ------------------------------
+    // On the data stack's cells in either form, the stack's own (a Step) or kept in registers
     // (a run); full as for Execute.
     template <EOp op, bool full, class Cells>
     static const SCode* Command(CYY& yy, const SCode& c, std::uint32_t a, Cells& cells, std::uint32_t& next,
@@ -289,7 +317,7 @@ private:
     // start, and no further than the clock before the dividers' next event.
     template <bool kWatched>
     std::uint64_t Stretch(std::uint64_t clocks, SWatchRun* watch);
-    // The last Step entered an interrupt, and nothing but that entry keeps the short road from
+    // The last Step entered an interrupt, and nothing but that entry keeps the fast path from
     // the next clock: the decoded ROM is current and a command starts at the handler.
     bool EntryToClear() const {
         return stepIrq_ != 0 && !failed_ && !lookNewer_ && !acceptedNewer_ && builtFor_ == Rom.GetRevision() &&
@@ -300,14 +328,14 @@ private:
     void LayWatch();       // the watch on the decoded ROM
     static void LayWatchOn(SCode& c);  // its watched runs, at depth 0 and deeper
 
-    // Fields. The decoded ROM and the short road's state (the clock's, read by the run):
+    // Fields. The decoded ROM and the fast path's state (the clock's, read by the run):
     std::vector<CProgram::SCommand> commands_;
     std::vector<EOp> opOfOpcode_;  // by opcode: what MnemonicOf names, as an EOp
     std::vector<SCode> code_;      // by ROM address
     std::vector<std::uint8_t> watch_;  // the run's: the debugger's watch, by ROM address
     std::uint32_t codeSize_ = 0;
     std::uint64_t builtFor_ = kStale;  // the ROM revision code_ was built from
-    // The ROM revision for which a clock may take the short road: stale while a look-ahead or
+    // The ROM revision for which a clock may take the fast path: stale while a look-ahead or
     // an interrupt entry has left decode fields that the next step clears, and while the
     // address may lie outside the table.
     std::uint64_t fastFor_ = kStale;
@@ -318,7 +346,7 @@ private:
     bool serviced_ = false;
 
     std::uint32_t address_ = 0;
-    const SCode* at_ = nullptr;  // code_[address_] while the short road may be taken
+    const SCode* at_ = nullptr;  // code_[address_] while the fast path may be taken
     // The decode fields, the clock's alone (a run leaves them as the last Step did).
     std::uint32_t bus_ = 0;  // between address_ and stepAt_: see CStackData's saved values
     // The last step's: the address it ran, the interrupt it entered (0 for none) with its

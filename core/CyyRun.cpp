@@ -1,7 +1,7 @@
 // The control unit's run machinery: many clocks at once (Run, RunWatched) in stretches of
-// commands alone, each command jumping to the next one's code, and the debugger's watch that
-// says where a watched stretch hands back. The clock it hands back to is Cyy.cpp's; the roads
-// are listed in Cyy.h.
+// commands alone (see Cyy.h), each command jumping to the next one's code, and the debugger's
+// watch that says where a watched stretch hands back. The clock it hands back to is Cyy.cpp's;
+// the paths are listed in Cyy.h.
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -47,7 +47,7 @@ void CYY::LayRuns() {
 std::uint8_t CYY::RunOf(const SCode& c) {
     const ENext next = FlowOf(c.op).next;
     if (c.handler == &NoCommandHere || next == ENext::Restart) return kStepOnly;
-    // (Where a return goes is known only when it runs: the run looks then.)
+    // (Where a return leads is known only when it runs: the run looks then.)
     const bool falls = next == ENext::Fall || next == ENext::Branch;  // a JZ not taken too
     const bool jumps = next == ENext::Jump || next == ENext::Branch;
     if ((falls && c.nextCode->handler == &NoCommandHere) || (jumps && c.targetCode->handler == &NoCommandHere))
@@ -70,7 +70,7 @@ void CYY::LayWatch() {
 void CYY::LayWatchOn(SCode& c) {
     c.watched[0] = c.watched[1] = c.run;
     if (c.run == kStepOnly) return;
-    // Where a return goes is known only when it runs: the run looks then.
+    // Where a return leads is known only when it runs: the run looks then.
     const SFlow flow = FlowOf(c.op);
     std::uint8_t arrive = 0;  // how the watch marks where the command may go
     if (flow.next == ENext::Fall || flow.next == ENext::Branch) arrive |= c.nextCode->arrive;  // JZ not taken too
@@ -80,9 +80,9 @@ void CYY::LayWatchOn(SCode& c) {
     if (arrive & kWatchDeep) c.watched[1] = kStepOnly;
 }
 
-// ---- The stretches -------------------------------------------------------------------------------
+// ---- The stretches (RunCommands) ---------------------------------------------------------------
 
-// One command of a run, on the held cells: the signed ALU words through the full form.
+// One command of a run, on the cells kept in registers: the signed ALU words through the full form.
 template <EOp op>
 [[gnu::always_inline]] inline const CYY::SCode* CYY::RunCommand(const SCode* c, CStackCells::CHeld& cells,
                                                                bool sign) {
@@ -146,7 +146,7 @@ TVR_RUN_ALIGNED std::uint64_t CYY::RunCommands(std::uint64_t budget, std::uint64
     CStackCells::CHeld cells = StackData.Cells().Hold();
     const bool sign = Alu.GetSign();
     const SCode* c = at_;
-    // The clocks run are clocks - left; the run goes on to the end of the budget or to the
+    // The clocks run are clocks - left; the run continues to the end of the budget or to the
     // clock of the dividers' next event (whichever comes first), where left reaches 0.
     std::uint64_t clocks = std::min(budget, quiet);
     std::uint64_t left = clocks;
@@ -158,7 +158,7 @@ TVR_RUN_ALIGNED std::uint64_t CYY::RunCommands(std::uint64_t budget, std::uint64
     // both have): one indirect jump a clock that the processor predicts from where it stands.
     // Every command of the table has its label and runs but those that leave the run before
     // they start (see kStepOnly and RunsHere). They run as a Step, after it. Elsewhere (and for
-    // the static analysis, which does not parse labels as values) the jump goes through a
+    // the static analysis, which does not parse labels as values) the jump passes through a
     // switch to the same labels.
 #if TVR_LABEL_VALUES
 #pragma GCC diagnostic push
@@ -214,7 +214,7 @@ L_None:
     TVR_NEXT;
 port_store:
     // A store that reaches no plain RAM cell: one into a port that leaves the interrupt table
-    // and the schedule alone runs here, off the RAM store's road, with the clock counted off
+    // and the schedule alone runs here, off the RAM store's path, with the clock counted off
     // to its own (the timer it may reach reads it).
     {
         const std::int32_t port = QuietPortStore(cells.GetTop(), cells.Get(1));
@@ -248,9 +248,21 @@ port_store:
     }
     TVR_NEXT;
 handler_return:
-    // The end of an interrupt handler (the debugger's run hands it back): the interrupt table
-    // takes it at its clock, and what it lets start, or the edge it wants, the run does not pass.
-    if (kWatched || code_[StackReturn.GetTopAddress() & addressMask_].handler == &NoCommandHere) goto leave;
+    // The end of an interrupt handler: the interrupt table takes it at its clock, and what it
+    // lets start, or the edge it wants, the run does not pass. Watched, only a return to where
+    // a word starts (the position is then that word's, not the put-off one's) that the watch
+    // does not name; the caller is told the tag, as it ends the entry's record.
+    if (code_[StackReturn.GetTopAddress() & addressMask_].handler == &NoCommandHere) goto leave;
+    if constexpr (kWatched) {
+        const std::uint32_t to = StackReturn.GetTopAddress() & addressMask_;
+        const std::int32_t after = depth > 0 ? depth - 1 : 0;
+        if (StackReturn.GetTopTag() == 0 || !code_[to].located || watch->flowCount == SWatchRun::kMaxFlows ||
+            (code_[to].arrive & (after != 0 ? kWatchDeep : kWatchTop)))
+            goto leave;
+        watch->flows[watch->flowCount++] = {false, StackReturn.GetTopTag(), to, 0, 0};
+        depth = after;
+        deep = after != 0;
+    }
     {
         const std::uint64_t ran = clocks - left + 1;
         Div.CountOff(static_cast<std::int64_t>(ran - counted_));
@@ -266,30 +278,35 @@ handler_return:
     TVR_NEXT;
 boundary:
     // The end of the budget, or the clock of the dividers' next event, which the run takes
-    // itself as its Step would: the service and its command (the debugger's run only where no
-    // request becomes pending at its edge, whose entry the debugger sees, and where the command
-    // runs here whatever the state; else it leaves the clock to a Step). Not watched, an
-    // interrupt's entry in place of the command too; one that is to run as a Step leaves after
-    // the service (see serviced_).
+    // itself as its Step would: the service and its command, or an interrupt's entry in place
+    // of the command; one that is to run as a Step leaves after the service (see serviced_).
     if (clocks < budget) {
         const std::uint64_t ran = clocks;
-        if constexpr (kWatched) {
-            if (Irq.NeedsNextEdge() || c->watched[deep] == kStepOnly || c->op == EOp::Store ||
-                FlowOf(c->op).next == ENext::Return)
-                goto leave;
-        }
         Div.CountOff(static_cast<std::int64_t>(ran + 1 - counted_));
         counted_ = ran + 1;
         Div.ServiceEvent();
         std::uint64_t entered = 0;  // the clocks the entry of an interrupt took: this one
-        if (!kWatched && Irq.MayStart()) {
+        // Where no command starts (the run began there: a return led there), the clock fails
+        // as a Step's, which no entry replaces.
+        if (c->handler == &NoCommandHere) goto leave;
+        if (Irq.MayStart()) {
             // The entry replaces this clock's command by a call of the handler, as a Step's
-            // would; one whose handler starts no command is left to a Step.
+            // would; one whose handler starts no command is left to a Step. Watched, also one
+            // whose handler's start the watch names (one call deeper); the caller is told what
+            // it put off and the position there, which is the located one throughout the run.
             std::uint32_t vector = 0;
             const std::int32_t n = Irq.Accept(vector, false);
             if (n != 0) {
                 const std::uint32_t to = vector & addressMask_;
                 if (to >= codeSize_ || code_[to].handler == &NoCommandHere) goto leave;
+                if constexpr (kWatched) {
+                    if (watch->flowCount == SWatchRun::kMaxFlows || (code_[to].arrive & kWatchDeep)) goto leave;
+                    watch->flows[watch->flowCount++] = {true, static_cast<std::uint32_t>(n),
+                                                        static_cast<std::uint32_t>(c - code_.data()),
+                                                        Rom.GetCurrentLine(), Rom.GetCurrentPage()};
+                    ++depth;
+                    deep = 1;
+                }
                 Irq.Commit(n);
                 StackReturn.Push(static_cast<std::uint32_t>(c - code_.data()), static_cast<std::uint32_t>(n));
                 c = &code_[to];
@@ -339,7 +356,7 @@ template <bool kWatched>
 std::uint64_t CYY::Stretch(std::uint64_t clocks, SWatchRun* watch) {
     if (clocks == 0 || Irq.MayStart()) return 0;
     if (fastFor_ != Rom.GetRevision()) [[unlikely]] {
-        // Right after an interrupt's entry a run clears it itself, as the slow road would,
+        // Right after an interrupt's entry a run clears it itself, as the slow path would,
         // rather than take that clock as a Step. The debugger's run leaves the decode fields as
         // the entry left them, for the Step after it to clear.
         if (!EntryToClear()) return 0;
@@ -351,8 +368,6 @@ std::uint64_t CYY::Stretch(std::uint64_t clocks, SWatchRun* watch) {
     }
     const std::int64_t free = Div.ClocksBeforeEvent();
     const std::uint64_t quiet = free > 0 ? static_cast<std::uint64_t>(free) : 0;
-    // Not watched, a run takes the dividers' events itself; the debugger's hands them back.
-    if (kWatched && quiet == 0) return 0;
     return RunCommands<kWatched>(clocks, quiet, watch);
 }
 
@@ -362,12 +377,7 @@ std::uint64_t CYY::Run(std::uint64_t clocks) {
         // All but the last clock as commands alone while nothing else is due; the last, and
         // every clock with more to do, as a Step, which leaves the decode fields as a Step does.
         if (clocks - done > 1) done += Stretch<false>(clocks - done - 1, nullptr);
-        if (serviced_) {
-            serviced_ = false;
-            if (!StepSlowly(false)) return done;
-        } else if (!Step()) {
-            return done;
-        }
+        if (!StepAfterRun()) return done;
         ++done;
     }
     return done;

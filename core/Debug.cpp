@@ -41,7 +41,7 @@ constexpr std::size_t kMaxInterrupted = 64;
 // thread reads it.
 Debug::SPosition Located() { return {Rom.GetCurrentLine(), Rom.GetCurrentPage()}; }
 
-// A run goes in slices of clocks, after each of which it looks at its mode (the stop button),
+// A run proceeds in slices of clocks, after each of which it looks at its mode (the stop button),
 // the termination request and the time of its next report. A slice is sized to last about
 // kSliceTime, so that a stop comes within a few milliseconds whatever a clock costs.
 constexpr auto kSliceTime = std::chrono::microseconds(1000);
@@ -246,7 +246,7 @@ int Debug::SendBox(const ui::MessageBoxCall& box) {
 
 bool Debug::StepClock(bool& moved) {
     const std::uint32_t address = Yy.GetAddress();
-    if (Yy.Step()) {
+    if (Yy.StepAfterRun()) {
         ++unreported_;
         ++runClocks_;
         // Most clocks run as a Step (a divider due, a store to a port) neither start a word nor
@@ -280,25 +280,35 @@ void Debug::FollowClock(std::uint32_t address, EOp op, bool entered) {
     // clock, and an interrupt their tick raises is entered in that same clock.
     if (entered) {
         ++callDepth_;
-        if (interrupted_.size() >= kMaxInterrupted) interrupted_.erase(interrupted_.begin());
-        interrupted_.push_back({static_cast<std::uint32_t>(Yy.GetAcceptedInterrupt()), address, before});
+        Entered({static_cast<std::uint32_t>(Yy.GetAcceptedInterrupt()), address, before});
     } else if (op == EOp::Call) {
         ++callDepth_;
     } else if (op == EOp::Return) {
         if (callDepth_ > 0) --callDepth_;
         // An interrupt's return pops the entry its entry pushed, tagged with its number; a
-        // plain RETURN to the same address is none. It ends the latest entry of that number,
-        // and those entered after it, whose returns never came.
-        const std::uint32_t tag = StackReturn.GetPoppedTag();
-        for (std::size_t i = interrupted_.size(); tag != 0 && i-- > 0;) {
-            if (interrupted_[i].number != tag) continue;
-            if (to == interrupted_[i].address && !wordStarts) present_ = interrupted_[i].at;
-            interrupted_.resize(i);
-            break;
-        }
+        // plain RETURN to the same address is none.
+        const SInterrupted ended = Returned(StackReturn.GetPoppedTag());
+        if (ended.number != 0 && to == ended.address && !wordStarts) present_ = ended.at;
     } else if (op == EOp::Quit) {
         interrupted_.clear();  // a restart: no handler runs any more
     }
+}
+
+void Debug::Entered(const SInterrupted& entry) {
+    if (interrupted_.size() >= kMaxInterrupted) interrupted_.erase(interrupted_.begin());
+    interrupted_.push_back(entry);
+}
+
+Debug::SInterrupted Debug::Returned(std::uint32_t tag) {
+    // It ends the latest entry of that number, and those entered after it, whose returns never
+    // came.
+    for (std::size_t i = interrupted_.size(); tag != 0 && i-- > 0;) {
+        if (interrupted_[i].number != tag) continue;
+        const SInterrupted ended = interrupted_[i];
+        interrupted_.resize(i);
+        return ended;
+    }
+    return {};
 }
 
 bool Debug::ByLine(SPosition at, bool pages) const {
@@ -314,7 +324,7 @@ bool Debug::IsStopWord(bool pages) {
 }
 
 bool Debug::ComesBack() const {
-    // An interrupt that came in at the command goes back to it without a turn of the loop.
+    // An interrupt that came in at the command returns to it without a turn of the loop.
     return Yy.GetAddress() == comeBack_ && present_ == comeBackAt_ &&
            !(Yy.GetEffectiveOp() == EOp::Return && StackReturn.GetPoppedTag() != 0);
 }
@@ -491,13 +501,20 @@ void Debug::RunMode() {
             // Clocks that no rule can judge otherwise than the last did, in a stretch, up to
             // the one before a clock that matters; that one as a Step, judged. Right after an
             // interrupt's return the position is the interrupted word's until a word starts:
-            // those clocks each as a Step. (An interrupt's return never runs in a stretch.)
+            // those clocks each as a Step. (A stretch takes no interrupt's return there.)
             if (judged && left > 1 && present_ == Located()) {
                 if (watchStale_) Watch(mode);
                 CYY::SWatchRun w;
                 w.depth = callDepth_;
                 w.topReturn = topReturn_;
                 const std::uint64_t ran = Yy.RunWatched(left - 1, w);
+                // The entries and returns the stretch made: every return went where a word
+                // starts, so the position is the located one after them.
+                for (std::size_t i = 0; i < w.flowCount; ++i) {
+                    const CYY::SWatchRun::SHandlerFlow& f = w.flows[i];
+                    if (f.entry) Entered({f.number, f.address, {f.line, f.page}});
+                    else Returned(f.number);
+                }
                 if (ran != 0) {
                     left -= ran;
                     unreported_ += ran;

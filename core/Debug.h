@@ -9,11 +9,13 @@
 // thread tells the control unit where arriving matters (CYY::SetWatch); the control unit runs
 // the clocks in between in stretches (CYY::RunWatched) and hands over before each one that
 // matters, which the thread runs as a Step and judges by the full rules, the same rules it
-// would apply after every clock. So every stop falls on the same clock, at the same position,
-// with the same state, as if each clock were judged. Arriving on a line that cannot stop the
+// would apply after every clock. Interrupts' entries and handlers' returns to where a word
+// starts, which the watch lets pass, run in the stretch too; it lists them, and the thread
+// keeps what each entry put off as its own Steps would. So every stop falls on the same clock,
+// at the same position, with the same state, as if each clock were judged. Arriving on a line that cannot stop the
 // run fires nothing: while the last stop is set (a run from a stop, until it leaves that line
 // at depth 0), the line of the last stop; to the next line or into the word, the line the
-// press started on. So a run inside a loop on that line goes in stretches as any other; a run
+// press started on. So a run inside a loop on that line runs in stretches as any other; a run
 // that starts on its run-to line or a marked line watches one address more, the command it
 // started at.
 //
@@ -23,7 +25,7 @@
 // number) back into the middle of the word it put off gives that word's line back.
 //
 // A box that a model raises during a clock (a store into a constant) stops the run after that
-// clock, as a stop rule would: the window is never held by a chain of boxes.
+// clock, as a stop rule would: the window is never blocked by a chain of boxes.
 //
 // Threads. The thread is created when the debugger is prepared and waits on a condition
 // variable until it is resumed; it is never suspended from outside. The main thread and the run
@@ -34,7 +36,7 @@
 //   handled it: the run thread calls CDebugReports::ReportWaiting, the owner gets
 //   Debug::ServeReport called on its own thread. While it waits the models do not change, so
 //   the main thread may read them. Neither thread spins: each sleeps until the other wakes it.
-// - A "posted" report (ROM yields no command, the thread has ended) goes straight to
+// - A "posted" report (ROM yields no command, the thread has ended) is passed straight to
 //   CDebugReports::PostReport and does not wait.
 // - Terminate sets the request first; after it no report is sent or posted. WaitFor keeps
 //   serving the mailbox until the thread has ended, so a report sent just before the request
@@ -169,6 +171,9 @@ private:
     // Position and call depth after the clock that ran at the address as op (entered: an
     // interrupt's entry in its place).
     void FollowClock(std::uint32_t address, EOp op, bool entered);
+    void Entered(const SInterrupted& entry);      // an interrupt's entry, kept
+    // An interrupt's return with the tag of the entry it popped: the record it ends ({} none).
+    SInterrupted Returned(std::uint32_t tag);
     bool Judge(std::uint8_t mode);   // the mode's rule after a clock: true to stop
     bool ComesBack() const;          // a run from the run-to or a marked line is back where it began
     bool IsStopWord(bool pages);     // the line rule; with pages, every line of pages 1 to 4

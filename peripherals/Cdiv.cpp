@@ -92,7 +92,7 @@ void CDiv::BuildChains() {
 // The divided clocks as the hardware makes them. Counted in edges of the processor clock from
 // the reset's last (0): a source's rising edges fall at first + k * period. A divider fed by
 // the processor clock and counting its edges itself (a ratio of 2 or an even one) is still
-// held by the reset at edge 0; one fed by another divided clock, or an odd one, whose counter
+// kept in reset at edge 0; one fed by another divided clock, or an odd one, whose counter
 // runs on the clock's exclusive-or with its source, already counts it. Ratio 1 passes its
 // source on, 2 toggles at every rising edge, an even ratio d toggles at every d/2-th, an odd
 // one counts both edges of its source and first rises at its (d + 1)/2-th rising edge.

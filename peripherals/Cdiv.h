@@ -38,7 +38,7 @@ public:
     void Tick() {
         if (CountDown()) Service();
     }
-    // The same in two halves, for a caller that takes the clock's short road when it can: the
+    // The same in two halves, for a caller that takes the clock's fast path when it can: the
     // count, true when a divider is due at this clock, and then the ticks of those due.
     bool CountDown() { return --schedule::steps.left == 0; }
     void Service();
@@ -46,7 +46,7 @@ public:
     // counted off at once (a run of many clocks that has nothing due).
     std::int64_t ClocksBeforeDue() const { return schedule::steps.left - 1; }
     void CountOff(std::int64_t clocks) { schedule::steps.left -= clocks; }
-    // The event road (see schedule::SSteps): the clocks that can pass before the next that must
+    // The event path (see schedule::SSteps): the clocks that can pass before the next that must
     // be taken as a Step, the ticks in between being skipped; planned anew when unplanned. The
     // units catch up with the clocks counted off (the ticks due at the present clock included)
     // before anything looks at them.
@@ -127,7 +127,7 @@ private:
     // Per divider that drives anything, in list order: its divisor and the UARTs and timers it
     // drives (actions_[first .. first + count - 1]); and the step counts of their next ticks in
     // the order they come (in list order at the same step), so that a service looks only at the
-    // dividers due: one that has ticked goes back to its place, which for the fast ones, that
+    // dividers due: one that has ticked returns to its place, which for the fast ones, that
     // tick most, is near the front. Rebuilt whenever the dividers, UARTs or timers change.
     struct SSink {
         std::int64_t fullDivisor;
@@ -175,7 +175,7 @@ private:
         schedule::steps.left = 1;
         schedule::steps.dueAt = stepCount;
         // A wake is for the next clock at most: one later is of a clock that was set back.
-        // (The units' plan goes with it: Unplan.)
+        // (The units' plan is dropped with it: Unplan.)
         if (schedule::steps.wakeAt > stepCount) schedule::steps.wakeAt = 0;
         schedule::Unplan();
     }

@@ -29,8 +29,8 @@ bool IsQuarterClockOf(std::string_view divider, std::string_view frequency);
 // the count of the dividers' next service and the steps until then. Plain data here, so that a
 // model reads the time, and the interrupt table wakes the dividers, without a call.
 //
-// Two roads take the ticks. A Step takes each tick at its clock (CDiv::Service): the clock by
-// clock reference. A run of many clocks goes from event to event: eventAt is the first clock at
+// Two paths take the ticks. A Step takes each tick at its clock (CDiv::Service): the clock by
+// clock reference. A run of many clocks proceeds from event to event: eventAt is the first clock at
 // which a tick may change something besides a count (a request, a latch, the end of a frame)
 // or the interrupt table wants its edge; the ticks before it are skipped and the units caught
 // up in one step each (CDiv::CatchUp), before anything reads or stores them (a store, only the

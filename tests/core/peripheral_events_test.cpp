@@ -358,7 +358,7 @@ std::string EventRoad(const SProject& project, const std::vector<SSeen>& expecte
                     CYY::SWatchRun w;
                     left -= Yy.RunWatched(left - 1, w);
                 }
-                if (!Yy.Step()) return "run " + std::to_string(k) + ": no command";
+                if (!Yy.StepAfterRun()) return "run " + std::to_string(k) + ": no command";
                 --left;
             }
         }
@@ -368,6 +368,57 @@ std::string EventRoad(const SProject& project, const std::vector<SSeen>& expecte
                    (r.watched ? ", watched" : "") + ") clock by clock / events:\n" + expected[k].Diff(s);
     }
     return "";
+}
+
+// A return into the middle of a command leaves the run where no command starts: the next clock
+// fails, even when an interrupt would start at it (a divider's event there). Each way of
+// running ends at that clock in the same state, whatever the phase of the timer.
+TEST(PeripheralEvents, AnInterruptDoesNotReplaceTheFailingClock) {
+    ui::ScriptedMessageBoxes boxes;
+    int hit = 0;  // programs whose failing clock came at a startable interrupt
+    for (int lead = 0; lead < 12; ++lead) {
+        for (int period = 2; period <= 5; ++period) {
+            SProject project;
+            SProgram& p = project.program;
+            p.dividers = {{"d0", "1"}};
+            p.cells = {{"C0", "1", "variable", "0"}, {"C1", "1", "variable", "0"}};
+            p.timers = {{"t0", "8", "d0", "IRQ_t0", "1"}};
+            std::string main = std::to_string(period) + " t0 !";
+            for (int i = 0; i < lead; ++i) main += " C0 @ DROP";
+            p.lines = {": IRQ_t0 C1 @ 1+ C1 ! ;", ": bad 1 >R ;", main + " BEGIN bad 0 UNTIL"};
+            project.text = p.lines.back();
+            SCOPED_TRACE(project.text);
+            std::vector<std::uint64_t> clocks;
+            std::vector<SSeen> seen;
+            for (int way = 0; way < 3; ++way) {
+                tvrtest::Builder b;
+                ASSERT_TRUE(Prepare(b, project));
+                ASSERT_EQ(Rom.CommandAt(1), nullptr) << "address 1 is to be inside a command";
+                std::uint64_t n = 0;
+                if (way == 0) {
+                    while (n < 10000 && Yy.Step()) ++n;
+                    hit += Irq.MayStart();
+                } else if (way == 1) {
+                    n = Yy.Run(10000);
+                } else {
+                    for (;;) {
+                        CYY::SWatchRun w;
+                        n += Yy.RunWatched(10000 - n - 1, w);
+                        if (!Yy.StepAfterRun()) break;
+                        ++n;
+                    }
+                }
+                clocks.push_back(n);
+                seen.push_back(Seen());
+            }
+            EXPECT_LT(clocks[0], 10000u);
+            EXPECT_EQ(clocks[1], clocks[0]) << "Yy.Run";
+            EXPECT_EQ(clocks[2], clocks[0]) << "watched";
+            EXPECT_EQ(seen[1].Diff(seen[0]), "") << "Yy.Run";
+            EXPECT_EQ(seen[2].Diff(seen[0]), "") << "watched";
+        }
+    }
+    EXPECT_GT(hit, 0) << "no failing clock met an interrupt that could start";
 }
 
 TEST(PeripheralEvents, EventRoadEndsEveryRunAsClockByClock) {
