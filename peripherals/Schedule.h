@@ -4,8 +4,8 @@
 // tick the UARTs and timers that run on their clocks, which they know only as the units this
 // collects; the timers learn their clock's edge delay here; the interrupt table reads the time
 // and wakes the dividers here; a store into a port reaches the masks, the UARTs and the timers
-// through here. Which units those are, the blocks' table says (core/Blocks.h), from which
-// Schedule.cpp makes the lists. The interrupt table stands below them all: the dividers give
+// through here. Which units those are, the blocks' table says (system/Blocks.h); the calls
+// here that reach the dividers and the units are defined with it (system/Blocks.cpp). The interrupt table stands below them all: the dividers give
 // it each clock edge, the UARTs and timers their requests, and it calls none of them.
 #include <array>
 #include <cstddef>
@@ -82,7 +82,7 @@ std::int32_t EdgeDelay(const std::string& divider);
 void ClockedChanged();
 inline constinit std::uint64_t unitsRevision = 0;
 
-// --- what the dividers drive (the blocks' table, core/Blocks.h, says which units they are)
+// --- what the dividers drive (the blocks' table, system/Blocks.h, says which units they are)
 // One UART or timer on a divider: the tick its clock gives it, `delay` that clock's edge delay.
 // quiet(index, next): how many of its ticks, the first at clock `next`, change nothing but what
 // skip computes (kForever: none would); skip(index, n): n such ticks at once, as n ticks leave it.
@@ -129,5 +129,8 @@ inline bool LeavesScheduleAlone(const SPortDrive& d, std::uint32_t output) {
 }
 // A store into a port that drives something: each unit it reaches sees it.
 void PortWritten(const SPortDrive& drive, CPort& port);
+// Before a run's store into such a port while ticks wait to be caught up: the units it
+// reaches, as far as their store needs (the others' ticks wait on).
+void CatchUpFor(const SPortDrive& drive);
 
 }  // namespace schedule

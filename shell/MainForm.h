@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "compiler/Ccompiler.h"
-#include "core/Blocks.h"
+#include "system/Blocks.h"
 #include "core/CramView.h"
 #include "core/CromListing.h"
 #include "core/CstackView.h"
 #include "core/Debug.h"
-#include "core/Cvhdl.h"
+#include "system/Cvhdl.h"
 #include "peripherals/CirqView.h"
 #include "peripherals/CportsView.h"
 #include "peripherals/CtimersView.h"

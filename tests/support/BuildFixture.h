@@ -12,7 +12,7 @@
 
 #include "compiler/Ccompiler.h"
 #include "compiler/Clinker.h"
-#include "core/Cvhdl.h"
+#include "system/Cvhdl.h"
 #include "shell/Coptions.h"
 #include "shell/Tables.h"
 #include "support/PageText.h"

@@ -36,6 +36,7 @@
 #include "coprocessors/Cdelit.h"
 #include "coprocessors/Cfilter.h"
 #include "core/Calu.h"
+#include "core/ProcessorReset.h"
 #include "core/Cram.h"
 #include "core/CramView.h"
 #include "core/Crom.h"
@@ -85,12 +86,6 @@ inline constexpr std::size_t kBlockCount = 0
 #undef TVR_BLOCK_COUNT
     ;
 
-// The resets of the processor. kStop: the debugger closes (main thread), and the views show
-// the state after it. kQuit: QUIT's clock of it (the run thread). kPorts: what the ports' reset
-// reaches, the ports and the units and clocks they drive; QUIT resets the stacks and the
-// interrupt table itself and then the ports (CPorts::Reset), which makes kQuit.
-enum class EReset : std::uint8_t { kStop, kQuit, kPorts };
-
 struct None {};
 inline constexpr None kNone{};
 
@@ -133,6 +128,7 @@ void WriteViewCaptions(ui::Grid& grid) {
     ui::WriteCaptions(grid, View::kColumns);
 }
 inline void OnlyCaptions(ui::Grid& grid) { grid.SetRowCount(1); }
+inline bool KeptSource(const std::string& interrupt) { return Irq.Has(interrupt); }
 
 template <EBlock>
 struct Row;
@@ -263,9 +259,10 @@ struct Row<EBlock::Ports> {
     static constexpr auto store = kNone;  // the register itself is the port list's
     static constexpr SView view = {[](ui::Grid* g) { Ports.ShowInGrid(g); }, [] { Ports.RefreshGrid(); }, OnlyCaptions,
                                    WriteViewCaptions<CPortsView>, CPortsView::kColCount};
-    static constexpr auto vhdlPorts = [](ui::Lines& m) { Ports.WriteVhdlPorts(m); };
+    // An input's interrupt pin, while the interrupt table kept its source.
+    static constexpr auto vhdlPorts = [](ui::Lines& m) { Ports.WriteVhdlPorts(m, KeptSource); };
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Ports.WriteVhdlDeclarations(m); };
-    static constexpr auto vhdlBody = [](ui::Lines& m) { Ports.WriteVhdlBody(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Ports.WriteVhdlBody(m, KeptSource); };
 };
 
 template <>
@@ -445,13 +442,6 @@ constexpr std::size_t StoreSlot(EBlock b) {
 static_assert(StoreSlot(static_cast<EBlock>(kBlockCount - 1)) + (kStores[kBlockCount - 1] ? 1 : 0) <=
                   schedule::SPortDrive::kUnits,
               "schedule::SPortDrive holds a unit for every block that takes a store");
-
-// The processor's reset, every block's part in the rows' order.
-inline void Reset(EReset why) {
-    ForEach([&]<EBlock B>() {
-        if constexpr (kHas<decltype(Row<B>::reset)>) Row<B>::reset(why);
-    });
-}
 
 // Every block back to the state the program starts in (no view bound: see UnbindViews).
 inline void Clear() {
