@@ -1,9 +1,15 @@
-// What the models below the blocks' table call up into it: the processor's reset
-// (core/ProcessorReset.h) and the schedule's links to the units (peripherals/Schedule.h), each
-// a plain function declared below and defined here, so that every program that links the
-// models links these too and nothing is installed at start-up.
+// What the models and the compiler below the blocks' table call up into it: the processor's
+// reset (core/ProcessorReset.h), the schedule's links to the units (peripherals/Schedule.h)
+// and the compile's declaration passes (compiler/Ccompiler.h), each a plain function declared
+// below and defined here, so that every program that links the library links these too and
+// nothing is installed at start-up.
 #include "system/Blocks.h"
 
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "compiler/Ccompiler.h"
 #include "core/ProcessorReset.h"
 #include "peripherals/Cdiv.h"
 #include "peripherals/Schedule.h"
@@ -12,6 +18,24 @@ void blocks::Reset(EReset why) {
     ForEach([&]<EBlock B>() {
         if constexpr (kHas<decltype(Row<B>::reset)>) Row<B>::reset(why);
     });
+}
+
+namespace {
+using FPass = void (CCompiler::*)();
+template <blocks::EBlock B>
+constexpr FPass PassOf() {
+    if constexpr (blocks::kHas<decltype(blocks::Row<B>::table)>) return blocks::Row<B>::table.declare;
+    else return nullptr;
+}
+template <std::size_t... I>
+constexpr std::array<FPass, blocks::kBlockCount> Passes(std::index_sequence<I...>) {
+    return {PassOf<static_cast<blocks::EBlock>(I)>()...};
+}
+}  // namespace
+
+void blocks::DeclareTables(CCompiler& compiler) {
+    static constexpr auto kPasses = Passes(std::make_index_sequence<kBlockCount>{});
+    for (const EBlock b : kDeclarationOrder) (compiler.*kPasses[static_cast<std::size_t>(b)])();
 }
 
 namespace schedule {

@@ -10,10 +10,12 @@
 //   view      its debugger view: bound, refreshed, emptied, its captions (its columns are its
 //             view class's, and the main window's grid is made with their count)
 //   vhdlPorts, vhdlDeclarations, vhdlBody   its part of the VHDL text
+//   table     its declaration table (tables::ETable: its record, grid and project member,
+//             shell/Tables.h) and the compile's declaration pass over it
 //
 // Every list of the blocks is made from the rows: the resets, the schedule's ticks and port
-// stores, the views' bind, refresh, unbind and clear, the VHDL writers' order and the tests'
-// ResetModels. A hook the block does not have is written kNone; a row that leaves a hook out
+// stores, the views' bind, refresh, unbind and clear, the VHDL writers' order, the compile's
+// declaration passes and the tests' ResetModels. A hook the block does not have is written kNone; a row that leaves a hook out
 // does not build, nor does a block without a row, nor a main window that does not name a new
 // block in TMainForm::DebugGrid; a view whose grid that names as none fails the window's
 // test of the views' grids.
@@ -21,9 +23,15 @@
 // The rows' order is the order of the resets, the clears (the dividers after the UARTs and
 // timers, which tell them), the units one divider ticks at one clock (UARTs before timers) and
 // the views. The VHDL text has always had orders of its own: kEntityOrder and
-// kArchitectureOrder below, which must name every block that writes that part (checked).
+// kArchitectureOrder below, which must name every block that writes that part (checked); so
+// has the compile, kDeclarationOrder. Every table of the project is a block's or one of
+// kProjectTables (checked), so a new table without its block's row does not build.
 //
-// It reaches every model: included where the lists are made, and by the main window.
+// It sits above every model (system/, which core/, peripherals/ and coprocessors/ do not
+// include): included where the lists are made (system/Blocks.cpp, system/Cvhdl.cpp), by the
+// main window and by the tests. The models call up into it only through functions declared
+// below and defined in system/Blocks.cpp: the processor's reset (core/ProcessorReset.h) and
+// the schedule's links to the units (peripherals/Schedule.h).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -33,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/Ccompiler.h"
 #include "coprocessors/Cdelit.h"
 #include "coprocessors/Cfilter.h"
 #include "core/Calu.h"
@@ -54,6 +63,7 @@
 #include "peripherals/Cuart.h"
 #include "peripherals/CuartView.h"
 #include "peripherals/Schedule.h"
+#include "shell/Tables.h"
 #include "ui/Columns.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -123,6 +133,12 @@ struct SView {
     int cols;
 };
 
+// A declaration table: which of the project's, and the compile's pass that reads it.
+struct STable {
+    tables::ETable id;
+    void (CCompiler::*declare)();
+};
+
 template <class View>
 void WriteViewCaptions(ui::Grid& grid) {
     ui::WriteCaptions(grid, View::kColumns);
@@ -146,6 +162,7 @@ struct Row<EBlock::Yy> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Yy.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Yy.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -169,6 +186,7 @@ struct Row<EBlock::Rom> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Rom.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Rom.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -188,6 +206,7 @@ struct Row<EBlock::Ram> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Ram.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Ram.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kRam, &CCompiler::DeclareRamCells};
 };
 
 template <>
@@ -203,6 +222,7 @@ struct Row<EBlock::Alu> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Alu.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Alu.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -225,6 +245,7 @@ struct Row<EBlock::StackData> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { StackData.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { StackData.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -246,6 +267,7 @@ struct Row<EBlock::StackReturn> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { StackReturn.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { StackReturn.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -263,6 +285,7 @@ struct Row<EBlock::Ports> {
     static constexpr auto vhdlPorts = [](ui::Lines& m) { Ports.WriteVhdlPorts(m, KeptSource); };
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Ports.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Ports.WriteVhdlBody(m, KeptSource); };
+    static constexpr STable table = {tables::ETable::kPorts, &CCompiler::DeclarePorts};
 };
 
 template <>
@@ -273,8 +296,8 @@ struct Row<EBlock::Irq> {
     };
     static constexpr auto clear = [] { Irq.ClearSources(); };
     static constexpr auto clocked = kNone;
-    // The masks irq_en and irq_en_low: each reads back its register, and what they held back
-    // may start.
+    // The masks irq_en and irq_en_low: each reads back its register, and a request they kept
+    // from starting may start now.
     static constexpr SStore store = {
         [] { return std::int32_t{2}; },
         [](std::int32_t u) -> const std::string& {
@@ -292,6 +315,7 @@ struct Row<EBlock::Irq> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Irq.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Irq.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -314,6 +338,7 @@ struct Row<EBlock::Uarts> {
     static constexpr auto vhdlPorts = [](ui::Lines& m) { Uarts.WriteVhdlPorts(m); };
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Uarts.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Uarts.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kUarts, &CCompiler::DeclareUarts};
 };
 
 template <>
@@ -335,6 +360,7 @@ struct Row<EBlock::Timers> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Timers.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Timers.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kTimers, &CCompiler::DeclareTimers};
 };
 
 template <>
@@ -347,6 +373,7 @@ struct Row<EBlock::Div> {
     static constexpr auto vhdlPorts = [](ui::Lines& m) { Div.WriteVhdlPorts(m); };
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Div.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Div.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kDiv, &CCompiler::CheckFrequencyDividers};
 };
 
 // The coprocessors have no model that runs: VHDL only.
@@ -360,6 +387,7 @@ struct Row<EBlock::Delits> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Delits.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Delits.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kDelits, &CCompiler::DeclareDividers};
 };
 
 template <>
@@ -373,6 +401,7 @@ struct Row<EBlock::Filters> {
     // Runs every filter's test again and keeps its results in the filter records first.
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Filters.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Filters.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kFilters, &CCompiler::DeclareFilters};
 };
 
 // The orders of the VHDL text: the entity's port lines come first (the ports and UARTs count
@@ -384,6 +413,14 @@ inline constexpr EBlock kArchitectureOrder[] = {
     EBlock::Yy,     EBlock::Ports,  EBlock::Ram,     EBlock::Rom,       EBlock::Alu,
     EBlock::Div,    EBlock::Timers, EBlock::Uarts,   EBlock::Delits,    EBlock::Filters,
     EBlock::StackData, EBlock::StackReturn, EBlock::Irq};
+
+// The compile's declaration passes: the frequency dividers first (every later table may name
+// one), the RAM cells before the ports (which lie above them), the coprocessor dividers' and
+// the filters' VHDL names last.
+inline constexpr EBlock kDeclarationOrder[] = {EBlock::Div,    EBlock::Ram,    EBlock::Ports,  EBlock::Uarts,
+                                               EBlock::Timers, EBlock::Delits, EBlock::Filters};
+// The tables of the project that no block declares through: the page names and the modules.
+inline constexpr tables::ETable kProjectTables[] = {tables::ETable::kPageNames, tables::ETable::kModuls};
 
 // ---- what the rows make -----------------------------------------------------------------
 
@@ -402,6 +439,26 @@ namespace detail {
 template <std::size_t... I>
 constexpr std::array<bool, kBlockCount> Stores(std::index_sequence<I...>) {
     return {kHas<decltype(Row<static_cast<EBlock>(I)>::store)>...};
+}
+template <std::size_t... I>
+constexpr std::array<bool, kBlockCount> Tables(std::index_sequence<I...>) {
+    return {kHas<decltype(Row<static_cast<EBlock>(I)>::table)>...};
+}
+template <EBlock B>
+constexpr int TableOf() {
+    if constexpr (kHas<decltype(Row<B>::table)>) return static_cast<int>(Row<B>::table.id);
+    else return -1;
+}
+// Every table is named once: by a block's row or among kProjectTables.
+template <std::size_t... I>
+constexpr bool NamesEveryTable(std::index_sequence<I...>) {
+    std::array<int, tables::kTableCount> seen{};
+    for (const int t : {TableOf<static_cast<EBlock>(I)>()...})
+        if (t >= 0) ++seen[static_cast<std::size_t>(t)];
+    for (const tables::ETable t : kProjectTables) ++seen[static_cast<std::size_t>(t)];
+    for (const int n : seen)
+        if (n != 1) return false;
+    return true;
 }
 template <std::size_t... I>
 constexpr std::array<bool, kBlockCount> EntityParts(std::index_sequence<I...>) {
@@ -429,6 +486,10 @@ constexpr bool NamesExactly(const EBlock (&order)[N], const std::array<bool, kBl
 inline constexpr std::array<bool, kBlockCount> kStores = detail::Stores(std::make_index_sequence<kBlockCount>{});
 static_assert(detail::NamesExactly(kEntityOrder, detail::EntityParts(std::make_index_sequence<kBlockCount>{})),
               "kEntityOrder names every block with entity port lines, once");
+static_assert(detail::NamesExactly(kDeclarationOrder, detail::Tables(std::make_index_sequence<kBlockCount>{})),
+              "kDeclarationOrder names every block with a declaration table, once");
+static_assert(detail::NamesEveryTable(std::make_index_sequence<kBlockCount>{}),
+              "every table of the project is one block's or one of kProjectTables");
 static_assert(detail::NamesExactly(kArchitectureOrder,
                                    detail::ArchitectureParts(std::make_index_sequence<kBlockCount>{})),
               "kArchitectureOrder names every block with declarations or statements, once");
