@@ -107,7 +107,7 @@ struct SPortDrive {
     static constexpr std::size_t kUnits = 4;  // blocks that take a store, at most (checked there)
     std::uint8_t drives = 0;  // bit k: units[k] takes the store, k the block's place among them
     // Whether a store leaves the interrupt table and the dividers' schedule alone: 0 always,
-    // 1 unless the register becomes 0, 2 never (blocks::EQuiet, the strictest of its units).
+    // 1 unless the register becomes 0, 2 never (stores::EQuiet, the strictest of its units).
     std::uint8_t quiet = 0;
     // A unit's ticks change what the port reads (a timer's count): a run catches the units up
     // before it reads the port.
@@ -129,8 +129,5 @@ inline bool LeavesScheduleAlone(const SPortDrive& d, std::uint32_t output) {
 }
 // A store into a port that drives something: each unit it reaches sees it.
 void PortWritten(const SPortDrive& drive, CPort& port);
-// Before a run's store into such a port while ticks wait to be caught up: the units it
-// reaches, as far as their store needs (the others' ticks wait on).
-void CatchUpFor(const SPortDrive& drive);
 
 }  // namespace schedule

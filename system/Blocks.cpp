@@ -54,9 +54,7 @@ void CollectClocked(const std::string& divider, std::vector<SClocked>& into) { b
 
 void ResolveUnits(const CPorts& ports, std::vector<SPortDrive>& into) { blocks::ResolveStores(ports, into); }
 
-void PortWritten(const SPortDrive& drive, CPort& port) { blocks::Store(drive, port); }
-
-void CatchUpFor(const SPortDrive& drive) { blocks::CatchUpFor(drive); }
+void PortWritten(const SPortDrive& drive, CPort& port) { stores::Store(drive, port); }
 
 void UnitChanged(FTick tick, std::int32_t index) { Div.UnplanUnit(tick, index); }
 

@@ -6,7 +6,8 @@
 //   clear     back to the state the program starts in (the tests' ResetModels)
 //   clocked   its units that a frequency divider ticks, each with its tick, and how many of
 //             its ticks change only what a run may catch up at once (quiet, skip)
-//   store     its units that a store into a port reaches, each with its store
+//   store     its units that a store into a port reaches, each with its store (its record of
+//             peripherals/PortStores.h, which the run's port stores take inline)
 //   view      its debugger view: bound, refreshed, emptied, its captions (its columns are its
 //             view class's, and the main window's grid is made with their count)
 //   vhdlPorts, vhdlDeclarations, vhdlBody   its part of the VHDL text
@@ -62,6 +63,7 @@
 #include "peripherals/CtimersView.h"
 #include "peripherals/Cuart.h"
 #include "peripherals/CuartView.h"
+#include "peripherals/PortStores.h"
 #include "peripherals/Schedule.h"
 #include "shell/Tables.h"
 #include "ui/Columns.h"
@@ -98,29 +100,6 @@ inline constexpr std::size_t kBlockCount = 0
 
 struct None {};
 inline constexpr None kNone{};
-
-// The units of a block that a store into a port reaches: unit u takes the stores into the
-// port named port(u) (the first unit of a name, when a hand-made list repeats one; with
-// systemOnly, only a system port of that name), and take(u, port) is its store.
-enum class EQuiet : std::uint8_t {
-    kAlways,       // a store leaves the interrupt table and the dividers' schedule alone
-    kUnlessZero,   // unless the register becomes 0
-    kNever,        // it may change them
-};
-// ticked: the unit's ticks change what its port reads, which a run then catches up first.
-// tick: the unit's tick as the dividers know it (schedule::SClocked), nullptr where none ticks;
-// ignores(u): how many of its next ticks leave its store as it would take it now, the unit
-// caught up (nullptr: none, every tick may change what a store does).
-struct SStore {
-    std::int32_t (*count)();
-    const std::string& (*port)(std::int32_t unit);
-    bool systemOnly;
-    EQuiet quiet;
-    bool ticked;
-    void (*take)(std::int32_t unit, CPort& port);
-    schedule::FTick tick;
-    std::int64_t (*ignores)(std::int32_t unit);
-};
 
 // A debugger view: binds its model to a grid (nullptr unbinds), rewrites what changes while
 // the program runs (nullptr: nothing does), leaves the grid as after start-up once the program
@@ -296,20 +275,7 @@ struct Row<EBlock::Irq> {
     };
     static constexpr auto clear = [] { Irq.ClearSources(); };
     static constexpr auto clocked = kNone;
-    // The masks irq_en and irq_en_low: each reads back its register, and a request they kept
-    // from starting may start now.
-    static constexpr SStore store = {
-        [] { return std::int32_t{2}; },
-        [](std::int32_t u) -> const std::string& {
-            static const std::string names[2] = {CIRQ::kEnablePort, CIRQ::kEnableLowPort};
-            return names[u];
-        },
-        true, EQuiet::kNever, false,
-        [](std::int32_t, CPort& p) {
-            p.SetInput(p.GetOutput());
-            Irq.MasksChanged();
-        },
-        nullptr, nullptr};
+    static constexpr const stores::SStore& store = stores::kMasks;
     static constexpr SView view = {[](ui::Grid* g) { Irq.ShowInGrid(g); }, [] { Irq.RefreshGrid(); }, OnlyCaptions,
                                    WriteViewCaptions<CIRQView>, CIRQView::kColCount};
     static constexpr auto vhdlPorts = kNone;
@@ -328,10 +294,7 @@ struct Row<EBlock::Uarts> {
             if (schedule::IsQuarterClockOf(divider, Uarts.At(u).freq))
                 into.push_back({&CUarts::Tick, &CUarts::Quiet, &CUarts::Skip, u});
     };
-    static constexpr SStore store = {[] { return Uarts.GetCount(); },
-                                     [](std::int32_t u) -> const std::string& { return Uarts.At(u).name; }, false,
-                                     EQuiet::kAlways, false, [](std::int32_t u, CPort&) { Uarts.Store(u); },
-                                     &CUarts::Tick, [](std::int32_t u) { return Uarts.StoreIgnores(u); }};
+    static constexpr const stores::SStore& store = stores::kUarts;
     static constexpr SView view = {[](ui::Grid* g) { Uarts.ShowInGrid(g); }, [] { Uarts.RefreshGrid(); }, OnlyCaptions,
                                    WriteViewCaptions<CUartsView>, CUartsView::kColCount};
     // The port lines record which pins the statements drive.
@@ -350,11 +313,7 @@ struct Row<EBlock::Timers> {
             if (Timers.At(t).frequency == divider)
                 into.push_back({&CTimers::Tick, &CTimers::Quiet, &CTimers::Skip, t});
     };
-    // A period of 0 clears its request latch at the next edge. Its ticks are its port's count.
-    static constexpr SStore store = {[] { return Timers.GetCount(); },
-                                     [](std::int32_t t) -> const std::string& { return Timers.At(t).name; }, false,
-                                     EQuiet::kUnlessZero, true, [](std::int32_t t, CPort& p) { Timers.Store(t, p); },
-                                     &CTimers::Tick, nullptr};
+    static constexpr const stores::SStore& store = stores::kTimers;
     static constexpr SView view = {[](ui::Grid* g) { Timers.ShowInGrid(g); }, [] { Timers.RefreshGrid(); },
                                    OnlyCaptions, WriteViewCaptions<CTimersView>, CTimersView::kColCount};
     static constexpr auto vhdlPorts = kNone;
@@ -500,9 +459,23 @@ constexpr std::size_t StoreSlot(EBlock b) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(b); ++i) k += kStores[i] ? 1 : 0;
     return k;
 }
-static_assert(StoreSlot(static_cast<EBlock>(kBlockCount - 1)) + (kStores[kBlockCount - 1] ? 1 : 0) <=
-                  schedule::SPortDrive::kUnits,
-              "schedule::SPortDrive holds a unit for every block that takes a store");
+// The rows' stores are the port stores' records, each at its slot (peripherals/PortStores.h).
+namespace detail {
+template <EBlock B>
+constexpr bool AtItsSlot() {
+    if constexpr (kHas<decltype(Row<B>::store)>) return stores::kBySlot[StoreSlot(B)] == &Row<B>::store;
+    else return true;
+}
+template <std::size_t... I>
+constexpr bool StoresAtTheirSlots(std::index_sequence<I...>) {
+    return (AtItsSlot<static_cast<EBlock>(I)>() && ...);
+}
+}  // namespace detail
+static_assert(StoreSlot(static_cast<EBlock>(kBlockCount - 1)) + (kStores[kBlockCount - 1] ? 1 : 0) ==
+                  std::size(stores::kBySlot),
+              "every record of stores::kBySlot is a block's store");
+static_assert(detail::StoresAtTheirSlots(std::make_index_sequence<kBlockCount>{}),
+              "each block's store is the record at its slot of stores::kBySlot, in the rows' order");
 
 // Every block back to the state the program starts in (no view bound: see UnbindViews).
 inline void Clear() {
@@ -542,7 +515,7 @@ inline void CollectClocked(const std::string& divider, std::vector<schedule::SCl
 inline void ResolveStores(const CPorts& ports, std::vector<schedule::SPortDrive>& into) {
     ForEach([&]<EBlock B>() {
         if constexpr (kHas<decltype(Row<B>::store)>) {
-            constexpr SStore s = Row<B>::store;
+            constexpr stores::SStore s = Row<B>::store;
             constexpr std::size_t k = StoreSlot(B);
             for (std::int32_t u = 0; u < s.count(); ++u) {
                 const std::int32_t p = ports.IndexOf(s.port(u));
@@ -553,31 +526,6 @@ inline void ResolveStores(const CPorts& ports, std::vector<schedule::SPortDrive>
                 d.units[k] = u;
                 d.quiet = std::max(d.quiet, static_cast<std::uint8_t>(s.quiet));
                 d.ticked = d.ticked || s.ticked;
-            }
-        }
-    });
-}
-
-// A store into a port that drives something: each unit it reaches takes it, in the rows' order.
-inline void Store(const schedule::SPortDrive& d, CPort& port) {
-    ForEach([&]<EBlock B>() {
-        if constexpr (kHas<decltype(Row<B>::store)>) {
-            constexpr std::size_t k = StoreSlot(B);
-            if (d.drives & (1u << k)) Row<B>::store.take(d.units[k], port);
-        }
-    });
-}
-
-// Before a run's store into a port that drives something, while ticks wait to be caught up:
-// the units it reaches, as far as their store needs (the others' wait on).
-inline void CatchUpFor(const schedule::SPortDrive& d) {
-    ForEach([&]<EBlock B>() {
-        if constexpr (kHas<decltype(Row<B>::store)>) {
-            constexpr std::size_t k = StoreSlot(B);
-            if (d.drives & (1u << k)) {
-                constexpr SStore s = Row<B>::store;
-                if constexpr (s.tick != nullptr) Div.CatchUpUnit(s.tick, d.units[k], s.ignores);
-                else Div.CatchUp();
             }
         }
     });
