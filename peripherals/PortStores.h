@@ -84,7 +84,7 @@ template <class F, std::size_t... K>
 [[gnu::always_inline]] inline void Store(const schedule::SPortDrive& d, CPort& port) {
     detail::EachSlot(
         [&]<std::size_t K>() {
-            constexpr const SStore& s = *kBySlot[K];
+            constexpr SStore s = *kBySlot[K];
             if (d.drives & (1u << K)) s.take(d.units[K], port);
         },
         std::make_index_sequence<std::size(kBySlot)>{});
@@ -95,9 +95,9 @@ template <class F, std::size_t... K>
 inline void CatchUpFor(const schedule::SPortDrive& d) {
     detail::EachSlot(
         [&]<std::size_t K>() {
-            constexpr const SStore& s = *kBySlot[K];
+            constexpr SStore s = *kBySlot[K];
             if (d.drives & (1u << K)) {
-                if constexpr (s.tick != nullptr) Div.CatchUpUnit(s.tick, d.units[K], s.ignores);
+                if (s.tick != nullptr) Div.CatchUpUnit(s.tick, d.units[K], s.ignores);
                 else Div.CatchUp();
             }
         },
