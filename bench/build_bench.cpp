@@ -1,25 +1,25 @@
 // The compile-and-link command end to end on big projects, as the headless driver runs it:
 // open the project file, compile, link, write the VHDL and the ROM listing.
-//  - Road/size/shape: the whole road for a project of that shape and size. Time: each timed
-//    road frees what the one before it left, as F9 pressed again does; items_per_second is
+//  - Road/size/shape: the whole build for a project of that shape and size. Time: each timed
+//    build frees what the one before it left, as F9 pressed again does; items_per_second is
 //    size units (lines, pages, levels, rows) a second, which stays flat where the time grows
-//    linearly. Counters, from one road run first thing in a fresh child process (this program
+//    linearly. Counters, from one build run first thing in a fresh child process (this program
 //    with --road-peak): peak_MB, the most heap bytes live at once above what was live before
-//    the road (a counting allocator replaces operator new in this program, so every
+//    the build (a counting allocator replaces operator new in this program, so every
 //    allocation is counted, the project file's bytes and the loaded project too);
 //    peak_per_file, that peak over the file's size; maxrss_MB, the child's peak resident size
-//    (program and libraries in); allocs, the road's heap allocations.
+//    (program and libraries in); allocs, the build's heap allocations.
 //  - EndToEnd/size: the big project (tests/support/BigProject.h: each line defines a
-//    word and calls it from the top level) at 1,000 to 100,000 lines, every iteration a road
-//    in a fresh child process. Time: the road's wall time in the child (load to listing, not
+//    word and calls it from the top level) at 1,000 to 100,000 lines, every iteration a build
+//    in a fresh child process. Time: the build's wall time in the child (load to listing, not
 //    the process's start); counters, the best of the iterations: wall_ms, cpu_ms, the child's
 //    maxrss_MB (its peak resident size, program and libraries in), faults (minor page
-//    faults during the road), peak_MB and allocs as above. The counting allocator costs the
+//    faults during the build), peak_MB and allocs as above. The counting allocator costs the
 //    child a little time per allocation.
-//  - EndToEndPorts/size: the same road for a project of many ports, UARTs and timers used
+//  - EndToEndPorts/size: the same build for a project of many ports, UARTs and timers used
 //    from the pages (tests/support/BigProject.h), beside the big project of the same size.
 //  - CompileAfterLink / CompileAfterCompile: the compile step alone (F9 pressed again), after
-//    a whole road and after a compile; what the last command left behind must not make the
+//    a whole build and after a compile; what the last command left behind must not make the
 //    next compile much slower.
 // Shapes (see Generate): chain and flat programs of one word a line, lines filled to all 200
 // columns, chained words nine to a line, one word a page, deep nesting, many RAM rows, and lines of unknown words (a flood
@@ -165,7 +165,7 @@ struct RemoveFiles {
     }
 } removeFiles;
 
-// One road: open, compile, link, VHDL, listing. NoClock when the file does not open.
+// One build: open, compile, link, VHDL, listing. NoClock when the file does not open.
 EBuildResult Road(const std::string& path, tvrtest::BatchRoad& road) {
     CProject project;
     std::string error;
@@ -173,10 +173,10 @@ EBuildResult Road(const std::string& path, tvrtest::BatchRoad& road) {
     return road.Run(project, "bench");
 }
 
-// One road in a fresh process (this program run with --road-peak PATH), so that nothing a
-// road before it left or kept room for counts or helps: prints how the road ended, the peak
+// One build in a fresh process (this program run with --road-peak PATH), so that nothing a
+// build before it left or kept memory for counts or helps: prints how the build ended, the peak
 // of live heap bytes above what was live before it, its allocations, the process's peak
-// resident size, the road's wall and CPU time and its minor page faults.
+// resident size, the build's wall and CPU time and its minor page faults.
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
 int MeasureInThisProcess(const std::string& path) {
@@ -233,7 +233,7 @@ void BM_Road(benchmark::State& state) {
     state.counters["peak_per_file"] = m.peakMb / fileMb;
     state.counters["maxrss_MB"] = m.rssMb;
     state.counters["allocs"] = m.allocs;
-    // Time: F9 again and again, each road freeing what the one before left.
+    // Time: F9 again and again, each build freeing what the one before left.
     tvrtest::BatchRoad road;
     for (auto _ : state)
         if (Road(path, road) != Expected(shape)) state.SkipWithError("the road did not end as expected");
@@ -256,7 +256,7 @@ BENCHMARK(BM_Road)
     ->Args({1000, kErrors})->Args({2000, kErrors})->Args({4000, kErrors})
     ->Unit(benchmark::kMillisecond);
 
-// The project end to end, each road in a fresh process; the best of the iterations.
+// The project end to end, each build in a fresh process; the best of the iterations.
 void BM_EndToEnd(benchmark::State& state) {
     const std::string path = ProjectFile(kCalled, static_cast<int>(state.range(0)));
     SMeasure best;
@@ -293,9 +293,9 @@ BENCHMARK(BM_EndToEnd)
     ->Unit(benchmark::kMillisecond);
 
 // The many-ports project end to end beside the plain big project of the same size, the two
-// roads in fresh processes taking turns; the best of the iterations of each. ratio_cpu and
-// ratio_wall: the many-ports road's time over the plain one's; peak_MB, maxrss_MB: the
-// many-ports road's, plain_peak_MB beside them.
+// builds in fresh processes taking turns; the best of the iterations of each. ratio_cpu and
+// ratio_wall: the many-ports build's time over the plain one's; peak_MB, maxrss_MB: the
+// many-ports build's, plain_peak_MB beside them.
 void BM_EndToEndPorts(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string ports = ProjectFile(kManyPorts, n);
@@ -335,7 +335,7 @@ BENCHMARK(BM_EndToEndPorts)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The compile step after a whole road (link, VHDL and listing left behind) or after a compile.
+// The compile step after a whole build (link, VHDL and listing left behind) or after a compile.
 void Compile(benchmark::State& state, bool afterLink) {
     const auto shape = static_cast<EShape>(state.range(1));
     const std::string path = ProjectFile(shape, static_cast<int>(state.range(0)));

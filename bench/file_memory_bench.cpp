@@ -1,5 +1,5 @@
 // Memory a project file costs against its size: opening it as the window does (read whole,
-// checked, put into the document and every grid) and opening it and pressing F9 (the road of
+// checked, put into the document and every grid) and opening it and pressing F9 (the build of
 // the headless driver: the grids filled from the tables, compile, link, VHDL, listing). The
 // targets: at most 20 bytes of heap a byte of file for the open, and for F9 at most 20 bytes a
 // byte of file, 1.5 a byte of the VHDL text it writes, and 30 MB.
@@ -117,7 +117,7 @@ std::vector<std::uint8_t> Peripherals(int count, EUnit kind, bool handlers) {
     std::vector<std::string> words;
     const std::string on = "есть"_cp;
     for (int i = 0; i < count; ++i) {
-        // A divider's ports add "1" and "2" to its name: "u1" would meet "u11"'s port.
+        // A divider's ports add "1" and "2" to its name: "u1" would collide with "u11"'s port.
         const std::string n = "u" + std::to_string(i) + (kind == EUnit::Delit ? "d" : ""), prio = std::to_string(i % 100);
         std::vector<std::string> irqs;
         switch (kind) {
@@ -306,8 +306,8 @@ bool WriteShape(const std::string& name, const std::string& path) {
 // ---- the child -----------------------------------------------------------------------------
 
 // Prints: how the command ended (refused; for open kLinked when the file opened; for F9 the
-// road's end), the heap's peak above what was live before, the maxrss in
-// KB and the command's seconds. The road's grids and models are made before the peak is reset.
+// build's end), the heap's peak above what was live before, the maxrss in
+// KB and the command's seconds. The build's grids and models are made before the peak is reset.
 int MeasureInThisProcess(const std::string& mode, const std::string& path) {
     fuzz::Window window;
     tvrtest::BatchRoad road;

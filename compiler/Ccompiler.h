@@ -58,7 +58,7 @@ public:
     void ReportError(const std::string& where, std::int32_t line, const std::string& message);
 
     // The VHDL identifiers the last compile declared. They serve the declaration passes only
-    // (a project of many units declares hundreds of thousands), and are let go after them
+    // (a project of many units declares hundreds of thousands), and are freed after them
     // unless kept for a look afterwards.
     const vhdl::CNames& GetVhdlNames() const { return vhdlNames_; }
     void KeepVhdlNames(bool keep) { keepVhdlNames_ = keep; }

@@ -224,7 +224,7 @@ void CDictionary::MarkTokensOf(const CMyWord& word) {
         for (const CCommandString& t : w->GetTokens()) MarkUsed(t.GetText());
     }
     marking_ = false;
-    if (markQueue_.capacity() > 1024) std::vector<const CMyWord*>().swap(markQueue_);  // a long chain's room
+    if (markQueue_.capacity() > 1024) std::vector<const CMyWord*>().swap(markQueue_);  // a long chain's memory
 }
 
 void CDictionary::Number(const char* name, std::int32_t opcode) {

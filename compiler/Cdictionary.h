@@ -79,7 +79,7 @@ private:
     // The words of a control word's code, the constants it pushes entered when missing.
     void MarkCode(const control::SWord& word);
 
-    // Where a name stands in each list (-1: not there). One lookup answers every list.
+    // A name's position in each list (-1: not there). One lookup answers every list.
     struct SEntry {
         std::int32_t standard = -1;
         std::int32_t user = -1;
@@ -93,10 +93,10 @@ private:
 
     std::vector<CStandartWord> standard_;
     // Deques: a program of many words and cells grows them without moving them or doubling
-    // their room, and the linker's pointers to them stay valid.
+    // their memory, and the linker's pointers to them stay valid.
     std::deque<CMyWord> userWords_;
     std::deque<CVariableWord> variables_;
-    // Every name by its hash, open addressing: an entry is the hash and where the name stands
+    // Every name by its hash, open addressing: an entry is the hash and the name's position
     // in the lists, whose words hold the names themselves (a program has tens of thousands).
     struct SSlot {
         std::uint32_t hash = 0;  // 0: empty; a name's hash with its lowest bit set

@@ -44,7 +44,7 @@ void CLinker::Clear() {
     Program.Clear();
     Alu.ClearWords();
     Rom.Clear();
-    Yy.ReleaseIfStale();  // the decoded ROM of the program that goes
+    Yy.ReleaseIfStale();  // the decoded ROM of the program being replaced
     Ram.Clear();
     StackData.Clear();
     StackReturn.Clear();
@@ -63,11 +63,11 @@ void CLinker::SetMainTokens(std::vector<CCommandString>&& tokens) {
     mainTokens_.shrink_to_fit();
 }
 
-// Once "main" is made its tokens are its own, until its compile lets them go.
+// Once "main" is made its tokens are its own, until its compile frees them.
 const std::vector<CCommandString>& CLinker::GetMainTokens() const { return main_ ? main_->GetTokens() : mainTokens_; }
 
 bool CLinker::Link(const COptions& options) {
-    // A link takes the compile's words into the ROM (their tokens go as they compile): linking
+    // A link takes the compile's words into the ROM (their tokens are freed as they compile): linking
     // again needs a new compile.
     if (placed_) return false;
     // The word "main" is made once a link: marked here, compiled and placed by PlaceWords.
@@ -83,7 +83,7 @@ bool CLinker::Link(const COptions& options) {
     // After the vectors, and only from the end of the port list, so that no port that stays
     // moves away from the address the program's commands already hold.
     DropUnusedIrqPorts();
-    // The list stands now: what each port's store drives is looked up here, not in the clock.
+    // The list is final now: what each port's store drives is looked up here, not in the clock.
     Ports.ResolveDrives();
 
     const std::uint64_t dataAddresses =
@@ -185,7 +185,7 @@ void CLinker::BuildRom() {
     // The bodies move into the ROM: nothing reads a word's body after the link, and a copy
     // would double the program's largest data.
     Rom.Reserve(romWords_.size());
-    // (Their tokens, a big program's second largest data, went when they were compiled.)
+    // (Their tokens, a big program's second largest data, were freed when they were compiled.)
     for (CMyWord* word : romWords_) Rom.AddFunction(CFunction(word->GetName(), word->TakeBody()));
     placed_ = true;
     Rom.EndPlacement();

@@ -12,7 +12,7 @@ CWord& CMyWord::MarkUsed() {
 
 struct CMyWord::SCompile {
     const CMyWord* word = nullptr;  // the word being compiled; occurrences go to the builder
-    CBody::Builder builder;         // its room serves every word of a link
+    CBody::Builder builder;         // its memory serves every word of a link
     std::int32_t nextLabel = 0;
     std::vector<std::int32_t> pending;
 };
@@ -78,7 +78,7 @@ void CMyWord::Compile() {
     c.builder.Reserve(tokens_.size() + 1);  // nearly every token gives one occurrence
     for (std::size_t i = 0; i < tokens_.size(); ++i) CompileToken(i);
     AppendCode(Code("RETURN", tokens_.back()));
-    // Nothing reads the tokens once compiled: their room goes before the body is made.
+    // Nothing reads the tokens once compiled: their memory is freed before the body is made.
     DropTokens();
     body_ = c.builder.Take();
 }

@@ -22,7 +22,7 @@ public:
     // Raises the use count; on the first mark also marks every source token.
     CWord& MarkUsed() override;
     // Builds the body from the tokens (after the dictionary has numbered the opcodes), and
-    // lets the tokens go.
+    // frees the tokens.
     void Compile();
     std::int32_t GetSize() const;
     // Copies of the occurrences, each a value of its own.
@@ -31,7 +31,7 @@ public:
     // Hands the body over (to its ROM function) and leaves the word without one.
     CBody TakeBody() { return std::exchange(body_, CBody()); }
     const std::vector<CCommandString>& GetTokens() const { return tokens_; }
-    // Gives the tokens' room back.
+    // Frees the tokens' memory.
     void DropTokens() { std::vector<CCommandString>().swap(tokens_); }
     // Appends an occurrence, handing it the pending labels.
     void AppendCode(CCommandForth occurrence);
@@ -48,7 +48,7 @@ private:
     std::vector<CCommandString> tokens_;
     CBody body_;
     // What only a compile needs (the body being built, the next label, the labels waiting
-    // for the next occurrence) is held once, for the word being compiled, not in every word.
+    // for the next occurrence) is kept once, for the word being compiled, not in every word.
     struct SCompile;
     static SCompile& Compiling();
 };

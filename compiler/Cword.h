@@ -1,5 +1,5 @@
 #pragma once
-// The dictionary's words: the base CWord and the primitive CStandartWord. Words are held by
+// The dictionary's words: the base CWord and the primitive CStandartWord. Words are stored by
 // value in the dictionary's lists and copied freely (the ALU and the control unit get copies
 // of the primitives after the link).
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "shell/Cfile.h"
@@ -122,6 +123,7 @@ bool Clamp(std::int32_t& v, std::int32_t lo, std::int32_t hi) {
 
 SFilter::SFilter() {
     // Zero everything first: the record is plain data and copied byte-wise by its users.
+    static_assert(std::numeric_limits<double>::is_iec559, "zero bytes are the double 0.0");
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     for (auto& q : quantB) q = CDataFilter();
     for (auto& q : quantNegA) q = CDataFilter();

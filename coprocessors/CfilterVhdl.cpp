@@ -233,7 +233,7 @@ void WriteHistory(const std::string& f, const std::string& clk, char xy, std::in
                   const std::string& step, ui::Lines& memo) {
     const std::string k = Num(i);
     const std::string m = f + xy + "m", p = f + xy + "p", z = f + xy + "z";
-    // The tap number stands after a separator: "a" with tap 11 and "a1" with tap 1 would meet.
+    // The tap number comes after a separator: "a" with tap 11 and "a1" with tap 1 would collide.
     memo.Add(std::string("p_reg") + xy + f + "_" + k + ": process (" + clk + ", tv_rst) begin");
     memo.Add("  if tv_rst = '1' then " + m + k + " <= (others=>'0'); " + p + k + " <= (others=>'0'); " + z + k +
              " <= '0';");

@@ -132,7 +132,7 @@ TSoprochForm::TSoprochForm(QWidget* parent) : QDialog(parent) {
 }
 
 TSoprochForm::~TSoprochForm() {
-    // The views observe the data halves, which are members and go first: remove the views now.
+    // The views observe the data halves, which are members and are destroyed first: remove the views now.
     delete PageControl1;
     if (SoprochForm == this) SoprochForm = nullptr;
 }
@@ -320,7 +320,7 @@ bool TSoprochForm::Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable) 
     ui::widgets::Execute(*this);
     if (!ok_) return false;
     filterTable = CTextOfGrid(F::kSpec, StringGridFilter, true);
-    // A filter left as it was goes back as it came: neither the test run made to show it nor
+    // A filter left as it was is stored back unchanged: neither the test run made to show it nor
     // the graph controls' positions that drawing it wrote are the user's changes.
     for (std::int32_t i = 0; i < working_.GetCount(); ++i) {
         const std::int32_t o = origin_[static_cast<std::size_t>(i)];

@@ -49,8 +49,8 @@ public:
     // but the grids has changed. A filter is test-run when it is shown and its results are not
     // those of its values (as read from a file, or after its values were stored), so an opening
     // runs at most the one filter it shows. A filter left as it was (its values, and its graph
-    // settings unless the user moved a graph control while it was shown) goes back into
-    // Filters as it came: showing it changes nothing that is saved.
+    // settings unless the user moved a graph control while it was shown) is stored back into
+    // Filters unchanged: showing it changes nothing that is saved.
     bool Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable);
 
     ui::Grid& GetFilterGrid() { return StringGridFilter; }

@@ -37,7 +37,7 @@ void CBody::Builder::Append(const CCommandForth& word) {
             labels_.push_back(static_cast<std::int32_t>(labels.size()));
             labels_.insert(labels_.end(), labels.begin(), labels.end());
         }
-        // Generated code comes unplaced: addresses are held from the first that is not 0.
+        // Generated code comes unplaced: addresses are stored from the first that is not 0.
         if (c.GetAddress() != 0 && addresses_.empty()) addresses_.assign(commands_.size(), 0);
         if (!addresses_.empty()) addresses_.push_back(c.GetAddress());
         const std::int32_t opcode = c.GetOpcode();
@@ -92,7 +92,7 @@ CBody CBody::Builder::Take() {
         put(wide_.data(), wide_.size() * sizeof(std::int32_t));
         put(chars_.data(), chars_.size());
     }
-    if (words_.capacity() > kKeptRoom) {  // a big body's room goes with it
+    if (words_.capacity() > kKeptRoom) {  // a big body's memory is freed with it
         *this = Builder();
     } else {
         words_.clear();

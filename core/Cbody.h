@@ -2,8 +2,8 @@
 // The word occurrences of a compiled word or a ROM function, in one block of memory: one
 // record per occurrence, one per run of occurrences from the same source line, one per
 // command, the rare label lists and the texts after them. A big program has millions of
-// occurrences; held so, one costs some 16 bytes with its command, and a body costs one
-// allocation. A body is made whole by a CBody::Builder, which keeps its room for the next
+// occurrences; stored so, one costs some 16 bytes with its command, and a body costs one
+// allocation. A body is made whole by a CBody::Builder, which keeps its capacity for the next
 // one. CCommandForth is the same occurrence as a value of its own, for the words'
 // reference codes and for whoever wants one.
 #include <cstddef>
@@ -18,15 +18,15 @@ class CCommandForth;
 
 class CBody {
 public:
-    // Its address is not held: the commands of a body lie end to end (see SHead). Its opcode
+    // Its address is not stored: the commands of a body lie end to end (see SHead). Its opcode
     // is read through Opcode: one that does not fit a byte (no linked program has one) is
-    // held apart.
+    // stored apart.
     struct SCommand {
         std::int32_t operand;
         std::uint16_t mnemonic;     // CCommand::MnemonicOf
         std::uint8_t narrowOpcode;  // the opcode, or kWideOpcode
         std::uint8_t size : 2;      // 1 or 2 ROM words
-        std::uint8_t labelled : 1;  // a label list is held for it
+        std::uint8_t labelled : 1;  // a label list is stored for it
     };
     static constexpr std::uint8_t kWideOpcode = 0xFF;
     static_assert(sizeof(SCommand) == 8);
@@ -116,7 +116,7 @@ private:
                               // text is its first command's mnemonic and holds no characters
     };
     static constexpr std::uint32_t kMnemonicText = 0x80000000u;
-    // The occurrences from `word` up to the next run's first stand at one source position.
+    // The occurrences from `word` up to the next run's first share one source position.
     struct SRun {
         std::uint32_t word;
         std::int32_t page;
@@ -136,7 +136,7 @@ private:
         std::uint32_t chars = 0;
         std::int32_t size = 0;  // ROM words of all commands
         // Where the commands lie: kUnplaced, every address 0 (a word's body before it goes
-        // into ROM); kEndToEnd from start (placed); kHeld, an address per command after the
+        // into ROM); kEndToEnd from start (placed); kHeld, an address per command stored after the
         // commands (ones that came with addresses that lie otherwise).
         std::int32_t start = 0;
         std::uint32_t layout = kUnplaced;
@@ -182,11 +182,11 @@ private:
 };
 
 // Collects one body's occurrences; Take makes the body and leaves the builder empty, with its
-// room kept for the next body.
+// capacity kept for the next body.
 class CBody::Builder {
 public:
     bool Empty() const { return words_.empty(); }
-    // Room for that many occurrences of one command each.
+    // Capacity for that many occurrences of one command each.
     void Reserve(std::size_t words);
     // Appends a copy of the occurrence: its text, source position, commands and their labels.
     void Append(const CCommandForth& word);

@@ -114,7 +114,7 @@ bool CCommand::ResolveJump(std::int32_t label, std::int32_t address) {
 
 std::string CCommand::Text(const std::string& mnemonic, std::int32_t size, std::int32_t operand, int digits) {
     if (size < 2) return mnemonic;
-    // Most texts ("CALL 01F4") fit a string's own room: no reserve that would leave it.
+    // Most texts ("CALL 01F4") fit a string's inline buffer: no reserve, which would move it to the heap.
     std::string s = mnemonic;
     s += ' ';
     s += bits::Hex(static_cast<std::uint32_t>(operand), std::clamp(digits, 0, 16));

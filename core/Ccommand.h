@@ -70,7 +70,7 @@ private:
 };
 
 // The commands of one word occurrence, in order. Nearly every occurrence holds exactly one,
-// so the first is kept in place and only longer lists (DO, LOOP, LEAVE) take heap room: a big
+// so the first is kept in place and only longer lists (DO, LOOP, LEAVE) take heap memory: a big
 // program's occurrences then cost no allocation of their own.
 class CCommandList {
 public:

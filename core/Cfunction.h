@@ -27,10 +27,10 @@ public:
     std::int32_t GetAddress() const;
     bool ResolveCalls(const std::string& name, std::int32_t address);
     // The same for the one occurrence at the index, for a caller that already knows where
-    // its calls stand.
+    // its calls are.
     void ResolveCallAt(std::int32_t index, std::string_view name, std::int32_t address);
     // Every JMP/JZ takes the address of the occurrence that carries its label. Each jump is
-    // resolved once, from the label it held before: an address equal to a later label number
+    // resolved once, from the label number it carried before: an address equal to a later label number
     // is never taken for that label. A jump whose label is attached nowhere keeps its number.
     void ResolveJumps();
 

@@ -36,7 +36,7 @@ public:
     // By name; false for a name that is no primitive.
     bool Uses(std::string_view name) const;
     // The primitive's opcode as a quoted VHDL bit string of the ROM's opcode width; for a
-    // name that is no primitive the system's own complaint stands in the text instead.
+    // name that is no primitive the system's own complaint is written in its place.
     std::string OpcodeLiteral(std::string_view name) const;
     std::string OpcodeLiteral(EOp op) const;
     // The used and numbered primitives in the order of the primitive table.

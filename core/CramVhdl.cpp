@@ -114,7 +114,7 @@ void InitLines::Next(char (&digits)[64]) {
 
 void WriteInitGenerics(ui::Lines& memo, InitLines& init, std::uint32_t lines, const char* lastEnd) {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string line;  // one room for every line: a big program has thousands
+    std::string line;  // one buffer for every line: a big program has thousands
     char digits[64];
     for (std::uint32_t k = 0; k < lines; ++k) {
         init.Next(digits);
@@ -269,7 +269,7 @@ void CRAM::WriteVhdlBody(ui::Lines& memo) {
     if (chip == kSpartan2) WriteSpartan2Blocks(memo);
     else if (chip == kSpartan3) WriteSpartan3Blocks(memo);
     else if (chip == kSpartan6) WriteSpartan6Blocks(memo);
-    // The INIT lines stand in the text now; the next VHDL makes them anew.
+    // The INIT lines are in the text now; the next VHDL makes them anew.
     for (auto& part : initLines_) part = vhdl::InitLines();
 }
 

@@ -73,7 +73,7 @@ void CROM::Invalidate() {
 void CROM::Clear() {
     LeaveListing(true);
     Invalidate();
-    // The room goes too: the next program is built while nothing reads these.
+    // The memory is freed too: the next program is built while nothing reads these.
     std::vector<CFunction>().swap(functions_);
     std::vector<SCallSite>().swap(callSites_);
     std::vector<SCallHead>().swap(callHeads_);
@@ -258,7 +258,7 @@ void CROM::LocateAlong(std::uint32_t address) {
 void CROM::ShowInGrid(ui::Grid* grid) {
     grid_ = grid;
     if (!grid_) return;
-    // Shown again while the program stands (the debugger's preparation, then the compile
+    // Shown again while the program is unchanged (the debugger's preparation, then the compile
     // command): the same listing.
     if (!listing_ || !listing_->ReadsRom())
         listing_ = std::make_shared<CROMListing>(functions_, GetAddressBits());

@@ -22,7 +22,7 @@ class Lines;
 // ---- Command words ------------------------------------------------------------------------
 //
 // k1 = opcode bits, k2 = operand bits, h = ROM word width = ceil((k1 + k2) / 2).
-// A command is described by a pair P of 2h bits, held in 32 bits (so k1 + k2 <= 32):
+// A command is described by a pair P of 2h bits, stored in 32 bits (so k1 + k2 <= 32):
 //
 //      bit 2h-1          2h-k1  (gap)  k2-1                 0
 //          [     opcode       ][ 0 ][         operand        ]
@@ -31,7 +31,7 @@ class Lines;
 // Opcode and operand are cut to k1 and k2 bits first; when k1 + k2 is odd the single bit k2
 // between them is 0. A one-word command (every primitive but those named below) has operand 0
 // and stores only the high half, ROM[a]. ADDRESS, CONSTANT, JMP, JZ and CALL take two ROM
-// words, high half first, so the opcode always stands in the top k1 bits of a command's
+// words, high half first, so the opcode always occupies the top k1 bits of a command's
 // first word and a wide operand spills into it. The hardware reads ROM[a] and ROM[a+1] at
 // once and joins them, first word high; for a one-word command the second word belongs to
 // the next command and is not used.
@@ -81,7 +81,7 @@ public:
     // Places the function at the next free address and resolves the calls of its name in
     // every function placed so far (itself included).
     void AddFunction(CFunction function);
-    // The link has placed every function: the index of their calls goes (a function added
+    // The link has placed every function: the index of their calls is freed (a function added
     // after this builds it again first).
     void EndPlacement();
     std::uint32_t GetSize() const { return size_; }
@@ -103,7 +103,7 @@ public:
     // from the program when the grid shows a row. The grid goes on showing it after the
     // program is cleared, until the listing is shown anew.
     void ShowInGrid(ui::Grid* grid);
-    // The row of the listing last shown where the word occurrence at the address stands (the
+    // The row of the listing last shown that holds the word occurrence at the address (the
     // last one when several start there); 0 when none starts there.
     std::int32_t ListingRowAt(std::uint32_t address) const;
 

@@ -34,7 +34,7 @@ void CROMListing::Step(std::uint32_t& row, std::uint32_t& address, std::size_t& 
 }
 
 std::uint32_t CROMListing::AddressOf(std::uint32_t row) const {
-    // From the held address at or before the row, or from the row asked last (the rows are
+    // From the stored address at or before the row, or from the row asked last (the rows are
     // mostly asked in order).
     std::uint32_t r = (row - 1) / kStep * kStep + 1;
     std::uint32_t address = marks_[(row - 1) / kStep];
@@ -90,8 +90,8 @@ std::string CROMListing::Commands(const CROMListing& l, std::uint32_t row) {
 }
 
 std::int32_t CROMListing::RowAt(std::uint32_t address) const {
-    // The rows' addresses only grow: from the last held one at or before the address, the
-    // last row starting there lies before the next held one.
+    // The rows' addresses only grow: from the last stored one at or before the address, the
+    // last row starting there lies before the next stored one.
     const auto it = std::upper_bound(marks_.begin(), marks_.end(), address);
     if (it == marks_.begin()) return 0;
     std::uint32_t row = static_cast<std::uint32_t>(it - marks_.begin() - 1) * kStep + 1;

@@ -2,7 +2,7 @@
 // The ROM listing as the grid shows it: one row per word occurrence below the caption row,
 // its texts made when a row is drawn, from the ROM functions and a row index built once
 // (each function's first row, the address of every 64th row). What stays the same for every
-// row of a big listing is not held a million times.
+// row of a big listing is not stored a million times.
 //
 // The columns are kColumns, below the class.
 #include <cstdint>
@@ -24,7 +24,7 @@ public:
     };
     static const SColumn kColumns[];
 
-    // Reads the ROM's functions where they stand until Keep.
+    // Reads the ROM's own functions in place until Keep.
     CROMListing(const std::vector<CFunction>& functions, std::uint32_t addressBits);
     ~CROMListing() override;
 
@@ -41,7 +41,7 @@ public:
     void Keep(std::vector<CFunction> functions);
 
 private:
-    static constexpr std::uint32_t kStep = 64;  // rows from one held address to the next
+    static constexpr std::uint32_t kStep = 64;  // rows from one stored address to the next
     // The function whose rows hold the row: the last whose first row is at or before it (one
     // with no occurrence shares its first row with the next).
     std::size_t FunctionIndexOf(std::uint32_t row) const;

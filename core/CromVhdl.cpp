@@ -112,7 +112,7 @@ void CROM::WriteVhdlBody(ui::Lines& memo) {
     if (chip == kSpartan2) WriteSpartan2Blocks(memo);
     else if (chip == kSpartan3) WriteSpartan3Blocks(memo);
     else if (chip == kSpartan6) WriteSpartan6Blocks(memo);
-    // The INIT lines stand in the text now; the next VHDL makes them anew.
+    // The INIT lines are in the text now; the next VHDL makes them anew.
     for (auto& part : initLines_) part = vhdl::InitLines();
     memo.Add("   tv_rom <= tv_rom_a & tv_rom_b;");
     memo.Add("   tv_kod1 <= tv_rom" + Downto(2 * h - 1, 2 * h - static_cast<std::int32_t>(format_.k1)) + ";");

@@ -62,10 +62,10 @@ public:
 
     private:
         friend class CStackCells;
-        std::uint32_t* slots_;
-        std::uint32_t top_;
-        std::uint32_t depth_;
-        std::uint32_t t_;
+        std::uint32_t* slots_ = nullptr;
+        std::uint32_t top_ = 0;
+        std::uint32_t depth_ = 0;
+        std::uint32_t t_ = 0;
     };
     CHeld Hold() {
         CHeld h;
@@ -249,7 +249,7 @@ private:
     std::int32_t width_ = 0;
     std::int32_t tagBits_ = 0;
     std::uint32_t mask_ = 0xFFFFFFFFu;
-    // The tag stands in the bits from tagShift_ up that tagMask_ holds (none without tag bits);
+    // The tag occupies the bits from tagShift_ up that tagMask_ holds (none without tag bits);
     // the address below them.
     std::uint32_t tagShift_ = 0;
     std::uint32_t tagMask_ = 0;

@@ -21,7 +21,7 @@ std::size_t FreeSlot(const std::vector<Slot>& table, std::size_t hash) {
     return i;
 }
 
-// Room for one entry more beside `entries`: a full table moves into one twice the size.
+// Makes space for one entry more beside `entries`: past 3/4 full, the table moves into one twice the size.
 template <class Slot>
 void MakeRoom(std::vector<Slot>& table, std::size_t entries) {
     if (4 * (entries + 1) <= 3 * table.size()) return;
@@ -42,7 +42,7 @@ inline std::uint32_t HashOf(std::string_view name) {
     return static_cast<std::uint32_t>(h) | 1u;
 }
 
-// Where each name of a list stands in it: the first position of each name. The list keeps
+// The position of each name of a list in it: the first position of each name. The list keeps
 // the names; `nameAt(position)` reads one. Names compare exactly, byte by byte.
 class NameIndex {
 public:

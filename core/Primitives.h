@@ -27,9 +27,9 @@
 // position: pop one or two, push one value, replace the top, exchange the top cells.
 enum class EStackEffect : std::uint8_t {
     Keep,         // nothing
-    Pop,          // the top goes: T takes N
-    PopToAlu,     // the top goes and N takes the ALU's result (the two-operand words)
-    Pop2,         // the two top cells go
+    Pop,          // the top is dropped: T takes N
+    PopToAlu,     // the top is dropped and N takes the ALU's result (the two-operand words)
+    Pop2,         // the two top cells are dropped
     PushTop,      // T again
     PushSecond,   // N on top
     PushOperand,  // the command's operand
@@ -174,7 +174,7 @@ const std::string& OpName(EOp op);
 // The commands of the table for which `has` holds: those of `first` in its order, then the
 // others in the order of the table. The VHDL writers list commands by what the table says of
 // them, in the orders their text has always had; a command those orders do not name still
-// stands in its list. Each of `first` must have it, which AllHave checks at compile time.
+// appears in its list. Each of `first` must have it, which AllHave checks at compile time.
 template <std::size_t N, class FHas>
 constexpr bool AllHave(const EOp (&first)[N], FHas has) {
     for (EOp op : first)

@@ -53,7 +53,7 @@ std::string FoldCase(std::string_view s);
 // after it, and nothing left gives "project". "Без имени" becomes "Bez_imeni".
 std::string EntityName(std::string_view fileStem);
 
-// The kinds of declared name, by how the name stands in the identifiers.
+// The kinds of declared name, by how the name appears in the identifiers.
 enum class EName {
     Stem,       // at the front of every identifier (a port, a UART, a timer, a coprocessor, a filter)
     Interrupt,  // an identifier of its own
@@ -78,7 +78,7 @@ class CNames {
 public:
     void Clear();
 
-    // The message for a name that cannot stand in VHDL as its kind needs, or "" (CP1251).
+    // The message for a name that cannot appear in VHDL as its kind needs, or "" (CP1251).
     static std::string NameFault(EName kind, const std::string& name);
     // The message for the first identifier of the row that is no basic identifier, is the
     // core's, or clashes with one taken before or earlier in the row; "" when there is none.

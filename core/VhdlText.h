@@ -55,7 +55,7 @@ std::uint32_t BlockCount(std::uint32_t words, std::uint32_t depth);
 // The INIT lines (64 hexadecimal digits each) of one part, made one at a time in the order
 // the blocks write them, line 0 of block 0 first: bits offset .. offset+partWidth-1 of every
 // word, word 0 lowest. The words come from `next` in address order, `words` of them, and a
-// line past them is all zeros. Nothing of a part's text is held but the line being made.
+// line past them is all zeros. Nothing of a part's text is kept in memory but the line being made.
 class InitLines {
 public:
     InitLines() = default;

@@ -499,8 +499,16 @@ bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clock
     for (int row = 1; row < grid.RowCount(); ++row) {
         std::string name = WithoutBlanks(grid.Cell(D::kName, row));
         grid.SetCell(D::kName, row, name);
-        std::int32_t f = number_text::ReadFrequency(grid.Cell(D::kFrequency, row));
+        const std::string& typed = grid.Cell(D::kFrequency, row);
+        std::int32_t f = 0;
+        const number_text::ERead read = number_text::ReadDecimal(typed, number_text::ESkip::kAll, f);
         std::string caption = "Частота '"_cp + name + "'";
+        // A stored table may hold more digits than any field takes: no divider, as for 0,
+        // rather than the clock in place of a number nobody typed.
+        if (read == number_text::ERead::kTooLarge) {
+            if (!name.empty()) ui::MessageBox(number_text::TooLarge(typed, {}, INT32_MAX), caption, kErrorBox);
+            continue;
+        }
         if (f == 0) {
             if (!name.empty()) ui::MessageBox("Должна быть больше 0!"_cp, caption, kErrorBox);
             continue;

@@ -91,10 +91,10 @@ bool CIRQ::Has(const std::string& name) const { return IndexOf(name) >= 0; }
 // --- link time
 
 void CIRQ::ResolveVectors() {
-    // The vector goes to the source being walked, not to the first source of its name: two
+    // The vector is set on the source the loop is at, not on the first source of its name: two
     // sources of one name (a port "x_in" and a UART "x" both make "IRQ_x_in") would otherwise
-    // leave the second with vector 0, the top-level code. A source without a handler goes; all
-    // sources of that name share the same handler lookup, so the same ones go as by name. The
+    // leave the second with vector 0, the top-level code. A source without a handler is dropped;
+    // all sources of that name share the same handler lookup, so the same ones are dropped as by name. The
     // sources that stay close up in one pass: the ports dialog names an interrupt for every
     // input, and most have no handler.
     const std::size_t n = names_.size();

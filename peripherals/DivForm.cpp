@@ -104,7 +104,7 @@ TDivForm::TDivForm(QWidget* parent)
     ButOk->setEnabled(false);
 }
 
-// The view observes the grid, a member: it goes first.
+// The view observes the grid, a member: it is deleted first.
 TDivForm::~TDivForm() { delete StringGridDivView; }
 
 bool TDivForm::Execute(CTextOfGrid& table) {

@@ -72,7 +72,7 @@ TInputForm::TInputForm(QWidget* parent) : QDialog(parent) {
     connect(ButCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-// The views observe the grids, members: they go first.
+// The views observe the grids, members: they are deleted first.
 TInputForm::~TInputForm() {
     delete grid_portsView;
     delete grid_irqView;
@@ -91,7 +91,7 @@ void TInputForm::Execute() {
     ports_ = Ports;
     irq_ = Irq;
     ok_ = false;
-    // Filling moves the selection when rows go: no state cell may toggle on the way.
+    // Filling moves the selection when rows are removed: no state cell may toggle on the way.
     auto irqSelect = std::move(grid_irq.OnSelectCell);
     grid_irq.OnSelectCell = nullptr;
     ports_.FillInputGrid(grid_ports);

@@ -117,7 +117,7 @@ TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
     connect(ButCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-// The views observe the grids, members: they go first.
+// The views observe the grids, members: they are deleted first.
 TPeripheryForm::~TPeripheryForm() {
     delete StringGridUartView;
     delete StringGridTimerView;

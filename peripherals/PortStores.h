@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "peripherals/Cdiv.h"
@@ -74,16 +75,19 @@ static_assert(std::size(kBySlot) <= schedule::SPortDrive::kUnits,
               "schedule::SPortDrive holds a unit for every kind that takes a store");
 
 namespace detail {
+// f(Slot<K>{}) for every slot: the slot as a tag argument, which cppcheck parses.
+template <std::size_t K>
+using Slot = std::integral_constant<std::size_t, K>;
 template <class F, std::size_t... K>
 [[gnu::always_inline]] inline void EachSlot(F&& f, std::index_sequence<K...>) {
-    (f.template operator()<K>(), ...);
+    (f(Slot<K>{}), ...);
 }
 }  // namespace detail
 
 // A store into a port that drives something: each unit it reaches takes it, in slot order.
 [[gnu::always_inline]] inline void Store(const schedule::SPortDrive& d, CPort& port) {
     detail::EachSlot(
-        [&]<std::size_t K>() {
+        [&]<std::size_t K>(detail::Slot<K>) {
             constexpr SStore s = *kBySlot[K];
             if (d.drives & (1u << K)) s.take(d.units[K], port);
         },
@@ -94,7 +98,7 @@ template <class F, std::size_t... K>
 // the units it reaches, as far as their store needs (the others' ticks wait on).
 inline void CatchUpFor(const schedule::SPortDrive& d) {
     detail::EachSlot(
-        [&]<std::size_t K>() {
+        [&]<std::size_t K>(detail::Slot<K>) {
             constexpr SStore s = *kBySlot[K];
             if (d.drives & (1u << K)) {
                 if (s.tick != nullptr) Div.CatchUpUnit(s.tick, d.units[K], s.ignores);

@@ -65,7 +65,7 @@ TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-// The view observes the grid, a member: it goes first.
+// The view observes the grid, a member: it is deleted first.
 TPortsForm::~TPortsForm() { delete StringGridPortsView; }
 
 bool TPortsForm::Execute(CTextOfGrid& table) {

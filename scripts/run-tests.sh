@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Set-up, build, and run every test headless; then the same tree under Clang, the thread
-# checker, ASan+UBSan and the fuzzers. Each step prints the seconds it took, wall and CPU.
+# Set-up, build, run every test headless and cppcheck; then the same tree under Clang, the
+# thread checker, ASan+UBSan and the fuzzers. Each step prints the seconds it took, wall and CPU.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TVR_BUILD:-$here/build}
@@ -20,6 +20,8 @@ trap 'rm -rf "$TVR_GHDL_CACHE"' EXIT
 # Packages, and build/ (GCC Release, warnings as errors): the IDE, tests and benchmarks.
 step setup "$here/scripts/setup.sh"
 step tests env QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# cppcheck on every product unit: a finding not named in scripts/cppcheck.supp fails the run.
+step cppcheck "$here/scripts/check-cppcheck.sh"
 # Every unit compiles with Clang, warnings as errors; the ui tests run.
 step clang "$here/scripts/check-clang.sh"
 # The debugger's tests under the thread checker.

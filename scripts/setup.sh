@@ -12,7 +12,7 @@ build=${TVR_BUILD:-$here/build}
 
 packages=(cmake ninja-build ccache g++ clang qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libtsan2 ghdl yosys xvfb xauth xdotool fonts-liberation2
-          qt6-translations-l10n)
+          qt6-translations-l10n cppcheck)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

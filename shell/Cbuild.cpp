@@ -67,7 +67,7 @@ EBuildResult RunBuild(const SBuild& b, std::vector<std::string> pages, const std
         return Road(b, std::move(pages), entityName);
     } catch (const std::bad_alloc&) {
     }
-    // Letting go of the text first gives the steps below the memory they need; the run thread
+    // Freeing the text first gives the steps below the memory they need; the run thread
     // ends before the models it reads are cleared.
     b.memo->Clear();
     if (b.stopDebugging)

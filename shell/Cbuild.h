@@ -1,5 +1,5 @@
 #pragma once
-// The road of the compile-and-link command, without windows: clear the message pane and the
+// The compile-and-link command (F9), without windows: clear the message pane and the
 // VHDL memo, close the debugger, hand the dialogs' grids to the compiler, check the dividers,
 // compile, link, prepare the debugger, write the VHDL, show the ROM listing, with the fixed
 // messages in between. The main window's F9 and the headless driver both run it; what only
@@ -17,16 +17,16 @@ class Grid;
 class Lines;
 }  // namespace ui
 
-// Where the road ended.
+// Where the build ended.
 enum class EBuildResult {
     NoClock,        // the divider check found no processor clock: nothing was compiled
     CompileErrors,  // "\nАшыбки успешно найдены!" closes the messages
     LinkErrors,     // "\nЕсть ашыбкы..." closes the messages
     Linked,         // debugger prepared, VHDL written, listing shown
-    NoMemory,       // memory ran out: what the road built is let go, kBuildOutOfMemory closes the messages
+    NoMemory,       // memory ran out: what the build made is freed, kBuildOutOfMemory closes the messages
 };
 
-// The message of a road that ran out of memory (CP1251).
+// The message of a build that ran out of memory (CP1251).
 extern const char* const kBuildOutOfMemory;
 
 struct SBuild {
@@ -43,17 +43,17 @@ struct SBuild {
     // resets the control unit, the start resets it and locates ROM address 0, and the divider
     // check is passed (the caller has run it).
     std::function<void()> stopDebugging;
-    std::function<bool()> checkDividers;  // false: no processor clock, the road ends
+    std::function<bool()> checkDividers;  // false: no processor clock, the build ends
     std::function<void()> startDebugging;
 };
 
-// Runs the road. pages: the editor's text of each page, in page order, given up to the road,
-// which lets them go once compiled (a big project's text is not kept through link, VHDL and
+// Runs the build. pages: the editor's text of each page, in page order, given up to the build,
+// which frees them once compiled (a big project's text is not kept through link, VHDL and
 // listing). entityName: the project file's name without directory and extension (CP1251,
 // filepath::WithoutExtension), "Без имени" for the untitled project; the entity takes
 // vhdl::EntityName of it, and the pane says so when the two differ.
-// Memory running out on the road ends it with NoMemory, no exception: the VHDL page is
-// emptied, the half-built program let go and the debugger closed; the project (pages, tables,
-// filters) the road only reads, but for the divider check's columns and the filters' test
+// Memory running out during the build ends it with NoMemory, no exception: the VHDL page is
+// emptied, the half-built program freed and the debugger closed; the project (pages, tables,
+// filters) the build only reads, but for the divider check's columns and the filters' test
 // runs, which every F9 rewrites.
 EBuildResult RunBuild(const SBuild& build, std::vector<std::string> pages, const std::string& entityName);

@@ -5,7 +5,7 @@
 // item (OnSavedChanged), and does what only it can: the file dialogs and closing the debugger
 // (OnReplacing).
 //
-// Part of the project stands elsewhere while it is edited, and the operations reach it there:
+// Part of the project is kept elsewhere while it is edited, and the operations reach it there:
 // the options, the filter records and the module records are the global models Options,
 // Filters and Moduls; the processor-clock text is the divider dialog's field; the RAM-cell
 // table and the page names live in their grids; the dialogs' grids show the other tables
@@ -74,7 +74,7 @@ public:
     bool Open(const std::string& path, std::string& error);
     // Writes the project to its file, but only while the file there is still `expected`
     // (another program may have changed or removed it since): else nothing is written,
-    // expected becomes what stands there now, error is empty and the result is kChanged; asked
+    // expected becomes what is there now, error is empty and the result is kChanged; asked
     // again with that, the save replaces it. Without expected, what this window last opened or
     // saved there (DiskStamp). On failure (kFailed) the file and the saved state are as before
     // and error holds the message. Not for the untitled project.
@@ -83,7 +83,7 @@ public:
     EResult Save(std::string& error);
     // Writes the project to the path with the ".tvr" rule applied, checked as Save, and, on
     // success only, takes that name. On failure the name, the file that was there and the
-    // saved state stay. Without expected: whatever stands there is replaced.
+    // saved state stay. Without expected: whatever is there is replaced.
     EResult SaveAs(const std::string& path, SFileStamp& expected, std::string& error);
     bool SaveAs(const std::string& path, std::string& error);
 
@@ -101,7 +101,7 @@ public:
     static int AskReplace(const std::string& path);
 
 private:
-    // The project's parts that stand elsewhere (the clock field, the RAM and page-name grids,
+    // The project's parts that are kept elsewhere (the clock field, the RAM and page-name grids,
     // the options, the spare byte) gathered into a file image; only this step allocates.
     void Gather(CProject& project);
     // Exchanges the tables, pages, filter and module records with the image: lending twice

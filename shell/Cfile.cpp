@@ -265,8 +265,8 @@ private:
     int fd_;
 };
 
-// The file is held locked from its making until it has taken the target's place: a save of
-// the same file in another program leaves it alone, one killed midway lets go of it. Made and
+// The file is kept locked from its making until it has taken the target's place: a save of
+// the same file in another program leaves it alone, one killed midway releases the lock. Made and
 // locked are two steps, between which another save's sweep may take the file for a leftover
 // and remove it; so the name is looked at again once the lock is held, and a file that lost
 // it is given up for a new one. (Where the file system has no locks, no sweep gets one
@@ -330,7 +330,7 @@ std::string RenameReason(int err, const std::string& tmp, const std::string& tar
     struct stat st {};
     switch (err) {
         case ENOENT:
-            // The folder is there: the new file went from it (removed by another program).
+            // The folder is there: the new file is gone from it (removed by another program).
             if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
                 return "Новый файл "_cp + Shown(tmp) + " удалён из папки до того, как заменил файл "_cp + Shown(target);
             return "Нет папки "_cp + Shown(dir);

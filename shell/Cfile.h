@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// What stands at a path, told by the bytes (their length and a 64-bit hash), not by the
+// What is stored at a path, told by the bytes (their length and a 64-bit hash), not by the
 // file's times: a file system keeps times in coarse ticks, so two writes within one tick look
 // alike, and a rewrite of the same bytes (a save of an unchanged project) loses nothing. A
 // window keeps the stamp of what it last read or wrote, to learn before a save whether
@@ -26,7 +26,7 @@ struct SFileStamp {
     std::uint64_t hash = 0;
 
     static SFileStamp Of(const std::uint8_t* bytes, std::size_t n);
-    // What stands at path (UTF-8) now, read whole.
+    // What is stored at path (UTF-8) now, read whole.
     static SFileStamp At(const std::string& path);
     bool operator==(const SFileStamp&) const = default;
 };
@@ -74,7 +74,7 @@ public:
     bool Commit(const std::string& path, std::string& error) const;
     // The same, but only while the file at path is still *expected (what the caller last read
     // or wrote there): another program may have changed or removed it since. Then nothing is
-    // written, *expected becomes what stands there now and the result is kChanged. Saves of
+    // written, *expected becomes what is there now and the result is kChanged. Saves of
     // this program hold the folder locked from the look to the rename, so two of them never
     // both replace the same file; other programs take no lock. On kDone *expected is the stamp
     // of the bytes written.

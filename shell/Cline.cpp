@@ -143,12 +143,11 @@ std::string CLine::Insert(int column, std::string_view text, bool insertMode) {
     if (!Fits(column, text, insertMode)) return std::string();
     auto c = static_cast<std::size_t>(column);
     std::size_t brk = BreakOf(text);
-    bool hasBreak = brk < text.size();
     std::size_t n = brk;
     std::size_t room = kLength - c;
     std::string tail;
     if (insertMode) {
-        if (!hasBreak) {
+        if (brk >= text.size()) {  // no line break in the text
             if (n < room) std::memmove(text_.data() + c + n, text_.data() + c, room - n);
         } else {
             tail.assign(text_.data() + c, room);

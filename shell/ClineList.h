@@ -27,7 +27,7 @@ public:
     void Clear() { rep_.reset(); }
     void PushBack(const CLine& line) { Insert(Count(), line); }
     // Replaces the list by n lines read from the file (fewer when it ends: false), in full
-    // chunks that hold no room beyond their lines.
+    // chunks that hold no spare capacity beyond their lines.
     bool Read(CInFile& f, int n);
     // The comment flag ("(" open) at the start of line i, the page starting outside a comment.
     bool CommentBefore(int i) const;

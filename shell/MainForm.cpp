@@ -435,8 +435,8 @@ void TMainForm::ButAddRAMClick() {
 }
 
 void TMainForm::ButSubRAMClick() {
-    // A row as "Добавить" wrote it, or an empty one, goes at once; one that holds what the user
-    // typed goes only when the user says so: nothing brings it back.
+    // A row as "Добавить" wrote it, or an empty one, is removed at once; one that holds what the
+    // user typed is removed only when the user says so: nothing brings it back.
     ui::Grid& g = string_grid_RAM;
     const int row = g.Row();
     if (row > 0 && row < g.RowCount()) {

@@ -122,11 +122,11 @@ public:
     // The open and save dialogs. A file dialog reads and watches its folder for as long as it
     // exists, and in a folder of many files, or of files that change, that holds the window's
     // events back: each is made when it is next used (the first time in the folder current at
-    // start) and goes once it was shown, its folder, history and view kept for the next one.
+    // start) and is deleted once it was shown, its folder, history and view kept for the next one.
     QFileDialog* OpenDialog();
     QFileDialog* SaveDialog();
     // The path chosen in the dialog, in CP1251 (nothing when cancelled, or when the name does
-    // not fit the code page: a box says so); the dialog goes.
+    // not fit the code page: a box says so); the dialog is deleted.
     std::optional<std::string> ChooseFile(bool save, const char* failure, const char* caption);
     QFileDialog* fileDialogs_[2] = {};  // open, save
     QByteArray fileDialogStates_[2];   // history and view of the last one
@@ -189,7 +189,7 @@ public:
     ui::widgets::PacedText ClockCaption{[this] { ShowClockCount(); }};
     void ShowClockCount();
     Debug* DebugThread = nullptr;         // the run thread; none while the debugger is closed
-    CDebugReports* DebugReports = nullptr;  // the thread's road to this window
+    CDebugReports* DebugReports = nullptr;  // how the thread reports to this window
     std::uint32_t DebugGeneration = 0;    // counts the preparations; a late report 0 of an
                                           // earlier run must not close a newer one
     void WireDebugger();                  // connects the debugger's buttons (constructor)

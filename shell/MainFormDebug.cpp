@@ -38,7 +38,7 @@ using PN = tables::PageNames;
 
 namespace {
 
-// The run thread's road to the window: queued calls, which the window's own thread carries out.
+// How the run thread reports to the window: queued calls, which the window's own thread carries out.
 // They go by name with their arguments copied by Qt, not as functors the run thread builds:
 // the window then reads nothing the run thread wrote but through the thread's own locks,
 // which a thread checker follows (Qt's event queue it cannot see into).

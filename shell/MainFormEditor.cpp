@@ -142,7 +142,7 @@ void TMainForm::BuSubPageClick() {
     const int n = static_cast<int>(Project.pages.size());
     if (n < 2) return;
     const int row = std::clamp(StringGridEdits.Row(), 0, n - 1);
-    // Its text goes with the page, and no undo brings a page back: one click must not lose it.
+    // Its text is deleted with the page, and no undo brings a page back: one click must not lose it.
     if (HoldsText(Project.pages[static_cast<std::size_t>(row)])) {
         const std::string& name = StringGridEdits.Cell(PN::kName, row);
         const std::string page = name.empty() ? std::to_string(row + 1) : "'" + name + "'";

@@ -15,7 +15,7 @@
 #include "peripherals/Schedule.h"
 
 void blocks::Reset(EReset why) {
-    ForEach([&]<EBlock B>() {
+    ForEach([&]<EBlock B>(Tag<B>) {
         if constexpr (kHas<decltype(Row<B>::reset)>) Row<B>::reset(why);
     });
 }

@@ -386,11 +386,14 @@ inline constexpr tables::ETable kProjectTables[] = {tables::ETable::kPageNames, 
 template <class H>
 inline constexpr bool kHas = !std::is_same_v<std::remove_cvref_t<H>, None>;
 
-// f.template operator()<B>() for every block, in the rows' order.
+// f(Tag<B>{}) for every block, in the rows' order. The lambdas take the block as a tag
+// argument, not as an explicit template argument: cppcheck cannot parse `[]<EBlock B>()`.
+template <EBlock B>
+using Tag = std::integral_constant<EBlock, B>;
 template <class F>
 void ForEach(F&& f) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (f.template operator()<static_cast<EBlock>(I)>(), ...);
+        (f(Tag<static_cast<EBlock>(I)>{}), ...);
     }(std::make_index_sequence<kBlockCount>{});
 }
 
@@ -479,13 +482,13 @@ static_assert(detail::StoresAtTheirSlots(std::make_index_sequence<kBlockCount>{}
 
 // Every block back to the state the program starts in (no view bound: see UnbindViews).
 inline void Clear() {
-    ForEach([]<EBlock B>() { Row<B>::clear(); });
+    ForEach([]<EBlock B>(Tag<B>) { Row<B>::clear(); });
 }
 
 // f(block, view) for every block with a view, in the rows' order.
 template <class F>
 void ForEachView(F&& f) {
-    ForEach([&]<EBlock B>() {
+    ForEach([&]<EBlock B>(Tag<B>) {
         if constexpr (kHas<decltype(Row<B>::view)>) f(B, Row<B>::view);
     });
 }
@@ -505,7 +508,7 @@ inline void RefreshViews() {
 // The units of every block that the divider ticks: the UARTs whose quarter clock it is, then
 // the timers on it, in list order.
 inline void CollectClocked(const std::string& divider, std::vector<schedule::SClocked>& into) {
-    ForEach([&]<EBlock B>() {
+    ForEach([&]<EBlock B>(Tag<B>) {
         if constexpr (kHas<decltype(Row<B>::clocked)>) Row<B>::clocked(divider, into);
     });
 }
@@ -513,7 +516,7 @@ inline void CollectClocked(const std::string& divider, std::vector<schedule::SCl
 // Sets the units of `into` (one entry a port of the list, in its order) that take each port's
 // store: each unit's port looked up once.
 inline void ResolveStores(const CPorts& ports, std::vector<schedule::SPortDrive>& into) {
-    ForEach([&]<EBlock B>() {
+    ForEach([&]<EBlock B>(Tag<B>) {
         if constexpr (kHas<decltype(Row<B>::store)>) {
             constexpr stores::SStore s = Row<B>::store;
             constexpr std::size_t k = StoreSlot(B);

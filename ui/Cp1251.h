@@ -74,7 +74,7 @@ constexpr char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-// UTF-8 to CP1251. Empty optional when a character cannot be held (refused, not mangled).
+// UTF-8 to CP1251. Empty optional when a character has no CP1251 code (refused, not mangled).
 std::optional<std::string> FromUtf8(std::string_view utf8);
 // UTF-8 to CP1251 for program-made text: a character the code page lacks becomes '?'.
 std::string FromUtf8Lossy(std::string_view utf8);

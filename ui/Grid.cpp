@@ -33,7 +33,7 @@ void Grid::Resize(int oldCols) {
         return;
     }
     cells_.resize(rows * cols);
-    // A grid that shrank a lot gives its room back (a long listing replaced by a short one).
+    // A grid that shrank a lot frees its spare capacity (a long listing replaced by a short one).
     if (cells_.capacity() > 4 * cells_.size() + 64) cells_.shrink_to_fit();
 }
 
@@ -67,8 +67,10 @@ void Grid::SetRowCount(int n) {
     Changed();
     if (row_ >= rowCount_) {
         int target = rowCount_ - 1;
-        bool can = true;
-        if (OnSelectCell) OnSelectCell(col_, target, can);
+        if (OnSelectCell) {
+            bool can = true;
+            OnSelectCell(col_, target, can);
+        }
         row_ = target;  // the grid has no other row to stay on
         SelectionChanged();
     }

@@ -62,7 +62,7 @@ public:
     // written into its rows; none makes every row hold cells again, empty.
     void SetSource(std::shared_ptr<const GridSource> source, int firstRow);
     const GridSource* Source() const { return source_.get(); }
-    // The source's text of a cell changed: shown anew unless a text written there stands.
+    // The source's text of a cell changed: shown anew unless a text written there overrides it.
     void SourceCellChanged(int col, int row);
 
     int Row() const { return row_; }

@@ -11,7 +11,7 @@ namespace grid_rows {
 void Insert(ui::Grid& grid);
 
 // Nothing when the cursor is on row 0; else the rows below the cursor row move one up and the
-// last row goes. Returns whether a row was removed.
+// row count drops by one. Returns whether a row was removed.
 bool Remove(ui::Grid& grid);
 
 }  // namespace grid_rows

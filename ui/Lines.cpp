@@ -7,8 +7,8 @@ namespace ui {
 
 namespace {
 
-// A chunk doubles the last one's room from a small first one (a pane of a few lines costs
-// little) up to a size at which the room left unused at the end is a constant.
+// Each chunk is twice the size of the last, from a small first one (a pane of a few lines costs
+// little) up to a size at which the memory left unused at the end is a constant.
 constexpr std::size_t kFirstChunk = 256;
 constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
 

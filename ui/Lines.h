@@ -103,7 +103,7 @@ private:
     // where they lie.
     SLine Store(std::string_view text);
     void Forget(const SLine& l) { dead_ += l.length; }
-    // Packs the chunks when the characters of lines gone outweigh the live ones.
+    // Packs the chunks when the characters of forgotten lines (Forget) outweigh the live ones.
     void PackIfWasteful();
     void AppendSplit(std::string_view text);
 

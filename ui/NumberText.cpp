@@ -30,7 +30,7 @@ int DigitValue(char c, int radix) {
 enum class EPass : unsigned char { kNothing, kBlanks, kAll };
 
 // The one digit loop of every reader, left to right: a character that is no digit of the radix
-// is passed over as pass says, or makes the text kOther, which goes before kTooLarge. A value
+// is passed over as pass says, or makes the text kOther, which wins over kTooLarge. A value
 // above most is kTooLarge, value then most; no arithmetic goes beyond 64 bits.
 ERead Digits(std::string_view text, int radix, EPass pass, std::uint64_t most, std::uint64_t& value) {
     std::uint64_t v = 0;

@@ -54,8 +54,8 @@ ERead ReadDecimal(std::string_view text, ESkip skip, std::int32_t& value);
 // such (the dialog refuses the latter before it stores anything).
 std::int32_t ParsePositiveInt(std::string_view text);
 
-// A divider's wanted frequency and the processor clock field: a value beyond 32 bits stays
-// larger than any processor clock, which the check puts in its place.
+// The processor clock field: a value beyond 32 bits stays larger than any processor clock,
+// which the check refuses. (A divider's row reads with ReadDecimal, to refuse such a value.)
 std::int32_t ReadFrequency(std::string_view text);
 
 // A width or priority column: false for a character other than a digit or a blank; a value

@@ -11,7 +11,7 @@
 //
 // BM_Shape: the shapes a user makes, each in its own project, run with F6, with F4 to a line
 // that is never reached, or with F8 (a loop that stays on its line never reaches the next),
-// from where the user stands: on a one-line loop right after F9, after F2 inside it, after the
+// from where the user is stopped: on a one-line loop right after F9, after F2 inside it, after the
 // stop F6 makes entering a word that loops, in one that calls a word (defined on its line), in
 // loops that store to a plain port, a UART's and a timer's every pass, with a timer's interrupt
 // every hundred clocks or so, on a marked line (F5) whose loop does not come back to where the

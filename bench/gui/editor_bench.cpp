@@ -58,6 +58,7 @@
 #include "support/MainWindow.h"
 #include "ui/PaintBox.h"
 #include "ui/ScrollBar.h"
+#include "WindowBenchMain.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridView.h"
@@ -452,7 +453,7 @@ struct WheelWindow : Window {
         if (target) target->removeEventFilter(&paints);
         f.imageView->installEventFilter(&paints);  // as the base removes it
     }
-    // Where the view stands: the editor's first line, a scroll area's vertical bar.
+    // Where the view is scrolled to: the editor's first line, a scroll area's vertical bar.
     int Position() const {
         if (which == kEditor) return f.Page().FirstLine();
         auto* area = qobject_cast<QAbstractScrollArea*>(target->parentWidget());
@@ -625,12 +626,4 @@ BENCHMARK(BM_WindowRealWheel)->Apply(WheelArgs)->Iterations(40);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::widgets::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tvrbench::RunWindowBenchmarks(argc, argv); }

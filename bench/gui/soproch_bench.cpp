@@ -29,6 +29,7 @@
 #include "support/MainWindow.h"
 #include "support/ModalScript.h"
 #include "support/ProjectBuilder.h"
+#include "WindowBenchMain.h"
 #include "ui/widgets/Application.h"
 
 namespace {
@@ -162,12 +163,4 @@ BENCHMARK(BM_ShowOtherFilter)->Iterations(31)->UseManualTime()->Unit(benchmark::
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::widgets::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tvrbench::RunWindowBenchmarks(argc, argv); }

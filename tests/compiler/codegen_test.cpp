@@ -197,7 +197,7 @@ TEST_F(CodegenTest, LongCallChainMarksWithoutDeepRecursion) {
     EXPECT_EQ(Body("W1"), "CALL W0:CALL(0) | RETURN:RETURN");
 }
 
-// A link uses the compile up (the words' tokens go with their bodies into the ROM): a second
+// A link uses the compile up (the words' bodies move into the ROM, their tokens are freed): a second
 // link of it is refused and leaves the program the first one made.
 TEST_F(CodegenTest, ASecondLinkNeedsANewCompile) {
     ASSERT_TRUE(CompileLines({": W 1 + ;", "2 W"}));
@@ -205,14 +205,14 @@ TEST_F(CodegenTest, ASecondLinkNeedsANewCompile) {
     const std::uint32_t size = Rom.GetSize();
     EXPECT_FALSE(Link(Options));
     EXPECT_EQ(Rom.GetSize(), size);
-    EXPECT_EQ(MainTokens(), "");  // compiled into "main", the tokens went
+    EXPECT_EQ(MainTokens(), "");  // compiled into "main", the tokens were freed
     ASSERT_TRUE(CompileLines({": W 1 + ;", "2 W"}));
     EXPECT_EQ(MainTokens(), "2 W");
     EXPECT_TRUE(Link(Options));
     EXPECT_EQ(Rom.GetSize(), size);
 }
 
-// The whole road for LEAVE: the word returns into "main" instead of jumping to the loop's limit.
+// LEAVE from compile to run: the word returns into "main" instead of jumping to the loop's limit.
 TEST_F(CodegenTest, LeaveReturnsToTheCaller) {
     ASSERT_TRUE(CompileLines({": W 3 1 DO LEAVE LOOP 7 ;", "W 9 QUIT"}));
     ASSERT_TRUE(Link(Options));

@@ -1,6 +1,6 @@
 // The coprocessor dividers: their VHDL text line by line, and quotients computed by that
 // hardware in GHDL from linked programs, chosen and drawn at random (the processor model has
-// no divider to compare with: the random ones are held to the restoring rule).
+// no divider to compare with: the random ones are checked against the restoring rule).
 #include <algorithm>
 #include <cstdio>
 #include <memory>

@@ -100,7 +100,7 @@ TEST_F(BatchTool, SuccessfulLinkWritesListingVhdlAndTrace) {
     EXPECT_EQ(ReadLines(Path("l2.txt")), listing);
 }
 
-// --run takes the debugger's road for many clocks and prints only where it ends: the state a
+// --run takes the debugger's path for many clocks and prints only where it ends: the state a
 // trace of as many clocks ends in, on projects with timers, UARTs, interrupts and restarts.
 TEST_F(BatchTool, RunEndsWhereATraceOfAsManyClocksEnds) {
     for (const char* name : {"medium", "timer", "uart_tx", "uarts_both", "interrupt_handlers", "quit", "calls"}) {
@@ -173,7 +173,7 @@ TEST_F(BatchTool, FailuresEndWithTheirMessageAndStatus) {
 }
 
 // Arguments the tool does not take end it with its usage and status 2 before it opens the
-// project: a count of clocks is 0 or more and held as typed, never taken as another number.
+// project: a count of clocks is 0 or more and kept as typed, never taken as another number.
 TEST_F(BatchTool, ArgumentsItDoesNotTakeAreRefusedWithTheUsage) {
     tvrtest::ProjectBuilder b;
     b.Clock("50000000").Page("p", "BEGIN 0 UNTIL");

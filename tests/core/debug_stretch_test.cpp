@@ -4,8 +4,8 @@
 // interrupts, under any name a user may give them, have handlers on any page that nest, wait
 // for each other and come in again before the interrupted word is done; masks, restarts,
 // returns into the middle of a command, stores into a constant) both are pressed through the
-// same random buttons: the three step modes, runs to a line (also to the line they stand on),
-// marks (also on the line they stand on), interrupts raised by hand (the inputs dialog) and
+// same random buttons: the three step modes, runs to a line (also to the line they are stopped
+// on), marks (also on the line they are stopped on), interrupts raised by hand (the inputs dialog) and
 // stops after a number of clocks. Every stop must fall on the same clock, at the same position,
 // with the same state of the thread and of every model. Small programs pin the cases down where
 // the two once agreed on a wrong position.
@@ -430,7 +430,7 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
                                 << ", run to " << Text(presses[i].runTo) << ")";
             if (ref[i].clocks >= 700) ++longRuns;
             boxStops += ref[i].boxes != 0;
-            // A run to the line it stood on, or from a mark there, stopped there by the rules
+            // A run to the line it was stopped on, or from a mark there, stopped there by the rules
             // before its limit.
             const DPos from = i == 0 ? DPos{} : ref[i - 1].present;
             const bool running = presses[i].mode == Debug::kRun || presses[i].mode == Debug::kRunTo;

@@ -219,7 +219,7 @@ TEST_F(DebugThread, NextLineStepsOverCallsAndHandlersWhateverInterruptsArrive) {
     }
 }
 
-// A run to the line the thread stands on ("Дебагить до..." and "Остановить здесь..." there),
+// A run to the line the thread is stopped on ("Дебагить до..." and "Остановить здесь..." there),
 // inside a loop that stays on that line: it stops after one turn, at the command it started
 // at, also when the turn calls a word on another line. Without the run-to position F6 runs on.
 TEST_F(DebugThread, RunToItsOwnLineStopsAfterOneTurn) {

@@ -117,7 +117,7 @@ TEST_F(LinkTest, NoTopLevelCodeFails) {
     Port("p", true, false, "IRQ_p", "1");
     ASSERT_FALSE(Build({": w DUP ;", ": IRQ_p DROP ;"}));
     EXPECT_TRUE(compiled);
-    // No notices on words without a main; every interrupt source goes, so no tag bits.
+    // No notices on words without a main; every interrupt source is dropped, so no tag bits.
     EXPECT_EQ(Messages(), Report(0, 1, 1, 0, 0, 0, 0, 2, 1, 6, false));  // ADDRESS for the port, DROP of IRQ_p
     EXPECT_EQ(Irq.GetSourceCount(), 0);
     EXPECT_EQ(StackReturn.GetTagBits(), 0);

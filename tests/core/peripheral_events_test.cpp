@@ -1,5 +1,5 @@
 // The run of many clocks goes from event to event: it skips the divider ticks that only count
-// and catches the timers and UARTs up in one step. Held here to the clock-by-clock road, one
+// and catches the timers and UARTs up in one step. Checked here against the clock-by-clock path, one
 // Yy.Step a clock, whose dividers tick at every clock: random peripheral projects (dividers /1
 // to /1000 and chains of them, timers of every width whose periods the program changes, stops
 // and lowers below the count, UARTs that send from their handlers and from the loop, receivers
@@ -19,6 +19,7 @@
 
 #include "core/Cyy.h"
 #include "peripherals/Cuart.h"
+#include "support/LoopLines.h"
 #include "support/ReferenceModel.h"
 #include "ui/MessageBox.h"
 #include "vhdl/vhdl_fixture.h"
@@ -158,15 +159,7 @@ public:
         std::string a;
         for (const std::string& s : arm) a += s + " ";
         p.lines.push_back(a);
-        std::string l = "BEGIN";
-        for (std::size_t k = 0; k < loop.size(); ++k) {
-            if (l.size() + loop[k].size() > 170) {
-                p.lines.push_back(": w" + std::to_string(k) + " " + l.substr(6) + " ;");
-                l = "BEGIN w" + std::to_string(k);
-            }
-            l += " " + loop[k];
-        }
-        p.lines.push_back(l + " 0 UNTIL");
+        tvrtest::PushLoopLines(p.lines, loop);
 
         // Runs of every length, mostly long, with the inputs dialog's changes before some.
         const std::uint64_t total = 20000 + rng_() % 120000;
@@ -348,7 +341,7 @@ std::vector<SSeen> ClockByClock(const SProject& project, SEntered& entered) {
     return seen;
 }
 
-// The same runs on the event road; the first run whose end differs, or "".
+// The same runs on the event-driven path; the first run whose end differs, or "".
 std::string EventRoad(const SProject& project, const std::vector<SSeen>& expected) {
     tvrtest::Builder b;
     if (!Prepare(b, project)) return "did not build";
@@ -359,7 +352,7 @@ std::string EventRoad(const SProject& project, const std::vector<SSeen>& expecte
         if (!r.watched) {
             if (Yy.Run(r.clocks) != r.clocks) return "run " + std::to_string(k) + ": no command";
         } else {
-            // As the debugger's run thread goes: stretches that hand back, each next clock a Step.
+            // As the debugger's run thread runs: stretches that hand back, each next clock a Step.
             for (std::uint64_t left = r.clocks; left > 0;) {
                 if (left > 1) {
                     CYY::SWatchRun w;

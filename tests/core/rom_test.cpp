@@ -244,8 +244,8 @@ TEST(Rom, ListingRowOfAnAddressIsTheLastStartingThere) {
     rom.ShowInGrid(nullptr);
 }
 
-// A listing of hundreds of rows, whose row addresses are made from a few held ones: rows of
-// no command and a function of none where those held addresses change, read in any order.
+// A listing of hundreds of rows, whose row addresses are made from a few stored ones: rows of
+// no command and a function of none where those stored addresses change, read in any order.
 TEST(Rom, ListingAddressesOfALongProgramInAnyOrder) {
     CROM rom;
     std::vector<std::uint32_t> address;  // of each row, from row 1

@@ -711,7 +711,7 @@ TEST_F(Commands, SaveAsAsksAgainAboutAFileChangedSinceItWasChosen) {
 
 // A file dialog reads its folder and watches it for as long as it exists: the window makes
 // its dialogs when they are used, not at start (the folder current then may hold thousands of
-// files, or files that change all the time), and lets each go once shown; the next starts
+// files, or files that change all the time), and deletes each once shown; the next starts
 // where the last was left, the first in the folder current at start.
 TEST_F(Commands, AFileDialogReadsItsFolderOnlyWhileItIsUsed) {
     auto models = [&] { return form->findChildren<QFileSystemModel*>().size(); };

@@ -363,7 +363,7 @@ TEST_F(DebuggerFixture, RunShowsOnlyTheStopButtonUntilItStops) {
     EXPECT_TRUE(form->DebugThread->IsSuspended());
     EXPECT_TRUE(StepButtonsShown());
 
-    // Closing while it runs: no deadlock, the controls go, the control unit is reset.
+    // Closing while it runs: no deadlock, the controls are hidden, the control unit is reset.
     QTest::mouseClick(form->ButAllCommands1, Qt::LeftButton);
     WaitUntil([&] { return form->ClockCount >= clocks + 40; });
     form->StopDebugging();
@@ -690,7 +690,7 @@ TEST_F(DebuggerFixture, FunctionKeysActAsTheButtonsTheirHintsName) {
 // and unmarks it; F6 keeps its rules and stops at a marked line of any page; "Дебагить до..."
 // runs to the chosen line or a mark without the line rule of pages 1 to 4; "Остановить
 // здесь..." runs as F6 and also stops at the chosen line. The line of a stop shows "ЗДЕСЬ",
-// ">ЗДЕСЬ" where marked. The marks go with the next compile.
+// ">ЗДЕСЬ" where marked. The next compile clears the marks.
 TEST_F(DebuggerFixture, MarksAndRunsToAChosenLine) {
     Variable("x");
     SetPages({{"1", ""}, {"2", ""}, {"3", ""}, {"4", ""},

@@ -559,7 +559,7 @@ TEST_F(EditorFixture, MenuShortCutsUnderARussianLayout) {
         CtrlRussian(k.key);
         EXPECT_EQ(triggered[k.item], 1);
     }
-    // The same through the platform's own road of a key (QTest's), without native codes.
+    // The same through the platform's own path for a key (QTest's), without native codes.
     QTest::sendKeyEvent(QTest::Click, Focus(), Qt::Key(0x417), QString::fromUtf8("з"), Qt::ControlModifier);
     EXPECT_EQ(triggered[form->FilePrintItem], 2);
     EXPECT_EQ(dialogs, 2);  // the save dialog and the open dialog
@@ -574,8 +574,8 @@ TEST_F(EditorFixture, MenuShortCutsUnderARussianLayout) {
     EXPECT_TRUE(form->IsSaved());
 }
 
-// "Удалить" under the page list asks before a page that holds text goes with it; a page
-// without text goes at once.
+// "Удалить" under the page list asks before a page that holds text is deleted with it; a page
+// without text is deleted at once.
 TEST_F(EditorFixture, RemovingAPageThatHoldsTextAsksFirst) {
     ClickEditor();
     Type("1 DROP");
@@ -606,7 +606,7 @@ TEST_F(EditorFixture, RemovingAPageThatHoldsTextAsksFirst) {
     EXPECT_EQ(Line(0), "1 DROP");
     EXPECT_TRUE(form->IsSaved());
     form->grab().save(QString(TVR_BUILD_DIR) + "/editor_page_kept.png");
-    // Pages without text (none, or blank lines only) go without a question.
+    // Pages without text (none, or blank lines only) are deleted without a question.
     for (int row : {1, 0}) {
         ui::ScriptedMessageBoxes boxes;
         form->StringGridEdits.Select(0, row);

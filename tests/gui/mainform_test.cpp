@@ -228,7 +228,7 @@ TEST_F(MainFormFixture, RemovingRows) {
     EXPECT_EQ(g.Cell(1, 2), "v3");
     EXPECT_EQ(g.Cell(0, 2), "2");
 
-    // The last row goes while its type cell is selected: the selection moves onto row 1,
+    // The last row is removed while its type cell is selected: the selection moves onto row 1,
     // whose type must not change by it.
     g.Select(1, 2);
     g.Select(3, 2);
@@ -241,8 +241,8 @@ TEST_F(MainFormFixture, RemovingRows) {
 }
 
 // No single click throws typed text away: "Удалить" under the RAM table asks before a row that
-// holds more than "Добавить" wrote into it (default "Нет"); such a row, or an empty one, goes
-// at once.
+// holds more than "Добавить" wrote into it (default "Нет"); such a row, or an empty one, is
+// removed at once.
 TEST_F(MainFormFixture, RemovingARamRowThatHoldsTypedTextAsksFirst) {
     ui::Grid& g = form->string_grid_RAM;
     form->ButAddRAMClick();

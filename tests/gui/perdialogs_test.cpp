@@ -1170,7 +1170,7 @@ TEST(PerDialogs, MainWindowMarksTheProjectModifiedOnOkOnly) {
     ASSERT_EQ(main->Project.portsTable.GetRowCount(), 2);
     EXPECT_EQ(main->Project.portsTable.GetCell(0, 0), "p");
     main->SetSaved(true);
-    delete main;  // the forms go with it
+    delete main;  // the forms are deleted with it
     PortsForm = nullptr;
     DivForm = nullptr;
     PeripheryForm = nullptr;

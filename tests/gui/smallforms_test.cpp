@@ -526,7 +526,7 @@ TEST(ModulForm, ANewProjectsDialogStartsEmpty) {
     EXPECT_FALSE(form.IsSaved());
     form.SetSaved(true);
     Moduls.Clear();
-    ModulForm = nullptr;  // went with the window
+    ModulForm = nullptr;  // deleted with the window
 }
 
 // Pictures of the dialogs for a look by eye: the Russian file dialog, the About boxes, the print

@@ -560,7 +560,7 @@ TEST(SoprochMain, MenuCommandMarksTheProjectModifiedOnOkOnly) {
     }
     EXPECT_EQ(main->Project.delitsTable.GetCell(0, 0), "d");
     main->SetSaved(true);
-    delete main;  // the dialog goes with it
+    delete main;  // the dialog is deleted with it
     EXPECT_EQ(SoprochForm, nullptr);
 }
 

@@ -64,6 +64,7 @@ TEST_F(DivTest, CheckCleansTheCellsAndReportsBadRowsWithoutStopping) {
     ui::Grid g;
     Fill(g, {{" a b ", "00001000", "да"_cp},
              {"nofreq", "", ""},
+             {"huge", "99999999999", ""},
              {"", "", ""},
              {"", "500", ""},
              {" ab", "250", "yes"}});
@@ -74,12 +75,17 @@ TEST_F(DivTest, CheckCleansTheCellsAndReportsBadRowsWithoutStopping) {
     EXPECT_EQ(hz, 50000);
     EXPECT_EQ(g.Cell(0, 1), "ab");
     EXPECT_EQ(g.Cell(1, 1), "1000");
-    ASSERT_EQ(boxes.Shown().size(), 2u);
+    ASSERT_EQ(boxes.Shown().size(), 3u);
     EXPECT_EQ(boxes.Shown()[0].text, "Должна быть больше 0!"_cp);
     EXPECT_EQ(boxes.Shown()[0].caption, "Частота 'nofreq'"_cp);
     EXPECT_EQ(boxes.Shown()[0].flags, ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);
-    EXPECT_EQ(boxes.Shown()[1].text, "С таким именем частота уже есть."_cp);
-    EXPECT_EQ(boxes.Shown()[1].caption, "Частота 'ab'"_cp);
+    // More than a frequency holds: the digits as stored, no divider (not the clock's).
+    EXPECT_EQ(boxes.Shown()[1].text, "Число '99999999999' больше 2147483647"_cp);
+    EXPECT_EQ(boxes.Shown()[1].caption, "Частота 'huge'"_cp);
+    EXPECT_EQ(g.Cell(1, 3), "99999999999");
+    EXPECT_EQ(g.Cell(3, 3), "");
+    EXPECT_EQ(boxes.Shown()[2].text, "С таким именем частота уже есть."_cp);
+    EXPECT_EQ(boxes.Shown()[2].caption, "Частота 'ab'"_cp);
     EXPECT_EQ(g.Cell(3, 2), "");  // no divider: the row stays as it was
     // A frequency without a name makes a divider with the empty name.
     ASSERT_EQ(Div.GetCount(), 2);
@@ -87,8 +93,8 @@ TEST_F(DivTest, CheckCleansTheCellsAndReportsBadRowsWithoutStopping) {
     EXPECT_TRUE(Div.GetOutput(0));
     EXPECT_FALSE(Div.GetOutput(1));
     // The duplicate row is not added, but its cells are rewritten.
-    EXPECT_EQ(g.Cell(0, 5), "ab");
-    EXPECT_EQ(g.Cell(3, 5), "250,000000000");
+    EXPECT_EQ(g.Cell(0, 6), "ab");
+    EXPECT_EQ(g.Cell(3, 6), "250,000000000");
     EXPECT_EQ(Div.GetDivisor(0), 50);
 }
 
@@ -119,16 +125,25 @@ TEST_F(DivTest, TheLargestClockAndItsSlowestDividers) {
     std::string clock = "999999999";
     std::int32_t hz = 0;
     ASSERT_TRUE(Div.CheckGrid(g, clock, &hz));
-    EXPECT_TRUE(boxes.Shown().empty());
+    // Beyond a 32-bit signed frequency: refused by its row, not taken as the clock.
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Число '99999999999999999999' больше 2147483647"_cp);
     EXPECT_EQ(hz, 999999999);
     EXPECT_EQ(clock, "999999999");
-    EXPECT_EQ(g.Cell(1, 2), "999999999");  // above the clock: the clock
+    EXPECT_EQ(g.Cell(1, 2), "99999999999999999999");
     EXPECT_EQ(g.Cell(1, 3), "2");
     EXPECT_EQ(Div.GetDivisor(0), 999999999);
     EXPECT_EQ(g.Cell(3, 1), "1,000000000");
     EXPECT_EQ(g.Cell(4, 1), "0,000000");
-    EXPECT_EQ(Div.GetDivisor(1), 1);
-    EXPECT_EQ(Div.GetDivisor(2), 499999999);  // both candidates are 2 in single precision: a tie keeps N
+    ASSERT_EQ(Div.GetCount(), 2);
+    EXPECT_EQ(Div.GetDivisor(1), 499999999);  // both candidates are 2 in single precision: a tie keeps N
+    // Above the clock but within range: the clock.
+    Fill(g, {{"top", "2147483647", ""}});
+    ASSERT_TRUE(Div.CheckGrid(g, clock, &hz));
+    EXPECT_EQ(g.Cell(1, 1), "999999999");
+    EXPECT_EQ(Div.GetDivisor(0), 1);
+    Fill(g, {{"slow", "1", ""}});
+    ASSERT_TRUE(Div.CheckGrid(g, clock, &hz));
     ASSERT_TRUE(Div.AddQuarter("slow"));
     EXPECT_EQ(Div.GetDivisor(Div.IndexOf("slow4")), 3999999996LL);
     Div.BuildChains();

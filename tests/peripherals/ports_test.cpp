@@ -171,7 +171,7 @@ TEST_F(PortsTest, AStoreReachesTheTimerAndTheUartOfThatName) {
 }
 
 // What a store drives is looked up by name once, and again after the list or the units
-// changed: a UART declared after a store, ports that move up when one before them goes.
+// changed: a UART declared after a store, ports that move up when one before them is removed.
 TEST_F(PortsTest, AStoreDrivesTheUnitsAsTheListAndTheUnitsStandNow) {
     Ports.Add(CPort("p", 8, {.output = true}));
     Ports.Add(CPort("u", 8, {.output = true, .system = true}));

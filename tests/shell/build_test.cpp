@@ -1,4 +1,4 @@
-// The compile-and-link road without windows: where it ends, the messages that close each end,
+// The compile-and-link build without windows: where it ends, the messages that close each end,
 // and the order of its steps.
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ TEST_F(BuildRoad, LinkedRoadOrdersItsMessagesAndFillsVhdlAndListing) {
 }
 
 TEST_F(BuildRoad, CompilesTheGridsItIsHanded) {
-    // A port that stands only in the ports grid handed to the road.
+    // A port that is only in the ports grid handed to the build.
     ports.SetRowCount(2);
     const std::vector<std::string> row = {"led", "8", "", "", "", "+", ""};
     for (int c = 0; c < 7; ++c) ports.SetCell(c, 1, row[static_cast<std::size_t>(c)]);

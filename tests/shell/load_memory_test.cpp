@@ -206,7 +206,7 @@ TEST(LoadMemory, RunningOutOfMemoryInOpenOrSaveLosesNothing) {
 }
 
 // Memory running out at any allocation of F9 (divider check, compile, link, VHDL, listing)
-// ends the road with its message and no exception, leaves no VHDL and no half-built program,
+// ends the build with its message and no exception, leaves no VHDL and no half-built program,
 // and the project as a save writes it (pages, every table, the filters with their test runs,
 // the clock) stays byte for byte; F9 afterwards writes the same VHDL as before.
 TEST(LoadMemory, RunningOutOfMemoryInF9LosesNothing) {
@@ -236,7 +236,7 @@ TEST(LoadMemory, RunningOutOfMemoryInF9LosesNothing) {
     fuzz::Window window;
     CDocument& doc = window.doc;
     ASSERT_TRUE(window.Open(bytes.data(), bytes.size()));
-    // The headless road, on the document's grids and clock as the window's F9 hands them.
+    // The headless build, on the document's grids and clock as the window's F9 hands them.
     tvrtest::BatchRoad road;
     SBuild& b = road.build;
     ui::Lines& pane = road.pane;
@@ -284,7 +284,7 @@ TEST(LoadMemory, RunningOutOfMemoryInF9LosesNothing) {
         const bool failed = tvrtest::heap::detail::failIn.load() < 0;
         tvrtest::heap::FailAfter(-1);
         if (result == EBuildResult::Linked) {
-            // Past the road's last allocation, or at one that may fail (a sort's buffer, which
+            // Past the build's last allocation, or at one that may fail (a sort's buffer, which
             // the sort does without): the same text.
             EXPECT_EQ(memo.Text(), vhdl);
             if (!failed) break;
@@ -296,7 +296,7 @@ TEST(LoadMemory, RunningOutOfMemoryInF9LosesNothing) {
         ASSERT_GT(pane.Count(), 0);
         EXPECT_EQ(pane[pane.Count() - 1], kBuildOutOfMemory);
         EXPECT_EQ(memo.Count(), 0);
-        EXPECT_EQ(Rom.CountWords(), 0);  // the half-built program is let go
+        EXPECT_EQ(Rom.CountWords(), 0);  // the half-built program is freed
         ASSERT_TRUE(saved() == project);
     }
     EXPECT_GT(failures, 500);

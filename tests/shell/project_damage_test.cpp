@@ -320,7 +320,7 @@ TEST(ProjectDamage, TheMessageSaysWhereTheDamageIs) {
 // A clock opens when the field holds it as it stands (nine places of digits and blanks: an
 // older file's eight, today's boards' ninth digit), and then saves back byte for byte; any
 // other, which the field would show otherwise and a save would change, is refused with its
-// place. Every one- and two-byte change of the clock's text is held to the same.
+// place. Every one- and two-byte change of the clock's text is checked against the same.
 TEST(ProjectDamage, AClockOpensOnlyAsTheFieldHoldsIt) {
     const struct {
         const char* clock;

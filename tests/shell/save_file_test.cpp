@@ -223,7 +223,7 @@ TEST_F(SaveFile, AStepThatFailsLeavesTheOldFileAndNoNewOne) {
          "Не могу записать в папку", "файл нельзя перенести на другой диск"},
         {"rename: any other cause", {::write, ::fsync, ::close, [](const char*, const char*) { return errno = ENOLINK, -1; }},
          "Не могу записать в папку", "ошибка системы № 67"},
-        // The folder is there: the new file is what went.
+        // The folder is there: the new file is what was removed.
         {"rename: the new file removed", {::write, ::fsync, ::close, [](const char*, const char*) { return errno = ENOENT, -1; }},
          "удалён из папки до того, как заменил файл", "p.tvr"},
     };
@@ -243,7 +243,7 @@ TEST_F(SaveFile, AStepThatFailsLeavesTheOldFileAndNoNewOne) {
 }
 
 // Another save of the file, run whole while this one is about to rename its new file, leaves
-// that file alone: it is held locked up to the rename, so the other's sweep does not take it
+// that file alone: it is kept locked up to the rename, so the other's sweep does not take it
 // for a leftover.
 TEST_F(SaveFile, ASaveBetweenAnothersWriteAndRenameLeavesItsNewFileAlone) {
     Put("p.tvr", "old");
@@ -334,7 +334,7 @@ TEST_F(SaveFile, NamesAtAndBeyondTheLongestAFolderHolds) {
     EXPECT_TRUE(Names().empty());
 }
 
-// What a save killed midway left beside the file goes with the next save of that file: not
+// What a save killed midway left beside the file is removed by the next save of that file: not
 // a save of it still going on in another program (its file locked), nor another file's.
 TEST_F(SaveFile, TheNextSaveRemovesWhatAKilledOneLeft) {
     Put("p.tvr", "old");

@@ -1,5 +1,5 @@
 #pragma once
-// The compile-and-link road of a project without windows, as the headless driver and the
+// The compile-and-link build of a project without windows, as the headless driver and the
 // end-to-end benchmark run it: the grids filled as the dialogs hold the project's tables, the
 // divider check on the project's clock, then compile, link, VHDL and listing.
 #include <cstdint>
@@ -35,10 +35,10 @@ public:
             return Div.CheckGrid(dividers, clock, &clockHz);
         };
     }
-    // The listing grid goes with the road.
+    // The listing grid is destroyed with this object: the ROM stops showing in it first.
     ~BatchRoad() { Rom.ShowInGrid(nullptr); }
 
-    // Takes over the project's options, filters and tables, and runs the whole road on its
+    // Takes over the project's options, filters and tables, and runs the whole build on its
     // pages, the linker writing into the pane; entityName is CP1251.
     EBuildResult Run(const CProject& project, const std::string& entityName) {
         Options = project.options;

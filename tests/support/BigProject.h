@@ -1,6 +1,6 @@
 #pragma once
 // The big projects of the end-to-end measures, on a 16-bit processor at 50 MHz, in pages of
-// 500 lines. The headless road's benchmark and the window's both build them here.
+// 500 lines. The headless build's benchmark and the window's both build them here.
 //  - CalledWordsProject: n lines, line i defining a word and calling it from the top level,
 //      : Wi i + DUP 2* SWAP - ; Wi
 //  - ManyPortsProject: the same n lines, each storing into one of `ports` declared ports and

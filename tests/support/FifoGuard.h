@@ -30,7 +30,7 @@ public:
     FifoGuard(const FifoGuard&) = delete;
     FifoGuard& operator=(const FifoGuard&) = delete;
 
-    // True once the guard had to let a waiting reader go.
+    // True once the guard had to release a waiting reader.
     bool Released() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return released_;

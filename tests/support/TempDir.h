@@ -1,7 +1,7 @@
 #pragma once
 // Temporary folders of the tests. FreshTempDir: one folder per test, named after the process
 // and the test, emptied when the test asks for it and left for a look afterwards. TempDir: one
-// folder per object, unique to the call, removed with its contents when the object goes
+// folder per object, unique to the call, removed with its contents when the object is destroyed
 // (TVR_KEEP_GHDL keeps it), for the runs of a test that work at once (GHDL).
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// The batch tool, for the tests, builds and scripts: runs the compile-and-link road on a
+// The batch tool, for the tests, builds and scripts: runs the compile-and-link build on a
 // project file without windows.
 //
 //   tvr-batch PROJECT.tvr [--vhdl FILE] [--listing FILE] [--trace N] [--run N]
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
     try {
         return Main(args);
     } catch (const std::bad_alloc&) {
-        // Past the road: writing the outputs, or the run.
+        // Past the build: writing the outputs, or the run.
         std::cerr << "tvr-batch: " << cp1251::ToUtf8("Не хватает памяти: команда прервана."_cp) << '\n';
         return 1;
     }

@@ -100,7 +100,7 @@ TEST(Grid, RowsOfASourceAreDrawnFromItAndMarkersKeptBesideIt) {
     g.SetRowCount(4);
     EXPECT_EQ(g.Cell(1, 3), "3,1");
     EXPECT_EQ(g.Cell(0, 2), "here");
-    g.SetSource(rows, 1);  // shown anew: the markers go
+    g.SetSource(rows, 1);  // shown anew: the written markers are dropped
     EXPECT_EQ(g.Cell(0, 2), "2,0");
 
     g.SetSource(nullptr, 0);  // every row holds cells again, empty

@@ -61,7 +61,7 @@ TEST(GridRows, InsertAndRemoveAtTheCursorRow) {
 TEST(GridRows, HeaderOnlyGrid) {
     ui::Grid g(2, 1, 0, 0);
     g.SetCell(0, 0, "h");
-    EXPECT_FALSE(grid_rows::Remove(g));  // the cursor is on the header: nothing goes
+    EXPECT_FALSE(grid_rows::Remove(g));  // the cursor is on the header: nothing is removed
     EXPECT_EQ(g.RowCount(), 1);
     grid_rows::Insert(g);  // an empty data row below a fixed header, the cursor on it
     EXPECT_EQ(g.RowCount(), 2);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LoopLines.h"
 #include "ui/MessageBox.h"
 #include "vhdl/cosim.h"
 
@@ -156,15 +157,7 @@ public:
         std::string a;
         for (const std::string& s : arm) a += s + " ";
         p.lines.push_back(a);
-        std::string l = "BEGIN";
-        for (std::size_t k = 0; k < loop.size(); ++k) {
-            if (l.size() + loop[k].size() > 170) {
-                p.lines.push_back(": w" + std::to_string(k) + " " + l.substr(6) + " ;");
-                l = "BEGIN w" + std::to_string(k);
-            }
-            l += " " + loop[k];
-        }
-        p.lines.push_back(l + " 0 UNTIL");
+        tvrtest::PushLoopLines(p.lines, loop);
         return c;
     }
 

@@ -21,7 +21,7 @@ namespace {
 std::string Q(const std::string& s) { return "\"" + s + "\""; }
 std::string Z(int n) { return std::string(static_cast<std::size_t>(n), '0'); }
 
-// All the INIT lines of one part at once, out[block][line], from words held whole.
+// All the INIT lines of one part at once, out[block][line], from the whole words in memory.
 void BuildInitLines(const std::vector<std::uint32_t>& words, std::uint32_t offset, std::uint32_t partWidth,
                     std::uint32_t blocks, std::uint32_t lines, std::vector<std::vector<std::string>>& out) {
     std::size_t at = 0;

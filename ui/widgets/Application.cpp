@@ -47,10 +47,9 @@ std::string DefaultExceptionText(std::exception_ptr e) {
 }
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv), ExceptionText(DefaultExceptionText), title("Товрейн"_cp) {
     g_instance = this;
-    ExceptionText = DefaultExceptionText;
-    title = "Товрейн"_cp;
     installEventFilter(this);
     // Qt's own dialogs (files, printer) speak the program's language whatever the system's.
     auto* qtTexts = new QTranslator(this);

@@ -12,7 +12,7 @@
 namespace ui::widgets {
 
 // Integer entry with up/down buttons; the value stays within MinValue..MaxValue. A number
-// typed outside the range stands as typed until the box loses the focus (or Enter is
+// typed outside the range stays as typed until the box loses the focus (or Enter is
 // pressed), and then goes to the nearest bound; an empty text reads as the minimum.
 class SpinEdit : public QSpinBox {
     Q_OBJECT

@@ -21,7 +21,7 @@ public:
     void SetText(std::string_view cp1251);
 
 protected:
-    // The three roads of a paste: its keys, the context menu, the middle button's selection.
+    // The three ways to paste: its keys, the context menu, the middle button's selection.
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

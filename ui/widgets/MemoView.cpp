@@ -55,8 +55,8 @@ void MemoView::Flush() {
     QScrollBar* v = verticalScrollBar();
     const bool atEnd = v->value() >= v->maximum();
     const bool rebuild = rebuild_ || shown_ > count;
-    // The lines go in by pieces of some 64K characters: a text held whole beside the
-    // document (the VHDL of a big program) would take the room of the document's own once more.
+    // The lines go in by pieces of some 64K characters: a copy of the whole text beside the
+    // document (the VHDL of a big program) would take as much memory again as the document's own.
     int from = shown_;
     if (rebuild) {
         setPlainText(QString());

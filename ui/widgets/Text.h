@@ -11,9 +11,9 @@ namespace ui::widgets {
 QString ToQString(std::string_view cp1251);
 // Short form for captions: Q("Текст"_cp).
 inline QString Q(std::string_view cp1251) { return ToQString(cp1251); }
-// QString to CP1251; empty optional when a character cannot be held.
+// QString to CP1251; empty optional when a character has no CP1251 code.
 std::optional<std::string> FromQString(const QString& s);
-// Whether every character of the text can be held in CP1251.
+// Whether every character of the text has a CP1251 code.
 bool Representable(const QString& s);
 
 }  // namespace ui::widgets
