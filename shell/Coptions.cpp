@@ -9,64 +9,52 @@
 COptions Options;
 
 COptions::COptions(std::int32_t chip, std::uint8_t sign, std::int32_t dataWidth, std::int32_t dataStackDepth,
-                   std::int32_t returnStackDepth)
-    : sign_(sign), chip_(chip), dataWidth_(dataWidth), dataStackDepth_(dataStackDepth),
-      returnStackDepth_(returnStackDepth) {}
-
-COptions::COptions(CInFile& f) {
-    // The block is read whole or not at all: the five settings, then the reserved bytes, whose
-    // content has no meaning.
-    if (f.Remaining() < kFileBytes) ThrowCut("блок"_cp, f.Position(), f);
-    std::int32_t v = 0;
-    ReadI32(f, v);
-    chip_ = v;
-    ReadU8(f, sign_);
-    ReadI32(f, dataWidth_);
-    ReadI32(f, dataStackDepth_);
-    ReadI32(f, returnStackDepth_);
-    f.Read(reserved_.data(), reserved_.size());
-    reserved_.fill(0);
+                   std::int32_t returnStackDepth) {
+    Set(kChip, chip);
+    Set(kSign, sign);
+    Set(kDataWidth, dataWidth);
+    Set(kDataStackDepth, dataStackDepth);
+    Set(kReturnStackDepth, returnStackDepth);
 }
 
-COptions::COptions(const COptions& o)
-    : sign_(o.sign_), chip_(o.chip_), dataWidth_(o.dataWidth_), dataStackDepth_(o.dataStackDepth_),
-      returnStackDepth_(o.returnStackDepth_) {}
-
-COptions& COptions::operator=(const COptions& o) {
-    if (this != &o) {
-        sign_ = o.sign_;
-        chip_ = o.chip_;
-        dataWidth_ = o.dataWidth_;
-        dataStackDepth_ = o.dataStackDepth_;
-        returnStackDepth_ = o.returnStackDepth_;
+COptions::COptions(CInFile& f) {
+    // The block is read whole or not at all: the settings, then the reserved bytes, whose
+    // content has no meaning.
+    if (f.Remaining() < kFileBytes) ThrowCut("блок"_cp, f.Position(), f);
+    for (const SOptionField& field : kFields) {
+        std::int32_t& v = values_[static_cast<std::size_t>(field.id)];
+        if (field.fileBytes == 1) {
+            std::uint8_t b = 0;
+            ReadU8(f, b);
+            v = b;
+        } else {
+            ReadI32(f, v);
+        }
     }
-    return *this;
+    std::array<std::uint8_t, kReservedBytes> reserved;
+    f.Read(reserved.data(), reserved.size());
 }
 
 std::string COptions::RangeFault() const {
-    struct SField {
-        const char* name;
-        std::int64_t value, low, high;
-        int offset;  // in the file block
-    };
-    const SField fields[] = {
-        {"Микросхема"_cp, chip_, kSpartan2, kSpartan6, 0},
-        {"знак"_cp, sign_, 0, 1, 4},
-        {"разрядность"_cp, dataWidth_, kMinWidth, kMaxWidth, 5},
-        {"Стек данных"_cp, dataStackDepth_, kMinDepth, kMaxDepth, 9},
-        {"Стек возвратов"_cp, returnStackDepth_, kMinDepth, kMaxDepth, 13},
-    };
-    for (const SField& f : fields)
-        if (f.value < f.low || f.value > f.high)
-            return std::string("параметр процессора '"_cp) + f.name + "' " + std::to_string(f.value) +
-                   std::string(" на байте "_cp) + std::to_string(f.offset) + std::string(", а бывает от "_cp) +
-                   std::to_string(f.low) + std::string(" до "_cp) + std::to_string(f.high);
+    int offset = 0;  // in the file block
+    for (const SOptionField& field : kFields) {
+        const std::int32_t v = values_[static_cast<std::size_t>(field.id)];
+        if (v < field.low || v > field.high)
+            return std::string("параметр процессора '"_cp) + field.name + "' " + std::to_string(v) +
+                   std::string(" на байте "_cp) + std::to_string(offset) + std::string(", а бывает от "_cp) +
+                   std::to_string(field.low) + std::string(" до "_cp) + std::to_string(field.high);
+        offset += field.fileBytes;
+    }
     return {};
 }
 
 bool COptions::Save(COutFile& f) const {
-    return WriteI32(f, chip_) && WriteU8(f, sign_) && WriteI32(f, dataWidth_) && WriteI32(f, dataStackDepth_) &&
-           WriteI32(f, returnStackDepth_) && f.Write(reserved_.data(), reserved_.size()) == reserved_.size();
+    for (const SOptionField& field : kFields) {
+        const std::int32_t v = values_[static_cast<std::size_t>(field.id)];
+        if (!(field.fileBytes == 1 ? WriteU8(f, static_cast<std::uint8_t>(v)) : WriteI32(f, v))) return false;
+    }
+    static constexpr std::array<std::uint8_t, kReservedBytes> kZeros{};
+    return f.Write(kZeros.data(), kZeros.size()) == kZeros.size();
 }
 
 static const std::string kNoCell;

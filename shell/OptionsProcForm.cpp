@@ -1,5 +1,8 @@
 #include "shell/OptionsProcForm.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,38 +29,46 @@ TOptionsProcForm::TOptionsProcForm(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     setModal(true);
 
+    // Each page is a grid of the settings' rows: a list or a check box across the name's and
+    // the control's columns, a spin edit beside its name, with its unit in a third column.
     PageControl1 = new QTabWidget(this);
-
-    auto* chip = new QWidget;
-    auto* chipLayout = new QVBoxLayout(chip);
-    ComboBoxChip = new QComboBox(chip);
-    ComboBoxChip->addItems({"Spartan 2", "Spartan 3", "Spartan 6"});
-    chipLayout->addWidget(ComboBoxChip);
-    chipLayout->addStretch();
-    PageControl1->addTab(chip, Q("Микросхема"_cp));
-
-    auto* data = new QWidget;
-    auto* dataLayout = new QGridLayout(data);
-    CSpinEditRazrad = new SpinEdit(COptions::kMinWidth, COptions::kMaxWidth, 8, data);
-    CheckBoxZnak = new QCheckBox(Q("знак"_cp), data);
-    dataLayout->addWidget(MakeLabel("разрядность"_cp, data), 0, 0);
-    dataLayout->addWidget(CSpinEditRazrad, 0, 1);
-    dataLayout->addWidget(CheckBoxZnak, 1, 0, 1, 2);
-    dataLayout->setRowStretch(2, 1);
-    PageControl1->addTab(data, Q("Данные"_cp));
-
-    auto* stacks = new QWidget;
-    auto* stackLayout = new QGridLayout(stacks);
-    CSpinEditKolRegStackData = new SpinEdit(COptions::kMinDepth, COptions::kMaxDepth, 8, stacks);
-    CSpinEditKolRegStackReturn = new SpinEdit(COptions::kMinDepth, COptions::kMaxDepth, 8, stacks);
-    stackLayout->addWidget(MakeLabel("Стек данных"_cp, stacks), 0, 0);
-    stackLayout->addWidget(CSpinEditKolRegStackData, 0, 1);
-    stackLayout->addWidget(MakeLabel("глубина, слов"_cp, stacks), 0, 2);
-    stackLayout->addWidget(MakeLabel("Стек возвратов"_cp, stacks), 1, 0);
-    stackLayout->addWidget(CSpinEditKolRegStackReturn, 1, 1);
-    stackLayout->addWidget(MakeLabel("глубина, слов"_cp, stacks), 1, 2);
-    stackLayout->setRowStretch(2, 1);
-    PageControl1->addTab(stacks, Q("Стеки"_cp));
+    for (int p = 0; p < static_cast<int>(std::size(COptions::kPages)); ++p) {
+        auto* page = new QWidget;
+        auto* grid = new QGridLayout(page);
+        int row = 0;
+        for (;; ++row) {
+            const auto field = std::find_if(std::begin(COptions::kFields), std::end(COptions::kFields),
+                                            [&](const SOptionField& f) { return f.page == p && f.row == row; });
+            if (field == std::end(COptions::kFields)) break;
+            QWidget*& control = controls_[static_cast<std::size_t>(field->id)];
+            switch (field->control) {
+            case EOptionControl::kList: {
+                auto* list = new QComboBox(page);
+                for (const char* item : field->items) list->addItem(Q(item));
+                control = list;
+                grid->addWidget(list, row, 0, 1, 2);
+                break;
+            }
+            case EOptionControl::kCheck:
+                control = new QCheckBox(Q(field->name), page);
+                grid->addWidget(control, row, 0, 1, 2);
+                break;
+            case EOptionControl::kSpin:
+                control = new SpinEdit(field->low, field->high, field->initial, page);
+                grid->addWidget(MakeLabel(field->name, page), row, 0);
+                grid->addWidget(control, row, 1);
+                if (field->unit) grid->addWidget(MakeLabel(field->unit, page), row, 2);
+                break;
+            }
+        }
+        grid->setRowStretch(row, 1);  // the rows at the top
+        PageControl1->addTab(page, Q(COptions::kPages[p]));
+    }
+    ComboBoxChip = static_cast<QComboBox*>(controls_[COptions::kChip]);
+    CheckBoxZnak = static_cast<QCheckBox*>(controls_[COptions::kSign]);
+    CSpinEditRazrad = static_cast<SpinEdit*>(controls_[COptions::kDataWidth]);
+    CSpinEditKolRegStackData = static_cast<SpinEdit*>(controls_[COptions::kDataStackDepth]);
+    CSpinEditKolRegStackReturn = static_cast<SpinEdit*>(controls_[COptions::kReturnStackDepth]);
 
     ButtonOk = new QPushButton("OK", this);
     ButtonOk->setDefault(true);
@@ -76,19 +87,41 @@ TOptionsProcForm::TOptionsProcForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TOptionsProcForm::LoadControls(const COptions& o) {
-    // A chip index outside the list (a damaged file) selects nothing; see StoreControls.
-    ComboBoxChip->setCurrentIndex(o.GetChip() >= 0 && o.GetChip() < ComboBoxChip->count() ? o.GetChip() : -1);
-    CheckBoxZnak->setChecked(o.GetSign() != 0);
-    CSpinEditRazrad->SetValue(o.GetDataWidth());
-    CSpinEditKolRegStackData->SetValue(o.GetDataStackDepth());
-    CSpinEditKolRegStackReturn->SetValue(o.GetReturnStackDepth());
+    for (const SOptionField& field : COptions::kFields) {
+        const std::int32_t v = o.Get(static_cast<COptions::EField>(field.id));
+        QWidget* control = controls_[static_cast<std::size_t>(field.id)];
+        switch (field.control) {
+        case EOptionControl::kList: {
+            // A value outside the list (a damaged file) selects nothing; see StoreControls.
+            auto* list = static_cast<QComboBox*>(control);
+            const std::int64_t entry = std::int64_t{v} - field.low;
+            list->setCurrentIndex(entry >= 0 && entry < list->count() ? static_cast<int>(entry) : -1);
+            break;
+        }
+        case EOptionControl::kCheck: static_cast<QCheckBox*>(control)->setChecked(v != 0); break;
+        case EOptionControl::kSpin: static_cast<SpinEdit*>(control)->SetValue(v); break;
+        }
+    }
 }
 
 COptions TOptionsProcForm::StoreControls() const {
-    int chip = ComboBoxChip->currentIndex();
-    if (chip < COptions::kSpartan2 || chip > COptions::kSpartan6) chip = COptions::kSpartan2;  // none selected: the first
-    return COptions(chip, CheckBoxZnak->isChecked() ? 1 : 0, CSpinEditRazrad->Value(),
-                    CSpinEditKolRegStackData->Value(), CSpinEditKolRegStackReturn->Value());
+    COptions o;
+    for (const SOptionField& field : COptions::kFields) {
+        const QWidget* control = controls_[static_cast<std::size_t>(field.id)];
+        std::int32_t v = 0;
+        switch (field.control) {
+        case EOptionControl::kList: {
+            // No entry selected (text typed into the list) gives the first entry.
+            const int entry = static_cast<const QComboBox*>(control)->currentIndex();
+            v = field.low + std::max(entry, 0);
+            break;
+        }
+        case EOptionControl::kCheck: v = static_cast<const QCheckBox*>(control)->isChecked() ? 1 : 0; break;
+        case EOptionControl::kSpin: v = static_cast<const SpinEdit*>(control)->Value(); break;
+        }
+        o.Set(static_cast<COptions::EField>(field.id), v);
+    }
+    return o;
 }
 
 void TOptionsProcForm::ButtonOkClick() {

@@ -2,6 +2,8 @@
 // The processor options dialog: chip family, data width and sign, stack depths.
 #include <QDialog>
 
+#include <array>
+
 #include "shell/Coptions.h"
 
 class QComboBox;
@@ -26,6 +28,8 @@ public:
     void ButtonOkClick();
     bool OkFlag() const { return ok_; }
 
+    // The controls are made from COptions::kFields, one a setting; the named ones are those
+    // of today's settings.
     QTabWidget* PageControl1;
     QComboBox* ComboBoxChip;
     ui::widgets::SpinEdit* CSpinEditRazrad;
@@ -36,6 +40,7 @@ public:
     QPushButton* ButtonCancel;
 
 private:
+    std::array<QWidget*, COptions::kFieldCount> controls_{};  // at each setting's EField
     bool ok_ = false;
 };
 

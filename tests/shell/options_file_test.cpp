@@ -76,3 +76,46 @@ TEST(COptions, ShortWriteGivesFalse) {
         EXPECT_FALSE(COptions().Save(out)) << limit;
     }
 }
+
+// Each setting, set alone to a value that is no default, reaches its own bytes of the block
+// (little-endian) and nothing else, and comes back from them through its getter; a copy and
+// the comparison see it. The places are those of the file layout, written out here.
+TEST(COptions, EachSettingReachesItsBytesAndComesBack) {
+    struct Case {
+        COptions::EField field;
+        std::size_t offset, size;
+        std::int32_t value;
+        std::int32_t (*get)(const COptions&);
+    };
+    const Case cases[] = {
+        {COptions::kChip, 0, 4, 2, [](const COptions& o) { return o.GetChip(); }},
+        {COptions::kSign, 4, 1, 1, [](const COptions& o) { return std::int32_t{o.GetSign()}; }},
+        {COptions::kDataWidth, 5, 4, 0x1D, [](const COptions& o) { return o.GetDataWidth(); }},
+        {COptions::kDataStackDepth, 9, 4, 0x39, [](const COptions& o) { return o.GetDataStackDepth(); }},
+        {COptions::kReturnStackDepth, 13, 4, 0x5B, [](const COptions& o) { return o.GetReturnStackDepth(); }},
+    };
+    ASSERT_EQ(std::size(cases), static_cast<std::size_t>(COptions::kFieldCount)) << "a setting without its case";
+    COutFile defaults;
+    ASSERT_TRUE(COptions().Save(defaults));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        COptions o;
+        o.Set(c.field, c.value);
+        EXPECT_EQ(c.get(o), c.value);
+        EXPECT_NE(o, COptions());
+        EXPECT_EQ(o.RangeFault(), "");
+        COutFile out;
+        ASSERT_TRUE(o.Save(out));
+        std::vector<std::uint8_t> expected = defaults.Bytes();
+        for (std::size_t i = 0; i < c.size; ++i)
+            expected[c.offset + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.value) >> (8 * i));
+        EXPECT_EQ(out.Bytes(), expected);
+        CInFile in(out.Bytes());
+        const COptions read(in);
+        EXPECT_EQ(read, o);
+        for (const Case& other : cases) EXPECT_EQ(other.get(read), other.get(&other == &c ? o : COptions()));
+        Options = read;
+        EXPECT_EQ(c.get(COptions(Options)), c.value);
+    }
+    Options = COptions();
+}
