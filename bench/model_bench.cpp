@@ -36,7 +36,7 @@
 
 #include "core/Cram.h"
 #include "core/Crom.h"
-#include "core/Cvhdl.h"
+#include "system/Cvhdl.h"
 #include "core/Cprogram.h"
 #include "core/Cstackdata.h"
 #include "core/Cyy.h"

@@ -40,13 +40,7 @@ bool CCompiler::Compile(const std::vector<std::string>& pages) {
     Linker.Clear();
     vhdlNames_.Clear();
 
-    CheckFrequencyDividers();
-    DeclareRamCells();
-    DeclarePorts();
-    DeclareUarts();
-    DeclareTimers();
-    DeclareDividers();
-    DeclareFilters();
+    blocks::DeclareTables(*this);
     if (!keepVhdlNames_) vhdlNames_.Clear();
 
     const SPortFlags enable{.input = true, .output = true, .system = true};

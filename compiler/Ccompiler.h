@@ -18,6 +18,13 @@ namespace ui {
 class Lines;
 }  // namespace ui
 
+class CCompiler;
+namespace blocks {
+// The declaration passes of the blocks that declare through a table, in the order their table
+// says (system/Blocks.h, which defines it).
+void DeclareTables(CCompiler& compiler);
+}  // namespace blocks
+
 class CCompiler {
 public:
     CCompiler() = default;
@@ -35,7 +42,9 @@ public:
     void Reset();
     bool ScanPage(std::string_view text);
 
-    // Declaration passes, in the order Compile runs them (CdeclarationPasses.cpp).
+    // Declaration passes (CdeclarationPasses.cpp), each named by its block's row, which also
+    // gives their order (blocks::DeclareTables).
+    void CheckFrequencyDividers();
     void DeclareRamCells();
     void DeclarePorts();
     void DeclareUarts();
@@ -73,7 +82,6 @@ private:
     bool CheckReserved(const std::string& where, std::int32_t row, const std::string& name);
     bool CheckVhdlName(const std::string& where, std::int32_t row, vhdl::EName kind, const std::string& name);
     bool DeclareVhdlNames(const std::string& where, std::int32_t row, const std::vector<vhdl::SObject>& objects);
-    void CheckFrequencyDividers();
     bool CheckQuarterClock(const std::string& where, std::int32_t row, const std::string& name,
                            const std::string& freq, std::vector<vhdl::SObject>& objects);
     bool CheckClockedObject(const std::string& where, std::int32_t row, const std::string& name,

@@ -97,6 +97,24 @@
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
 
+namespace cyy {
+
+// Where a command goes next and what it does to the return stack, as the table says.
+struct SFlow {
+    ENext next = ENext::Fall;
+    EReturn ret = EReturn::None;
+};
+
+constexpr SFlow FlowOf(EOp op) { return {PrimitiveOf(op).next, PrimitiveOf(op).ret}; }
+
+// The commands that read the data bus, those whose stack effect takes the value it reads: at
+// the operand (CONSTANT) or at T (a fetch).
+constexpr bool IsFetching(EOp op) {
+    return StackEffectOf(op) == EStackEffect::PushBus || StackEffectOf(op) == EStackEffect::TopBus;
+}
+
+}  // namespace cyy
+
 namespace ui {
 class Lines;
 }

@@ -1,34 +1,16 @@
 #pragma once
 // What one command of the control unit does: the only place of the commands' semantics, run by
-// every road of the clock (Cyy.cpp: Step) and of the run (CyyRun.cpp: the stretches). Included
+// every path of the clock (CyyStep.cpp: Step's handlers) and of the run (CyyRun.cpp). Included
 // by those two units alone.
 #include <type_traits>
 
-#include "core/Blocks.h"
 #include "core/Cram.h"
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
 #include "core/Cyy.h"
+#include "core/ProcessorReset.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
-
-namespace cyy {
-
-// Where a command goes next and what it does to the return stack, as the table says.
-struct SFlow {
-    ENext next = ENext::Fall;
-    EReturn ret = EReturn::None;
-};
-
-constexpr SFlow FlowOf(EOp op) { return {PrimitiveOf(op).next, PrimitiveOf(op).ret}; }
-
-// The commands that read the data bus, those whose stack effect takes the value it reads: at
-// the operand (CONSTANT) or at T (a fetch).
-constexpr bool IsFetching(EOp op) {
-    return StackEffectOf(op) == EStackEffect::PushBus || StackEffectOf(op) == EStackEffect::TopBus;
-}
-
-}  // namespace cyy
 
 // What one command does, with the command known at compile time so that each kind keeps only
 // its own code, on the data stack's cells in either form: the stack's own (a Step) or held in

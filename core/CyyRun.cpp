@@ -14,6 +14,8 @@
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
+#include "peripherals/PortStores.h"
+#include "peripherals/Schedule.h"
 
 // The stretch's dispatch: labels as values (GCC and Clang), or a switch for other compilers
 // and for cppcheck, which does not parse them (both forms run the same labels). GCC would
@@ -230,11 +232,11 @@ port_store:
             // wait, as far as its store needs; the others' wait on); what it does then may
             // bring an event nearer, which the run does not pass. (Ports.WriteAt's store, with
             // the drive at hand and its units' code inline.)
-            if (schedule::Now() >= schedule::steps.dueAt) [[unlikely]] blocks::CatchUpFor(drive);
+            if (schedule::Now() >= schedule::steps.dueAt) [[unlikely]] stores::CatchUpFor(drive);
             const std::int64_t before = schedule::steps.eventAt;
             CPort& p = Ports.At(static_cast<std::int32_t>(index));
             p.SetOutput(cells.Get(1));
-            blocks::Store(drive, p);
+            stores::Store(drive, p);
             if (!schedule::steps.planned || schedule::steps.eventAt != before) {
                 const std::int64_t free = Div.ClocksBeforeEvent();
                 const std::uint64_t room = free > 0 ? static_cast<std::uint64_t>(free) + 1 : 1;

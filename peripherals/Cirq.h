@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/OpenTable.h"
+#include "peripherals/Cports.h"
 #include "peripherals/Schedule.h"
 #include "ui/Columns.h"
 
@@ -22,8 +23,8 @@ public:
     // The interrupt-enable ports the compile adds (system ports of one bit) while sources of the
     // high class, of the low class, exist: irq_en holds back every source while its register is
     // 1, irq_en_low the low class; each reads back its register.
-    static constexpr const char* kEnablePort = "irq_en";
-    static constexpr const char* kEnableLowPort = "irq_en_low";
+    static constexpr const char* kEnablePort = CPorts::kIrqEnablePort;
+    static constexpr const char* kEnableLowPort = CPorts::kIrqEnableLowPort;
 
     CIRQ() = default;
     ~CIRQ();

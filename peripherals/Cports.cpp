@@ -1,12 +1,11 @@
 #include "peripherals/Cports.h"
 
 #include "core/Bits.h"
-#include "core/Blocks.h"
 #include "core/Ccommandforth.h"
 #include "core/Cprogram.h"
 #include "core/Cram.h"
+#include "core/ProcessorReset.h"
 #include "core/VhdlText.h"
-#include "peripherals/Cirq.h"
 #include "peripherals/CportsView.h"
 #include "peripherals/Schedule.h"
 #include "ui/Cp1251.h"
@@ -114,8 +113,8 @@ CCommandForth CPorts::GetCodeAt(std::int32_t index) const {
 
 void CPorts::ResolveDrives() {
     drives_.assign(ports_.size(), schedule::SPortDrive{});
-    enable_[0] = IndexOf(CIRQ::kEnablePort);
-    enable_[1] = IndexOf(CIRQ::kEnableLowPort);
+    enable_[0] = IndexOf(kIrqEnablePort);
+    enable_[1] = IndexOf(kIrqEnableLowPort);
     schedule::ResolveUnits(*this, drives_);
     drivesFor_ = revision_;
     unitsFor_ = schedule::unitsRevision;
@@ -195,13 +194,13 @@ std::string Downto(std::int32_t h, std::int32_t l) { return vhdl::FormatDownto(h
 std::string SignalType(std::int32_t w) { return w >= 2 ? "std_logic_vector" + Range(w - 1, 0) : "std_logic"; }
 
 // The pin of an input whose interrupt the link kept.
-bool HasIrqPin(const CPort& p) {
-    return !p.IsSystem() && p.HasInput() && !p.GetInterrupt().empty() && Irq.Has(p.GetInterrupt());
+bool HasIrqPin(const CPort& p, CPorts::FKeptSource kept) {
+    return !p.IsSystem() && p.HasInput() && !p.GetInterrupt().empty() && kept(p.GetInterrupt());
 }
 
 }  // namespace
 
-void CPorts::WriteVhdlPorts(ui::Lines& memo) {
+void CPorts::WriteVhdlPorts(ui::Lines& memo, FKeptSource kept) {
     writtenCount_ = 0;
     readableCount_ = 0;
     for (const auto& p : ports_) {
@@ -212,7 +211,7 @@ void CPorts::WriteVhdlPorts(ui::Lines& memo) {
             ++readableCount_;
             if (w > 1) memo.Add(kPin + name + "_in : in std_logic_vector" + Range(w - 1, 0) + ";");
             else if (w == 1) memo.Add(kPin + name + "_in : in std_logic;");
-            if (HasIrqPin(p)) memo.Add(kPin + name + "_irq : in std_logic;");
+            if (HasIrqPin(p, kept)) memo.Add(kPin + name + "_irq : in std_logic;");
         }
         if (p.HasOutput()) {
             ++writtenCount_;
@@ -245,7 +244,7 @@ void CPorts::WriteVhdlDeclarations(ui::Lines& memo) {
     }
 }
 
-void CPorts::WriteVhdlBody(ui::Lines& memo) const {
+void CPorts::WriteVhdlBody(ui::Lines& memo, FKeptSource kept) const {
     if (ports_.empty()) {
         memo.Add("   tv_bus_data <= tv_ram;");
         return;
@@ -318,7 +317,7 @@ void CPorts::WriteVhdlBody(ui::Lines& memo) const {
         memo.Add("   tv_bus_data <= tv_ram;");
     }
     for (const auto& p : ports_) {
-        if (!HasIrqPin(p)) continue;
+        if (!HasIrqPin(p, kept)) continue;
         const std::string& n = p.GetName();
         const std::string& irq = p.GetInterrupt();
         memo.Add("p_port_" + n + "_irq: process (tv_rst, " + n + "_irq, " + irq + "(1)) begin");

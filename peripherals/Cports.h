@@ -22,6 +22,14 @@ class Lines;
 
 class CPorts {
 public:
+    // The interrupt-enable ports the compile adds (system ports of one bit; the interrupt
+    // table, CIRQ, says what they hold back). Named here, where their registers are.
+    static constexpr const char* kIrqEnablePort = "irq_en";
+    static constexpr const char* kIrqEnableLowPort = "irq_en_low";
+    // Whether the interrupt table kept the source of that name (the link drops a source
+    // without its handler): an input's interrupt pin is written only then.
+    using FKeptSource = bool (*)(const std::string& interrupt);
+
     CPorts();
     // A copy takes every member, the view included (the inputs dialog works on a copy).
     CPorts(const CPorts&) = default;
@@ -114,9 +122,9 @@ public:
     std::int32_t AddressDigits() const;  // a data address's hexadecimal digits, as the views show it
 
     // --- VHDL
-    void WriteVhdlPorts(ui::Lines& memo);
+    void WriteVhdlPorts(ui::Lines& memo, FKeptSource kept);
     void WriteVhdlDeclarations(ui::Lines& memo);
-    void WriteVhdlBody(ui::Lines& memo) const;
+    void WriteVhdlBody(ui::Lines& memo, FKeptSource kept) const;
     // base + index as a quoted bit string of the link's data-address width.
     std::string AddressLiteralAt(std::int32_t index) const;
     // The same for the port of that name; "" when there is none.

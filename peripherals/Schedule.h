@@ -4,8 +4,8 @@
 // tick the UARTs and timers that run on their clocks, which they know only as the units this
 // collects; the timers learn their clock's edge delay here; the interrupt table reads the time
 // and wakes the dividers here; a store into a port reaches the masks, the UARTs and the timers
-// through here. Which units those are, the blocks' table says (core/Blocks.h), from which
-// Schedule.cpp makes the lists. The interrupt table stands below them all: the dividers give
+// through here. Which units those are, the blocks' table says (system/Blocks.h); the calls
+// here that reach the dividers and the units are defined with it (system/Blocks.cpp). The interrupt table stands below them all: the dividers give
 // it each clock edge, the UARTs and timers their requests, and it calls none of them.
 #include <array>
 #include <cstddef>
@@ -82,7 +82,7 @@ std::int32_t EdgeDelay(const std::string& divider);
 void ClockedChanged();
 inline constinit std::uint64_t unitsRevision = 0;
 
-// --- what the dividers drive (the blocks' table, core/Blocks.h, says which units they are)
+// --- what the dividers drive (the blocks' table, system/Blocks.h, says which units they are)
 // One UART or timer on a divider: the tick its clock gives it, `delay` that clock's edge delay.
 // quiet(index, next): how many of its ticks, the first at clock `next`, change nothing but what
 // skip computes (kForever: none would); skip(index, n): n such ticks at once, as n ticks leave it.
@@ -107,7 +107,7 @@ struct SPortDrive {
     static constexpr std::size_t kUnits = 4;  // blocks that take a store, at most (checked there)
     std::uint8_t drives = 0;  // bit k: units[k] takes the store, k the block's place among them
     // Whether a store leaves the interrupt table and the dividers' schedule alone: 0 always,
-    // 1 unless the register becomes 0, 2 never (blocks::EQuiet, the strictest of its units).
+    // 1 unless the register becomes 0, 2 never (stores::EQuiet, the strictest of its units).
     std::uint8_t quiet = 0;
     // A unit's ticks change what the port reads (a timer's count): a run catches the units up
     // before it reads the port.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks every include of the program's folders against the map of folder edges in the README
-# ("Map for the next engineer", the block between the include-map marks), and that no header
-# of those folders reaches itself through its includes. A unit is checked on its own direct
-# includes; as every unit is checked, an edge through a chain of headers is caught at the
-# header that makes it.
+# ("Map for the next engineer", the block between the include-map marks), that no header of
+# those folders reaches itself through its includes, and that no circle of units (a unit: a .h
+# with its .cpp, its edges the includes of both files) spans two folders or, inside one folder
+# of the models (core, peripherals, coprocessors, system), is more than a model and its view
+# (two units, one named ...View). A file is checked on its own direct includes; as every file
+# is checked, an edge through a chain of headers is caught at the header that makes it.
 #
 #   scripts/check-includes.sh        # exit 0 when every include keeps to the map
 #
@@ -25,10 +27,10 @@ if [ -z "$map" ]; then
   echo "check-includes: no include map in README.md" >&2
   exit 2
 fi
-mapfile -t files < <(find shell compiler core peripherals coprocessors ui -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+mapfile -t files < <(find shell system compiler core peripherals coprocessors ui -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 
-# Prints "header header" for every include of a header by a header (for tsort), and the
-# violations, marked "!", on the lines before them.
+# Prints "header header" for every include of a header by a header (for tsort), "= unit unit"
+# for every include between two units, and the violations, marked "!", on the lines before them.
 out=$(awk -v map="$map" -v list="${files[*]}" '
 function folder_of(path,    n, dir, name) {
     n = split(path, part, "/")
@@ -111,17 +113,72 @@ FNR == 1 {
         bad = 1
     }
     if (FILENAME ~ /\.h$/ && target ~ /\.h$/) print FILENAME " " target
+    u = FILENAME
+    v = target
+    sub(/\.(h|cpp)$/, "", u)
+    sub(/\.(h|cpp)$/, "", v)
+    if (u != v) print "= " u " " v
 }
 END { if (bad) print "!" }
 ' "${files[@]}")
 
+# The circles of units: the strongly connected parts of the units' graph (Tarjan's).
+circles=$(grep '^= ' <<< "$out" | awk '
+function dir_of(unit) {
+    sub(/\/[^\/]*$/, "", unit)
+    return unit
+}
+function visit(v,    i, w) {
+    index_of[v] = low[v] = ++counter
+    stack[++top] = v
+    on[v] = 1
+    for (i = 1; i <= outs[v]; ++i) {
+        w = out[v, i]
+        if (!(w in index_of)) {
+            visit(w)
+            if (low[w] < low[v]) low[v] = low[w]
+        } else if (on[w] && index_of[w] < low[v]) low[v] = index_of[w]
+    }
+    if (low[v] != index_of[v]) return
+    n = 0
+    do {
+        w = stack[top--]
+        on[w] = 0
+        part[++n] = w
+    } while (w != v)
+    if (n < 2) return
+    spans = 0
+    views = 0
+    for (i = 1; i <= n; ++i) {
+        if (dir_of(part[i]) != dir_of(part[1])) spans = 1
+        if (part[i] ~ /View$/) ++views
+    }
+    model = dir_of(part[1]) ~ /^(core|peripherals|coprocessors|system)$/
+    list = part[1]
+    for (i = 2; i <= n; ++i) list = list " " part[i]
+    if (spans) print "spans folders: " list
+    else if (model && !(n == 2 && views == 1)) print "more than a model and its view: " list
+}
+!(($2, $3) in seen) {
+    seen[$2, $3] = 1
+    out[$2, ++outs[$2]] = $3
+    units[$2] = units[$3] = 1
+}
+END { for (u in units) if (!(u in index_of)) visit(u) }
+')
+
 status=0
+if [ -n "$circles" ]; then
+  echo "check-includes: circles of units:" >&2
+  sed 's/^/  /' <<< "$circles" >&2
+  status=1
+fi
 if grep -q '^!' <<< "$out"; then
   grep '^! ' <<< "$out" | sed 's/^! /check-includes: /' >&2
   status=1
 fi
 # Each header paired with itself too, so that one without includes still counts.
-loops=$({ grep -v '^!' <<< "$out" || true; printf '%s\n' "${files[@]}" | sed -n 's/.*\.h$/& &/p'; } |
+loops=$({ grep -v '^[!=]' <<< "$out" || true; printf '%s\n' "${files[@]}" | sed -n 's/.*\.h$/& &/p'; } |
         tsort 2>&1 > /dev/null || true)
 if [ -n "$loops" ]; then
   echo "check-includes: headers that include themselves through others:" >&2

@@ -6,7 +6,7 @@
 #include "compiler/Ccompiler.h"
 #include "compiler/Clinker.h"
 #include "core/Crom.h"
-#include "core/Cvhdl.h"
+#include "system/Cvhdl.h"
 #include "core/VhdlNames.h"
 #include "core/Cyy.h"
 #include "shell/Coptions.h"

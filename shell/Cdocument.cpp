@@ -37,18 +37,13 @@ std::string CDocument::Caption() const { return "Товрейн - "_cp + filepat
 // ---------------------------------------------------------------- gathering and taking
 
 namespace {
-// The nine tables, exchanged without a copy.
+// Every table, exchanged without a copy.
 void SwapTables(SProjectTables& a, SProjectTables& b) noexcept {
     using std::swap;
-    swap(a.divTable, b.divTable);
-    swap(a.portsTable, b.portsTable);
-    swap(a.uartsTable, b.uartsTable);
-    swap(a.timersTable, b.timersTable);
-    swap(a.ramTable, b.ramTable);
-    swap(a.pageNames, b.pageNames);
-    swap(a.filtersTable, b.filtersTable);
-    swap(a.delitsTable, b.delitsTable);
-    swap(a.modulsTable, b.modulsTable);
+    for (std::size_t i = 0; i < tables::kTableCount; ++i) {
+        const auto t = static_cast<tables::ETable>(i);
+        swap(a[t], b[t]);
+    }
 }
 // The table cut or filled to rows rows; a row added is made by row(index).
 template <class Row>
@@ -108,13 +103,11 @@ void CDocument::Show() {
     if (pages.empty()) pages.emplace_back(nullptr, nullptr, nullptr);
     for (CEdit& page : pages) page.Attach(views.box, views.barX, views.barY);
     const tables::SGrids& g = views.grids;
-    const std::pair<const CTextOfGrid*, ui::Grid*> shown[] = {
-        {&ramTable, g.ram},         {&divTable, g.div},         {&portsTable, g.ports},
-        {&uartsTable, g.uarts},     {&timersTable, g.timers},   {&filtersTable, g.filters},
-        {&delitsTable, g.delits},   {&modulsTable, g.moduls},
-    };
-    for (const auto& [table, grid] : shown)
-        if (grid) table->ToGrid(*grid, true);
+    // Every table in its grid, below the caption row; the page list as the pages stand.
+    for (std::size_t i = 0; i < tables::kTableCount; ++i) {
+        const auto t = static_cast<tables::ETable>(i);
+        if (t != tables::ETable::kPageNames && g[t]) (*this)[t].ToGrid(*g[t], true);
+    }
     if (g.pageNames) {
         // One row per page, with its name from the table.
         ui::Grid& list = *g.pageNames;

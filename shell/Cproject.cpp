@@ -39,16 +39,30 @@ CFileDamage CountDisagrees(const char* what, std::int64_t count, std::size_t at,
 
 }  // namespace
 
-SProjectTables::SProjectTables()
-    : divTable(tables::Div::kSpec),
-      portsTable(tables::Ports::kSpec),
-      uartsTable(tables::Uarts::kSpec),
-      timersTable(tables::Timers::kSpec),
-      ramTable(tables::Ram::kSpec),
-      pageNames(tables::PageNames::kSpec),
-      filtersTable(tables::Filters::kSpec),
-      delitsTable(tables::Delits::kSpec),
-      modulsTable(tables::Moduls::kSpec) {}
+namespace {
+using tables::ETable;
+
+// The project file's order of the tables, fixed by the stored format; after three of them the
+// file stores more (CProject::Load and Save): the pages and the spare byte after the page
+// names, the filter records after the coprocessor dividers, the module records after the
+// modules.
+constexpr ETable kFileOrder[] = {ETable::kDiv,       ETable::kPorts,   ETable::kUarts,
+                                 ETable::kTimers,    ETable::kRam,     ETable::kPageNames,
+                                 ETable::kFilters,   ETable::kDelits,  ETable::kModuls};
+static_assert(tables::NamesEveryTableOnce(kFileOrder), "the project file stores every table once");
+}  // namespace
+
+CTextOfGrid& SProjectTables::operator[](ETable t) {
+    switch (t) {
+#define TVR_TABLE_OF(record, grid, member) \
+    case ETable::k##record: return member;
+        TVR_TABLES(TVR_TABLE_OF)
+#undef TVR_TABLE_OF
+    }
+    return divTable;  // not reached: every table has its case
+}
+
+const CTextOfGrid& SProjectTables::operator[](ETable t) const { return const_cast<SProjectTables&>(*this)[t]; }
 
 CProject::CProject() {
     // A new project has one empty page, and the page list one row with an empty name.
@@ -69,63 +83,67 @@ void CProject::Load(CInFile& f) {
                                   std::to_string(tables::Div::kClockPlaces) + " цифр и пробелов"_cp,
                               at);
     });
-    divTable = CTextOfGrid(tables::Div::kSpec, f);
-    portsTable = CTextOfGrid(tables::Ports::kSpec, f);
-    uartsTable = CTextOfGrid(tables::Uarts::kSpec, f);
-    timersTable = CTextOfGrid(tables::Timers::kSpec, f);
-    ramTable = CTextOfGrid(tables::Ram::kSpec, f);
-    pageNames = CTextOfGrid(tables::PageNames::kSpec, f);
+    // Each table in the file's order, then what the file stores after it.
+    for (const ETable t : kFileOrder) {
+        (*this)[t] = CTextOfGrid(tables::SpecOf(t), f);
+        switch (t) {
+        case ETable::kPageNames: {
+            pages.clear();
+            std::int32_t count = 0;
+            Block("страницы"_cp, [&] {
+                const std::size_t at = f.Position();
+                if (!ReadI32(f, count)) ThrowCut("число страниц"_cp, at, f);
+                // Row i of the page-name table names page i: the two counts are written together.
+                if (count != pageNames.GetRowCount())
+                    throw CountDisagrees("число страниц"_cp, count, at, ", а имён страниц в таблице '"_cp,
+                                         tables::PageNames::kSpec, pageNames.GetRowCount());
+                const std::size_t most = f.Remaining() / kPageBytesLeast;
+                if (static_cast<std::size_t>(count) > most)
+                    throw CFileDamage("число страниц "_cp + std::to_string(count) + " " + ByteText(at) +
+                                          ", а в оставшихся "_cp + std::to_string(f.Remaining()) +
+                                          " байт умещается не больше "_cp + std::to_string(most),
+                                      at);
+            });
+            pages.reserve(static_cast<std::size_t>(count));
+            for (std::int32_t i = 0; i < count; ++i) {
+                const std::string page = "страница "_cp + std::to_string(i + 1);
+                const std::size_t at = f.Position();
+                if (f.Remaining() < 4) ThrowCut(page.c_str(), at, f);
+                const std::size_t most = (f.Remaining() - 4) / page::kLineLength;
+                pages.emplace_back(nullptr, nullptr, nullptr);
+                if (!pages.back().Load(f))
+                    throw CFileDamage(page + ": число строк "_cp + ByteText(at) + " не от 1 до "_cp + std::to_string(most) +
+                                          " (столько строк умещается в остаток файла)"_cp,
+                                      at);
+            }
 
-    pages.clear();
-    std::int32_t count = 0;
-    Block("страницы"_cp, [&] {
-        const std::size_t at = f.Position();
-        if (!ReadI32(f, count)) ThrowCut("число страниц"_cp, at, f);
-        // Row i of the page-name table names page i: the two counts are written together.
-        if (count != pageNames.GetRowCount())
-            throw CountDisagrees("число страниц"_cp, count, at, ", а имён страниц в таблице '"_cp,
-                                 tables::PageNames::kSpec, pageNames.GetRowCount());
-        const std::size_t most = f.Remaining() / kPageBytesLeast;
-        if (static_cast<std::size_t>(count) > most)
-            throw CFileDamage("число страниц "_cp + std::to_string(count) + " " + ByteText(at) +
-                                  ", а в оставшихся "_cp + std::to_string(f.Remaining()) +
-                                  " байт умещается не больше "_cp + std::to_string(most),
-                              at);
-    });
-    pages.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::string page = "страница "_cp + std::to_string(i + 1);
-        const std::size_t at = f.Position();
-        if (f.Remaining() < 4) ThrowCut(page.c_str(), at, f);
-        const std::size_t most = (f.Remaining() - 4) / page::kLineLength;
-        pages.emplace_back(nullptr, nullptr, nullptr);
-        if (!pages.back().Load(f))
-            throw CFileDamage(page + ": число строк "_cp + ByteText(at) + " не от 1 до "_cp + std::to_string(most) +
-                                  " (столько строк умещается в остаток файла)"_cp,
-                              at);
+            Block("запасной байт"_cp, [&] {
+                if (!ReadU8(f, spare)) ThrowCut("запасной байт"_cp, f.Position(), f);
+            });
+            break;
+        }
+        case ETable::kDelits:
+            Block("фильтры"_cp, [&] {
+                const std::size_t at = f.Position();
+                filters.Load(f);
+                // Row i of the filter table names filter i: the dialog adds and removes both.
+                if (filters.GetCount() != filtersTable.GetRowCount())
+                    throw CountDisagrees("число фильтров"_cp, filters.GetCount(), at, ", а строк в таблице '"_cp,
+                                         tables::Filters::kSpec, filtersTable.GetRowCount());
+            });
+            break;
+        case ETable::kModuls:
+            Block("модули"_cp, [&] {
+                const std::size_t at = f.Position();
+                moduls.Load(f);
+                if (moduls.Count() != modulsTable.GetRowCount())
+                    throw CountDisagrees("число модулей"_cp, moduls.Count(), at, ", а строк в таблице '"_cp,
+                                         tables::Moduls::kSpec, modulsTable.GetRowCount());
+            });
+            break;
+        default: break;
+        }
     }
-
-    Block("запасной байт"_cp, [&] {
-        if (!ReadU8(f, spare)) ThrowCut("запасной байт"_cp, f.Position(), f);
-    });
-    filtersTable = CTextOfGrid(tables::Filters::kSpec, f);
-    delitsTable = CTextOfGrid(tables::Delits::kSpec, f);
-    Block("фильтры"_cp, [&] {
-        const std::size_t at = f.Position();
-        filters.Load(f);
-        // Row i of the filter table names filter i: the dialog adds and removes both.
-        if (filters.GetCount() != filtersTable.GetRowCount())
-            throw CountDisagrees("число фильтров"_cp, filters.GetCount(), at, ", а строк в таблице '"_cp,
-                                 tables::Filters::kSpec, filtersTable.GetRowCount());
-    });
-    modulsTable = CTextOfGrid(tables::Moduls::kSpec, f);
-    Block("модули"_cp, [&] {
-        const std::size_t at = f.Position();
-        moduls.Load(f);
-        if (moduls.Count() != modulsTable.GetRowCount())
-            throw CountDisagrees("число модулей"_cp, moduls.Count(), at, ", а строк в таблице '"_cp,
-                                 tables::Moduls::kSpec, modulsTable.GetRowCount());
-    });
     if (f.Remaining() != 0)
         throw CFileDamage("после последнего блока ещё "_cp + std::to_string(f.Remaining()) + " байт, с байта "_cp +
                               std::to_string(f.Position()),
@@ -135,20 +153,19 @@ void CProject::Load(CInFile& f) {
 void CProject::Save(COutFile& f) const {
     options.Save(f);
     CString(clock).Save(f);
-    divTable.Save(f);
-    portsTable.Save(f);
-    uartsTable.Save(f);
-    timersTable.Save(f);
-    ramTable.Save(f);
-    pageNames.Save(f);
-    WriteI32(f, static_cast<std::int32_t>(pages.size()));
-    for (const auto& page : pages) page.Save(f);
-    WriteU8(f, spare);
-    filtersTable.Save(f);
-    delitsTable.Save(f);
-    filters.Save(f);
-    modulsTable.Save(f);
-    moduls.Save(f);
+    for (const ETable t : kFileOrder) {
+        (*this)[t].Save(f);
+        switch (t) {
+        case ETable::kPageNames:
+            WriteI32(f, static_cast<std::int32_t>(pages.size()));
+            for (const auto& page : pages) page.Save(f);
+            WriteU8(f, spare);
+            break;
+        case ETable::kDelits: filters.Save(f); break;
+        case ETable::kModuls: moduls.Save(f); break;
+        default: break;
+        }
+    }
 }
 
 bool LoadProject(const std::string& path, CProject& project, std::string& error, SFileStamp* read) {

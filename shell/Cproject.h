@@ -25,20 +25,17 @@
 #include "shell/Cfile.h"
 #include "shell/Cmoduls.h"
 #include "shell/Coptions.h"
+#include "shell/Tables.h"
 
-// The nine tables of a project, empty, with their names and column counts (shell/Tables.h).
-// The project file's image and the project in memory (CDocument) both hold them.
+// The tables of a project (TVR_TABLES, shell/Tables.h), empty, with their names and column
+// counts. The project file's image and the project in memory (CDocument) both hold them.
 struct SProjectTables {
-    SProjectTables();
-    CTextOfGrid divTable;
-    CTextOfGrid portsTable;
-    CTextOfGrid uartsTable;
-    CTextOfGrid timersTable;
-    CTextOfGrid ramTable;
-    CTextOfGrid pageNames;  // row i names page i
-    CTextOfGrid filtersTable;
-    CTextOfGrid delitsTable;
-    CTextOfGrid modulsTable;
+#define TVR_TABLE_MEMBER(record, grid, member) CTextOfGrid member{tables::record::kSpec};
+    TVR_TABLES(TVR_TABLE_MEMBER)  // pageNames: row i names page i
+#undef TVR_TABLE_MEMBER
+
+    CTextOfGrid& operator[](tables::ETable t);
+    const CTextOfGrid& operator[](tables::ETable t) const;
 };
 
 struct CProject : SProjectTables {

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "compiler/Ccompiler.h"
-#include "core/Blocks.h"
+#include "system/Blocks.h"
 #include "core/CramView.h"
 #include "core/CromListing.h"
 #include "core/CstackView.h"
 #include "core/Debug.h"
-#include "core/Cvhdl.h"
+#include "system/Cvhdl.h"
 #include "peripherals/CirqView.h"
 #include "peripherals/CportsView.h"
 #include "peripherals/CtimersView.h"
@@ -208,6 +208,8 @@ public:
     void RefreshDebugViews();             // the views that change while the program runs
     // The grid of a block's debugger view; nullptr for a block without one.
     ui::Grid* DebugGrid(blocks::EBlock block);
+    // The grid a table is edited in (a dialog's, while it exists); nullptr for none.
+    ui::Grid* TableGrid(tables::ETable table);
     bool DebugModelsQuiet() const;        // no clock can run now: no thread, or it is suspended
     // The listing row of the command at the address gets the marker "ЗДЕСЬ" and the selection.
     void MarkListingRow(std::uint32_t address);

@@ -214,21 +214,31 @@ void TMainForm::BindProject() {
     v.box = &image;
     v.barX = &ScrollBarX;
     v.barY = &ScrollBarY;
-    tables::SGrids& g = v.grids;
-    g.ram = &string_grid_RAM;
-    g.pageNames = &StringGridEdits;
-    // The dialogs are created after the window: each command binds them anew.
-    g.div = DivForm ? &DivForm->StringGridDiv : nullptr;
-    g.ports = PortsForm ? &PortsForm->StringGridPorts : nullptr;
-    g.uarts = PeripheryForm ? &PeripheryForm->StringGridUart : nullptr;
-    g.timers = PeripheryForm ? &PeripheryForm->StringGridTimer : nullptr;
-    g.filters = SoprochForm ? &SoprochForm->StringGridFilter : nullptr;
-    g.delits = SoprochForm ? &SoprochForm->StringGridDelit : nullptr;
-    g.moduls = ModulForm ? &ModulForm->StringGridModul : nullptr;
+    for (std::size_t i = 0; i < tables::kTableCount; ++i) {
+        const auto t = static_cast<tables::ETable>(i);
+        v.grids[t] = TableGrid(t);
+    }
     v.getClock = [] { return DivForm ? DivForm->GetInputClk() : std::string(); };
     v.setClock = [](const std::string& clock) {
         if (DivForm) DivForm->SetInputClk(clock);
     };
+}
+
+ui::Grid* TMainForm::TableGrid(tables::ETable table) {
+    using T = tables::ETable;
+    // The dialogs are created after the window: each command binds them anew.
+    switch (table) {  // every table: a new one needs its grid here
+        case T::kRam: return &string_grid_RAM;
+        case T::kPageNames: return &StringGridEdits;
+        case T::kDiv: return DivForm ? &DivForm->StringGridDiv : nullptr;
+        case T::kPorts: return PortsForm ? &PortsForm->StringGridPorts : nullptr;
+        case T::kUarts: return PeripheryForm ? &PeripheryForm->StringGridUart : nullptr;
+        case T::kTimers: return PeripheryForm ? &PeripheryForm->StringGridTimer : nullptr;
+        case T::kFilters: return SoprochForm ? &SoprochForm->StringGridFilter : nullptr;
+        case T::kDelits: return SoprochForm ? &SoprochForm->StringGridDelit : nullptr;
+        case T::kModuls: return ModulForm ? &ModulForm->StringGridModul : nullptr;
+    }
+    return nullptr;
 }
 
 void TMainForm::ClearBuildViews() {

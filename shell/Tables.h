@@ -222,21 +222,75 @@ const Column* Select(ui::Grid& grid, std::span<const Column> columns, int col);
 // Switches a flag column's cell between empty and the column's flag text; true when it is on.
 bool Toggle(ui::Grid& grid, const Column& column, int row);
 
-// ---- the grids the tables are edited in
+// ---- the declaration tables and the grids they are edited in
+
+// Every table the project file stores by itself (ModulPorts lives inside a module record):
+// X(record, grid, member): record its struct above, grid its member of SGrids, member the
+// project's member it is stored in (SProjectTables, shell/Cproject.h). A block
+// of the processor that declares through a table names it in its row (system/Blocks.h); the
+// file's order of the tables is the project file's own (kFileOrder, shell/Cproject.cpp).
+#define TVR_TABLES(X)                    \
+    X(Div, div, divTable)                \
+    X(Ports, ports, portsTable)          \
+    X(Uarts, uarts, uartsTable)          \
+    X(Timers, timers, timersTable)       \
+    X(Ram, ram, ramTable)                \
+    X(PageNames, pageNames, pageNames)   \
+    X(Filters, filters, filtersTable)    \
+    X(Delits, delits, delitsTable)       \
+    X(Moduls, moduls, modulsTable)
+
+enum class ETable : unsigned char {
+#define TVR_TABLE_ID(record, grid, member) k##record,
+    TVR_TABLES(TVR_TABLE_ID)
+#undef TVR_TABLE_ID
+};
+inline constexpr std::size_t kTableCount = 0
+#define TVR_TABLE_COUNT(record, grid, member) +1
+    TVR_TABLES(TVR_TABLE_COUNT)
+#undef TVR_TABLE_COUNT
+    ;
+
+// The table's stored name and column count.
+constexpr const Spec& SpecOf(ETable t) {
+    switch (t) {
+#define TVR_TABLE_SPEC(record, grid, member) \
+    case ETable::k##record: return record::kSpec;
+        TVR_TABLES(TVR_TABLE_SPEC)
+#undef TVR_TABLE_SPEC
+    }
+    return Div::kSpec;  // not reached: every table has its case
+}
+
+// Whether an order names every table once.
+template <std::size_t N>
+constexpr bool NamesEveryTableOnce(const ETable (&order)[N]) {
+    bool seen[kTableCount] = {};
+    for (ETable t : order) {
+        const auto i = static_cast<std::size_t>(t);
+        if (i >= kTableCount || seen[i]) return false;
+        seen[i] = true;
+    }
+    return N == kTableCount;
+}
 
 // One grid for each table a dialog or the main window shows (null: none, which declares
 // nothing), each below its caption row but the page list. The project's New, Open and Save
 // and the compile reach the tables as they stand in them through this one struct.
 struct SGrids {
-    ui::Grid* div = nullptr;
-    ui::Grid* ports = nullptr;
-    ui::Grid* uarts = nullptr;
-    ui::Grid* timers = nullptr;
-    ui::Grid* ram = nullptr;
-    ui::Grid* pageNames = nullptr;
-    ui::Grid* filters = nullptr;
-    ui::Grid* delits = nullptr;
-    ui::Grid* moduls = nullptr;
-};
+#define TVR_TABLE_GRID(record, grid, member) ui::Grid* grid = nullptr;
+    TVR_TABLES(TVR_TABLE_GRID)
+#undef TVR_TABLE_GRID
 
+    ui::Grid*& operator[](ETable t) {
+        switch (t) {
+#define TVR_TABLE_GRID_OF(record, grid, member) \
+    case ETable::k##record: return grid;
+            TVR_TABLES(TVR_TABLE_GRID_OF)
+#undef TVR_TABLE_GRID_OF
+        }
+        return div;  // not reached: every table has its case
+    }
+    ui::Grid* operator[](ETable t) const { return const_cast<SGrids&>(*this)[t]; }
+};
 }  // namespace tables

@@ -3,7 +3,7 @@
 // the ports' part leaves the stacks and the interrupts to QUIT.
 #include <gtest/gtest.h>
 
-#include "core/Blocks.h"
+#include "system/Blocks.h"
 #include "support/ResetModels.h"
 
 namespace {

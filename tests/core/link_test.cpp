@@ -12,7 +12,7 @@
 #include "core/Crom.h"
 #include "core/CromListing.h"
 #include "core/Cstackdata.h"
-#include "core/Cvhdl.h"
+#include "system/Cvhdl.h"
 #include "core/Cyy.h"
 #include "link_fixture.h"
 #include "peripherals/Cports.h"

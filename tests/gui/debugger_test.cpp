@@ -20,7 +20,7 @@
 
 #include "compiler/Ccompiler.h"
 #include "compiler/Clinker.h"
-#include "core/Blocks.h"
+#include "system/Blocks.h"
 #include "coprocessors/Cfilter.h"
 #include "core/Cram.h"
 #include "core/Crom.h"

@@ -12,7 +12,7 @@ class PortsVhdlTest : public BuildTest {
 protected:
     V Pins() {
         ui::Lines m;
-        Ports.WriteVhdlPorts(m);
+        Ports.WriteVhdlPorts(m, blocks::KeptSource);
         return m.All();
     }
     V Declarations() {
@@ -22,7 +22,7 @@ protected:
     }
     V Body() {
         ui::Lines m;
-        Ports.WriteVhdlBody(m);
+        Ports.WriteVhdlBody(m, blocks::KeptSource);
         return m.All();
     }
 };

@@ -14,6 +14,7 @@
 #include "core/Cprogram.h"
 #include "core/Cstackdata.h"
 #include "fixture.h"
+#include "system/Blocks.h"
 #include "shell/Coptions.h"
 #include "support/BuildFixture.h"
 #include "ui/Cp1251.h"
@@ -83,12 +84,12 @@ inline std::string Ghdl(const SCore& core, const std::vector<std::string>& pins,
 // through GHDL; empty on success.
 inline std::string GhdlOfLink() {
     ui::Lines pins, decl, body;
-    Ports.WriteVhdlPorts(pins);
+    Ports.WriteVhdlPorts(pins, blocks::KeptSource);
     Div.WriteVhdlPorts(pins);
     Ports.WriteVhdlDeclarations(decl);
     Div.WriteVhdlDeclarations(decl);
     Irq.WriteVhdlDeclarations(decl);
-    Ports.WriteVhdlBody(body);
+    Ports.WriteVhdlBody(body, blocks::KeptSource);
     Div.WriteVhdlBody(body);
     Irq.WriteVhdlBody(body);
     SCore core;

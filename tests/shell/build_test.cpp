@@ -7,7 +7,7 @@
 
 #include "core/Crom.h"
 #include "core/CromListing.h"
-#include "core/Cvhdl.h"
+#include "system/Cvhdl.h"
 #include "core/Cyy.h"
 #include "shell/Cbuild.h"
 #include "support/BuildFixture.h"

@@ -9,7 +9,7 @@
 #include "coprocessors/Cfilter.h"
 #include "core/Crom.h"
 #include "core/CromListing.h"
-#include "core/Cvhdl.h"
+#include "system/Cvhdl.h"
 #include "peripherals/Cdiv.h"
 #include "shell/Cbuild.h"
 #include "shell/Coptions.h"

@@ -12,7 +12,7 @@
 
 #include "compiler/Ccompiler.h"
 #include "compiler/Clinker.h"
-#include "core/Cvhdl.h"
+#include "system/Cvhdl.h"
 #include "shell/Coptions.h"
 #include "shell/Tables.h"
 #include "support/PageText.h"
@@ -63,7 +63,9 @@ public:
     }
     // Every declaration grid back to its caption row.
     void ClearRows() {
-        for (ui::Grid* g : {&ram, &ports, &uarts, &timers, &delits}) g->SetRowCount(1);
+        const tables::SGrids grids = Grids();
+        for (std::size_t t = 0; t < tables::kTableCount; ++t)
+            if (ui::Grid* g = grids[static_cast<tables::ETable>(t)]) g->SetRowCount(1);
     }
     // A RAM row: name, cell count, "variable" or "const", values (the row number left empty).
     void RamCell(const std::string& name, const std::string& count, const std::string& type,

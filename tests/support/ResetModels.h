@@ -13,7 +13,7 @@
 #include "compiler/Cdictionary.h"
 #include "compiler/Clinker.h"
 #include "coprocessors/Cdatafilter.h"
-#include "core/Blocks.h"
+#include "system/Blocks.h"
 #include "peripherals/Cdiv.h"
 #include "shell/Cmoduls.h"
 #include "shell/Coptions.h"

@@ -6,14 +6,17 @@
 //   clear     back to the state the program starts in (the tests' ResetModels)
 //   clocked   its units that a frequency divider ticks, each with its tick, and how many of
 //             its ticks change only what a run may catch up at once (quiet, skip)
-//   store     its units that a store into a port reaches, each with its store
+//   store     its units that a store into a port reaches, each with its store (its record of
+//             peripherals/PortStores.h, which the run's port stores take inline)
 //   view      its debugger view: bound, refreshed, emptied, its captions (its columns are its
 //             view class's, and the main window's grid is made with their count)
 //   vhdlPorts, vhdlDeclarations, vhdlBody   its part of the VHDL text
+//   table     its declaration table (tables::ETable: its record, grid and project member,
+//             shell/Tables.h) and the compile's declaration pass over it
 //
 // Every list of the blocks is made from the rows: the resets, the schedule's ticks and port
-// stores, the views' bind, refresh, unbind and clear, the VHDL writers' order and the tests'
-// ResetModels. A hook the block does not have is written kNone; a row that leaves a hook out
+// stores, the views' bind, refresh, unbind and clear, the VHDL writers' order, the compile's
+// declaration passes and the tests' ResetModels. A hook the block does not have is written kNone; a row that leaves a hook out
 // does not build, nor does a block without a row, nor a main window that does not name a new
 // block in TMainForm::DebugGrid; a view whose grid that names as none fails the window's
 // test of the views' grids.
@@ -21,9 +24,15 @@
 // The rows' order is the order of the resets, the clears (the dividers after the UARTs and
 // timers, which tell them), the units one divider ticks at one clock (UARTs before timers) and
 // the views. The VHDL text has always had orders of its own: kEntityOrder and
-// kArchitectureOrder below, which must name every block that writes that part (checked).
+// kArchitectureOrder below, which must name every block that writes that part (checked); so
+// has the compile, kDeclarationOrder. Every table of the project is a block's or one of
+// kProjectTables (checked), so a new table without its block's row does not build.
 //
-// It reaches every model: included where the lists are made, and by the main window.
+// It sits above every model (system/, which core/, peripherals/ and coprocessors/ do not
+// include): included where the lists are made (system/Blocks.cpp, system/Cvhdl.cpp), by the
+// main window and by the tests. The models call up into it only through functions declared
+// below and defined in system/Blocks.cpp: the processor's reset (core/ProcessorReset.h) and
+// the schedule's links to the units (peripherals/Schedule.h).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -33,9 +42,11 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/Ccompiler.h"
 #include "coprocessors/Cdelit.h"
 #include "coprocessors/Cfilter.h"
 #include "core/Calu.h"
+#include "core/ProcessorReset.h"
 #include "core/Cram.h"
 #include "core/CramView.h"
 #include "core/Crom.h"
@@ -52,7 +63,9 @@
 #include "peripherals/CtimersView.h"
 #include "peripherals/Cuart.h"
 #include "peripherals/CuartView.h"
+#include "peripherals/PortStores.h"
 #include "peripherals/Schedule.h"
+#include "shell/Tables.h"
 #include "ui/Columns.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
@@ -85,37 +98,8 @@ inline constexpr std::size_t kBlockCount = 0
 #undef TVR_BLOCK_COUNT
     ;
 
-// The resets of the processor. kStop: the debugger closes (main thread), and the views show
-// the state after it. kQuit: QUIT's clock of it (the run thread). kPorts: what the ports' reset
-// reaches, the ports and the units and clocks they drive; QUIT resets the stacks and the
-// interrupt table itself and then the ports (CPorts::Reset), which makes kQuit.
-enum class EReset : std::uint8_t { kStop, kQuit, kPorts };
-
 struct None {};
 inline constexpr None kNone{};
-
-// The units of a block that a store into a port reaches: unit u takes the stores into the
-// port named port(u) (the first unit of a name, when a hand-made list repeats one; with
-// systemOnly, only a system port of that name), and take(u, port) is its store.
-enum class EQuiet : std::uint8_t {
-    kAlways,       // a store leaves the interrupt table and the dividers' schedule alone
-    kUnlessZero,   // unless the register becomes 0
-    kNever,        // it may change them
-};
-// ticked: the unit's ticks change what its port reads, which a run then catches up first.
-// tick: the unit's tick as the dividers know it (schedule::SClocked), nullptr where none ticks;
-// ignores(u): how many of its next ticks leave its store as it would take it now, the unit
-// caught up (nullptr: none, every tick may change what a store does).
-struct SStore {
-    std::int32_t (*count)();
-    const std::string& (*port)(std::int32_t unit);
-    bool systemOnly;
-    EQuiet quiet;
-    bool ticked;
-    void (*take)(std::int32_t unit, CPort& port);
-    schedule::FTick tick;
-    std::int64_t (*ignores)(std::int32_t unit);
-};
 
 // A debugger view: binds its model to a grid (nullptr unbinds), rewrites what changes while
 // the program runs (nullptr: nothing does), leaves the grid as after start-up once the program
@@ -128,11 +112,18 @@ struct SView {
     int cols;
 };
 
+// A declaration table: which of the project's, and the compile's pass that reads it.
+struct STable {
+    tables::ETable id;
+    void (CCompiler::*declare)();
+};
+
 template <class View>
 void WriteViewCaptions(ui::Grid& grid) {
     ui::WriteCaptions(grid, View::kColumns);
 }
 inline void OnlyCaptions(ui::Grid& grid) { grid.SetRowCount(1); }
+inline bool KeptSource(const std::string& interrupt) { return Irq.Has(interrupt); }
 
 template <EBlock>
 struct Row;
@@ -150,6 +141,7 @@ struct Row<EBlock::Yy> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Yy.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Yy.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -173,6 +165,7 @@ struct Row<EBlock::Rom> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Rom.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Rom.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -192,6 +185,7 @@ struct Row<EBlock::Ram> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Ram.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Ram.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kRam, &CCompiler::DeclareRamCells};
 };
 
 template <>
@@ -207,6 +201,7 @@ struct Row<EBlock::Alu> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Alu.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Alu.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -229,6 +224,7 @@ struct Row<EBlock::StackData> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { StackData.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { StackData.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -250,6 +246,7 @@ struct Row<EBlock::StackReturn> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { StackReturn.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { StackReturn.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -263,9 +260,11 @@ struct Row<EBlock::Ports> {
     static constexpr auto store = kNone;  // the register itself is the port list's
     static constexpr SView view = {[](ui::Grid* g) { Ports.ShowInGrid(g); }, [] { Ports.RefreshGrid(); }, OnlyCaptions,
                                    WriteViewCaptions<CPortsView>, CPortsView::kColCount};
-    static constexpr auto vhdlPorts = [](ui::Lines& m) { Ports.WriteVhdlPorts(m); };
+    // An input's interrupt pin, while the interrupt table kept its source.
+    static constexpr auto vhdlPorts = [](ui::Lines& m) { Ports.WriteVhdlPorts(m, KeptSource); };
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Ports.WriteVhdlDeclarations(m); };
-    static constexpr auto vhdlBody = [](ui::Lines& m) { Ports.WriteVhdlBody(m); };
+    static constexpr auto vhdlBody = [](ui::Lines& m) { Ports.WriteVhdlBody(m, KeptSource); };
+    static constexpr STable table = {tables::ETable::kPorts, &CCompiler::DeclarePorts};
 };
 
 template <>
@@ -276,25 +275,13 @@ struct Row<EBlock::Irq> {
     };
     static constexpr auto clear = [] { Irq.ClearSources(); };
     static constexpr auto clocked = kNone;
-    // The masks irq_en and irq_en_low: each reads back its register, and what they held back
-    // may start.
-    static constexpr SStore store = {
-        [] { return std::int32_t{2}; },
-        [](std::int32_t u) -> const std::string& {
-            static const std::string names[2] = {CIRQ::kEnablePort, CIRQ::kEnableLowPort};
-            return names[u];
-        },
-        true, EQuiet::kNever, false,
-        [](std::int32_t, CPort& p) {
-            p.SetInput(p.GetOutput());
-            Irq.MasksChanged();
-        },
-        nullptr, nullptr};
+    static constexpr const stores::SStore& store = stores::kMasks;
     static constexpr SView view = {[](ui::Grid* g) { Irq.ShowInGrid(g); }, [] { Irq.RefreshGrid(); }, OnlyCaptions,
                                    WriteViewCaptions<CIRQView>, CIRQView::kColCount};
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Irq.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Irq.WriteVhdlBody(m); };
+    static constexpr auto table = kNone;
 };
 
 template <>
@@ -307,16 +294,14 @@ struct Row<EBlock::Uarts> {
             if (schedule::IsQuarterClockOf(divider, Uarts.At(u).freq))
                 into.push_back({&CUarts::Tick, &CUarts::Quiet, &CUarts::Skip, u});
     };
-    static constexpr SStore store = {[] { return Uarts.GetCount(); },
-                                     [](std::int32_t u) -> const std::string& { return Uarts.At(u).name; }, false,
-                                     EQuiet::kAlways, false, [](std::int32_t u, CPort&) { Uarts.Store(u); },
-                                     &CUarts::Tick, [](std::int32_t u) { return Uarts.StoreIgnores(u); }};
+    static constexpr const stores::SStore& store = stores::kUarts;
     static constexpr SView view = {[](ui::Grid* g) { Uarts.ShowInGrid(g); }, [] { Uarts.RefreshGrid(); }, OnlyCaptions,
                                    WriteViewCaptions<CUartsView>, CUartsView::kColCount};
     // The port lines record which pins the statements drive.
     static constexpr auto vhdlPorts = [](ui::Lines& m) { Uarts.WriteVhdlPorts(m); };
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Uarts.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Uarts.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kUarts, &CCompiler::DeclareUarts};
 };
 
 template <>
@@ -328,16 +313,13 @@ struct Row<EBlock::Timers> {
             if (Timers.At(t).frequency == divider)
                 into.push_back({&CTimers::Tick, &CTimers::Quiet, &CTimers::Skip, t});
     };
-    // A period of 0 clears its request latch at the next edge. Its ticks are its port's count.
-    static constexpr SStore store = {[] { return Timers.GetCount(); },
-                                     [](std::int32_t t) -> const std::string& { return Timers.At(t).name; }, false,
-                                     EQuiet::kUnlessZero, true, [](std::int32_t t, CPort& p) { Timers.Store(t, p); },
-                                     &CTimers::Tick, nullptr};
+    static constexpr const stores::SStore& store = stores::kTimers;
     static constexpr SView view = {[](ui::Grid* g) { Timers.ShowInGrid(g); }, [] { Timers.RefreshGrid(); },
                                    OnlyCaptions, WriteViewCaptions<CTimersView>, CTimersView::kColCount};
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Timers.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Timers.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kTimers, &CCompiler::DeclareTimers};
 };
 
 template <>
@@ -350,6 +332,7 @@ struct Row<EBlock::Div> {
     static constexpr auto vhdlPorts = [](ui::Lines& m) { Div.WriteVhdlPorts(m); };
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Div.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Div.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kDiv, &CCompiler::CheckFrequencyDividers};
 };
 
 // The coprocessors have no model that runs: VHDL only.
@@ -363,6 +346,7 @@ struct Row<EBlock::Delits> {
     static constexpr auto vhdlPorts = kNone;
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Delits.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Delits.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kDelits, &CCompiler::DeclareDividers};
 };
 
 template <>
@@ -376,6 +360,7 @@ struct Row<EBlock::Filters> {
     // Runs every filter's test again and keeps its results in the filter records first.
     static constexpr auto vhdlDeclarations = [](ui::Lines& m) { Filters.WriteVhdlDeclarations(m); };
     static constexpr auto vhdlBody = [](ui::Lines& m) { Filters.WriteVhdlBody(m); };
+    static constexpr STable table = {tables::ETable::kFilters, &CCompiler::DeclareFilters};
 };
 
 // The orders of the VHDL text: the entity's port lines come first (the ports and UARTs count
@@ -387,6 +372,14 @@ inline constexpr EBlock kArchitectureOrder[] = {
     EBlock::Yy,     EBlock::Ports,  EBlock::Ram,     EBlock::Rom,       EBlock::Alu,
     EBlock::Div,    EBlock::Timers, EBlock::Uarts,   EBlock::Delits,    EBlock::Filters,
     EBlock::StackData, EBlock::StackReturn, EBlock::Irq};
+
+// The compile's declaration passes: the frequency dividers first (every later table may name
+// one), the RAM cells before the ports (which lie above them), the coprocessor dividers' and
+// the filters' VHDL names last.
+inline constexpr EBlock kDeclarationOrder[] = {EBlock::Div,    EBlock::Ram,    EBlock::Ports,  EBlock::Uarts,
+                                               EBlock::Timers, EBlock::Delits, EBlock::Filters};
+// The tables of the project that no block declares through: the page names and the modules.
+inline constexpr tables::ETable kProjectTables[] = {tables::ETable::kPageNames, tables::ETable::kModuls};
 
 // ---- what the rows make -----------------------------------------------------------------
 
@@ -408,6 +401,26 @@ namespace detail {
 template <std::size_t... I>
 constexpr std::array<bool, kBlockCount> Stores(std::index_sequence<I...>) {
     return {kHas<decltype(Row<static_cast<EBlock>(I)>::store)>...};
+}
+template <std::size_t... I>
+constexpr std::array<bool, kBlockCount> Tables(std::index_sequence<I...>) {
+    return {kHas<decltype(Row<static_cast<EBlock>(I)>::table)>...};
+}
+template <EBlock B>
+constexpr int TableOf() {
+    if constexpr (kHas<decltype(Row<B>::table)>) return static_cast<int>(Row<B>::table.id);
+    else return -1;
+}
+// Every table is named once: by a block's row or among kProjectTables.
+template <std::size_t... I>
+constexpr bool NamesEveryTable(std::index_sequence<I...>) {
+    std::array<int, tables::kTableCount> seen{};
+    for (const int t : {TableOf<static_cast<EBlock>(I)>()...})
+        if (t >= 0) ++seen[static_cast<std::size_t>(t)];
+    for (const tables::ETable t : kProjectTables) ++seen[static_cast<std::size_t>(t)];
+    for (const int n : seen)
+        if (n != 1) return false;
+    return true;
 }
 template <std::size_t... I>
 constexpr std::array<bool, kBlockCount> EntityParts(std::index_sequence<I...>) {
@@ -435,6 +448,10 @@ constexpr bool NamesExactly(const EBlock (&order)[N], const std::array<bool, kBl
 inline constexpr std::array<bool, kBlockCount> kStores = detail::Stores(std::make_index_sequence<kBlockCount>{});
 static_assert(detail::NamesExactly(kEntityOrder, detail::EntityParts(std::make_index_sequence<kBlockCount>{})),
               "kEntityOrder names every block with entity port lines, once");
+static_assert(detail::NamesExactly(kDeclarationOrder, detail::Tables(std::make_index_sequence<kBlockCount>{})),
+              "kDeclarationOrder names every block with a declaration table, once");
+static_assert(detail::NamesEveryTable(std::make_index_sequence<kBlockCount>{}),
+              "every table of the project is one block's or one of kProjectTables");
 static_assert(detail::NamesExactly(kArchitectureOrder,
                                    detail::ArchitectureParts(std::make_index_sequence<kBlockCount>{})),
               "kArchitectureOrder names every block with declarations or statements, once");
@@ -445,16 +462,23 @@ constexpr std::size_t StoreSlot(EBlock b) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(b); ++i) k += kStores[i] ? 1 : 0;
     return k;
 }
-static_assert(StoreSlot(static_cast<EBlock>(kBlockCount - 1)) + (kStores[kBlockCount - 1] ? 1 : 0) <=
-                  schedule::SPortDrive::kUnits,
-              "schedule::SPortDrive holds a unit for every block that takes a store");
-
-// The processor's reset, every block's part in the rows' order.
-inline void Reset(EReset why) {
-    ForEach([&]<EBlock B>(Tag<B>) {
-        if constexpr (kHas<decltype(Row<B>::reset)>) Row<B>::reset(why);
-    });
+// The rows' stores are the port stores' records, each at its slot (peripherals/PortStores.h).
+namespace detail {
+template <EBlock B>
+constexpr bool AtItsSlot() {
+    if constexpr (kHas<decltype(Row<B>::store)>) return stores::kBySlot[StoreSlot(B)] == &Row<B>::store;
+    else return true;
 }
+template <std::size_t... I>
+constexpr bool StoresAtTheirSlots(std::index_sequence<I...>) {
+    return (AtItsSlot<static_cast<EBlock>(I)>() && ...);
+}
+}  // namespace detail
+static_assert(StoreSlot(static_cast<EBlock>(kBlockCount - 1)) + (kStores[kBlockCount - 1] ? 1 : 0) ==
+                  std::size(stores::kBySlot),
+              "every record of stores::kBySlot is a block's store");
+static_assert(detail::StoresAtTheirSlots(std::make_index_sequence<kBlockCount>{}),
+              "each block's store is the record at its slot of stores::kBySlot, in the rows' order");
 
 // Every block back to the state the program starts in (no view bound: see UnbindViews).
 inline void Clear() {
@@ -494,7 +518,7 @@ inline void CollectClocked(const std::string& divider, std::vector<schedule::SCl
 inline void ResolveStores(const CPorts& ports, std::vector<schedule::SPortDrive>& into) {
     ForEach([&]<EBlock B>(Tag<B>) {
         if constexpr (kHas<decltype(Row<B>::store)>) {
-            constexpr SStore s = Row<B>::store;
+            constexpr stores::SStore s = Row<B>::store;
             constexpr std::size_t k = StoreSlot(B);
             for (std::int32_t u = 0; u < s.count(); ++u) {
                 const std::int32_t p = ports.IndexOf(s.port(u));
@@ -505,31 +529,6 @@ inline void ResolveStores(const CPorts& ports, std::vector<schedule::SPortDrive>
                 d.units[k] = u;
                 d.quiet = std::max(d.quiet, static_cast<std::uint8_t>(s.quiet));
                 d.ticked = d.ticked || s.ticked;
-            }
-        }
-    });
-}
-
-// A store into a port that drives something: each unit it reaches takes it, in the rows' order.
-inline void Store(const schedule::SPortDrive& d, CPort& port) {
-    ForEach([&]<EBlock B>(Tag<B>) {
-        if constexpr (kHas<decltype(Row<B>::store)>) {
-            constexpr std::size_t k = StoreSlot(B);
-            if (d.drives & (1u << k)) Row<B>::store.take(d.units[k], port);
-        }
-    });
-}
-
-// Before a run's store into a port that drives something, while ticks wait to be caught up:
-// the units it reaches, as far as their store needs (the others' wait on).
-inline void CatchUpFor(const schedule::SPortDrive& d) {
-    ForEach([&]<EBlock B>(Tag<B>) {
-        if constexpr (kHas<decltype(Row<B>::store)>) {
-            constexpr std::size_t k = StoreSlot(B);
-            if (d.drives & (1u << k)) {
-                constexpr SStore s = Row<B>::store;
-                if constexpr (s.tick != nullptr) Div.CatchUpUnit(s.tick, d.units[k], s.ignores);
-                else Div.CatchUp();
             }
         }
     });

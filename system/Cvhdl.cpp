@@ -1,10 +1,10 @@
-#include "core/Cvhdl.h"
+#include "system/Cvhdl.h"
 
-#include "core/Blocks.h"
+#include "system/Blocks.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 
-// The blocks write their parts in the orders of the blocks' table (core/Blocks.h), which say
+// The blocks write their parts in the orders of the blocks' table (system/Blocks.h), which say
 // why they are as they are.
 void CVhdl::Generate(const std::string& entityName, ui::Lines& memo) {
     memo_ = &memo;
