@@ -57,11 +57,12 @@
 //     start, and then runs from one clock of the dividers' events to the next
 //     (CDiv::ClocksBeforeEvent: a tick that may request, latch or end a frame, or an edge the
 //     interrupt table wants). The divider ticks in between it skips: they only count, and
-//     the units catch up with them in one step each (CDiv::CatchUp) when the stretch ends and
-//     before a fetch of a count they hold; before a store, only the units it reaches, as far
-//     as their store needs (CDiv::CatchUpUnit: a UART's frame under way ignores it); a store that
-//     moves the plan (its unit's divider's part, CDiv::UnplanUnit) makes it go no further than
-//     the event the store brought. It takes an event's clock itself as a Step would: the
+//     the units catch up with them in one step each (CDiv::CatchUp) when the stretch ends;
+//     before a fetch of a count they hold, the unit works the count out ahead of the catch-up,
+//     which then skips only the ticks after (CTimers::ReadAhead, the schedule kept); before a
+//     store, only the units it reaches, as far as their store needs (CDiv::CatchUpUnit: a
+//     UART's frame under way ignores it); a store that moves the plan (its unit's divider's
+//     part, CDiv::UnplanUnit) makes it go no further than the event the store brought. It takes an event's clock itself as a Step would: the
 //     service (CDiv::ServiceEvent, the ticks of the dividers whose plan ends there, the others'
 //     left to catch up) and the clock's command, or an interrupt's entry in place of the
 //     command (a CALL of the handler, its clock's command run again after the return); and
@@ -318,9 +319,9 @@ private:
     static std::uint32_t FetchAddress(const SCode& c, const CStackCells::CHeld& cells) {
         return StackEffectOf(op) == EStackEffect::PushBus ? c.operand : cells.GetTop();
     }
-    // The dividers counted off to the run's clock `ran` (from 1, the present one), and the units
-    // caught up with it: before a run reads or stores what they hold.
-    [[gnu::noinline]] void CatchUpAt(std::uint64_t ran);
+    // The dividers counted off to the run's clock `ran` (from 1, the present one), and the port
+    // at `address` as its units' ticks up to it leave it: before a run's fetch from it.
+    [[gnu::noinline]] void ReadAheadAt(std::uint64_t ran, std::uint32_t address);
     const SCode* AfterStore(const SCode* c, CStackCells::CHeld& cells);
     template <EOp op, bool kWatched>
     bool RunsHere(const CStackCells::CHeld& cells, std::int32_t& depth, int& deep, const SWatchRun* watch) const;

@@ -189,7 +189,7 @@ TVR_RUN_ALIGNED std::uint64_t CYY::RunCommands(std::uint64_t budget, std::uint64
     }                                                                                  \
     if constexpr (IsFetching(EOp::id)) { /* a timer's count: its ticks so far first */ \
         if (Ports.TickedAt(FetchAddress<EOp::id>(*c, cells))) [[unlikely]]             \
-            CatchUpAt(clocks - left + 1);                                              \
+            ReadAheadAt(clocks - left + 1, FetchAddress<EOp::id>(*c, cells));         \
     }                                                                                  \
     c = RunCommand<EOp::id>(c, cells, sign);                                           \
     if constexpr (kWatched && FlowOf(EOp::id).ret == EReturn::Call) { /* the callee runs deeper */ \
@@ -348,10 +348,11 @@ leave:
     return clocks - left;
 }
 
-void CYY::CatchUpAt(std::uint64_t ran) {
+void CYY::ReadAheadAt(std::uint64_t ran, std::uint32_t address) {
     Div.CountOff(static_cast<std::int64_t>(ran - counted_));
     counted_ = ran;
-    Div.CatchUp();
+    const std::int64_t now = schedule::Now();
+    if (now >= schedule::steps.dueAt) stores::ReadAheadFor(Ports.DriveOf(address - Ports.GetBase()), now);
 }
 
 template <bool kWatched>

@@ -251,14 +251,6 @@ void CDiv::NextService(std::int64_t now) {
     steps.left = steps.dueAt - now;
 }
 
-std::int64_t CDiv::SSink::Ticks(std::int64_t past) const {
-    if (fullDivisor == 1 || past < fullDivisor) return fullDivisor == 1 ? past : 0;
-    if (past >> 32 != 0) return past / fullDivisor;
-    // Exact for a dividend and a divisor below 2^32, the reciprocal rounded up.
-    __extension__ using U128 = unsigned __int128;
-    return static_cast<std::int64_t>((static_cast<U128>(reciprocal) * static_cast<std::uint64_t>(past)) >> 64);
-}
-
 void CDiv::SkipTo(std::int64_t stepCount) {
     if (!cacheValid_) return;  // the next service builds the ticks from the step count
     // The dues in their order: those up to the step count come first.

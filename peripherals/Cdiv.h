@@ -66,6 +66,16 @@ public:
         if (tick != lastTick_ || index != lastIndex_ || schedule::Now() >= lastNext_) [[unlikely]]
             CatchUpUnitNow(tick, index, ignores);
     }
+    // The ticks of the unit's divider from its next tick through the present clock `now`:
+    // those a catch-up would take, nothing moved (a run's fetch of a count, which the unit
+    // works out ahead of the catch-up: CTimers::ReadAhead); 0 when none is due or none ticks it.
+    std::int64_t TicksDue(schedule::FTick tick, std::int32_t index, std::int64_t now) {
+        if (!cacheValid_) return 0;  // no tick to catch up (CatchUpNow's)
+        const std::int32_t sink = SinkOf(tick, index);
+        if (sink < 0) return 0;
+        const SSink& s = sinks_[static_cast<std::size_t>(sink)];
+        return s.next <= now ? s.Ticks(now - s.next) + 1 : 0;
+    }
     // The service of a run at the clock of an event: the ticks at this clock of the dividers
     // whose plan does not hold them quiet; the others' wait for the next catch-up, which the
     // schedule then wants at once (dueAt no later than them).
@@ -142,7 +152,14 @@ private:
         std::int64_t eventAt = 0;
         std::uint64_t revision = kUnplanned;
         std::int64_t next = 0;  // the step count of its next tick, as its entry of dues_ holds
-        std::int64_t Ticks(std::int64_t past) const;  // the ticks in `past` clocks after one
+        // The ticks in `past` clocks after one.
+        std::int64_t Ticks(std::int64_t past) const {
+            if (fullDivisor == 1 || past < fullDivisor) return fullDivisor == 1 ? past : 0;
+            if (past >> 32 != 0) return past / fullDivisor;
+            // Exact for a dividend and a divisor below 2^32, the reciprocal rounded up.
+            __extension__ using U128 = unsigned __int128;
+            return static_cast<std::int64_t>((static_cast<U128>(reciprocal) * static_cast<std::uint64_t>(past)) >> 64);
+        }
         bool Planned() const { return revision == schedule::steps.revision; }
     };
     static constexpr std::uint64_t kUnplanned = ~std::uint64_t{0};

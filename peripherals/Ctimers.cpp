@@ -1,5 +1,6 @@
 #include "peripherals/Ctimers.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "peripherals/Cirq.h"
@@ -37,6 +38,7 @@ void CTimers::Reset() {
         t.running = false;
         t.storedAt = -1;
         t.lastPeriod = 0;
+        t.ahead = 0;
         const std::int32_t p = PortIndex(i);
         if (p >= 0) Ports.At(p).SetInput(1);
     }
@@ -112,20 +114,14 @@ std::int64_t CTimers::QuietTicks(std::int32_t index, std::int64_t next) {
 
 void CTimers::SkipTicks(std::int32_t index, std::int64_t ticks) {
     if (index < 0 || index >= GetCount() || ticks <= 0) return;
+    // The first of them a fetch has put into the count already.
+    STimer& t = timers_[static_cast<std::size_t>(index)];
+    const std::int64_t taken = std::min(ticks, t.ahead);
+    t.ahead -= taken;
+    ticks -= taken;
     const std::int32_t p = PortIndex(static_cast<std::size_t>(index));
-    if (p < 0) return;
-    CPort& port = Ports.At(p);
-    const std::uint64_t period = port.GetOutput(), count = port.GetInputValue(), mask = port.Mask(~0u);
-    const auto n = static_cast<std::uint64_t>(ticks);
-    if (period == 0) {
-        port.SetInput(1);
-        return;
-    }
-    // The tick that finds the count at the period restarts it at 1; from there it goes round.
-    const std::uint64_t reach = ((period - count) & mask) + 1;
-    if (n < reach) port.SetInput(static_cast<std::uint32_t>(count + n));
-    else if (n - reach < period) port.SetInput(static_cast<std::uint32_t>(n - reach + 1));
-    else port.SetInput(static_cast<std::uint32_t>((n - reach) % period + 1));
+    if (p < 0 || ticks == 0) return;
+    Count(Ports.At(p), ticks);
 }
 
 std::int64_t CTimers::Quiet(std::int32_t index, std::int64_t next) { return Timers.QuietTicks(index, next); }

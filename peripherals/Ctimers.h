@@ -28,6 +28,9 @@ public:
         std::uint32_t countBefore = 0, periodBefore = 0;  // the count and period that store found
         std::uint32_t lastPeriod = 0;
         std::uint64_t plannedAt = ~std::uint64_t{0};  // schedule::steps.plans after its last store
+        // The ticks that a run's fetch has put into the count before the dividers' catch-up
+        // takes them (ReadAhead): the first of the ticks the catch-up skips.
+        std::int64_t ahead = 0;
     };
 
     CTimers() = default;
@@ -61,6 +64,18 @@ public:
     // last set: up to the period, then round from 1.
     std::int64_t QuietTicks(std::int32_t index, std::int64_t next);
     void SkipTicks(std::int32_t index, std::int64_t ticks);
+    // A run's fetch of the count while its divider's ticks wait: the count as `ticks` of them
+    // leave it (CDiv::TicksDue, from the divider's next tick through the present clock), the
+    // dividers left as they are; their catch-up then skips only the ticks after those.
+    void ReadAhead(std::int32_t index, std::int64_t ticks) {
+        if (ticks <= 0 || static_cast<std::size_t>(index) >= timers_.size()) return;
+        STimer& t = timers_[static_cast<std::size_t>(index)];
+        if (ticks <= t.ahead) return;
+        const std::int32_t p = PortIndex(static_cast<std::size_t>(index));
+        if (p < 0) return;
+        Count(Ports.At(p), ticks - t.ahead);
+        t.ahead = ticks;
+    }
     static std::int64_t Quiet(std::int32_t index, std::int64_t next);
     static void Skip(std::int32_t index, std::int64_t ticks);
 
@@ -76,6 +91,20 @@ public:
     const STimer& At(std::int32_t i) const { return timers_[static_cast<std::size_t>(i)]; }
 
 private:
+    // `ticks` ticks (at least one) that only count, on the port's count.
+    static void Count(CPort& port, std::int64_t ticks) {
+        const std::uint64_t period = port.GetOutput(), count = port.GetInputValue(), mask = port.Mask(~0u);
+        const auto n = static_cast<std::uint64_t>(ticks);
+        if (period == 0) {
+            port.SetInput(1);
+            return;
+        }
+        // The tick that finds the count at the period restarts it at 1; from there it goes round.
+        const std::uint64_t reach = ((period - count) & mask) + 1;
+        if (n < reach) port.SetInput(static_cast<std::uint32_t>(count + n));
+        else if (n - reach < period) port.SetInput(static_cast<std::uint32_t>(n - reach + 1));
+        else port.SetInput(static_cast<std::uint32_t>((n - reach) % period + 1));
+    }
     // A store restarts the count at 1 (the port's input value, when there is a port); a period
     // of 0 also clears the request latch.
     void Store(std::size_t i, std::uint32_t value, CPort* port) {
@@ -85,6 +114,7 @@ private:
         t.countBefore = port ? port->GetInputValue() : 0;
         t.periodBefore = t.lastPeriod;
         t.lastPeriod = value;
+        t.ahead = 0;  // a run caught it up first
         // A loop that stores at every pass: the first store's plan holds until a plan changes.
         if (t.plannedAt != schedule::steps.plans) {
             schedule::UnitChanged(&Tick, static_cast<std::int32_t>(i));

@@ -30,7 +30,9 @@ enum class EQuiet : std::uint8_t {
 // ticked: the unit's ticks change what its port reads, which a run then catches up first.
 // tick: the unit's tick as the dividers know it (schedule::SClocked), nullptr where none ticks;
 // ignores(u): how many of its next ticks leave its store as it would take it now, the unit
-// caught up (nullptr: none, every tick may change what a store does).
+// caught up (nullptr: none, every tick may change what a store does). readAhead(u, ticks): a
+// ticked unit's port as `ticks` ticks of its divider leave it (CDiv::TicksDue), for a fetch,
+// ahead of its catch-up.
 struct SStore {
     std::int32_t (*count)();
     const std::string& (*port)(std::int32_t unit);
@@ -40,6 +42,7 @@ struct SStore {
     void (*take)(std::int32_t unit, CPort& port);
     schedule::FTick tick;
     std::int64_t (*ignores)(std::int32_t unit);
+    void (*readAhead)(std::int32_t unit, std::int64_t ticks) = nullptr;
 };
 
 // The masks irq_en and irq_en_low: each reads back its register, and a request they kept from
@@ -66,7 +69,8 @@ inline constexpr SStore kUarts = {[] { return Uarts.GetCount(); },
 inline constexpr SStore kTimers = {[] { return Timers.GetCount(); },
                                    [](std::int32_t t) -> const std::string& { return Timers.At(t).name; }, false,
                                    EQuiet::kUnlessZero, true, [](std::int32_t t, CPort& p) { Timers.Store(t, p); },
-                                   &CTimers::Tick, nullptr};
+                                   &CTimers::Tick, nullptr,
+                                   [](std::int32_t t, std::int64_t ticks) { Timers.ReadAhead(t, ticks); }};
 
 // Record k takes the units of bit k of schedule::SPortDrive, in the order of the blocks' rows
 // (checked there).
@@ -103,6 +107,22 @@ inline void CatchUpFor(const schedule::SPortDrive& d) {
             if (d.drives & (1u << K)) {
                 if (s.tick != nullptr) Div.CatchUpUnit(s.tick, d.units[K], s.ignores);
                 else Div.CatchUp();
+            }
+        },
+        std::make_index_sequence<std::size(kBySlot)>{});
+}
+
+// Before a run's fetch from a port whose units' ticks change what it reads, while ticks wait
+// to be caught up: the port as those units' ticks through the present clock `now` leave it,
+// the schedule left alone.
+inline void ReadAheadFor(const schedule::SPortDrive& d, std::int64_t now) {
+    detail::EachSlot(
+        [&]<std::size_t K>(detail::Slot<K>) {
+            constexpr SStore s = *kBySlot[K];
+            if constexpr (s.readAhead != nullptr) {
+                if (d.drives & (1u << K)) s.readAhead(d.units[K], Div.TicksDue(s.tick, d.units[K], now));
+            } else if constexpr (s.ticked) {
+                if (d.drives & (1u << K)) Div.CatchUp();
             }
         },
         std::make_index_sequence<std::size(kBySlot)>{});
