@@ -119,7 +119,9 @@ inline void ReadAheadFor(const schedule::SPortDrive& d, std::int64_t now) {
     detail::EachSlot(
         [&]<std::size_t K>(detail::Slot<K>) {
             constexpr SStore s = *kBySlot[K];
-            if constexpr (s.readAhead != nullptr) {
+            // A run-time test: the sanitizer build takes no function's address as a constant
+            // (at -O3 it folds alike).
+            if (s.readAhead != nullptr) {
                 if (d.drives & (1u << K)) s.readAhead(d.units[K], Div.TicksDue(s.tick, d.units[K], now));
             } else if constexpr (s.ticked) {
                 if (d.drives & (1u << K)) Div.CatchUp();
