@@ -322,6 +322,8 @@ private:
     // The dividers counted off to the run's clock `ran` (from 1, the present one), and the port
     // at `address` as its units' ticks up to it leave it: before a run's fetch from it.
     [[gnu::noinline]] void ReadAheadAt(std::uint64_t ran, std::uint32_t address);
+    // The dividers' countdown brought to the run's clock `ran` (of those counted off so far).
+    [[gnu::always_inline]] void CountOffTo(std::uint64_t ran);
     const SCode* AfterStore(const SCode* c, CStackCells::CHeld& cells);
     template <EOp op, bool kWatched>
     bool RunsHere(const CStackCells::CHeld& cells, std::int32_t& depth, int& deep, const SWatchRun* watch) const;

@@ -143,6 +143,23 @@ template <EOp op, bool kWatched>
     return true;
 }
 
+inline void CYY::CountOffTo(std::uint64_t ran) {
+    Div.CountOff(static_cast<std::int64_t>(ran - counted_));
+    counted_ = ran;
+}
+
+namespace {
+// A run that `left` clocks from its end finds the dividers' next event `free` clocks away (0 or
+// less: at the next clock) ends no later than that clock.
+[[gnu::always_inline]] inline void EndByEvent(std::int64_t free, std::uint64_t& clocks, std::uint64_t& left) {
+    const std::uint64_t until = free > 0 ? static_cast<std::uint64_t>(free) + 1 : 1;
+    if (until < left) {
+        clocks -= left - until;
+        left = until;
+    }
+}
+}  // namespace
+
 template <bool kWatched>
 TVR_RUN_ALIGNED std::uint64_t CYY::RunCommands(std::uint64_t budget, std::uint64_t quiet, SWatchRun* watch) {
     CStackCells::CHeld cells = StackData.Cells().Hold();
@@ -222,8 +239,7 @@ port_store:
         const std::int32_t port = QuietPortStore(cells.GetTop(), cells.Get(1));
         if (port < 0) goto leave;
         const auto index = static_cast<std::uint32_t>(port);
-        Div.CountOff(static_cast<std::int64_t>(clocks - left + 1 - counted_));
-        counted_ = clocks - left + 1;
+        CountOffTo(clocks - left + 1);
         const schedule::SPortDrive& drive = Ports.DriveOf(index);
         if (drive.drives == 0) {
             Ports.WriteAt(index, cells.Get(1));
@@ -238,12 +254,7 @@ port_store:
             p.SetOutput(cells.Get(1));
             stores::Store(drive, p);
             if (!schedule::steps.planned || schedule::steps.eventAt != before) {
-                const std::int64_t free = Div.ClocksBeforeEvent();
-                const std::uint64_t room = free > 0 ? static_cast<std::uint64_t>(free) + 1 : 1;
-                if (room < left) {
-                    clocks -= left - room;
-                    left = room;
-                }
+                EndByEvent(Div.ClocksBeforeEvent(), clocks, left);
             }
         }
         c = AfterStore(c, cells);
@@ -267,15 +278,9 @@ handler_return:
     }
     {
         const std::uint64_t ran = clocks - left + 1;
-        Div.CountOff(static_cast<std::int64_t>(ran - counted_));
-        counted_ = ran;
+        CountOffTo(ran);
         c = RunCommand<EOp::Return>(c, cells, sign);
-        const std::int64_t free = Irq.MayStart() ? 0 : Div.ClocksBeforeEvent();
-        const std::uint64_t room = free > 0 ? static_cast<std::uint64_t>(free) + 1 : 1;
-        if (room < left) {
-            clocks -= left - room;
-            left = room;
-        }
+        EndByEvent(Irq.MayStart() ? 0 : Div.ClocksBeforeEvent(), clocks, left);
     }
     TVR_NEXT;
 boundary:
@@ -284,8 +289,7 @@ boundary:
     // of the command; one that is to run as a Step leaves after the service (see serviced_).
     if (clocks < budget) {
         const std::uint64_t ran = clocks;
-        Div.CountOff(static_cast<std::int64_t>(ran + 1 - counted_));
-        counted_ = ran + 1;
+        CountOffTo(ran + 1);
         Div.ServiceEvent();
         std::uint64_t entered = 0;  // the clocks the entry of an interrupt took: this one
         // Where no command starts (the run began there: a return led there), the clock fails
@@ -349,8 +353,7 @@ leave:
 }
 
 void CYY::ReadAheadAt(std::uint64_t ran, std::uint32_t address) {
-    Div.CountOff(static_cast<std::int64_t>(ran - counted_));
-    counted_ = ran;
+    CountOffTo(ran);
     const std::int64_t now = schedule::Now();
     if (now >= schedule::steps.dueAt) stores::ReadAheadFor(Ports.DriveOf(address - Ports.GetBase()), now);
 }
@@ -387,5 +390,3 @@ std::uint64_t CYY::Run(std::uint64_t clocks) {
 }
 
 std::uint64_t CYY::RunWatched(std::uint64_t clocks, SWatchRun& watch) { return Stretch<true>(clocks, &watch); }
-
-

@@ -12,10 +12,10 @@
 // would apply after every clock. Interrupts' entries and handlers' returns to where a word
 // starts, which the watch lets pass, run in the stretch too; it lists them, and the thread
 // keeps what each entry put off as its own Steps would. So every stop falls on the same clock,
-// at the same position, with the same state, as if each clock were judged. Arriving on a line that cannot stop the
-// run fires nothing: while the last stop is set (a run from a stop, until it leaves that line
-// at depth 0), the line of the last stop; to the next line or into the word, the line the
-// press started on. So a run inside a loop on that line runs in stretches as any other; a run
+// at the same position, with the same state, as if each clock were judged. Arriving on a line
+// that cannot stop the run fires nothing: while the last stop is set (a run from a stop, until
+// it leaves that line at depth 0), the line of the last stop; to the next line or into the
+// word, the line the press started on. So a run inside a loop on that line runs in stretches as any other; a run
 // that starts on its run-to line or a marked line watches one address more, the command it
 // started at.
 //

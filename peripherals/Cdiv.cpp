@@ -155,6 +155,12 @@ void CDiv::Skip(const SSink& s, std::int64_t ticks) {
     }
 }
 
+void CDiv::SkipThrough(SDue& due, SSink& s, std::int64_t stepCount) {
+    const std::int64_t ticks = s.Ticks(stepCount - due.step) + 1;
+    Skip(s, ticks);
+    due.step = s.next = due.step + ticks * s.fullDivisor;
+}
+
 void CDiv::TickNow(const SSink& s) {
     for (std::int32_t k = s.first; k < s.first + s.count; ++k) {
         const schedule::SClocked& a = actions_[static_cast<std::size_t>(k)];
@@ -257,10 +263,7 @@ void CDiv::SkipTo(std::int64_t stepCount) {
     std::size_t moved = 0;
     for (; moved < dues_.size() && dues_[moved].step <= stepCount; ++moved) {
         SDue& due = dues_[moved];
-        SSink& s = sinks_[static_cast<std::size_t>(due.sink)];
-        const std::int64_t ticks = s.Ticks(stepCount - due.step) + 1;
-        Skip(s, ticks);
-        due.step = s.next = due.step + ticks * s.fullDivisor;
+        SkipThrough(due, sinks_[static_cast<std::size_t>(due.sink)], stepCount);
     }
     // Each moved one to its place among those after it, which stay in order.
     for (std::size_t i = moved; i-- > 0;) {
@@ -331,9 +334,7 @@ void CDiv::CatchUpUnitNow(schedule::FTick tick, std::int32_t index, FIgnores ign
         std::size_t i = 0;
         while (dues_[i].sink != sink) ++i;
         SDue due = dues_[i];
-        const std::int64_t ticks = s.Ticks(now - due.step) + 1;
-        Skip(s, ticks);
-        due.step = s.next = due.step + ticks * s.fullDivisor;
+        SkipThrough(due, s, now);
         for (; i + 1 < dues_.size() && dues_[i + 1] < due; ++i) dues_[i] = dues_[i + 1];
         dues_[i] = due;
         if (dues_.front().step > now) NextService(now);  // none waits
@@ -373,9 +374,7 @@ void CDiv::Plan() {
                 // Its ticks up to this clock, which a run left behind, only counted by the plan
                 // it had then: the new one is from its next tick on.
                 if (due.step <= now) {
-                    const std::int64_t ticks = s.Ticks(now - due.step) + 1;
-                    Skip(s, ticks);
-                    due.step = s.next = due.step + ticks * s.fullDivisor;
+                    SkipThrough(due, s, now);
                     moved = true;
                 }
                 std::int64_t at = schedule::kForever;

@@ -173,6 +173,8 @@ private:
     void Plan();
     // The units of sink s take `ticks` ticks that only count, or one tick at the present clock.
     void Skip(const SSink& s, std::int64_t ticks);
+    // The sink's ticks from its due one through the step count skipped, its due moved past them.
+    void SkipThrough(SDue& due, SSink& s, std::int64_t stepCount);
     void TickNow(const SSink& s);
     // The sink that ticks the unit, -1 for none; the last answer kept, as a loop stores into one
     // unit again and again.
