@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compiler/Clinker.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "support/BuildFixture.h"
 
 namespace {

@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "shell/Cproject.h"
-#include "shell/Page.h"
-#include "shell/Tables.h"
+#include "base/Page.h"
+#include "base/Tables.h"
 #include "support/BatchRoad.h"
 #include "support/HeapCounter.h"
 #include "support/ProjectBuilder.h"

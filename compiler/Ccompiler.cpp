@@ -9,7 +9,7 @@
 #include "compiler/ControlWords.h"
 #include "compiler/MessageText.h"
 #include "peripherals/Cirq.h"
-#include "shell/Page.h"
+#include "base/Page.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 #include "ui/NumberText.h"

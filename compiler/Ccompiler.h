@@ -12,7 +12,7 @@
 
 #include "compiler/Ccommandstring.h"
 #include "core/VhdlNames.h"
-#include "shell/Tables.h"
+#include "base/Tables.h"
 
 namespace ui {
 class Lines;

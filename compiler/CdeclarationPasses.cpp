@@ -17,8 +17,8 @@
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
 #include "peripherals/Schedule.h"
-#include "shell/Coptions.h"
-#include "shell/Tables.h"
+#include "base/Coptions.h"
+#include "base/Tables.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/NumberText.h"
@@ -42,7 +42,7 @@ bool IsBlankText(const std::string& s) {
 }
 
 // ---- the rows of the grids as the passes read them. Each reader's switch names every column
-// of its table (no default): a column added to shell/Tables.h does not build until its reader
+// of its table (no default): a column added to base/Tables.h does not build until its reader
 // here says what the pass makes of it.
 
 struct SRamRow {

@@ -16,7 +16,7 @@
 #include "peripherals/Cdiv.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Cports.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 

@@ -3,7 +3,7 @@
 #include "coprocessors/Cdelit.h"
 #include "core/VhdlText.h"
 #include "peripherals/Cdiv.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "ui/Lines.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <memory>
 
-#include "shell/Cfile.h"
-#include "shell/Cstring.h"
+#include "base/Cfile.h"
+#include "base/Cstring.h"
 #include "ui/Cp1251.h"
 
 CFilters Filters;

@@ -17,7 +17,7 @@
 
 #include "coprocessors/Cfilter.h"
 #include "core/VhdlText.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "ui/Lines.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "coprocessors/Cfilter.h"
-#include "shell/Coptions.h"
-#include "shell/Tables.h"
+#include "base/Coptions.h"
+#include "base/Tables.h"
 #include "ui/Grid.h"
 #include "ui/PaintBox.h"
 #include "ui/ScrollBar.h"

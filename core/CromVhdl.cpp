@@ -7,7 +7,7 @@
 #include "core/Crom.h"
 #include "core/Cstackdata.h"
 #include "core/VhdlText.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "shell/Cdocument.h"
-#include "shell/Tables.h"
+#include "base/Tables.h"
 #include "ui/Grid.h"
 
 namespace fuzz {

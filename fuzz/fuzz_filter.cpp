@@ -13,7 +13,7 @@
 #include "coprocessors/Cdatafilter.h"
 #include "coprocessors/Cfilter.h"
 #include "fuzz/FuzzSupport.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "ui/Lines.h"
 
 namespace {

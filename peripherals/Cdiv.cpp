@@ -11,7 +11,7 @@
 #include "core/VhdlText.h"
 #include "peripherals/Cirq.h"
 #include "peripherals/Schedule.h"
-#include "shell/Tables.h"
+#include "base/Tables.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"

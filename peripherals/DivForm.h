@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "shell/Coptions.h"
-#include "shell/Tables.h"
+#include "base/Coptions.h"
+#include "base/Tables.h"
 #include "ui/Grid.h"
 
 class QFrame;

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <string>
 
-#include "shell/Coptions.h"
-#include "shell/Tables.h"
+#include "base/Coptions.h"
+#include "base/Tables.h"
 #include "ui/Grid.h"
 
 class QPushButton;

@@ -13,7 +13,6 @@
 #   widgets   ui/widgets/*                                        (Qt)
 #   ui        ui/* (MessageBox, PaintBox are plain there)
 #   forms     */*Form*, */*Box* and shell/main.cpp elsewhere       (Qt), in their folder
-#   base      shell's Cstring, Cfile, Tables.h, Page.h, Coptions
 #   F         every other unit of folder F
 # A plain unit includes its own folder and the folders its line of the map names; a Qt unit
 # (a form or a widget) as much as a plain unit of its folder, and besides the Qt units of
@@ -27,18 +26,16 @@ if [ -z "$map" ]; then
   echo "check-includes: no include map in README.md" >&2
   exit 2
 fi
-mapfile -t files < <(find shell system compiler core peripherals coprocessors ui -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+mapfile -t files < <(find base shell system compiler core peripherals coprocessors ui -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 
 # Prints "header header" for every include of a header by a header (for tsort), "= unit unit"
 # for every include between two units, and the violations, marked "!", on the lines before them.
 out=$(awk -v map="$map" -v list="${files[*]}" '
-function folder_of(path,    n, dir, name) {
-    n = split(path, part, "/")
-    name = part[n]
+function folder_of(path,    dir) {
+    split(path, part, "/")
     dir = part[1]
     if (path ~ /^ui\/widgets\//) return "widgets"
     if (dir == "ui") return "ui"
-    if (dir == "shell" && name ~ /^(Cstring|Cfile|Coptions)\.(h|cpp)$|^(Tables|Page)\.h$/) return "base"
     return dir
 }
 function is_qt(path,    n, name) {

@@ -9,7 +9,7 @@
 #include "system/Cvhdl.h"
 #include "core/VhdlNames.h"
 #include "core/Cyy.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 

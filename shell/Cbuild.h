@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Tables.h"
+#include "base/Tables.h"
 
 class CCompiler;
 class CVhdl;

@@ -10,7 +10,7 @@
 #include "shell/Cmoduls.h"
 #include "shell/Cpath.h"
 #include "shell/Cproject.h"
-#include "shell/Tables.h"
+#include "base/Tables.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/MessageBox.h"

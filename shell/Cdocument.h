@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "shell/Cedit.h"
-#include "shell/Cfile.h"
-#include "shell/Coptions.h"
+#include "base/Cfile.h"
+#include "base/Coptions.h"
 #include "shell/Cproject.h"
-#include "shell/Tables.h"
+#include "base/Tables.h"
 
 namespace ui {
 class PaintBox;

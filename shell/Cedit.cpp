@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "ui/Clipboard.h"
 #include "ui/Cp1251.h"
 #include "ui/Keys.h"

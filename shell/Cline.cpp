@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "compiler/Cdictionary.h"
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "ui/PaintBox.h"
 
 const std::array<STextStyle, 9> TextStyles = {{

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/Page.h"
+#include "base/Page.h"
 #include "ui/Canvas.h"
 
 class CInFile;

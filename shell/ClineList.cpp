@@ -4,7 +4,7 @@
 #include <atomic>
 #include <utility>
 
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 
 namespace {
 constexpr int kLen = CLine::kLength;

@@ -1,7 +1,7 @@
 #include "shell/Cmoduls.h"
 
 
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "ui/Cp1251.h"
 
 CModuls Moduls;

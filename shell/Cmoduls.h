@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/Coptions.h"
-#include "shell/Cstring.h"
+#include "base/Coptions.h"
+#include "base/Cstring.h"
 
 class CInFile;
 class COutFile;

@@ -4,10 +4,10 @@
 #include <new>
 #include <utility>
 
-#include "shell/Cfile.h"
-#include "shell/Cstring.h"
-#include "shell/Page.h"
-#include "shell/Tables.h"
+#include "base/Cfile.h"
+#include "base/Cstring.h"
+#include "base/Page.h"
+#include "base/Tables.h"
 #include "ui/Cp1251.h"
 
 namespace {

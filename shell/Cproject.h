@@ -11,7 +11,7 @@
 //   7 table Ram                        15 table Moduls
 //   8 table PageNames                  16 module records (CModuls)
 //
-// A table is stored as its name and rows of its column count, both from shell/Tables.h.
+// A table is stored as its name and rows of its column count, both from base/Tables.h.
 //
 // The file is read whole into memory and parsed into a fresh CProject, so a file that cannot
 // be read leaves the caller's project as it was; it is written into memory and put on disk in
@@ -22,12 +22,12 @@
 
 #include "coprocessors/Cfilter.h"
 #include "shell/Cedit.h"
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "shell/Cmoduls.h"
-#include "shell/Coptions.h"
-#include "shell/Tables.h"
+#include "base/Coptions.h"
+#include "base/Tables.h"
 
-// The tables of a project (TVR_TABLES, shell/Tables.h), empty, with their names and column
+// The tables of a project (TVR_TABLES, base/Tables.h), empty, with their names and column
 // counts. The project file's image and the project in memory (CDocument) both hold them.
 struct SProjectTables {
 #define TVR_TABLE_MEMBER(record, grid, member) CTextOfGrid member{tables::record::kSpec};

@@ -31,7 +31,7 @@
 #include "peripherals/CuartView.h"
 #include "shell/Cdocument.h"
 #include "shell/Cedit.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"

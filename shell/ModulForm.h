@@ -7,7 +7,7 @@
 #include <string>
 
 #include "shell/Cmoduls.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"
 

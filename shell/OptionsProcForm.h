@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 
 class QComboBox;
 class QCheckBox;

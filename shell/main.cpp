@@ -13,7 +13,7 @@
 #include "shell/PrintForm.h"
 #include "shell/RamForm.h"
 #include "shell/RunForm.h"
-#include "shell/Cstring.h"
+#include "base/Cstring.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 

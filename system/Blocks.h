@@ -12,7 +12,7 @@
 //             view class's, and the main window's grid is made with their count)
 //   vhdlPorts, vhdlDeclarations, vhdlBody   its part of the VHDL text
 //   table     its declaration table (tables::ETable: its record, grid and project member,
-//             shell/Tables.h) and the compile's declaration pass over it
+//             base/Tables.h) and the compile's declaration pass over it
 //
 // Every list of the blocks is made from the rows: the resets, the schedule's ticks and port
 // stores, the views' bind, refresh, unbind and clear, the VHDL writers' order, the compile's
@@ -65,7 +65,7 @@
 #include "peripherals/CuartView.h"
 #include "peripherals/PortStores.h"
 #include "peripherals/Schedule.h"
-#include "shell/Tables.h"
+#include "base/Tables.h"
 #include "ui/Columns.h"
 #include "ui/Grid.h"
 #include "ui/Lines.h"

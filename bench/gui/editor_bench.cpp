@@ -52,7 +52,7 @@
 
 #include "compiler/Cdictionary.h"
 #include "shell/Cedit.h"
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "shell/MainForm.h"
 #include "support/BigProject.h"
 #include "support/MainWindow.h"

@@ -16,7 +16,7 @@
 #include "peripherals/Cports.h"
 #include "peripherals/Ctimers.h"
 #include "peripherals/Cuart.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "support/BuildFixture.h"
 #include "support/ResetModels.h"
 #include "support/Text.h"

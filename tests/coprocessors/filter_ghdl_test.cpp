@@ -15,7 +15,7 @@
 
 #include "coprocessors/Cfilter.h"
 #include "peripherals/Cdiv.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "support/BuildFixture.h"
 #include "support/ResetModels.h"
 #include "ui/Lines.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "coprocessors/Cfilter.h"
-#include "shell/Cfile.h"
-#include "shell/Cstring.h"
+#include "base/Cfile.h"
+#include "base/Cstring.h"
 
 namespace {
 

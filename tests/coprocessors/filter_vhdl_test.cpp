@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "coprocessors/Cfilter.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "ui/Lines.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "peripherals/Cdiv.h"
 #include "peripherals/DivForm.h"
 #include "peripherals/InputForm.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "shell/MainForm.h"
 #include "support/BuildFixture.h"
 #include "support/PageText.h"

@@ -33,7 +33,7 @@
 #include "shell/OptionsProcForm.h"
 #include "shell/PrintForm.h"
 #include "shell/RunForm.h"
-#include "shell/Tables.h"
+#include "base/Tables.h"
 #include "support/ModalScript.h"
 #include "support/ProjectBuilder.h"
 #include "support/QtText.h"

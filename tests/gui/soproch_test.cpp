@@ -19,7 +19,7 @@
 
 #include "coprocessors/Cfilter.h"
 #include "coprocessors/SoprochForm.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "shell/MainForm.h"
 #include "support/MainWindow.h"
 #include "support/ModalScript.h"

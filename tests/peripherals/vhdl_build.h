@@ -15,7 +15,7 @@
 #include "core/Cstackdata.h"
 #include "fixture.h"
 #include "system/Blocks.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "support/BuildFixture.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"

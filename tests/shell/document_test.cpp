@@ -11,7 +11,7 @@
 #include "coprocessors/Cfilter.h"
 #include "shell/Cdocument.h"
 #include "shell/Cmoduls.h"
-#include "shell/Tables.h"
+#include "base/Tables.h"
 #include "support/ProjectBuilder.h"
 #include "support/ResetModels.h"
 #include "support/TempDir.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/Cedit.h"
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "ui/Clipboard.h"
 #include "ui/Keys.h"
 #include "ui/PaintBox.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "compiler/Cdictionary.h"
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "shell/Cline.h"
 #include "ui/PaintBox.h"
 

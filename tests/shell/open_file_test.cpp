@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "shell/Cproject.h"
 #include "support/FifoGuard.h"
 #include "support/TempDir.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "shell/Cfile.h"
-#include "shell/Coptions.h"
-#include "shell/Cstring.h"
+#include "base/Cfile.h"
+#include "base/Coptions.h"
+#include "base/Cstring.h"
 
 TEST(COptions, DefaultsAreSpartan2UnsignedWidth8Depths8) {
     COptions o;

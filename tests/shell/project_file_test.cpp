@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "shell/Cproject.h"
 #include "support/OpenProperty.h"
 #include "support/ProjectBuilder.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "shell/Cmoduls.h"
-#include "shell/Cstring.h"
+#include "base/Cstring.h"
 
 namespace {
 

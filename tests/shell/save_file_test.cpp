@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "shell/Cproject.h"
 #include "support/TempDir.h"
 #include "ui/Cp1251.h"

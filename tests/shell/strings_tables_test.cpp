@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "shell/Cfile.h"
-#include "shell/Coptions.h"
-#include "shell/Cstring.h"
-#include "shell/Tables.h"
+#include "base/Cfile.h"
+#include "base/Coptions.h"
+#include "base/Cstring.h"
+#include "base/Tables.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 

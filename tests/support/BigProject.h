@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/Coptions.h"
-#include "shell/Tables.h"
+#include "base/Coptions.h"
+#include "base/Tables.h"
 #include "support/ProjectBuilder.h"
 
 namespace tvrtest {

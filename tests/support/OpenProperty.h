@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "shell/Cproject.h"
 #include "ui/Cp1251.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "shell/Cproject.h"
 
 namespace tvrtest {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/Cfile.h"
-#include "shell/Coptions.h"
-#include "shell/Cstring.h"
-#include "shell/Tables.h"
+#include "base/Cfile.h"
+#include "base/Coptions.h"
+#include "base/Cstring.h"
+#include "base/Tables.h"
 
 namespace tvrtest::raw {
 

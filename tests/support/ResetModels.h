@@ -16,7 +16,7 @@
 #include "system/Blocks.h"
 #include "peripherals/Cdiv.h"
 #include "shell/Cmoduls.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 
 namespace tvrtest {
 

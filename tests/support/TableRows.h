@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/Coptions.h"
-#include "shell/Tables.h"
+#include "base/Coptions.h"
+#include "base/Tables.h"
 
 namespace tvrtest {
 

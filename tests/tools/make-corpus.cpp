@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Tables.h"
+#include "base/Tables.h"
 #include "support/ProjectBuilder.h"
 #include "support/Text.h"
 #include "ui/Cp1251.h"

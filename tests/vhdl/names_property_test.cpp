@@ -17,7 +17,7 @@
 #include "compiler/Clinker.h"
 #include "coprocessors/Cfilter.h"
 #include "core/VhdlNames.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "support/BatchRoad.h"
 #include "support/ProjectBuilder.h"
 #include "ui/Cp1251.h"

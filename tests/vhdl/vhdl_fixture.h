@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "peripherals/Cdiv.h"
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 #include "support/BuildFixture.h"
 #include "support/ResetModels.h"
 

@@ -1,9 +1,9 @@
-#include "shell/Cstring.h"
+#include "base/Cstring.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "ui/Cp1251.h"
 
 std::string ByteText(std::size_t at) { return "на байте "_cp + std::to_string(at); }

@@ -1,4 +1,4 @@
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/Cstring.h"
-#include "shell/Tables.h"
+#include "base/Cstring.h"
+#include "base/Tables.h"
 #include "ui/Cp1251.h"
 
 class CInFile;

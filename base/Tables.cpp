@@ -1,4 +1,4 @@
-#include "shell/Tables.h"
+#include "base/Tables.h"
 
 #include "ui/Grid.h"
 

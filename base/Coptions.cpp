@@ -1,8 +1,8 @@
-#include "shell/Coptions.h"
+#include "base/Coptions.h"
 
 #include <algorithm>
 
-#include "shell/Cfile.h"
+#include "base/Cfile.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 
