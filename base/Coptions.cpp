@@ -8,15 +8,6 @@
 
 COptions Options;
 
-COptions::COptions(std::int32_t chip, std::uint8_t sign, std::int32_t dataWidth, std::int32_t dataStackDepth,
-                   std::int32_t returnStackDepth) {
-    Set(kChip, chip);
-    Set(kSign, sign);
-    Set(kDataWidth, dataWidth);
-    Set(kDataStackDepth, dataStackDepth);
-    Set(kReturnStackDepth, returnStackDepth);
-}
-
 COptions::COptions(CInFile& f) {
     // The block is read whole or not at all: the settings, then the reserved bytes, whose
     // content has no meaning.

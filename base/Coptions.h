@@ -70,8 +70,14 @@ public:
     static constexpr int kKeptOffsets[] = {0, 4, 5, 9, 13};
 
     COptions() = default;
-    COptions(std::int32_t chip, std::uint8_t sign, std::int32_t dataWidth, std::int32_t dataStackDepth,
-             std::int32_t returnStackDepth);
+    // The settings named, each by its EField; the others at their defaults.
+    struct SSetting {
+        EField field;
+        std::int32_t value;
+    };
+    explicit COptions(std::initializer_list<SSetting> settings) {
+        for (const SSetting& s : settings) Set(s.field, s.value);
+    }
     // Reads the file block whole; a block cut short throws CFileDamage. The values are taken as
     // they stand (RangeFault tells whether a dialog could have made them).
     explicit COptions(CInFile& f);

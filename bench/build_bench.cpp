@@ -148,7 +148,7 @@ std::string ProjectFile(EShape shape, int n) {
                                  .string();
     if (std::filesystem::exists(path)) return path;
     tvrtest::ProjectBuilder b;
-    b.Options(COptions(1, 0, 16, 8, 8)).Clock("50000000");
+    b.Options(COptions({{COptions::kChip, 1}, {COptions::kDataWidth, 16}})).Clock("50000000");
     Generate(shape, n, b);
     if (!b.Write(path)) return std::string();
     return path;

@@ -236,7 +236,10 @@ const std::vector<SShape>& Shapes() {
         {"filters", kLinked,  // twelve filter records on a divider, compiled and simulated by F9
          [] {
              tvrtest::ProjectBuilder b;
-             b.Options(COptions(0, 1, 16, 8, 8)).Clock("50000000").Dividers({{"fs", "1000", "", "", ""}}).Page("", "1 DROP");
+             b.Options(COptions({{COptions::kSign, 1}, {COptions::kDataWidth, 16}}))
+                 .Clock("50000000")
+                 .Dividers({{"fs", "1000", "", "", ""}})
+                 .Page("", "1 DROP");
              for (int i = 0; i < 12; ++i) {
                  auto f = std::make_unique<SFilter>();
                  f->SetName("f" + std::to_string(i));

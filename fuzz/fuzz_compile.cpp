@@ -15,7 +15,11 @@ namespace {
 
 CProject& FixedProject() {
     static tvrtest::ProjectBuilder b;
-    b.Options(COptions(1, 1, 16, 16, 16))
+    b.Options(COptions({{COptions::kChip, 1},
+                        {COptions::kSign, 1},
+                        {COptions::kDataWidth, 16},
+                        {COptions::kDataStackDepth, 16},
+                        {COptions::kReturnStackDepth, 16}}))
         .Clock("50000000")
         .Dividers({{"f1", "1000", "", "", ""}, {"fu", "38400", "", "", ""}})
         .Ports({{"led", "8", "", "", "", "1", ""},

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reread.WriteImage(image.data());
     if (image != again) fuzz::Fail("a stored record reads back as another one");
 
-    Options = COptions(1, 1, 16, 8, 8);
+    Options = COptions({{COptions::kChip, 1}, {COptions::kSign, 1}, {COptions::kDataWidth, 16}});
     Filters.Clear();
     Filters.Insert(0, record);
     ui::Lines memo;

@@ -64,11 +64,6 @@ TOptionsProcForm::TOptionsProcForm(QWidget* parent) : QDialog(parent) {
         grid->setRowStretch(row, 1);  // the rows at the top
         PageControl1->addTab(page, Q(COptions::kPages[p]));
     }
-    ComboBoxChip = static_cast<QComboBox*>(controls_[COptions::kChip]);
-    CheckBoxZnak = static_cast<QCheckBox*>(controls_[COptions::kSign]);
-    CSpinEditRazrad = static_cast<SpinEdit*>(controls_[COptions::kDataWidth]);
-    CSpinEditKolRegStackData = static_cast<SpinEdit*>(controls_[COptions::kDataStackDepth]);
-    CSpinEditKolRegStackReturn = static_cast<SpinEdit*>(controls_[COptions::kReturnStackDepth]);
 
     ButtonOk = new QPushButton("OK", this);
     ButtonOk->setDefault(true);

@@ -6,11 +6,8 @@
 
 #include "base/Coptions.h"
 
-class QComboBox;
-class QCheckBox;
 class QPushButton;
 class QTabWidget;
-namespace ui::widgets { class SpinEdit; }
 
 class TOptionsProcForm : public QDialog {
     Q_OBJECT
@@ -28,14 +25,13 @@ public:
     void ButtonOkClick();
     bool OkFlag() const { return ok_; }
 
-    // The controls are made from COptions::kFields, one a setting; the named ones are those
-    // of today's settings.
+    // The controls are made from COptions::kFields, one a setting, of the record's kind: a
+    // QComboBox, a QCheckBox or a ui::widgets::SpinEdit.
+    template <class T>
+    T* Control(COptions::EField field) const {
+        return static_cast<T*>(controls_[static_cast<std::size_t>(field)]);
+    }
     QTabWidget* PageControl1;
-    QComboBox* ComboBoxChip;
-    ui::widgets::SpinEdit* CSpinEditRazrad;
-    QCheckBox* CheckBoxZnak;
-    ui::widgets::SpinEdit* CSpinEditKolRegStackData;
-    ui::widgets::SpinEdit* CSpinEditKolRegStackReturn;
     QPushButton* ButtonOk;
     QPushButton* ButtonCancel;
 

@@ -248,7 +248,7 @@ tvrtest::ProjectBuilder ShapeProject(const SShape& s) {
     if (ports == "i") {
         // A handler that counts its interrupts; wide enough not to wrap.
         b.Timers({{"t", "8", "f", "IRQ_t", "1"}});
-        b.Options(COptions(0, 0, 32, 8, 8));
+        b.Options(COptions({{COptions::kDataWidth, 32}}));
     }
     // Timers and UARTs at work, interrupting: a timer on /10 every 100,000 clocks ("r"); one on /2
     // whose handler sends on a UART on /2 ("s"); a timer every 100 clocks and a UART sending
@@ -257,7 +257,7 @@ tvrtest::ProjectBuilder ShapeProject(const SShape& s) {
     if (ports == "o") {
         // Each character sent raises the interrupt whose handler counts it and sends the next.
         b.Uarts({{"u", "8", "b", "", "", "", "+", "IRQ_u_out", "1"}});
-        b.Options(COptions(0, 0, 32, 8, 8));
+        b.Options(COptions({{COptions::kDataWidth, 32}}));
     }
     if (ports == "r" || ports == "s" || ports == "h" || ports == "g") {
         const bool rare = ports == "r" || ports == "s";
@@ -268,7 +268,7 @@ tvrtest::ProjectBuilder ShapeProject(const SShape& s) {
                                   : Rows{{"f", "25000000"}, {"b", "50000000"}});
         b.Timers({{"t", rare ? "16" : "8", "f", "IRQ_t", "1"}});
         if (ports != "r") b.Uarts({{"u", "8", ports == "s" ? "f" : "b", "", "", "", "+", "IRQ_u_out", "2"}});
-        b.Options(COptions(0, 0, 32, 8, 8));
+        b.Options(COptions({{COptions::kDataWidth, 32}}));
         handlers = ports == "r"   ? ": IRQ_t n @ 1+ n ! ;"
                    : ports == "s" ? ": IRQ_t n @ 1+ DUP n ! u ! ;\n: IRQ_u_out m @ 1+ m ! ;"
                                   : ": IRQ_t n @ 1+ n ! ;\n: IRQ_u_out m @ 1+ DUP m ! u ! ;";

@@ -64,7 +64,9 @@ struct SWindow {
 
     explicit SWindow(bool compiled) {
         tvrtest::ProjectBuilder b;
-        b.Options(COptions(0, 1, 16, 8, 8)).Clock("50000000").Dividers({{"fs", "8000", "", "", ""}});
+        b.Options(COptions({{COptions::kSign, 1}, {COptions::kDataWidth, 16}}))
+            .Clock("50000000")
+            .Dividers({{"fs", "8000", "", "", ""}});
         for (int i = 0; i < kFilters; ++i) b.Filter(*Largest(i));
         b.Page("", "1 f0 ! f0 @ DROP");
         std::filesystem::create_directories(dir);

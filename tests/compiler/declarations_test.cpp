@@ -235,7 +235,7 @@ TEST_F(DeclarationsTest, UartRows) {
 }
 
 TEST_F(DeclarationsTest, UartWidthIsCheckedOnSignedProcessorsToo) {
-    Options = COptions(0, 1, 8, 8, 8);
+    Options = COptions({{COptions::kSign, 1}});
     Row(uarts, {"u", "9", "f", "есть"});
     EXPECT_EQ(Run(), Lines("UART", {"1 : Разрядность порта 'u' должна быть от 1 до разрядности данных процессора"}));
 }
@@ -314,7 +314,7 @@ TEST_F(DeclarationsTest, HandTypedInterruptNames) {
 }
 
 TEST_F(DeclarationsTest, DividersAndFilters) {
-    Options = COptions(0, 1, 8, 8, 8);
+    Options = COptions({{COptions::kSign, 1}});
     Row(delits, {"dv", "4 dv1 ! ..."});
     Row(delits, {""});
     Row(delits, {"IF"});
@@ -347,7 +347,7 @@ TEST_F(DeclarationsTest, DividerWithTakenPortNamesIsRefused) {
     Row(delits, {"Dv"});
     EXPECT_EQ(Run(), Lines("Сопроцессор", {"1 : Ячейка памяти 'dv2' уже существует"}));
     EXPECT_EQ(PortNames(), "Dv1 Dv2 Dv");
-    Options = COptions(0, 0, 1, 8, 8);  // a 1-bit quotient has no VHDL
+    Options = COptions({{COptions::kDataWidth, 1}});  // a 1-bit quotient has no VHDL
     Ports.Clear();
     ram.SetRowCount(1);
     EXPECT_EQ(Run(), Lines("Сопроцессор", {"1 : Нельзя создать делитель 'dv': данных процессора нужно не менее 2 бит",
@@ -364,7 +364,7 @@ TEST_F(DeclarationsTest, FiltersOnUnsignedProcessor) {
 }
 
 TEST_F(DeclarationsTest, PortListOrderAndInterruptEnablePorts) {
-    Options = COptions(0, 1, 8, 8, 8);
+    Options = COptions({{COptions::kSign, 1}});
     Row(ports, {"led", "1", "", "", "", "есть"});
     Row(uarts, {"u", "8", "f", "есть", "IRQ_u_in", "20"});
     Row(timers, {"t", "8", "f", "IRQ_t", "3"});
@@ -480,7 +480,7 @@ TEST_F(DeclarationsTest, VhdlIdentifiersOfEveryObject) {
 // in their order, with their priorities and vectors, and finds them by name afterwards, as the
 // VHDL does for the ports' interrupt pins. A second link starts from its own ROM.
 TEST_F(DeclarationsTest, InterruptsWithoutHandlerGoAtTheLink) {
-    Options = COptions(0, 1, 8, 8, 8);
+    Options = COptions({{COptions::kSign, 1}});
     for (int k = 0; k < 300; ++k) {
         const std::string p = "p" + std::to_string(k);
         Row(ports, {p, "1", "есть", "IRQ_" + p, std::to_string(k % 100)});

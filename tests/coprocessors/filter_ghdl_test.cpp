@@ -61,7 +61,7 @@ SProgramBuild BuildProgram(const std::vector<std::string>& forth, const std::vec
     for (const SFilter* f : filters) Filters.Insert(Filters.GetCount(), *f);
     BuildFixture b;
     b.SetRows(b.ports, ports);
-    out.ok = b.Build(forth, COptions(1, 1, w, 8, 8));
+    out.ok = b.Build(forth, COptions({{COptions::kChip, 1}, {COptions::kSign, 1}, {COptions::kDataWidth, w}}));
     out.messages = b.MessageText();
     if (!out.ok) return out;
     out.text = b.Generate();
@@ -190,7 +190,7 @@ std::string FilterBench(const CFilters& list, std::int32_t w, const std::vector<
     CFilters copy = list;
     ui::Lines decl, body;
     copy.WriteVhdlDeclarations(decl);
-    Options = COptions(1, 1, w, 8, 8);
+    Options = COptions({{COptions::kChip, 1}, {COptions::kSign, 1}, {COptions::kDataWidth, w}});
     copy.WriteVhdlBody(body);
     const SFilter f = copy.Get(0);
     const std::string n = f.GetName(), clk = "tv_clk_" + f.GetFreq();

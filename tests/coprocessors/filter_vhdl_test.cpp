@@ -30,7 +30,7 @@ std::vector<std::string> Declarations(CFilters& list) {
 }
 
 std::vector<std::string> Body(const CFilters& list, std::int32_t width) {
-    Options = COptions(1, 1, width, 8, 8);
+    Options = COptions({{COptions::kChip, 1}, {COptions::kSign, 1}, {COptions::kDataWidth, width}});
     ui::Lines memo;
     list.WriteVhdlBody(memo);
     Options = COptions();

@@ -66,7 +66,10 @@ public:
     SSpec Make() {
         SSpec s;
         const int widths[] = {8, 12, 16};
-        s.options = COptions(0, static_cast<std::uint8_t>(Pick(2)), widths[Pick(3)], 8 + Pick(9), 8 + Pick(9));
+        s.options = COptions({{COptions::kSign, Pick(2)},
+                              {COptions::kDataWidth, widths[Pick(3)]},
+                              {COptions::kDataStackDepth, 8 + Pick(9)},
+                              {COptions::kReturnStackDepth, 8 + Pick(9)}});
         s.dividers.push_back({"f", 2 + Pick(6)});
         if (Pick(2)) s.dividers.push_back({"g", 3 + Pick(12)});
         // Priorities of both classes: below 10 masked by irq_en, 10 and more also by irq_en_low.

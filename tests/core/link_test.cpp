@@ -132,7 +132,7 @@ TEST_F(LinkTest, MainOfAnEmptyCallFails) {
 }
 
 TEST_F(LinkTest, WidthsOfOperandDataAddressAndStacks) {
-    Options = COptions(0, 0, 2, 6, 5);
+    Options = COptions({{COptions::kDataWidth, 2}, {COptions::kDataStackDepth, 6}, {COptions::kReturnStackDepth, 5}});
     RamCell("buf", "5", "variable", "");
     Port("p1", true, false);
     Port("p2", true, false);
@@ -152,7 +152,7 @@ TEST_F(LinkTest, WidthsOfOperandDataAddressAndStacks) {
     EXPECT_EQ(Rom.GetWordWidth(), 5);  // opcode 3 bits + operand 7 bits
 
     // Moving data to the return stack widens it to the data stack.
-    Options = COptions(0, 1, 16, 8, 8);
+    Options = COptions({{COptions::kSign, 1}, {COptions::kDataWidth, 16}});
     ASSERT_TRUE(Build({"5 >R R> DROP"}));
     EXPECT_EQ(StackReturn.GetWidth(), 16);
     EXPECT_TRUE(Alu.GetSign());
@@ -255,7 +255,7 @@ TEST_F(RunTest, LeaveDropsTheLoopFromTheReturnStack) {
 }
 
 TEST_F(RunTest, SignedArithmeticAndComparisons) {
-    Options = COptions(0, 1, 8, 8, 8);
+    Options = COptions({{COptions::kSign, 1}});
     RamCell("r", "4", "variable", "0");
     ASSERT_TRUE(Build({"-3 2/ r ! 100 100 + r 1+ ! -1 1 < r 2+ ! -128 NEGATE r 3 + ! QUIT"}));
     RunToQuit(100);
@@ -266,7 +266,7 @@ TEST_F(RunTest, SignedArithmeticAndComparisons) {
 // A one-bit signed word holds 0 or -1: a literal keeps its sign and drops the magnitude bits
 // that do not fit, so 1 (out of range) stores 0 and -1 stores the set bit, in RAM and at a port.
 TEST_F(RunTest, OneBitSignedLiteralsKeepTheirSign) {
-    Options = COptions(0, 1, 1, 8, 8);
+    Options = COptions({{COptions::kSign, 1}, {COptions::kDataWidth, 1}});
     RamCell("x", "1", "variable", "0");
     RamCell("y", "1", "variable", "0");
     Row(ports, {"p", "1", "", "", "", "+", ""});
@@ -283,7 +283,7 @@ TEST_F(RunTest, OneBitSignedLiteralsKeepTheirSign) {
 // 2^31 and above too; one written with it gives its magnitude. So it is in the RAM image, in
 // what the program computes from literals, and in the RAM blocks' INIT of the VHDL.
 TEST_F(RunTest, UnsignedWordsKeepTheirBitsFromTheTopBitUp) {
-    Options = COptions(1, 0, 32, 8, 8);
+    Options = COptions({{COptions::kChip, 1}, {COptions::kDataWidth, 32}});
     RamCell("big", "4", "variable", "3000000000, 4294967295, 4000000000, -5");
     RamCell("x", "1", "variable", "0");
     RamCell("y", "1", "variable", "0");
@@ -301,7 +301,7 @@ TEST_F(RunTest, UnsignedWordsKeepTheirBitsFromTheTopBitUp) {
 }
 
 TEST_F(RunTest, BeginUntilCountsDownAtWidthOne) {
-    Options = COptions(0, 0, 1, 8, 8);
+    Options = COptions({{COptions::kDataWidth, 1}});
     RamCell("b", "1", "variable", "1");
     ASSERT_TRUE(Build({"BEGIN b @ 1- DUP b ! 0= UNTIL QUIT"}));
     RunToQuit(100);

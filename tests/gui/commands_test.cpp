@@ -429,7 +429,11 @@ TEST_F(Commands, RamFormRadixButtonRedrawsTheBoundRamView) {
 // ---------------------------------------------------------------- project file
 
 TEST_F(Commands, SaveNewOpenGiveBackTheProject) {
-    Options = COptions(1, 1, 12, 16, 20);
+    Options = COptions({{COptions::kChip, 1},
+                        {COptions::kSign, 1},
+                        {COptions::kDataWidth, 12},
+                        {COptions::kDataStackDepth, 16},
+                        {COptions::kReturnStackDepth, 20}});
     DivForm->SetInputClk("50000000");
     form->ButAddRAMClick();
     form->string_grid_RAM.SetCell(1, 1, "x");

@@ -56,7 +56,7 @@ struct DebuggerFixture : ::testing::Test, tvrtest::BuildFixture {
 
     void SetUp() override {
         tvrtest::ResetModels();
-        Options = COptions(0, 0, 8, 8, 8);
+        Options = COptions();
         CDiv::SetDecimalSeparator('.');
         div = new TDivForm;
         DivForm = div;

@@ -21,6 +21,7 @@
 #include "ui/widgets/Text.h"
 
 using ui::widgets::Q;
+using ui::widgets::SpinEdit;
 
 namespace {
 struct MainFormFixture : ::testing::Test {
@@ -330,11 +331,11 @@ struct OptionsFixture : ::testing::Test {
     void User(bool ok) {
         previous = ui::widgets::SetModalRunner([this, ok](QDialog& d) {
             EXPECT_EQ(&d, &dialog);
-            dialog.ComboBoxChip->setCurrentIndex(2);
-            dialog.CheckBoxZnak->setChecked(true);
-            dialog.CSpinEditRazrad->SetValue(16);
-            dialog.CSpinEditKolRegStackData->SetValue(20);
-            dialog.CSpinEditKolRegStackReturn->SetValue(12);
+            dialog.Control<QComboBox>(COptions::kChip)->setCurrentIndex(2);
+            dialog.Control<QCheckBox>(COptions::kSign)->setChecked(true);
+            dialog.Control<SpinEdit>(COptions::kDataWidth)->SetValue(16);
+            dialog.Control<SpinEdit>(COptions::kDataStackDepth)->SetValue(20);
+            dialog.Control<SpinEdit>(COptions::kReturnStackDepth)->SetValue(12);
             (ok ? dialog.ButtonOk : dialog.ButtonCancel)->click();
             return d.result();
         });
@@ -347,19 +348,23 @@ TEST_F(OptionsFixture, LayoutAndRanges) {
     QStringList tabs;
     for (int i = 0; i < dialog.PageControl1->count(); ++i) tabs << dialog.PageControl1->tabText(i);
     EXPECT_EQ(tabs.join('|'), QString::fromUtf8("Микросхема|Данные|Стеки"));
-    ASSERT_EQ(dialog.ComboBoxChip->count(), 3);
-    EXPECT_EQ(dialog.ComboBoxChip->itemText(2), "Spartan 6");
-    EXPECT_EQ(dialog.CheckBoxZnak->text(), QString::fromUtf8("знак"));
+    ASSERT_EQ(dialog.Control<QComboBox>(COptions::kChip)->count(), 3);
+    EXPECT_EQ(dialog.Control<QComboBox>(COptions::kChip)->itemText(2), "Spartan 6");
+    EXPECT_EQ(dialog.Control<QCheckBox>(COptions::kSign)->text(), QString::fromUtf8("знак"));
     EXPECT_EQ(dialog.ButtonCancel->text(), QString::fromUtf8("Отмена"));
     EXPECT_TRUE(dialog.ButtonOk->isDefault());
-    EXPECT_EQ(dialog.CSpinEditRazrad->MinValue(), 1);
-    EXPECT_EQ(dialog.CSpinEditRazrad->MaxValue(), 32);
-    EXPECT_EQ(dialog.CSpinEditKolRegStackData->MinValue(), 4);
-    EXPECT_EQ(dialog.CSpinEditKolRegStackReturn->MaxValue(), 100);
+    EXPECT_EQ(dialog.Control<SpinEdit>(COptions::kDataWidth)->MinValue(), 1);
+    EXPECT_EQ(dialog.Control<SpinEdit>(COptions::kDataWidth)->MaxValue(), 32);
+    EXPECT_EQ(dialog.Control<SpinEdit>(COptions::kDataStackDepth)->MinValue(), 4);
+    EXPECT_EQ(dialog.Control<SpinEdit>(COptions::kReturnStackDepth)->MaxValue(), 100);
 }
 
 TEST_F(OptionsFixture, LoadAndStoreKeepValuesInRange) {
-    dialog.LoadControls(COptions(1, 1, 12, 30, 40));
+    dialog.LoadControls(COptions({{COptions::kChip, 1},
+                                  {COptions::kSign, 1},
+                                  {COptions::kDataWidth, 12},
+                                  {COptions::kDataStackDepth, 30},
+                                  {COptions::kReturnStackDepth, 40}}));
     COptions o = dialog.StoreControls();
     EXPECT_EQ(o.GetChip(), 1);
     EXPECT_EQ(o.GetSign(), 1);
@@ -368,13 +373,17 @@ TEST_F(OptionsFixture, LoadAndStoreKeepValuesInRange) {
     EXPECT_EQ(o.GetReturnStackDepth(), 40);
 
     // A damaged project file can hold any numbers: the dialog gives back a valid record.
-    dialog.LoadControls(COptions(7, 1, 99, 2, 1000));
+    dialog.LoadControls(COptions({{COptions::kChip, 7},
+                                  {COptions::kSign, 1},
+                                  {COptions::kDataWidth, 99},
+                                  {COptions::kDataStackDepth, 2},
+                                  {COptions::kReturnStackDepth, 1000}}));
     o = dialog.StoreControls();
     EXPECT_EQ(o.GetChip(), 0);  // no chip entry selected
     EXPECT_EQ(o.GetDataWidth(), 32);
     EXPECT_EQ(o.GetDataStackDepth(), 4);
     EXPECT_EQ(o.GetReturnStackDepth(), 100);
-    dialog.ComboBoxChip->setCurrentIndex(-1);
+    dialog.Control<QComboBox>(COptions::kChip)->setCurrentIndex(-1);
     EXPECT_EQ(dialog.StoreControls().GetChip(), 0);
 }
 
@@ -391,20 +400,23 @@ TEST_F(OptionsFixture, OkStoresEveryControl) {
 
 TEST_F(OptionsFixture, CancelLeavesTheRecordAndAFreshExecuteStartsFromIt) {
     User(false);
-    COptions o(1, 0, 9, 5, 6);
+    COptions o({{COptions::kChip, 1},
+                {COptions::kDataWidth, 9},
+                {COptions::kDataStackDepth, 5},
+                {COptions::kReturnStackDepth, 6}});
     EXPECT_FALSE(dialog.Execute(o));
     EXPECT_EQ(o.GetChip(), 1);
     EXPECT_EQ(o.GetDataWidth(), 9);
     EXPECT_EQ(o.GetReturnStackDepth(), 6);
     // Closing by other means leaves the flag clear as well.
     ui::widgets::SetModalRunner([this](QDialog& d) {
-        dialog.CSpinEditRazrad->SetValue(3);
+        dialog.Control<SpinEdit>(COptions::kDataWidth)->SetValue(3);
         d.reject();
         return d.result();
     });
     EXPECT_FALSE(dialog.Execute(o));
     EXPECT_EQ(o.GetDataWidth(), 9);
-    EXPECT_EQ(dialog.CSpinEditRazrad->Value(), 3);
+    EXPECT_EQ(dialog.Control<SpinEdit>(COptions::kDataWidth)->Value(), 3);
 }
 
 TEST_F(OptionsFixture, ProcessorItemMarksModifiedOnlyOnOk) {

@@ -441,7 +441,7 @@ TEST_F(SoprochFixture, AddingAndDeletingFilters) {
 }
 
 TEST_F(SoprochFixture, DividerRows) {
-    Options = COptions(0, 1, 16, 8, 8);
+    Options = COptions({{COptions::kSign, 1}, {COptions::kDataWidth, 16}});
     delits = Table(tables::Delits::kSpec, {{"a", ""}, {"b", ""}});
     Open([&] {
         ui::Grid& g = form->StringGridDelit;

@@ -38,7 +38,9 @@ protected:
     // the test on an error.
     void Build(const std::vector<std::string>& lines, std::int32_t dataWidth = 8, std::int32_t chip = 1,
                bool sign = false) {
-        const bool ok = BuildFixture::Build(lines, COptions(chip, sign ? 1 : 0, dataWidth, 8, 8));
+        const bool ok = BuildFixture::Build(
+            lines,
+            COptions({{COptions::kChip, chip}, {COptions::kSign, sign ? 1 : 0}, {COptions::kDataWidth, dataWidth}}));
         ASSERT_TRUE(ok) << MessageText();
     }
 };

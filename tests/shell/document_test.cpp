@@ -73,7 +73,11 @@ struct Document : ::testing::Test {
 
     // A project with something in every place the document reaches.
     void Fill() {
-        Options = COptions(1, 1, 12, 16, 20);
+        Options = COptions({{COptions::kChip, 1},
+                            {COptions::kSign, 1},
+                            {COptions::kDataWidth, 12},
+                            {COptions::kDataStackDepth, 16},
+                            {COptions::kReturnStackDepth, 20}});
         w.clock = "50000000";
         w.ram.SetRowCount(2);
         for (int c = 0; c < 5; ++c) w.ram.SetCell(c, 1, std::vector<std::string>{"1", "x", "1", "variable", "0"}[c]);

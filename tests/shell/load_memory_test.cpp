@@ -219,7 +219,7 @@ TEST(LoadMemory, RunningOutOfMemoryInF9LosesNothing) {
     f->a[1] = -0.2;
     f->fr1 = 100, f->amp1 = 1000;
     tvrtest::ProjectBuilder a;
-    a.Options(COptions(0, 1, 16, 8, 8))
+    a.Options(COptions({{COptions::kSign, 1}, {COptions::kDataWidth, 16}}))
         .Clock("50000000")
         .Dividers({{"d", "1000", "", "", ""}})
         .Ports({{"led", "8", "", "", "", on, ""}, {"key", "1", on, "IRQ_key", "3", "", ""}})

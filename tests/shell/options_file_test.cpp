@@ -25,7 +25,12 @@ TEST(COptions, DefaultsWriteTheExactBlock) {
 
 TEST(COptions, ChipIsWrittenBeforeTheSignedFlag) {
     COutFile out;
-    COptions(2, 1, 16, 20, 12).Save(out);
+    COptions({{COptions::kChip, 2},
+              {COptions::kSign, 1},
+              {COptions::kDataWidth, 16},
+              {COptions::kDataStackDepth, 20},
+              {COptions::kReturnStackDepth, 12}})
+        .Save(out);
     const auto& b = out.Bytes();
     EXPECT_EQ(b[0], 2);
     EXPECT_EQ(b[4], 1);
@@ -38,7 +43,12 @@ TEST(COptions, ChipIsWrittenBeforeTheSignedFlag) {
 // is damage at the block's first byte.
 TEST(COptions, BlockCutShortIsDamage) {
     COutFile out;
-    COptions(2, 1, 16, 20, 12).Save(out);
+    COptions({{COptions::kChip, 2},
+              {COptions::kSign, 1},
+              {COptions::kDataWidth, 16},
+              {COptions::kDataStackDepth, 20},
+              {COptions::kReturnStackDepth, 12}})
+        .Save(out);
     for (std::size_t size : {0u, 4u, 17u, 4016u}) {
         CInFile in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().begin() + static_cast<std::ptrdiff_t>(size)));
         try {
@@ -54,7 +64,12 @@ TEST(COptions, BlockCutShortIsDamage) {
 
 TEST(COptions, ReservedBytesAreIgnoredAndWrittenBackAsZeros) {
     COutFile out;
-    COptions(1, 1, 12, 9, 10).Save(out);
+    COptions({{COptions::kChip, 1},
+              {COptions::kSign, 1},
+              {COptions::kDataWidth, 12},
+              {COptions::kDataStackDepth, 9},
+              {COptions::kReturnStackDepth, 10}})
+        .Save(out);
     auto bytes = out.Bytes();
     for (std::size_t i = 17; i < bytes.size(); ++i) bytes[i] = 0xAB;
     CInFile in(bytes);

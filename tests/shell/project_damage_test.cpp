@@ -31,7 +31,11 @@ tvrtest::ProjectBuilder Filled() {
     f.a[1] = -0.5;
     f.b[0] = 0.25;
     f.samples[2][9999] = 1234;
-    b.Options(COptions(1, 1, 16, 20, 12))
+    b.Options(COptions({{COptions::kChip, 1},
+                        {COptions::kSign, 1},
+                        {COptions::kDataWidth, 16},
+                        {COptions::kDataStackDepth, 20},
+                        {COptions::kReturnStackDepth, 12}}))
         .Clock("50000000")
         .Dividers({{"f1", "1000", "", "", ""}, {"f2", "10", "да"_cp, "", ""}})
         .Ports({{"led", "8", "", "", "", "есть"_cp, ""},
@@ -40,7 +44,8 @@ tvrtest::ProjectBuilder Filled() {
                 {"b", "16", "", "", "", "есть"_cp, "есть"_cp}})
         .Uarts({{"u", "8", "f1", "есть"_cp, "IRQ_u_in", "0", "есть"_cp, "", ""}})
         .Timers({{"t", "16", "f2", "IRQ_t", "1"}})
-        .Ram({{"1", "x", "1", "variable", "0"}, {"2", "c", "2", "const", "1 2"}, {"3", "буфер"_cp, "4", "variable", ""}})
+        .Ram(
+            {{"1", "x", "1", "variable", "0"}, {"2", "c", "2", "const", "1 2"}, {"3", "буфер"_cp, "4", "variable", ""}})
         .Page("main"_cp, ": main x @ DROP ;\n\\ второй"_cp)
         .Page("lib", ": IRQ_key key @ led ! ;\n: IRQ_t t @ DROP ;\n")
         .Page("", "")

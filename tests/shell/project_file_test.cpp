@@ -60,7 +60,11 @@ tvrtest::ProjectBuilder FullProject() {
     m.ports.AddRow({"d", "4", "out", "internal"});
     m.signals = "signal s : std_logic;";
     m.architecture = "s <= '1';";
-    b.Options(COptions(2, 1, 16, 20, 12))
+    b.Options(COptions({{COptions::kChip, 2},
+                        {COptions::kSign, 1},
+                        {COptions::kDataWidth, 16},
+                        {COptions::kDataStackDepth, 20},
+                        {COptions::kReturnStackDepth, 12}}))
         .Clock("50000000")
         .Dividers({{"f1", "1000", "", "", ""}, {"f2", "10", "", "", ""}})
         .Ports({{"led", "8", "out", "", "", "", ""}})
@@ -298,7 +302,11 @@ TEST(ProjectFile, OptionsOutsideTheDialogsRangesAreRefused) {
     };
     for (const Case& c : cases) {
         tvrtest::ProjectBuilder b = FullProject();
-        b.Options(COptions(c.chip, static_cast<std::uint8_t>(c.sign), c.width, c.dataDepth, c.returnDepth));
+        b.Options(COptions({{COptions::kChip, c.chip},
+                            {COptions::kSign, c.sign},
+                            {COptions::kDataWidth, c.width},
+                            {COptions::kDataStackDepth, c.dataDepth},
+                            {COptions::kReturnStackDepth, c.returnDepth}}));
         CInFile in(b.Bytes());
         CProject p = Marked();
         std::string error;

@@ -38,7 +38,7 @@ inline void Pages(int n, ProjectBuilder& b, const auto& line) {
 }  // namespace big_project
 
 inline void CalledWordsProject(int n, ProjectBuilder& b) {
-    b.Options(COptions(1, 0, 16, 8, 8)).Clock("50000000");
+    b.Options(COptions({{COptions::kChip, 1}, {COptions::kDataWidth, 16}})).Clock("50000000");
     big_project::Pages(n, b, [](int i) {
         const std::string w = "W" + std::to_string(i);
         return ": " + w + " " + std::to_string(i) + " + DUP 2* SWAP - ; " + w;
@@ -59,7 +59,7 @@ inline void ManyPortsProject(int n, int ports, int units, ProjectBuilder& b) {
         uartRows.push_back({U(k), "8", "baud", on, "", "", on});
         timerRows.push_back({T(k), "16", "tick", "IRQ_" + T(k), std::to_string(k % 100)});
     }
-    b.Options(COptions(1, 0, 16, 8, 8)).Clock("50000000");
+    b.Options(COptions({{COptions::kChip, 1}, {COptions::kDataWidth, 16}})).Clock("50000000");
     b.Dividers({{"baud", "1000000"}, {"tick", "100000"}}).Ports(portRows).Uarts(uartRows).Timers(timerRows);
     // The handlers first: a word is known from its definition on.
     const int handlers = std::max(ports / 10, units);

@@ -40,7 +40,11 @@ class B {
 public:
     B() { b_.Clock("1000000"); }
     B& Options(std::int32_t chip, bool sign, std::int32_t width, std::int32_t dataDepth = 8, std::int32_t returnDepth = 8) {
-        b_.Options(COptions(chip, sign ? 1 : 0, width, dataDepth, returnDepth));
+        b_.Options(COptions({{COptions::kChip, chip},
+                             {COptions::kSign, sign ? 1 : 0},
+                             {COptions::kDataWidth, width},
+                             {COptions::kDataStackDepth, dataDepth},
+                             {COptions::kReturnStackDepth, returnDepth}}));
         return *this;
     }
     B& Clock(const std::string& hz) { return b_.Clock(hz), *this; }

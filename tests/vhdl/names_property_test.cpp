@@ -216,7 +216,12 @@ struct SBuilt {
 // Builds as the compile command does: the divider check, the compile, the link, the VHDL.
 SBuilt Build(const SProject& p, const std::string& clock = "50000000", const std::string& fileStem = "tvr_cpu") {
     tvrtest::ProjectBuilder project;
-    project.Options(COptions(p.chip, p.sign ? 1 : 0, p.width, p.dataDepth, p.returnDepth))
+    project
+        .Options(COptions({{COptions::kChip, p.chip},
+                           {COptions::kSign, p.sign ? 1 : 0},
+                           {COptions::kDataWidth, p.width},
+                           {COptions::kDataStackDepth, p.dataDepth},
+                           {COptions::kReturnStackDepth, p.returnDepth}}))
         .Clock(clock)
         .Dividers(Cp(p.dividers))
         .Ram(Cp(p.ram))

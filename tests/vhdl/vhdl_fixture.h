@@ -39,7 +39,11 @@ public:
         SetRows(ports, p.ports);
         SetRows(uarts, p.uarts);
         SetRows(timers, p.timers);
-        return BuildFixture::Build(p.lines, COptions(p.chip, p.sign ? 1 : 0, p.width, p.dataDepth, p.returnDepth));
+        return BuildFixture::Build(p.lines, COptions({{COptions::kChip, p.chip},
+                                                      {COptions::kSign, p.sign ? 1 : 0},
+                                                      {COptions::kDataWidth, p.width},
+                                                      {COptions::kDataStackDepth, p.dataDepth},
+                                                      {COptions::kReturnStackDepth, p.returnDepth}}));
     }
 
     std::string Messages() const { return MessageText(); }

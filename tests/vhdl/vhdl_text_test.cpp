@@ -148,7 +148,7 @@ protected:
     void TearDown() override { ResetModels(); }
     // A ROM of `words` words: two-word commands (and one NOP for an odd count).
     static void Load(std::uint32_t words, std::uint32_t k1, std::uint32_t k2, std::int32_t chip) {
-        Options = COptions(chip, 0, 8, 8, 8);
+        Options = COptions({{COptions::kChip, chip}});
         Rom.Clear();
         std::vector<CCommandForth> body;
         for (std::uint32_t i = 0; i + 1 < words; i += 2) body.emplace_back("CALL x", 1, 0x123, "CALL");
