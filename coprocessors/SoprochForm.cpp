@@ -15,10 +15,8 @@
 
 #include "coprocessors/Cgraph.h"
 #include "ui/Cp1251.h"
-#include "ui/GridRows.h"
 #include "ui/MessageBox.h"
 #include "ui/NumberText.h"
-#include "ui/ScopedFlag.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Edit.h"
@@ -123,9 +121,6 @@ TSoprochForm::TSoprochForm(QWidget* parent) : QDialog(parent) {
     connect(OKBtn, &QPushButton::clicked, this, ui::widgets::Guard([this] { OKBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::widgets::Guard([this] { CancelBtnClick(); }));
 
-    tables::WriteCaptions(StringGridDelit, Dl::kColumns);
-    tables::WriteCaptions(StringGridFilter, F::kColumns);
-
     // A filter added before any was shown takes the controls' values: those of a new record.
     auto fresh = std::make_unique<SFilter>();
     LoadControls(*fresh);
@@ -153,7 +148,6 @@ void TSoprochForm::BuildDividerPage() {
 
     ButAddDelit->OnClick = [this] { ButAddDelitClick(); };
     ButSubDelit->OnClick = [this] { ButSubDelitClick(); };
-    StringGridDelit.OnSelectCell = [this](int c, int r, bool& can) { StringGridDelitSelectCell(c, r, can); };
     StringGridDelit.OnSetEditText = [this](int c, int r, const std::string& t) { StringGridDelitSetEditText(c, r, t); };
 }
 
@@ -277,7 +271,7 @@ void TSoprochForm::BuildFilterPage() {
     // Handlers last, so that setting up the controls raises none of them.
     ButAdd->OnClick = [this] { ButAddClick(); };
     ButSub->OnClick = [this] { ButSubClick(); };
-    StringGridFilter.OnSelectCell = [this](int c, int r, bool& can) { StringGridFilterSelectCell(c, r, can); };
+    FilterPage.OnSelected = [this](const tables::Column&, int r, bool& can) { StringGridFilterSelectCell(r, can); };
     connect(ButRunFilter, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButRunFilterClick(); }));
     TrackBar1->OnChange = [this] { TrackBar1Change(); };
     TrackBar2->OnChange = [this] { TrackBar2Change(); };
@@ -293,46 +287,40 @@ void TSoprochForm::BuildFilterPage() {
 // ---------------------------------------------------------------- Execute
 
 bool TSoprochForm::Execute(CTextOfGrid& filterTable, CTextOfGrid& dividerTable) {
-    ok_ = false;
-    {
-        // Rows going away move the selection; the working list is reloaded below anyway.
-        ui::ScopedFlag quiet(loading_);
-        filterTable.ToGrid(StringGridFilter, true);
-        dividerTable.ToGrid(StringGridDelit, true);
-    }
-    working_ = Filters;
-    origin_.resize(static_cast<std::size_t>(working_.GetCount()));
-    std::iota(origin_.begin(), origin_.end(), 0);
-    graphMoved_.assign(origin_.size(), false);
-    if (StringGridFilter.Row() != 0) {
-        ShowFilter(CurrentFilter());
-    } else {
-        // No filter (a new project, or one without filters): nothing of an earlier project's
-        // filter stays in sight, nor goes into the first filter added.
-        auto fresh = std::make_unique<SFilter>();
-        LoadControls(*fresh);
-        BlankGraphs();
-    }
-    StringGridFilterView->TakeTyping();
-    StringGridDelitView->TakeTyping();
-    if (PageControl1->currentWidget() == TabSheetFilter) StringGridFilterView->setFocus(Qt::OtherFocusReason);
-    ui::widgets::CentreOnScreen(*this);
-    ui::widgets::Execute(*this);
-    if (!ok_) return false;
-    filterTable = CTextOfGrid(F::kSpec, StringGridFilter, true);
-    // A filter left as it was is stored back unchanged: neither the test run made to show it nor
-    // the graph controls' positions that drawing it wrote are the user's changes.
-    for (std::int32_t i = 0; i < working_.GetCount(); ++i) {
-        const std::int32_t o = origin_[static_cast<std::size_t>(i)];
-        if (o < 0 || o >= Filters.GetCount()) continue;
-        SFilter& now = *(working_.begin() + i);
-        const SFilter& was = *(Filters.begin() + o);
-        if (SameSettings(now, was) && (!graphMoved_[static_cast<std::size_t>(i)] || SameGraphSettings(now, was)))
-            now = was;
-    }
-    Filters = working_;
-    dividerTable = CTextOfGrid(Dl::kSpec, StringGridDelit, true);
-    return true;
+    return tables::EditTables({{FilterPage, filterTable}, {DelitPage, dividerTable}}, [this] {
+        ok_ = false;
+        working_ = Filters;
+        origin_.resize(static_cast<std::size_t>(working_.GetCount()));
+        std::iota(origin_.begin(), origin_.end(), 0);
+        graphMoved_.assign(origin_.size(), false);
+        if (StringGridFilter.Row() != 0) {
+            ShowFilter(CurrentFilter());
+        } else {
+            // No filter (a new project, or one without filters): nothing of an earlier
+            // project's filter stays in sight, nor goes into the first filter added.
+            auto fresh = std::make_unique<SFilter>();
+            LoadControls(*fresh);
+            BlankGraphs();
+        }
+        StringGridFilterView->TakeTyping();
+        StringGridDelitView->TakeTyping();
+        if (PageControl1->currentWidget() == TabSheetFilter) StringGridFilterView->setFocus(Qt::OtherFocusReason);
+        ui::widgets::CentreOnScreen(*this);
+        ui::widgets::Execute(*this);
+        if (!ok_) return false;
+        // A filter left as it was is stored back unchanged: neither the test run made to show
+        // it nor the graph controls' positions that drawing it wrote are the user's changes.
+        for (std::int32_t i = 0; i < working_.GetCount(); ++i) {
+            const std::int32_t o = origin_[static_cast<std::size_t>(i)];
+            if (o < 0 || o >= Filters.GetCount()) continue;
+            SFilter& now = *(working_.begin() + i);
+            const SFilter& was = *(Filters.begin() + o);
+            if (SameSettings(now, was) && (!graphMoved_[static_cast<std::size_t>(i)] || SameGraphSettings(now, was)))
+                now = was;
+        }
+        Filters = working_;
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- one filter
@@ -453,7 +441,7 @@ void TSoprochForm::CancelBtnClick() {
 }
 
 void TSoprochForm::ButAddClick() {
-    grid_rows::Insert(StringGridFilter);
+    FilterPage.Insert();
     auto fresh = std::make_unique<SFilter>();
     const std::int32_t at = StringGridFilter.RowCount() == 2 ? 0 : CurrentFilter();
     if (working_.Insert(at, *fresh) != 0 && static_cast<std::size_t>(at) <= origin_.size()) {
@@ -471,12 +459,11 @@ void TSoprochForm::ButSubClick() {
     {
         // Moving the selection off a vanished last row must not store the deleted filter's
         // controls anywhere; the filter now current is shown below.
-        ui::ScopedFlag quiet(loading_);
         if (working_.Delete(y - 1) && static_cast<std::size_t>(y - 1) < origin_.size()) {
             origin_.erase(origin_.begin() + (y - 1));
             graphMoved_.erase(graphMoved_.begin() + (y - 1));
         }
-        grid_rows::Remove(StringGridFilter);
+        FilterPage.Remove();
     }
     // The controls still showed the deleted filter; show the one that took its row, so that
     // its next store does not take the deleted one's values. With none left the graphs go.
@@ -486,11 +473,9 @@ void TSoprochForm::ButSubClick() {
         BlankGraphs();
 }
 
-void TSoprochForm::StringGridFilterSelectCell(int col, int row, bool& canSelect) {
-    if (row == 0) return;
-    tables::Select(StringGridFilter, F::kColumns, col);
+void TSoprochForm::StringGridFilterSelectCell(int row, bool& canSelect) {
     const int y = StringGridFilter.Row();
-    if (row == y || loading_) return;
+    if (row == y) return;
     // A filter whose fields cannot be stored stays the current one, its fields as typed.
     if (y != 0 && !StoreFilter(y - 1)) {
         canSelect = false;
@@ -544,18 +529,13 @@ void TSoprochForm::ButOutClick() {
 
 void TSoprochForm::ButAddDelitClick() {
     StringGridDelitView->HideEditor();
-    grid_rows::Insert(StringGridDelit);
+    DelitPage.Insert();
     StringGridDelitView->SelectInsertedRow(Dl::kName);
 }
 
 void TSoprochForm::ButSubDelitClick() {
-    grid_rows::Remove(StringGridDelit);
-}
-
-void TSoprochForm::StringGridDelitSelectCell(int col, int row, bool& canSelect) {
-    (void)canSelect;
-    if (row == 0) return;
-    tables::Select(StringGridDelit, Dl::kColumns, col);
+    StringGridDelitView->HideEditor();
+    DelitPage.Remove();
 }
 
 void TSoprochForm::StringGridDelitSetEditText(int col, int row, const std::string& text) {

@@ -5,8 +5,7 @@
 //
 // It works on copies: the two tables go into the two grids, the global filter list into a
 // working list; only OK copies the grids back into the tables and the working list back into
-// Filters. The compile command reads the divider grid itself (GetDividerGrid), and New and
-// Open refill both grids from the project's tables.
+// Filters.
 //
 // Naming as in the other forms: a control with a plain data half is that data half under the
 // control's name (StringGridFilter is a ui::Grid, image a ui::PaintBox, ScrollBar1 a
@@ -19,6 +18,7 @@
 
 #include "coprocessors/Cfilter.h"
 #include "base/Coptions.h"
+#include "base/TablePage.h"
 #include "base/Tables.h"
 #include "ui/Grid.h"
 #include "ui/PaintBox.h"
@@ -72,7 +72,7 @@ public:
     void CancelBtnClick();
     void ButAddClick();
     void ButSubClick();
-    void StringGridFilterSelectCell(int col, int row, bool& canSelect);
+    void StringGridFilterSelectCell(int row, bool& canSelect);
     void ButRunFilterClick();
     void TrackBar1Change();
     void ScrollBar1Change();
@@ -82,15 +82,16 @@ public:
     void ButOutClick();
     void ButAddDelitClick();
     void ButSubDelitClick();
-    void StringGridDelitSelectCell(int col, int row, bool& canSelect);
     void StringGridDelitSetEditText(int col, int row, const std::string& text);
 
     CFilters& WorkingList() { return working_; }
     bool OkFlag() const { return ok_; }
 
     // ---- data halves of the controls ----
-    ui::Grid StringGridFilter{tables::Filters::kCols, 1, 1, 0};
-    ui::Grid StringGridDelit{tables::Delits::kCols, 1, 1, 0};
+    tables::CTablePage FilterPage{tables::Filters{}, 1};
+    tables::CTablePage DelitPage{tables::Delits{}, 1};
+    ui::Grid& StringGridFilter = FilterPage.grid;
+    ui::Grid& StringGridDelit = DelitPage.grid;
     ui::PaintBox image;     // time plot, 512 x 337
     ui::PaintBox imagefft;  // spectrum, 512 x 337
     ui::ScrollBar ScrollBar1{ui::ScrollKind::Horizontal};
@@ -161,7 +162,6 @@ private:
     std::vector<std::int32_t> origin_;
     std::vector<bool> graphMoved_;
     bool ok_ = false;
-    bool loading_ = false;  // rows are being reloaded or removed: a row change stores nothing
 };
 
 extern TSoprochForm* SoprochForm;

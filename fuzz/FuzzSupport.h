@@ -95,7 +95,7 @@ private:
 };
 
 // The main window's project: the document, the grids of the RAM table, the page list and the
-// dialogs, and the processor-clock field.
+// dialogs.
 class Window {
 public:
     Window() {
@@ -109,8 +109,6 @@ public:
                    .filters = &filters,
                    .delits = &delits,
                    .moduls = &moduls};
-        v.getClock = [this] { return clock; };
-        v.setClock = [this](const std::string& c) { clock = c; };
     }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -129,7 +127,6 @@ public:
     }
 
     CDocument doc;
-    std::string clock;
     ui::Grid ram{tables::Ram::kCols, 1}, pageList{tables::PageNames::kCols, 1}, dividers{tables::Div::kCols, 1},
         ports{tables::Ports::kCols, 1}, uarts{tables::Uarts::kCols, 1}, timers{tables::Timers::kCols, 1},
         filters{tables::Filters::kCols, 1}, delits{tables::Delits::kCols, 1}, moduls{tables::Moduls::kCols, 1};

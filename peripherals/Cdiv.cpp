@@ -471,6 +471,14 @@ std::string CDiv::FormatFixed(double value, int significant, int decimals, char 
 
 bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clockHz) {
     Clear();
+    std::vector<SChecked> dividers;
+    if (!Check(grid, clockText, clockHz, &dividers)) return false;
+    for (const SChecked& d : dividers) Add(d.name, d.divisor, d.output, d.row);
+    return true;
+}
+
+bool CDiv::Check(ui::Grid& grid, std::string& clockText, std::int32_t* clockHz, std::vector<SChecked>* dividers) {
+    std::vector<std::string> names;  // of the dividers made so far: a name comes once
     std::int32_t F = number_text::ReadFrequency(clockText);
     // The field holds nine digits; a longer text comes from no field, and its clock would make
     // counters the VHDL cannot write.
@@ -521,8 +529,12 @@ bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clock
         double error = std::fabs((static_cast<double>(f) - static_cast<double>(real)) * 100.0 / f);
         grid.SetCell(D::kError, row, FormatFixed(error, 3, 6, sep));
         bool output = grid.Cell(D::kOutput, row) == D::kOutputOn;
-        if (!Add(name, divisor, output, row))
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
             ui::MessageBox("С таким именем частота уже есть."_cp, caption, kErrorBox);
+            continue;
+        }
+        names.push_back(name);
+        if (dividers) dividers->push_back({name, divisor, output, row});
     }
     return true;
 }

@@ -101,6 +101,16 @@ public:
     // the clock text, shows the row messages. clockHz receives the processor clock (0 when the
     // text holds none). Returns false, after its message, when there is no processor clock.
     bool CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clockHz);
+    // The same check on the grid and the clock text alone, the dividers left as they are (the
+    // divider dialog's, while the debugger runs on them): what CheckGrid would build goes into
+    // dividers, when given, a name met before left out after its message.
+    struct SChecked {
+        std::string name;
+        std::int64_t divisor;
+        bool output;
+        std::int32_t row;
+    };
+    static bool Check(ui::Grid& grid, std::string& clockText, std::int32_t* clockHz, std::vector<SChecked>* dividers);
 
     // Fixed notation of the check: rounded to `significant` digits, exactly `decimals` digits
     // after the separator (rounded at the last of them where they hold fewer digits).

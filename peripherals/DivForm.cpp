@@ -6,8 +6,6 @@
 #include <QPushButton>
 
 #include "peripherals/Cdiv.h"
-#include "ui/GridRows.h"
-#include "ui/ScopedFlag.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Fonts.h"
@@ -37,8 +35,7 @@ QString ToField(const std::string& text) {
 }
 }  // namespace
 
-TDivForm::TDivForm(QWidget* parent)
-    : QDialog(parent), keptClockText_(kClockChars, ' '), setClockText_(kClockChars, ' ') {
+TDivForm::TDivForm(QWidget* parent) : QDialog(parent), setClockText_(kClockChars, ' ') {
     setWindowTitle(Q("Делитель частоты"_cp));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -59,7 +56,7 @@ TDivForm::TDivForm(QWidget* parent)
     EditInputClk->setInputMask(Q(ui::mask::ToQt(D::kClockMask)));
     EditInputClk->setMaxLength(kClockChars);
     EditInputClk->setGeometry(140, 13, 88, 22);
-    EditInputClk->setText(ToField(keptClockText_));
+    EditInputClk->setText(ToField(setClockText_));
     Label2 = ui::widgets::MakeLabel("Гц"_cp, Panel1);
     Label2->setGeometry(234, 16, 30, 17);
 
@@ -81,17 +78,13 @@ TDivForm::TDivForm(QWidget* parent)
     ButOk->setGeometry(500, 158, 90, 25);
     ButCancel->setGeometry(500, 192, 90, 25);
 
-    tables::WriteCaptions(StringGridDiv, D::kColumns);
     // A caption wider than its column in the font at hand ("Реальная частота, Гц" in 114
     // pixels) widens the column.
     for (const tables::Column& c : D::kColumns) StringGridDivView->SetColWidthFitCaption(c.index, c.width);
     // The check writes the real frequency and the error: at a nine-digit clock they outgrow
     // their columns, which widen to them.
     StringGridDivView->SetFitColsToText(true);
-    StringGridDiv.SetEditing(false);
-
-    StringGridDiv.OnSelectCell = [this](int c, int r, bool& can) { StringGridDivSelectCell(c, r, can); };
-    StringGridDiv.OnGetEditMask = [this](int c, int r) { return StringGridDivGetEditMask(c, r); };
+    DivPage.OnSelected = [this](const tables::Column& c, int, bool&) { StringGridDivSelectCell(c); };
     ButAdd->OnClick = [this] { ButAddClick(); };
     ButSubPort->OnClick = [this] { ButSubPortClick(); };
     connect(ButRun, &QPushButton::clicked, this, ui::widgets::Guard([this] { ButRunClick(); }));
@@ -107,32 +100,27 @@ TDivForm::TDivForm(QWidget* parent)
 // The view observes the grid, a member: it is deleted first.
 TDivForm::~TDivForm() { delete StringGridDivView; }
 
-bool TDivForm::Execute(CTextOfGrid& table) {
+bool TDivForm::Execute(CTextOfGrid& table, std::string& clock) {
     StringGridDivView->HideEditor();
-    {
-        ui::ScopedFlag changing(rowsChanging_);
-        table.ToGrid(StringGridDiv, true);
-        StringGridDivView->TakeTyping();
-    }
-    EditInputClk->setText(ToField(keptClockText_));
-    // Without dividers the clock is what there is to type.
-    if (StringGridDiv.RowCount() == 1) EditInputClk->setFocus(Qt::OtherFocusReason);
-    ButOk->setEnabled(false);
-    accepted_ = false;
-    ui::widgets::CentreOnScreen(*this);
-    ui::widgets::Execute(*this);
-    StringGridDivView->HideEditor();
-    if (accepted_) {
-        table = CTextOfGrid(D::kSpec, StringGridDiv, true);
-        keptClockText_ = GetInputClk();
-    }
-    return accepted_;
+    return tables::EditTables({{DivPage, table}}, [&] {
+        DivPage.Moving([this] { StringGridDivView->TakeTyping(); });
+        SetInputClk(clock);
+        // The clock is what there is to type first: typing goes there, not into a divider's name.
+        EditInputClk->setFocus(Qt::OtherFocusReason);
+        EditInputClk->setCursorPosition(0);
+        ButOk->setEnabled(false);
+        accepted_ = false;
+        ui::widgets::CentreOnScreen(*this);
+        ui::widgets::Execute(*this);
+        StringGridDivView->HideEditor();
+        if (accepted_) clock = GetInputClk();
+        return accepted_;
+    });
 }
 
 void TDivForm::SetInputClk(const std::string& text) {
     setClockText_ = text;
     EditInputClk->setText(ToField(text));
-    keptClockText_ = GetInputClk();
 }
 
 std::string TDivForm::GetInputClk() const {
@@ -150,9 +138,9 @@ std::string TDivForm::GetInputClk() const {
 
 void TDivForm::ButRunClick() {
     StringGridDivView->HideEditor();
-    if (OnBeforeCheck) OnBeforeCheck();
     std::string clock = GetInputClk();
-    if (!Div.CheckGrid(StringGridDiv, clock, &processorClock_)) return;  // no clock: OK as it was
+    // The dividers themselves are F9's to build: a running debugger keeps those it was linked with.
+    if (!CDiv::Check(StringGridDiv, clock, &processorClock_, nullptr)) return;  // no clock: OK as it was
     EditInputClk->setText(ToField(clock));
     ButOk->setEnabled(true);
 }
@@ -165,28 +153,19 @@ bool TDivForm::Check() {
 
 void TDivForm::ButAddClick() {
     StringGridDivView->HideEditor();
-    grid_rows::Insert(StringGridDiv);
+    DivPage.Insert();
     // Adding a row leaves OK as it is: the name cell is selected by the program, not edited.
-    ui::ScopedFlag changing(rowsChanging_);
-    StringGridDivView->SelectInsertedRow(D::kName);
+    DivPage.Moving([this] { StringGridDivView->SelectInsertedRow(D::kName); });
 }
 
 void TDivForm::ButSubPortClick() {
     StringGridDivView->HideEditor();
-    ui::ScopedFlag changing(rowsChanging_);
-    grid_rows::Remove(StringGridDiv);
+    DivPage.Remove();
 }
 
-std::string TDivForm::StringGridDivGetEditMask(int col, int) const { return tables::MaskOf(D::kColumns, col); }
-
-void TDivForm::StringGridDivSelectCell(int col, int row, bool&) {
-    if (row == 0) return;
-    ui::Grid& g = StringGridDiv;
-    const tables::Column* column = tables::Select(g, D::kColumns, col);
-    if (!column || rowsChanging_) return;
-    if (column->flag) tables::Toggle(g, *column, row);
+void TDivForm::StringGridDivSelectCell(const tables::Column& column) {
     // A cell the user can change makes the last check's results stale: OK waits for the next.
-    if (column->flag || column->edit == tables::Edit::On) ButOk->setEnabled(false);
+    if (column.flag || column.edit == tables::Edit::On) ButOk->setEnabled(false);
 }
 
 void TDivForm::EditInputClkChange() { ButOk->setEnabled(false); }

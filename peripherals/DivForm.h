@@ -1,13 +1,13 @@
 #pragma once
-// The frequency dividers dialog: the processor clock and the table of dividers. Its controls
-// are more than a view: the compile command runs the divider check (Check) on them and the
-// project file stores the clock field's text, so they keep their contents between openings.
+// The frequency dividers dialog: the processor clock and the table of dividers, edited on a
+// copy of the project's table and clock text. Its check ("Проверить") works on that copy
+// alone: the dividers the compile built, which a running debugger ticks, stay as they are.
 #include <QDialog>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "base/Coptions.h"
+#include "base/TablePage.h"
 #include "base/Tables.h"
 #include "ui/Grid.h"
 
@@ -28,37 +28,33 @@ public:
     explicit TDivForm(QWidget* parent = nullptr);
     ~TDivForm() override;
 
-    // Loads the table below the header row, puts the kept clock text back into the clock field,
-    // disables OK and shows the dialog modally. On OK the table becomes the grid's rows and the
-    // kept clock text the field's text. Returns whether OK was pressed.
-    bool Execute(CTextOfGrid& table);
+    // Loads the table below the header row and the clock text into the clock field, which has
+    // the focus, disables OK and shows the dialog modally. On OK the table becomes the grid's
+    // rows and the clock the field's text. Returns whether OK was pressed.
+    bool Execute(CTextOfGrid& table, std::string& clock);
 
     // The clock field's text as the project file stores it: nine characters, digits and
     // blanks (an empty place reads as a blank). A field left as SetInputClk filled it gives
     // that text back as it came (an older file's eight places, "1000000" without the padding
     // of the places after it), so that a project saved unchanged is the file it was read from;
     // the open refuses any text the field cannot show so (tables::ClockFits).
-    void SetInputClk(const std::string& text);  // field and kept text
-    std::string GetInputClk() const;            // the field as it stands now
+    void SetInputClk(const std::string& text);
+    std::string GetInputClk() const;  // the field as it stands now
 
-    // The divider check on the grid and the clock field (rebuilds Div). Check disables OK
-    // first and returns whether the check found a processor clock (OK enabled afterwards).
+    // The divider check on the grid and the clock field, which it writes its results into
+    // (CDiv::Check). Check disables OK first and returns whether the check found a processor
+    // clock (OK enabled afterwards).
     void ButRunClick();
     bool Check();
     // The processor clock in Hz found by the last check; 0 before any and after a blank field.
     std::int32_t GetProcessorClock() const { return processorClock_; }
 
-    // Called before every check: the debugger installs what keeps its run thread from
-    // stepping while Div is rebuilt.
-    std::function<void()> OnBeforeCheck;
-
     // Insert an empty row at the cursor row; delete the cursor row.
     void ButAddClick();
     void ButSubPortClick();
 
-    // Grid and field events.
-    std::string StringGridDivGetEditMask(int col, int row) const;
-    void StringGridDivSelectCell(int col, int row, bool& canSelect);
+    // Grid and field events: a cell selected by the user (a flag toggled by the page).
+    void StringGridDivSelectCell(const tables::Column& column);
     void EditInputClkChange();
     void ButOkClick();
     bool Accepted() const { return accepted_; }
@@ -67,7 +63,8 @@ public:
     QPushButton* ButOk;
     QPushButton* ButCancel;
     QFrame* Panel1;
-    ui::Grid StringGridDiv{tables::Div::kCols, 2, 1, 0};
+    tables::CTablePage DivPage{tables::Div{}};
+    ui::Grid& StringGridDiv = DivPage.grid;
     ui::widgets::GridView* StringGridDivView;
     ui::widgets::BitButton* ButAdd;
     ui::widgets::BitButton* ButSubPort;
@@ -78,11 +75,7 @@ public:
 
 private:
     bool accepted_ = false;
-    // Set while rows are removed or a table is loaded: the selection the grid moves then is no
-    // click on a toggle cell.
-    bool rowsChanging_ = false;
     std::int32_t processorClock_ = 0;
-    std::string keptClockText_;
     std::string setClockText_;  // as SetInputClk was given it
 };
 

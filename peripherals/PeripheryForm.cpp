@@ -5,8 +5,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "ui/GridRows.h"
-#include "ui/ScopedFlag.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Fonts.h"
@@ -93,16 +91,8 @@ TPeripheryForm::TPeripheryForm(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     setFixedSize(716, 250);
 
-    tables::WriteCaptions(StringGridUart, U::kColumns);
-    tables::WriteCaptions(StringGridTimer, T::kColumns);
-    StringGridUart.SetEditing(false);
-    StringGridTimer.SetEditing(false);
-
-    StringGridUart.OnSelectCell = [this](int c, int r, bool& can) { StringGridUartSelectCell(c, r, can); };
-    StringGridUart.OnGetEditMask = [this](int c, int r) { return StringGridUartGetEditMask(c, r); };
+    UartPage.OnSelected = [this](const tables::Column& c, int r, bool&) { StringGridUartSelectCell(c, r); };
     StringGridUart.OnSetEditText = [this](int c, int r, const std::string& t) { StringGridUartSetEditText(c, r, t); };
-    StringGridTimer.OnSelectCell = [this](int c, int r, bool& can) { StringGridTimerSelectCell(c, r, can); };
-    StringGridTimer.OnGetEditMask = [this](int c, int r) { return StringGridTimerGetEditMask(c, r); };
     StringGridTimer.OnSetEditText = [this](int c, int r, const std::string& t) {
         StringGridTimerSetEditText(c, r, t);
     };
@@ -126,39 +116,28 @@ TPeripheryForm::~TPeripheryForm() {
 bool TPeripheryForm::Execute(CTextOfGrid& uarts, CTextOfGrid& timers) {
     StringGridUartView->HideEditor();
     StringGridTimerView->HideEditor();
-    {
-        ui::ScopedFlag changing(rowsChanging_);
-        uarts.ToGrid(StringGridUart, true);
-        timers.ToGrid(StringGridTimer, true);
+    return tables::EditTables({{UartPage, uarts}, {TimerPage, timers}}, [this] {
         // The grid on the page shown takes the keys.
-        StringGridTimerView->TakeTyping();
-        StringGridUartView->TakeTyping();
+        TimerPage.Moving([this] { StringGridTimerView->TakeTyping(); });
+        UartPage.Moving([this] { StringGridUartView->TakeTyping(); });
         if (PageControl1->currentWidget() == TabSheet2) StringGridTimerView->setFocus(Qt::OtherFocusReason);
-    }
-    accepted_ = false;
-    ui::widgets::CentreOnScreen(*this);
-    ui::widgets::Execute(*this);
-    StringGridUartView->HideEditor();
-    StringGridTimerView->HideEditor();
-    if (accepted_) {
-        uarts = CTextOfGrid(U::kSpec, StringGridUart, true);
-        timers = CTextOfGrid(T::kSpec, StringGridTimer, true);
-    }
-    return accepted_;
+        accepted_ = false;
+        ui::widgets::CentreOnScreen(*this);
+        ui::widgets::Execute(*this);
+        StringGridUartView->HideEditor();
+        StringGridTimerView->HideEditor();
+        return accepted_;
+    });
 }
 
 void TPeripheryForm::ButOkClick() { accepted_ = true; }
 
-std::string TPeripheryForm::StringGridUartGetEditMask(int col, int) const { return tables::MaskOf(U::kColumns, col); }
-
-void TPeripheryForm::StringGridUartSelectCell(int col, int row, bool&) {
-    if (row == 0) return;
+void TPeripheryForm::StringGridUartSelectCell(const tables::Column& column, int row) {
+    if (!column.flag) return;
     ui::Grid& g = StringGridUart;
-    const tables::Column* column = tables::Select(g, U::kColumns, col);
-    if (!column || !column->flag || rowsChanging_) return;
-    const bool receive = col == U::kReceive;
+    const bool receive = column.index == U::kReceive;
     const int irqCol = receive ? U::kReceiveIrq : U::kTransmitIrq;
-    if (tables::Toggle(g, *column, row))
+    if (!g.Cell(column.index, row).empty())
         g.SetCell(irqCol, row, "IRQ_" + g.Cell(U::kName, row) + (receive ? "_in" : "_out"));
     else
         g.SetCell(irqCol, row, "");
@@ -171,36 +150,28 @@ void TPeripheryForm::StringGridUartSetEditText(int col, int row, const std::stri
     if (!g.Cell(U::kTransmitIrq, row).empty()) g.SetCell(U::kTransmitIrq, row, "IRQ_" + text + "_out");
 }
 
-std::string TPeripheryForm::StringGridTimerGetEditMask(int col, int) const { return tables::MaskOf(T::kColumns, col); }
-
-void TPeripheryForm::StringGridTimerSelectCell(int col, int row, bool&) {
-    if (row == 0) return;
-    tables::Select(StringGridTimer, T::kColumns, col);
-}
-
 void TPeripheryForm::StringGridTimerSetEditText(int col, int row, const std::string& text) {
     if (col == T::kName) StringGridTimer.SetCell(T::kIrq, row, "IRQ_" + text);
 }
 
 void TPeripheryForm::ButAddUartClick() {
     StringGridUartView->HideEditor();
-    grid_rows::Insert(StringGridUart);
+    UartPage.Insert();
     StringGridUartView->SelectInsertedRow(U::kName);
 }
 
 void TPeripheryForm::ButAddTimerClick() {
     StringGridTimerView->HideEditor();
-    grid_rows::Insert(StringGridTimer);
+    TimerPage.Insert();
     StringGridTimerView->SelectInsertedRow(T::kName);
 }
 
 void TPeripheryForm::ButSubUartClick() {
     StringGridUartView->HideEditor();
-    ui::ScopedFlag changing(rowsChanging_);
-    grid_rows::Remove(StringGridUart);
+    UartPage.Remove();
 }
 
 void TPeripheryForm::BuSubTimerClick() {
     StringGridTimerView->HideEditor();
-    grid_rows::Remove(StringGridTimer);  // no toggle in this grid
+    TimerPage.Remove();
 }

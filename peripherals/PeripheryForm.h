@@ -1,11 +1,11 @@
 #pragma once
-// The UART and timer dialog: one row per UART and per timer, in two grids on two tabs. It
-// edits the project's tables on copies, but the compile command reads StringGridUart and
-// StringGridTimer themselves, so the grids' contents outlive the dialog.
+// The UART and timer dialog: one row per UART and per timer, in two grids on two tabs, edited
+// on copies of the project's two tables.
 #include <QDialog>
 #include <string>
 
 #include "base/Coptions.h"
+#include "base/TablePage.h"
 #include "base/Tables.h"
 #include "ui/Grid.h"
 
@@ -29,13 +29,10 @@ public:
     void ButOkClick();
     bool Accepted() const { return accepted_; }
 
-    // UART grid events.
-    std::string StringGridUartGetEditMask(int col, int row) const;
-    void StringGridUartSelectCell(int col, int row, bool& canSelect);
+    // UART grid events: a flag selected (the page has toggled it), a name typed.
+    void StringGridUartSelectCell(const tables::Column& column, int row);
     void StringGridUartSetEditText(int col, int row, const std::string& text);
     // Timer grid events.
-    std::string StringGridTimerGetEditMask(int col, int row) const;
-    void StringGridTimerSelectCell(int col, int row, bool& canSelect);
     void StringGridTimerSetEditText(int col, int row, const std::string& text);
 
     // Insert an empty row at the cursor row; delete the cursor row.
@@ -48,11 +45,13 @@ public:
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     QWidget* TabSheet2;
-    ui::Grid StringGridUart{tables::Uarts::kCols, 2, 1, 0};
+    tables::CTablePage UartPage{tables::Uarts{}};
+    ui::Grid& StringGridUart = UartPage.grid;
     ui::widgets::GridView* StringGridUartView;
     ui::widgets::BitButton* ButAddUart;
     ui::widgets::BitButton* ButSubUart;
-    ui::Grid StringGridTimer{tables::Timers::kCols, 2, 1, 0};
+    tables::CTablePage TimerPage{tables::Timers{}};
+    ui::Grid& StringGridTimer = TimerPage.grid;
     ui::widgets::GridView* StringGridTimerView;
     ui::widgets::BitButton* ButAddTimer;
     ui::widgets::BitButton* BuSubTimer;
@@ -61,9 +60,6 @@ public:
 
 private:
     bool accepted_ = false;
-    // Set while rows are removed or a table is loaded: the selection the grid moves then is no
-    // click on a toggle cell.
-    bool rowsChanging_ = false;
 };
 
 extern TPeripheryForm* PeripheryForm;

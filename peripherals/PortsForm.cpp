@@ -2,8 +2,6 @@
 
 #include <QPushButton>
 
-#include "ui/GridRows.h"
-#include "ui/ScopedFlag.h"
 #include "ui/Cp1251.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Fonts.h"
@@ -48,11 +46,7 @@ TPortsForm::TPortsForm(QWidget* parent) : QDialog(parent) {
     ButtonCancel = new QPushButton("Cancel", this);
     ButtonCancel->setGeometry(640, 178, 75, 25);
 
-    tables::WriteCaptions(StringGridPorts, P::kColumns);
-    StringGridPorts.SetEditing(false);
-
-    StringGridPorts.OnSelectCell = [this](int c, int r, bool& can) { StringGridPortsSelectCell(c, r, can); };
-    StringGridPorts.OnGetEditMask = [this](int c, int r) { return StringGridPortsGetEditMask(c, r); };
+    PortsPage.OnSelected = [this](const tables::Column& c, int r, bool&) { StringGridPortsSelectCell(c, r); };
     StringGridPorts.OnSetEditText = [this](int c, int r, const std::string& t) {
         StringGridPortsSetEditText(c, r, t);
     };
@@ -70,33 +64,24 @@ TPortsForm::~TPortsForm() { delete StringGridPortsView; }
 
 bool TPortsForm::Execute(CTextOfGrid& table) {
     StringGridPortsView->HideEditor();
-    {
-        ui::ScopedFlag changing(rowsChanging_);
-        table.ToGrid(StringGridPorts, true);
-        StringGridPortsView->TakeTyping();
-    }
-    accepted_ = false;
-    ui::widgets::CentreOnScreen(*this);
-    ui::widgets::Execute(*this);
-    StringGridPortsView->HideEditor();
-    if (accepted_) table = CTextOfGrid(P::kSpec, StringGridPorts, true);
-    return accepted_;
+    return tables::EditTables({{PortsPage, table}}, [this] {
+        PortsPage.Moving([this] { StringGridPortsView->TakeTyping(); });
+        accepted_ = false;
+        ui::widgets::CentreOnScreen(*this);
+        ui::widgets::Execute(*this);
+        StringGridPortsView->HideEditor();
+        return accepted_;
+    });
 }
 
 void TPortsForm::ButtonOkClick() { accepted_ = true; }
 
-void TPortsForm::StringGridPortsSelectCell(int col, int row, bool&) {
+void TPortsForm::StringGridPortsSelectCell(const tables::Column& column, int row) {
     ui::Grid& g = StringGridPorts;
-    if (row == 0) return;
-    const tables::Column* column = tables::Select(g, P::kColumns, col);
-    // The flag columns toggle; the editing switch stays as the last cell set it.
-    if (!column || !column->flag || rowsChanging_) return;
-    const bool on = tables::Toggle(g, *column, row);
-    if (col == P::kInput) g.SetCell(P::kIrq, row, on ? "IRQ_" + g.Cell(P::kName, row) : "");
-    if (col == P::kOutput && !on) g.SetCell(P::kOutputIrq, row, "");
+    const bool on = !g.Cell(column.index, row).empty();
+    if (column.index == P::kInput) g.SetCell(P::kIrq, row, on ? "IRQ_" + g.Cell(P::kName, row) : "");
+    if (column.index == P::kOutput && !on) g.SetCell(P::kOutputIrq, row, "");
 }
-
-std::string TPortsForm::StringGridPortsGetEditMask(int col, int) const { return tables::MaskOf(P::kColumns, col); }
 
 void TPortsForm::StringGridPortsSetEditText(int col, int row, const std::string& text) {
     if (col == P::kName && !StringGridPorts.Cell(P::kIrq, row).empty())
@@ -105,12 +90,11 @@ void TPortsForm::StringGridPortsSetEditText(int col, int row, const std::string&
 
 void TPortsForm::ButAddClick() {
     StringGridPortsView->HideEditor();
-    grid_rows::Insert(StringGridPorts);
+    PortsPage.Insert();
     StringGridPortsView->SelectInsertedRow(P::kName);
 }
 
 void TPortsForm::ButSubPortClick() {
     StringGridPortsView->HideEditor();
-    ui::ScopedFlag changing(rowsChanging_);
-    grid_rows::Remove(StringGridPorts);
+    PortsPage.Remove();
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The ports dialog: one row per I/O port (name, width, input, its interrupt and priority,
-// output register, output strobe). It edits the project's ports table on a copy, but the
-// compile command reads StringGridPorts itself, so the grid's contents outlive the dialog.
+// output register, output strobe), edited on a copy of the project's ports table.
 #include <QDialog>
 #include <string>
 
 #include "base/Coptions.h"
+#include "base/TablePage.h"
 #include "base/Tables.h"
 #include "ui/Grid.h"
 
@@ -22,15 +22,14 @@ public:
     ~TPortsForm() override;
 
     // Loads the table below the header row, shows the dialog modally and, on OK, replaces the
-    // table by the grid's rows. Returns whether OK was pressed; the grid keeps the edits either way.
+    // table by the grid's rows. Returns whether OK was pressed.
     bool Execute(CTextOfGrid& table);
 
     void ButtonOkClick();
     bool Accepted() const { return accepted_; }
 
-    // Grid events.
-    void StringGridPortsSelectCell(int col, int row, bool& canSelect);
-    std::string StringGridPortsGetEditMask(int col, int row) const;
+    // Grid events: a flag selected (the page has toggled it), a name typed.
+    void StringGridPortsSelectCell(const tables::Column& column, int row);
     void StringGridPortsSetEditText(int col, int row, const std::string& text);
 
     // Insert an empty row at the cursor row; delete the cursor row.
@@ -38,7 +37,8 @@ public:
     void ButSubPortClick();
 
     // ---- controls (a data half carries the control's name, its view adds "View") ----
-    ui::Grid StringGridPorts{tables::Ports::kCols, 2, 1, 0};
+    tables::CTablePage PortsPage{tables::Ports{}};
+    ui::Grid& StringGridPorts = PortsPage.grid;
     ui::widgets::GridView* StringGridPortsView;
     ui::widgets::BitButton* ButAdd;
     ui::widgets::BitButton* ButSubPort;
@@ -47,9 +47,6 @@ public:
 
 private:
     bool accepted_ = false;
-    // Set while rows are removed or a table is loaded: the selection the grid moves then is no
-    // click on a toggle cell.
-    bool rowsChanging_ = false;
 };
 
 extern TPortsForm* PortsForm;

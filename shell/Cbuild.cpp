@@ -10,6 +10,7 @@
 #include "core/VhdlNames.h"
 #include "core/Cyy.h"
 #include "base/Coptions.h"
+#include "shell/Cproject.h"
 #include "ui/Cp1251.h"
 #include "ui/Lines.h"
 
@@ -61,6 +62,18 @@ EBuildResult Road(const SBuild& b, std::vector<std::string> pages, const std::st
 }
 
 }  // namespace
+
+void CBuildGrids::Fill(const SProjectTables& project, const tables::SGrids& shown) {
+#define TVR_BUILD_FILL(record, grid, member) \
+    if (shown.grid) {                                  \
+        grids_.grid = shown.grid;                      \
+    } else {                                           \
+        project.member.ToGrid(grid##_, tables::ETable::k##record != tables::ETable::kPageNames); \
+        grids_.grid = &grid##_;                        \
+    }
+    TVR_TABLES(TVR_BUILD_FILL)
+#undef TVR_BUILD_FILL
+}
 
 EBuildResult RunBuild(const SBuild& b, std::vector<std::string> pages, const std::string& entityName) {
     try {

@@ -1,6 +1,6 @@
 #pragma once
 // The compile-and-link command (F9), without windows: clear the message pane and the
-// VHDL memo, close the debugger, hand the dialogs' grids to the compiler, check the dividers,
+// VHDL memo, close the debugger, hand the project's tables to the compiler, check the dividers,
 // compile, link, prepare the debugger, write the VHDL, show the ROM listing, with the fixed
 // messages in between. The main window's F9 and the headless driver both run it; what only
 // the window has (the debugger's run thread, the divider dialog) comes in as steps.
@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "base/Tables.h"
+#include "ui/Grid.h"
 
 class CCompiler;
+struct SProjectTables;
 class CVhdl;
 namespace ui {
-class Grid;
 class Lines;
 }  // namespace ui
 
@@ -45,6 +46,24 @@ struct SBuild {
     std::function<void()> stopDebugging;
     std::function<bool()> checkDividers;  // false: no processor clock, the build ends
     std::function<void()> startDebugging;
+};
+
+// The grids a build reads the project's tables from, each filled from its table below the
+// caption row: a build compiles what the project holds, never what a dialog shows of it.
+class CBuildGrids {
+public:
+    // From the project's tables; a table that `shown` gives a grid (the main window's RAM cells
+    // and page list) is read there as it stands.
+    void Fill(const SProjectTables& project, const tables::SGrids& shown = {});
+    const tables::SGrids& Grids() const { return grids_; }
+    // The divider check's grid: it writes its results there, not into the project.
+    ui::Grid& Dividers() { return div_; }
+
+private:
+#define TVR_BUILD_GRID(record, grid, member) ui::Grid grid##_{tables::record::kSpec.cols, 1};
+    TVR_TABLES(TVR_BUILD_GRID)
+#undef TVR_BUILD_GRID
+    tables::SGrids grids_;
 };
 
 // Runs the build. pages: the editor's text of each page, in page order, given up to the build,

@@ -66,7 +66,7 @@ void FitRows(CTextOfGrid& table, int rows, Row row) {
 void CDocument::Gather(CProject& p) {
     // Everything that costs memory comes first, while nothing is lent: running out of it here
     // leaves the project as it was.
-    p.clock = views.getClock ? views.getClock() : std::string();
+    p.clock = clock;
     const tables::SGrids& g = views.grids;
     if (g.ram) ramTable = CTextOfGrid(tables::Ram::kSpec, *g.ram, true);
     if (g.pageNames) pageNames = CTextOfGrid(tables::PageNames::kSpec, *g.pageNames, false);
@@ -95,7 +95,7 @@ void CDocument::Take(CProject& p, bool withClock) {
     Lend(p);  // first: what may run out of memory below finds the project exchanged whole
     Options = p.options;
     spare = p.spare;
-    if (withClock && views.setClock) views.setClock(p.clock);
+    if (withClock) clock = p.clock;
     Show();
 }
 
@@ -158,7 +158,7 @@ bool CDocument::OpenWhole(const std::string& path, std::string& error) {
         Lend(opened);
         { const CProject gone = std::move(opened); }
         Options = was.options;
-        if (views.setClock) views.setClock(was.clock);
+        clock = was.clock;
         spare = was.spare;
         Show();
         error = kNoMemoryToOpen;

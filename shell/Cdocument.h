@@ -7,9 +7,9 @@
 //
 // Part of the project is kept elsewhere while it is edited, and the operations reach it there:
 // the options, the filter records and the module records are the global models Options,
-// Filters and Moduls; the processor-clock text is the divider dialog's field; the RAM-cell
-// table and the page names live in their grids; the dialogs' grids show the other tables
-// (SDocumentViews::grids). The tables below hold what the dialogs last returned with OK.
+// Filters and Moduls; the RAM-cell table and the page names live in the main window's grids
+// (SDocumentViews::grids). The other tables and the processor clock are held here, as the
+// dialogs last returned them with OK: a dialog edits a copy of them.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,12 +30,9 @@ struct SDocumentViews {
     ui::PaintBox* box = nullptr;  // the editor's paint box and scroll bars: every page's view
     ui::ScrollBar* barX = nullptr;
     ui::ScrollBar* barY = nullptr;
-    // The RAM-cell table and the page list (row i names page i) of the main window, the other
-    // tables in their dialogs' grids (null: no dialog).
+    // The RAM-cell table and the page list (row i names page i) of the main window; the
+    // other tables have no grid here (null).
     tables::SGrids grids;
-    // The processor-clock field: read when saving, written when a project is opened.
-    std::function<std::string()> getClock;
-    std::function<void(const std::string&)> setClock;
 };
 
 class CDocument : public SProjectTables {
@@ -50,6 +47,7 @@ public:
     // views.grids.pageNames when saving.
     std::vector<CEdit> pages;  // on views.box and its scroll bars
     std::string fileName;      // CP1251, full path with extension, or kUntitled
+    std::string clock;         // the processor-clock text as the file stores it (CP1251)
     std::uint8_t spare = 0;    // kept in the project file, nothing else; New keeps it
 
     // ---- saved state ----
@@ -66,7 +64,7 @@ public:
     // Before New or Open replaces the project (an Open only once its file was read whole).
     std::function<void()> OnReplacing;
     // A new project: default options, empty tables and grids, no filters and no modules, one
-    // empty page; the clock field and the spare byte keep their values. Asks nothing.
+    // empty page; the processor clock and the spare byte keep their values. Asks nothing.
     void New();
     // Reads the file at path (CP1251) whole; on success replaces the project with it, takes
     // the name with the ".tvr" rule, and counts as saved. On failure nothing changes and
@@ -101,8 +99,8 @@ public:
     static int AskReplace(const std::string& path);
 
 private:
-    // The project's parts that are kept elsewhere (the clock field, the RAM and page-name grids,
-    // the options, the spare byte) gathered into a file image; only this step allocates.
+    // The project's parts that are kept elsewhere (the RAM and page-name grids, the options)
+    // and the clock and the spare byte gathered into a file image; only this step allocates.
     void Gather(CProject& project);
     // Exchanges the tables, pages, filter and module records with the image: lending twice
     // gives them back.

@@ -23,6 +23,8 @@
 #include "peripherals/PortsForm.h"
 #include "base/Cfile.h"
 #include "base/Cstring.h"
+#include "shell/Cmoduls.h"
+#include "shell/ModulForm.h"
 #include "shell/OptionsProcForm.h"
 #include "base/Page.h"
 #include "ui/Cp1251.h"
@@ -528,54 +530,57 @@ bool TMainForm::PreviewKey(QKeyEvent* e) {
 // ---------------------------------------------------------------- dialog commands
 
 namespace {
-// What a dialog edits, as the project file stores it: OK marks the project modified only
-// when this changed (OK on a dialog left as it was changes nothing).
+// What a dialog edits, as the project file stores it.
 template <class... T>
 std::vector<std::uint8_t> Stored(const T&... parts) {
     COutFile f;
     (parts.Save(f), ...);
     return f.Bytes();
 }
-
-std::vector<std::uint8_t> StoredClock() {
-    return DivForm ? Stored(CString(DivForm->GetInputClk())) : std::vector<std::uint8_t>{};
-}
+// A text the file stores as a CString (the processor clock).
+struct SStoredText {
+    const std::string& text;
+    void Save(COutFile& f) const { CString(text).Save(f); }
+};
 }  // namespace
+
+// Every dialog that edits the project runs here: it edits copies of the parts and stores them
+// back on OK only; the project is marked modified when what the file stores of them changed
+// (OK on a dialog left as it was changes nothing). Cancel, Escape and closing leave them.
+template <class... T>
+void TMainForm::EditInDialog(const std::function<bool()>& run, const T&... parts) {
+    const auto before = Stored(parts...);
+    if (run() && Stored(parts...) != before) SetSaved(false);
+}
 
 void TMainForm::ProcessorItemClick() {
     if (!OptionsProcForm) return;
-    const auto before = Stored(Options);
-    if (OptionsProcForm->Execute(Options) && Stored(Options) != before) SetSaved(false);
+    EditInDialog([this] { return OptionsProcForm->Execute(Options); }, Options);
 }
 
-// The dialogs below come with their units (ports, dividers, peripherals, coprocessors,
-// modules); each handler calls its dialog's Execute and, on OK, marks the project modified
-// when what the dialog edits changed.
+// The dialogs below come with their units (ports, dividers, peripherals, coprocessors).
 void TMainForm::DivItemClick() {
     if (!DivForm) return;
-    const auto before = Stored(Project.divTable);
-    const auto clock = StoredClock();
-    if (DivForm->Execute(Project.divTable) && (Stored(Project.divTable) != before || StoredClock() != clock))
-        SetSaved(false);
+    EditInDialog([this] { return DivForm->Execute(Project.divTable, Project.clock); }, Project.divTable,
+                 SStoredText{Project.clock});
 }
 void TMainForm::PortsItemClick() {
     if (!PortsForm) return;
-    const auto before = Stored(Project.portsTable);
-    if (PortsForm->Execute(Project.portsTable) && Stored(Project.portsTable) != before) SetSaved(false);
+    EditInDialog([this] { return PortsForm->Execute(Project.portsTable); }, Project.portsTable);
 }
 void TMainForm::PeripheryItemClick() {
     if (!PeripheryForm) return;
-    const auto before = Stored(Project.uartsTable, Project.timersTable);
-    if (PeripheryForm->Execute(Project.uartsTable, Project.timersTable) &&
-        Stored(Project.uartsTable, Project.timersTable) != before)
-        SetSaved(false);
+    EditInDialog([this] { return PeripheryForm->Execute(Project.uartsTable, Project.timersTable); },
+                 Project.uartsTable, Project.timersTable);
 }
 void TMainForm::SoprochClick() {
     if (!SoprochForm) return;
-    const auto before = Stored(Project.filtersTable, Project.delitsTable, Filters);
-    if (SoprochForm->Execute(Project.filtersTable, Project.delitsTable) &&
-        Stored(Project.filtersTable, Project.delitsTable, Filters) != before)
-        SetSaved(false);
+    EditInDialog([this] { return SoprochForm->Execute(Project.filtersTable, Project.delitsTable); },
+                 Project.filtersTable, Project.delitsTable, Filters);
+}
+void TMainForm::ModulsItemClick() {
+    if (!ModulForm) return;
+    EditInDialog([this] { return ModulForm->Execute(Project.modulsTable); }, Project.modulsTable, Moduls);
 }
 
 // Help, print, the project file and the compile command: shell/MainFormCommands.cpp.

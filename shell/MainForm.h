@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,8 @@ public:
     void PeripheryItemClick();
     void SoprochClick();
     void ModulsItemClick();
+    template <class... T>
+    void EditInDialog(const std::function<bool()>& run, const T&... parts);
 
     // ---- help ----
     void HelpMainClick();
@@ -111,8 +114,8 @@ public:
     // Before New or Open replaces the project: closes the debugger and empties what the last
     // compile left in the window (message pane, VHDL page, ROM listing).
     void ClearBuildViews();
-    // Points the project at the window's grids and paint box and at the dialogs' grids and
-    // clock field, as they exist now; every file command binds anew.
+    // Points the project at the window's paint box, scroll bars and grids (the RAM cells and
+    // the page list); every file command binds anew.
     void BindProject();
     // After New and Open: page 0 is current, selected and painted.
     void ShowFirstPage();
@@ -208,8 +211,6 @@ public:
     void RefreshDebugViews();             // the views that change while the program runs
     // The grid of a block's debugger view; nullptr for a block without one.
     ui::Grid* DebugGrid(blocks::EBlock block);
-    // The grid a table is edited in (a dialog's, while it exists); nullptr for none.
-    ui::Grid* TableGrid(tables::ETable table);
     bool DebugModelsQuiet() const;        // no clock can run now: no thread, or it is suspended
     // The listing row of the command at the address gets the marker "ЗДЕСЬ" and the selection.
     void MarkListingRow(std::uint32_t address);
@@ -248,7 +249,10 @@ public:
     // ---- project in memory ----
     CDocument Project;
     std::int64_t ClockCount = 0;  // 64 bits: 32 wrap after 43 s of a 50 MHz chip
-    CCompiler Compiler;            // reads the RAM-cell grid, the pages and the dialogs' grids
+    // Hz: the processor clock of the last F9's divider check, which the debugger's time is
+    // reckoned at (0 without one). A check in the divider dialog leaves it alone.
+    std::int32_t LinkedClock = 0;
+    CCompiler Compiler;            // reads the RAM-cell grid, the pages and the project's tables
     CVhdl Vhdl;                    // writes MemoVhdl
 
     // ---- data halves of the controls ----

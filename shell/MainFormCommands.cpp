@@ -15,6 +15,7 @@
 #include "coprocessors/SoprochForm.h"
 #include "core/Crom.h"
 #include "core/Cyy.h"
+#include "peripherals/Cdiv.h"
 #include "peripherals/DivForm.h"
 #include "peripherals/PeripheryForm.h"
 #include "peripherals/PortsForm.h"
@@ -173,11 +174,17 @@ void TMainForm::CompileLinkerItemClick() {
     build.pane = &EditError;
     build.memo = &MemoVhdl;
     build.listing = &grid_debug_Text2;
-    // The grids as they stand: edits of a cancelled dialog are compiled too.
+    // The project's tables, as the dialogs last stored them with OK; the RAM cells as they
+    // stand in the window. The divider check writes its results into the build's copy.
     BindProject();
-    build.grids = Project.views.grids;
+    CBuildGrids grids;
+    grids.Fill(Project, Project.views.grids);
+    build.grids = grids.Grids();
     build.stopDebugging = [this] { StopDebugging(); };
-    build.checkDividers = [] { return DivForm && DivForm->Check(); };
+    build.checkDividers = [this, &grids] {
+        std::string clock = Project.clock;
+        return Div.CheckGrid(grids.Dividers(), clock, &LinkedClock);
+    };
     build.startDebugging = [this] { StartDebugging(); };
 
     EBuildResult result = EBuildResult::NoMemory;
@@ -214,31 +221,8 @@ void TMainForm::BindProject() {
     v.box = &image;
     v.barX = &ScrollBarX;
     v.barY = &ScrollBarY;
-    for (std::size_t i = 0; i < tables::kTableCount; ++i) {
-        const auto t = static_cast<tables::ETable>(i);
-        v.grids[t] = TableGrid(t);
-    }
-    v.getClock = [] { return DivForm ? DivForm->GetInputClk() : std::string(); };
-    v.setClock = [](const std::string& clock) {
-        if (DivForm) DivForm->SetInputClk(clock);
-    };
-}
-
-ui::Grid* TMainForm::TableGrid(tables::ETable table) {
-    using T = tables::ETable;
-    // The dialogs are created after the window: each command binds them anew.
-    switch (table) {  // every table: a new one needs its grid here
-        case T::kRam: return &string_grid_RAM;
-        case T::kPageNames: return &StringGridEdits;
-        case T::kDiv: return DivForm ? &DivForm->StringGridDiv : nullptr;
-        case T::kPorts: return PortsForm ? &PortsForm->StringGridPorts : nullptr;
-        case T::kUarts: return PeripheryForm ? &PeripheryForm->StringGridUart : nullptr;
-        case T::kTimers: return PeripheryForm ? &PeripheryForm->StringGridTimer : nullptr;
-        case T::kFilters: return SoprochForm ? &SoprochForm->StringGridFilter : nullptr;
-        case T::kDelits: return SoprochForm ? &SoprochForm->StringGridDelit : nullptr;
-        case T::kModuls: return ModulForm ? &ModulForm->StringGridModul : nullptr;
-    }
-    return nullptr;
+    v.grids.ram = &string_grid_RAM;
+    v.grids.pageNames = &StringGridEdits;
 }
 
 void TMainForm::ClearBuildViews() {
@@ -345,15 +329,3 @@ void TMainForm::HelpContents() { NoHelpFile("Как писать"_cp); }
 void TMainForm::HelpSearch() { NoHelpFile("Как отлаживать"_cp); }
 void TMainForm::HelpHowToUse() { NoHelpFile("Форт - это где?"_cp); }
 
-void TMainForm::ModulsItemClick() {
-    if (!ModulForm) return;
-    // OK on the dialog left as it was changes nothing.
-    const auto stored = [this] {
-        COutFile f;
-        Project.modulsTable.Save(f);
-        Moduls.Save(f);
-        return f.Bytes();
-    };
-    const auto before = stored();
-    if (ModulForm->Execute(Project.modulsTable) && stored() != before) SetSaved(false);
-}

@@ -120,7 +120,6 @@ void TMainForm::FreeDebugger() {
     StopDebugging();
     // The models outlive the window: they must not keep its grids.
     blocks::UnbindViews();
-    if (DivForm) DivForm->OnBeforeCheck = nullptr;
 }
 
 void TMainForm::ShowStepButtons(bool show) {
@@ -140,15 +139,6 @@ void TMainForm::StartDebugging() {
     blocks::ForEachView([this](blocks::EBlock b, const blocks::SView& v) { v.show(DebugGrid(b)); });
     DebugMarkedRow = 0;
     MarkListingRow(Yy.GetAddress());
-
-    if (DivForm)
-        // A divider check rebuilds Div, which every clock reads: a run stops before it.
-        DivForm->OnBeforeCheck = [this] {
-            if (DebugModelsQuiet()) return;
-            DebugThread->SetMode(Debug::kIdle);
-            ShowStepButtons(true);
-            while (!DebugModelsQuiet()) ServeDebugReportsFor(50);
-        };
 
     DebugReports = new CMainFormReports(this, ++DebugGeneration);
     DebugPages = Project.pages;
@@ -262,7 +252,7 @@ void TMainForm::SetClockCount(std::int64_t count) {
 }
 
 void TMainForm::ShowClockCount() {
-    ButTakt->setText(Q(ClockCountText(ClockCount, DivForm ? DivForm->GetProcessorClock() : 0)));
+    ButTakt->setText(Q(ClockCountText(ClockCount, LinkedClock)));
 }
 
 void TMainForm::MarkListingRow(std::uint32_t address) {

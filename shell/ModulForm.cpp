@@ -176,12 +176,23 @@ void TModulForm::ShowModul(int index) {
     memo_arch.SetText(m.architecture.ToAnsiString());
 }
 
+namespace {
+// The memo's text, unless it shows the stored one as it was: a text written elsewhere (no
+// final line break, lone line feeds) keeps its bytes when nobody edited it.
+CString Edited(const ui::Lines& memo, const CString& stored) {
+    std::string text = memo.Text();
+    ui::Lines shown;
+    shown.SetText(stored.ToAnsiString());
+    return text == shown.Text() ? stored : CString(std::move(text));
+}
+}  // namespace
+
 void TModulForm::StoreModul(int index) {
     SModul m = work_.Get(index);
     m.name = CString(StringGridModul.Cell(M::kName, index + 1));
     m.ports = CTextOfGrid(MP::kSpec, grid_entity, true);
-    m.signals = CString(memo_signals.Text());
-    m.architecture = CString(memo_arch.Text());
+    m.signals = Edited(memo_signals, m.signals);
+    m.architecture = Edited(memo_arch, m.architecture);
     work_.Replace(index, m);
 }
 

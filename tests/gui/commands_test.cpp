@@ -126,11 +126,10 @@ struct Commands : ::testing::Test {
         dir = tvrtest::FreshTempDir("tvr-commands");
         QApplication::processEvents();
     }
-    // One row typed into the ports dialog's grid (the dialog itself not confirmed).
-    static void PutPortRow(const Strings& port) {
-        ui::Grid& g = PortsForm->StringGridPorts;
-        g.SetRowCount(2);
-        for (int c = 0; c < static_cast<int>(port.size()); ++c) g.SetCell(c, 1, port[static_cast<std::size_t>(c)]);
+    // The project's one port.
+    void PutPortRow(const Strings& port) {
+        form->Project.portsTable.Clear();
+        form->Project.portsTable.AddRow(port);
     }
     void TearDown() override {
         window.reset();  // the window, its dialogs, and the models reset
@@ -185,16 +184,22 @@ struct Commands : ::testing::Test {
 // ---------------------------------------------------------------- compile and link
 
 TEST_F(Commands, CompileAndLinkTheUntitledProject) {
-    DivForm->SetInputClk("50000000");
+    form->Project.clock = "50000000";
     form->EditError.Add("from before");
     form->MemoVhdl.Add("from before");
     bool runFormShown = false;
     int paneHeight = -1;
-    DivForm->OnBeforeCheck = [&] {
-        runFormShown = RunForm->isVisible();
-        paneHeight = form->Splitter1->sizes().value(1);
-    };
-    Compile(": sq DUP * ;\n3 sq DROP");
+    {
+        // At F9's divider check: the box of a divider without a frequency.
+        form->Project.divTable.AddRow({"at_check", "", "", "", ""});
+        const ui::MessageBoxHandler previous = ui::SetMessageBoxHandler([&](const ui::MessageBoxCall&) {
+            runFormShown = RunForm->isVisible();
+            paneHeight = form->Splitter1->sizes().value(1);
+            return ui::IDOK;
+        });
+        Compile(": sq DUP * ;\n3 sq DROP");
+        ui::SetMessageBoxHandler(previous);
+    }
 
     EXPECT_TRUE(runFormShown);
     EXPECT_GE(paneHeight, 100);
@@ -224,26 +229,35 @@ TEST_F(Commands, CompileAndLinkTheUntitledProject) {
 // F9 again builds it. (Memory runs out here inside the program's own code: the toolkit's
 // painting does not survive an allocation failing inside it.)
 TEST_F(Commands, MemoryRunningOutInF9ShowsARussianMessageAndLosesNothing) {
-    DivForm->SetInputClk("50000000");
+    form->Project.clock = "50000000";
     std::string program;
     for (int i = 0; i < 40; ++i) program += ": w" + std::to_string(i) + " " + std::to_string(i) + " + ;\n";
     program += "1 w39 DROP";
     SetPage(0, program);
     form->SetSaved(false);
     long failAt = -1;
-    DivForm->OnBeforeCheck = [&] { tvrtest::heap::FailAfter(failAt); };
+    // Memory runs out from F9's divider check on: the box of a divider without a frequency.
+    form->Project.divTable.AddRow({"at_check", "", "", "", ""});
+    std::vector<ui::MessageBoxCall> shown;
+    const ui::MessageBoxHandler previous = ui::SetMessageBoxHandler([&](const ui::MessageBoxCall& box) {
+        if (box.caption == "Частота 'at_check'"_cp)
+            tvrtest::heap::FailAfter(failAt);
+        else
+            shown.push_back(box);
+        return ui::IDOK;
+    });
     for (long k : {0L, 1L, 5L, 20L, 60L, 150L, 300L}) {
         SCOPED_TRACE(k);
-        ui::ScriptedMessageBoxes boxes;
+        shown.clear();
         failAt = k;
         ui::widgets::Guarded([&] { form->CompileLinkerItemClick(); });
         const bool failed = tvrtest::heap::detail::failIn.load() < 0;
         tvrtest::heap::FailAfter(-1);
         ASSERT_TRUE(failed);
-        ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_EQ(U8(boxes.Shown()[0].text),
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(U8(shown[0].text),
                   "Не хватает памяти для компиляции и линковки: команда прервана, проект остался как был.");
-        EXPECT_EQ(U8(boxes.Shown()[0].caption), "Компиляция и линковка");
+        EXPECT_EQ(U8(shown[0].caption), "Компиляция и линковка");
         EXPECT_EQ(form->MemoVhdl.Count(), 0);
         EXPECT_FALSE(form->DebugThread);
         EXPECT_EQ(PageLine(0, 40), "1 w39 DROP");
@@ -252,6 +266,7 @@ TEST_F(Commands, MemoryRunningOutInF9ShowsARussianMessageAndLosesNothing) {
     }
     failAt = -1;
     form->CompileLinkerItemClick();
+    ui::SetMessageBoxHandler(previous);
     EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
 }
 
@@ -268,7 +283,7 @@ TEST_F(Commands, EarlyEndsLeaveNoVhdlAndNoDebugger) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DivForm->SetInputClk(c.clock);
+        form->Project.clock = c.clock;
         ui::ScriptedMessageBoxes boxes;
         Compile(c.forth);
         EXPECT_FALSE(RunForm->isVisible());
@@ -288,7 +303,7 @@ TEST_F(Commands, EarlyEndsLeaveNoVhdlAndNoDebugger) {
 // After F9 with compile errors the pane starts at the first error, which often causes the
 // others, also when the pane was out of sight (another tab) or is pulled higher later.
 TEST_F(Commands, AfterCompileErrorsThePaneShowsTheFirstError) {
-    DivForm->SetInputClk("50000000");
+    form->Project.clock = "50000000";
     std::string forth = "1 DROP\n";
     for (int i = 1; i <= 30; ++i) forth += "nosuch" + std::to_string(i) + "\n";
     SetPage(0, forth);
@@ -338,11 +353,9 @@ TEST_F(Commands, AfterCompileErrorsThePaneShowsTheFirstError) {
     EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
 }
 
-TEST_F(Commands, CompilesTheDialogGridsAsTheyStand) {
-    DivForm->SetInputClk("50000000");
-    // What a cancelled ports dialog leaves: the grid edited, the table not.
+TEST_F(Commands, CompilesTheProjectsTables) {
+    form->Project.clock = "50000000";
     PutPortRow({"led", "8", "", "", "", "+", ""});
-    ASSERT_EQ(form->Project.portsTable.GetRowCount(), 0);
     Compile("1 led !");
     EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
     bool pin = false;
@@ -353,7 +366,7 @@ TEST_F(Commands, CompilesTheDialogGridsAsTheyStand) {
 // The listing and the interrupt view show every text whole: a long handler's name, a loop's
 // expansion, the captions.
 TEST_F(Commands, NoTextOfTheListingOrTheInterruptViewIsCut) {
-    DivForm->SetInputClk("50000000");
+    form->Project.clock = "50000000";
     PutPortRow({"keyboard_tx_out", "8", "+", "IRQ_keyboard_tx_out", "3", "", ""});
     Compile(": IRQ_keyboard_tx_out keyboard_tx_out @ DROP ;\n10 0 DO LOOP");
     ASSERT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
@@ -386,13 +399,13 @@ TEST_F(Commands, NoTextOfTheListingOrTheInterruptViewIsCut) {
     }
     // A shorter program's listing takes its own widths again.
     const int wide = form->grid_debug_Text2View->ColWidth(2);
-    PortsForm->StringGridPorts.SetRowCount(1);
+    form->Project.portsTable.Clear();
     Compile("1 DROP");
     EXPECT_LT(form->grid_debug_Text2View->ColWidth(2), wide);
 }
 
 TEST_F(Commands, CompilingWhileTheProgramRunsClosesTheDebuggerFirst) {
-    DivForm->SetInputClk("50000000");
+    form->Project.clock = "50000000";
     Compile("BEGIN 0 UNTIL");
     ASSERT_TRUE(form->DebugThread);
     form->ButAllCommands2Click();  // runs until stopped
@@ -406,7 +419,7 @@ TEST_F(Commands, CompilingWhileTheProgramRunsClosesTheDebuggerFirst) {
 }
 
 TEST_F(Commands, RamFormRadixButtonRedrawsTheBoundRamView) {
-    DivForm->SetInputClk("50000000");
+    form->Project.clock = "50000000";
     form->ButAddRAMClick();  // "переменная", 1 cell, variable, 0
     form->string_grid_RAM.SetCell(1, 1, "x");
     form->string_grid_RAM.SetCell(4, 1, "26");
@@ -434,11 +447,10 @@ TEST_F(Commands, SaveNewOpenGiveBackTheProject) {
                         {COptions::kDataWidth, 12},
                         {COptions::kDataStackDepth, 16},
                         {COptions::kReturnStackDepth, 20}});
-    DivForm->SetInputClk("50000000");
+    form->Project.clock = "50000000";
     form->ButAddRAMClick();
     form->string_grid_RAM.SetCell(1, 1, "x");
     form->Project.portsTable.AddRow({"led", "8", "", "", "", "+", ""});
-    form->Project.portsTable.ToGrid(PortsForm->StringGridPorts, true);
     form->Project.divTable.AddRow({"d1", "1000", "", "", ""});
     SetPage(0, "x @ DROP");
     SetPage(1, ": w ;\n\\ second page");
@@ -465,15 +477,15 @@ TEST_F(Commands, SaveNewOpenGiveBackTheProject) {
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - Без имени"));
     EXPECT_EQ(Options.GetDataWidth(), 8);
     EXPECT_EQ(form->string_grid_RAM.RowCount(), 1);
-    EXPECT_EQ(PortsForm->StringGridPorts.RowCount(), 1);  // the next compile sees no ports
+    EXPECT_EQ(form->Project.portsTable.GetRowCount(), 0);  // the next compile sees no ports
     EXPECT_EQ(form->Project.pages.size(), 1u);
     EXPECT_EQ(form->StringGridEdits.RowCount(), 1);
     EXPECT_EQ(form->StringGridEdits.Cell(0, 0), "");
-    EXPECT_EQ(DivForm->GetInputClk(), "50000000");  // the clock field keeps its text
+    EXPECT_EQ(form->Project.clock, "50000000");  // the clock stays
     EXPECT_EQ(form->Project.spare, 7);
     EXPECT_TRUE(form->IsSaved());
 
-    DivForm->SetInputClk("");
+    form->Project.clock = "";
     FileAnswer open{Path("proj.tvr")};
     {
         ModalScript script(std::ref(open));
@@ -484,11 +496,11 @@ TEST_F(Commands, SaveNewOpenGiveBackTheProject) {
     EXPECT_EQ(Options.GetChip(), 1);
     EXPECT_EQ(Options.GetDataWidth(), 12);
     EXPECT_EQ(Options.GetReturnStackDepth(), 20);
-    EXPECT_EQ(DivForm->GetInputClk(), "50000000");
+    EXPECT_EQ(form->Project.clock, "50000000");
     EXPECT_EQ(GridRow(form->string_grid_RAM, 1), (Strings{"1", "x", "1", "variable", "0"}));
     EXPECT_EQ(form->Project.portsTable.GetRowCount(), 1);
-    EXPECT_EQ(PortsForm->StringGridPorts.Cell(0, 1), "led");
-    EXPECT_EQ(DivForm->StringGridDiv.Cell(0, 1), "d1");
+    EXPECT_EQ(form->Project.portsTable.GetCell(0, 0), "led");
+    EXPECT_EQ(form->Project.divTable.GetCell(0, 0), "d1");
     ASSERT_EQ(form->Project.pages.size(), 2u);
     EXPECT_EQ(PageLine(0, 0), "x @ DROP");
     EXPECT_EQ(PageLine(1, 1), "\\ second page");
@@ -741,7 +753,7 @@ TEST_F(Commands, AFileDialogReadsItsFolderOnlyWhileItIsUsed) {
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(models(), 1);  // the save dialog made above, not yet used
     }
-    EXPECT_EQ(PortsForm->StringGridPorts.Cell(0, 1), "key");  // the project was read
+    EXPECT_EQ(form->Project.portsTable.GetCell(0, 0), "key");  // the project was read
     FileAnswer save{Path("q.tvr")};
     {
         ModalScript script(std::ref(save));
@@ -801,17 +813,17 @@ TEST_F(Commands, OpenByTypingANameAndEnterLeavesNoPopUpBehind) {
         EXPECT_FALSE(w->isVisible() && w != form) << w->metaObject()->className();
 }
 
-TEST_F(Commands, OpenedProjectFillsTheDialogsAndCompiles) {
+TEST_F(Commands, OpenedProjectFillsTheTablesAndCompiles) {
     ASSERT_TRUE(WriteDialogsProject(Path("p.tvr")));
     FileAnswer open{Path("p.tvr")};
     {
         ModalScript script(std::ref(open));
         form->FileOpen();
     }
-    EXPECT_EQ(PortsForm->StringGridPorts.Cell(0, 1), "key");
-    EXPECT_EQ(PeripheryForm->StringGridTimer.Cell(0, 1), "t1");
-    EXPECT_EQ(SoprochForm->StringGridDelit.Cell(0, 1), "dv");
-    EXPECT_EQ(ModulForm->StringGridModul.Cell(0, 1), "lcd");
+    EXPECT_EQ(form->Project.portsTable.GetCell(0, 0), "key");
+    EXPECT_EQ(form->Project.timersTable.GetCell(0, 0), "t1");
+    EXPECT_EQ(form->Project.delitsTable.GetCell(0, 0), "dv");
+    EXPECT_EQ(form->Project.modulsTable.GetCell(0, 0), "lcd");
     EXPECT_EQ(Moduls.Count(), 1);
     form->CompileLinkerItemClick();
     EXPECT_EQ(LastLine(form->EditError), "Отладка ждёт умелого руководства...");
@@ -909,8 +921,7 @@ TEST_F(Commands, ABadFileLeavesTheOpenProjectAlone) {
         {"missing.tvr", "Не могу открыть файл."},
     };
     SetPage(0, "3 DROP");
-    PortsForm->StringGridPorts.SetRowCount(2);
-    PortsForm->StringGridPorts.SetCell(0, 1, "mine");
+    PutPortRow({"mine"});
     std::string saveError;
     ASSERT_TRUE(form->Project.SaveAs(cp1251::FromUtf8Lossy(Path("mine.tvr")), saveError));
     SetPage(0, "4 DROP");
@@ -931,7 +942,7 @@ TEST_F(Commands, ABadFileLeavesTheOpenProjectAlone) {
         EXPECT_EQ(PageLine(0, 0), "4 DROP");
         EXPECT_EQ(form->Project.pages.size(), 1u);
         EXPECT_EQ(form->StringGridEdits.RowCount(), 1);
-        EXPECT_EQ(PortsForm->StringGridPorts.Cell(0, 1), "mine");
+        EXPECT_EQ(form->Project.portsTable.GetCell(0, 0), "mine");
         EXPECT_EQ(U8(form->Project.fileName), Path("mine.tvr"));
         EXPECT_EQ(form->windowTitle(), caption);
         EXPECT_FALSE(form->IsSaved());
@@ -1075,7 +1086,7 @@ TEST_F(Commands, Screenshots) {
     const char* shots = std::getenv("TVR_SHOTS");
     if (!shots || !*shots) GTEST_SKIP() << "TVR_SHOTS not set";
     fs::create_directories(shots);
-    DivForm->SetInputClk("50000000");
+    form->Project.clock = "50000000";
     form->showMaximized();
     form->activateWindow();
     QApplication::processEvents();

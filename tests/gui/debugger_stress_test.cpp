@@ -96,7 +96,16 @@ TEST_F(DebuggerStress, ThousandRandomCycles) {
                 } else if (action == kRunCompile) {
                     f.CompileLinkerItemClick();  // a new debugger, stopped
                 } else {
-                    ASSERT_TRUE(DivForm->Check());  // stops the run first
+                    // The divider dialog's check leaves the run going on the linked dividers.
+                    const bool running = !suspended();  // a marked line may have stopped it
+                    const std::int64_t before = f.ClockCount;
+                    DivForm->SetInputClk("1000");
+                    ASSERT_TRUE(DivForm->Check());
+                    ASSERT_TRUE(runFor(50));
+                    if (running) {
+                        EXPECT_GT(f.ClockCount, before);
+                    }
+                    if (!suspended()) f.ButDebugStop2Click();
                 }
                 break;
             case kNextLine:
@@ -133,7 +142,7 @@ TEST_F(DebuggerStress, ThousandRandomCycles) {
         // The stop shows its state: the counter and the listing's marker.
         QApplication::processEvents();
         EXPECT_EQ(f.ButTakt->text(),
-                  ui::widgets::Q(TMainForm::ClockCountText(f.ClockCount, DivForm->GetProcessorClock())));
+                  ui::widgets::Q(TMainForm::ClockCountText(f.ClockCount, f.LinkedClock)));
         EXPECT_EQ(f.DebugSourcePage, 4);
         EXPECT_EQ(f.DebugThread->GetMode(), Debug::kIdle);
     }

@@ -60,11 +60,11 @@ struct DebuggerFixture : ::testing::Test, tvrtest::BuildFixture {
         CDiv::SetDecimalSeparator('.');
         div = new TDivForm;
         DivForm = div;
-        div->SetInputClk("50000000");
-        ASSERT_TRUE(div->Check());
         input = new TInputForm;
         InputForm = input;
         form = new TMainForm;
+        form->Project.clock = "50000000";
+        form->LinkedClock = 50000000;  // as F9's divider check leaves it, for the builds below
         form->resize(1100, 700);
         form->show();
         QApplication::processEvents();
@@ -356,12 +356,19 @@ TEST_F(DebuggerFixture, RunShowsOnlyTheStopButtonUntilItStops) {
     EXPECT_EQ(dialogs, 1);
     ui::widgets::SetModalRunner(runner);
 
-    // A divider check during a run stops the run first.
+    // The divider dialog's check during a run leaves it going, on the dividers it was linked
+    // with, and the time at the linked clock.
     QTest::mouseClick(form->ButAllCommands1, Qt::LeftButton);
     WaitUntil([&] { return form->ClockCount >= clocks + 20; });
+    div->SetInputClk("1000");
     ASSERT_TRUE(div->Check());
-    EXPECT_TRUE(form->DebugThread->IsSuspended());
-    EXPECT_TRUE(StepButtonsShown());
+    const std::int64_t checked = form->ClockCount;
+    WaitUntil([&] { return form->ClockCount >= checked + 20; });
+    EXPECT_FALSE(form->DebugThread->IsSuspended());
+    form->ButDebugStop2Click();
+    WaitUntil([&] { return form->DebugThread->IsSuspended(); });
+    QApplication::processEvents();
+    EXPECT_EQ(form->ButTakt->text(), ui::widgets::Q(TMainForm::ClockCountText(form->ClockCount, 50000000)));
 
     // Closing while it runs: no deadlock, the controls are hidden, the control unit is reset.
     QTest::mouseClick(form->ButAllCommands1, Qt::LeftButton);

@@ -495,9 +495,15 @@ TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
     EXPECT_EQ(f.EditInputClk->displayText(), "30_______");
     EXPECT_EQ(f.GetProcessorClock(), 30);
     EXPECT_EQ(Row(f.StringGridDiv, 1), (Strings{"x", "12", "да"_cp, "10,000000000", "16,700000"}));
-    ASSERT_EQ(Div.GetCount(), 1);
-    EXPECT_EQ(Div.GetFullDivisor(0), 3);
-    EXPECT_TRUE(Div.GetOutput(0));
+    EXPECT_EQ(Div.GetCount(), 0);  // the dialog's check builds no divider: F9 does
+    std::vector<CDiv::SChecked> made;
+    std::string clock = "30";
+    ASSERT_TRUE(CDiv::Check(f.StringGridDiv, clock, nullptr, &made));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].name, "x");
+    EXPECT_EQ(made[0].divisor, 3);
+    EXPECT_TRUE(made[0].output);
+    EXPECT_EQ(made[0].row, 1);
 }
 
 TEST_F(DivFixture, OkOnlyAfterACheckAndUntilAFieldOrAnEditableCellChanges) {
@@ -555,24 +561,29 @@ TEST_F(DivFixture, OutputToggleEditingAndMask) {
     EXPECT_EQ(masks, (Strings{"", "000000000", "", "", ""}));
 }
 
+// The dialog edits copies: Cancel leaves the table and the clock, and its check builds no
+// divider (the compile's, which a running debugger ticks, stay as they are).
 TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
     ui::ScriptedMessageBoxes boxes;
     CTextOfGrid table = Table(tables::Div::kSpec, {{"a", "10", "", "", ""}});
-    f.SetInputClk("100     ");
+    std::string clock = "100     ";
+    Div.Add("linked", 5, false);
     {
         ModalScript run([&](QDialog&) {
             EXPECT_FALSE(OkEnabled());
             EXPECT_EQ(f.StringGridDiv.Cell(0, 1), "a");
             f.StringGridDiv.SetCell(0, 1, "edited");
             f.EditInputClk->setText("55");
+            EXPECT_TRUE(f.Check());
+            EXPECT_EQ(f.GetProcessorClock(), 55);
             return false;
         });
-        EXPECT_FALSE(f.Execute(table));
+        EXPECT_FALSE(f.Execute(table, clock));
     }
     EXPECT_EQ(table.GetCell(0, 0), "a");
-    EXPECT_EQ(f.GetInputClk(), "55       ");  // what the next compile and a save use
-    EXPECT_TRUE(f.Check());
-    EXPECT_EQ(Div.GetName(0), "edited");
+    EXPECT_EQ(clock, "100     ");
+    ASSERT_EQ(Div.GetCount(), 1);
+    EXPECT_EQ(Div.GetName(0), "linked");
     {
         ModalScript run([&](QDialog&) {
             EXPECT_FALSE(OkEnabled());  // also right after a successful check
@@ -585,19 +596,21 @@ TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
             f.ButOk->click();
             return true;
         });
-        EXPECT_TRUE(f.Execute(table));
+        EXPECT_TRUE(f.Execute(table, clock));
     }
     EXPECT_EQ(table.GetName(), tables::Div::kSpec.name);
     EXPECT_EQ(RowsOf(table), (std::vector<Strings>{{"a", "10", "да"_cp, "10,000000000", "0,000000"}}));
+    EXPECT_EQ(clock, "200      ");
+    EXPECT_EQ(Div.GetName(0), "linked");
     ModalScript run([&](QDialog&) {
-        EXPECT_EQ(f.GetInputClk(), "200      ");  // the kept text is the accepted one
+        EXPECT_EQ(f.GetInputClk(), "200      ");  // the accepted text comes back
         return false;
     });
-    f.Execute(table);
+    f.Execute(table, clock);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
-TEST_F(DivFixture, ClockTextFromAFileAndTheCheckHook) {
+TEST_F(DivFixture, ClockTextFromAFile) {
     const struct {
         const char* stored;
         const char* shown;
@@ -626,12 +639,9 @@ TEST_F(DivFixture, ClockTextFromAFileAndTheCheckHook) {
     f.SetInputClk("1000000");
     f.EditInputClk->setText("2000000");
     EXPECT_EQ(f.GetInputClk(), "2000000  ");
-    int calls = 0;
-    f.OnBeforeCheck = [&] { ++calls; };
     f.SetInputClk("4 7");
     EXPECT_TRUE(f.Check());
     EXPECT_EQ(f.GetProcessorClock(), 47);
-    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(DivFixture, RowMessagesOfTheCheck) {
@@ -647,7 +657,7 @@ TEST_F(DivFixture, RowMessagesOfTheCheck) {
     EXPECT_EQ(boxes.Shown()[0].caption, "Частота 'a'"_cp);
     EXPECT_EQ(boxes.Shown()[1].text, "С таким именем частота уже есть."_cp);
     EXPECT_EQ(boxes.Shown()[1].caption, "Частота 'b'"_cp);
-    EXPECT_EQ(Div.GetCount(), 1);
+    EXPECT_EQ(Div.GetCount(), 0);  // the dialog's check builds no divider
 }
 
 // The first number a newcomer types, wherever the click puts the cursor in the empty field or
@@ -712,6 +722,8 @@ TEST_F(DivFixture, TheErrorColumnIsRounded) {
     g.SetRowCount(kLast + 1);
     for (int hz = 1; hz <= kLast; ++hz) SetRow(g, hz, {"d" + std::to_string(hz), std::to_string(hz), "", "", ""});
     ASSERT_TRUE(f.Check());
+    std::string clock = std::to_string(kClock);
+    ASSERT_TRUE(Div.CheckGrid(g, clock, nullptr));  // the dividers F9 builds of the same grid
     EXPECT_TRUE(boxes.Shown().empty());
     int wrong = 0;
     for (int hz = 1; hz <= kLast; ++hz) {
@@ -918,6 +930,7 @@ TEST(PerDialogs, TypingTabAndLeavingKeepEveryTypedText) {
     TPeripheryForm periphery;
     CTextOfGrid portsTable = Table(tables::Ports::kSpec, {{"a", "8"}});
     CTextOfGrid divTable = Table(tables::Div::kSpec, {{"a", "10"}});
+    std::string divClock;
     CTextOfGrid uarts = Table(tables::Uarts::kSpec, {{"a", "8"}});
     CTextOfGrid timers = Table(tables::Timers::kSpec, {{"a", "8"}});
     ui::ScriptedMessageBoxes boxes;
@@ -936,7 +949,7 @@ TEST(PerDialogs, TypingTabAndLeavingKeepEveryTypedText) {
     const Case cases[] = {
         {"ports", &ports, [&] { return ports.Execute(portsTable); }, ports.StringGridPorts, ports.StringGridPortsView, nullptr, ports.ButtonOk,
          "16", End::Ok},
-        {"dividers", &div, [&] { return div.Execute(divTable); }, div.StringGridDiv, div.StringGridDivView, nullptr, div.ButCancel, "9600",
+        {"dividers", &div, [&] { return div.Execute(divTable, divClock); }, div.StringGridDiv, div.StringGridDivView, nullptr, div.ButCancel, "9600",
          End::Cancel},
         {"UARTs", &periphery, [&] { return periphery.Execute(uarts, timers); }, periphery.StringGridUart,
          periphery.StringGridUartView, periphery.TabSheet1, periphery.ButOk, "12", End::ClickElsewhere},
@@ -948,6 +961,9 @@ TEST(PerDialogs, TypingTabAndLeavingKeepEveryTypedText) {
         if (c.page) periphery.PageControl1->setCurrentWidget(c.page);
         ModalScript script([&](QDialog& d) {
             ShowActive(&d);
+            // The divider dialog opens with the clock field taking the keys: a click first.
+            if (&c.grid == &div.StringGridDiv)
+                QTest::mouseClick(c.view->viewport(), Qt::LeftButton, {}, c.view->CellRect(0, 1).center());
             TypeHere("uclk");
             KeyHere(Qt::Key_Tab);
             TypeHere(c.second);
@@ -1052,6 +1068,7 @@ TEST(PerDialogs, TabWalksTheCellsAndLeavesAfterTheLast) {
     ModalScript script([&](QDialog& d) {
         ShowActive(&d);
         ui::Grid& g = f.StringGridDiv;
+        f.StringGridDivView->setFocus();  // from the clock field, which takes the keys first
         std::vector<std::pair<int, int>> cells;
         for (int i = 0; i < 9; ++i) {
             KeyHere(Qt::Key_Tab);
@@ -1069,7 +1086,8 @@ TEST(PerDialogs, TabWalksTheCellsAndLeavesAfterTheLast) {
         d.hide();
         return false;
     });
-    f.Execute(table);
+    std::string clock;
+    f.Execute(table, clock);
 }
 
 // ---------------------------------------------------------------- main window commands

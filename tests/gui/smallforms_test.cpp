@@ -99,6 +99,7 @@ TEST(SmallForms, DialogsOpenCentredOnTheScreenTheFirstTime) {
     CTextOfGrid modules(tables::Moduls::kSpec), ports(tables::Ports::kSpec), dividers(tables::Div::kSpec),
         uarts(tables::Uarts::kSpec), timers(tables::Timers::kSpec), filters(tables::Filters::kSpec),
         delits(tables::Delits::kSpec);
+    std::string clock;
     COptions options;
     struct Case {
         const char* name;
@@ -121,7 +122,7 @@ TEST(SmallForms, DialogsOpenCentredOnTheScreenTheFirstTime) {
         {"print", print, [&] { print->Execute(); }},
         {"modules", moduls, [&] { moduls->Execute(modules); }},
         {"ports", portsForm, [&] { portsForm->Execute(ports); }},
-        {"dividers", divForm, [&] { divForm->Execute(dividers); }},
+        {"dividers", divForm, [&] { divForm->Execute(dividers, clock); }},
         {"UARTs and timers", periphery, [&] { periphery->Execute(uarts, timers); }},
         {"inputs", input, [&] { input->Execute(); }},
         {"coprocessors", soproch, [&] { soproch->Execute(filters, delits); }},
@@ -390,7 +391,7 @@ TEST_F(Moduls3, AddedRowsTakeTheKeysAndRemovingFlipsNothing) {
     EXPECT_EQ(Moduls.Get(0).ports.GetCell(0, 0), "q");
     EXPECT_EQ(Moduls.Get(0).ports.GetCell(0, 2), "in");
     EXPECT_EQ(Moduls.Get(0).architecture.ToAnsiString(), "");
-    EXPECT_EQ(Moduls.Get(1).architecture.ToAnsiString(), "a_a\r\n");  // as a memo gives its text
+    EXPECT_EQ(Moduls.Get(1).architecture.ToAnsiString(), "a_a");  // untouched: its bytes kept
 }
 
 TEST_F(Moduls3, CancelLeavesModulsAndTheTable) {

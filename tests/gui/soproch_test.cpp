@@ -241,8 +241,7 @@ TEST_F(SoprochFixture, RowChangesStoreTheOldFilterAndShowTheNew) {
         EXPECT_EQ(form->EditFd->Text(), "8000");
         EXPECT_EQ(form->EditB->Text(), FormatBCoefficients(Working(1)));
         // The header row is not a filter.
-        bool can = true;
-        form->StringGridFilterSelectCell(0, 0, can);
+        form->StringGridFilter.Select(0, 0);
         EXPECT_EQ(form->EditFd->Text(), "8000");
     }, false);
 }

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The window's and the dialogs' grids, with their caption rows, and the clock field.
+// The window's and the dialogs' grids, with their caption rows.
 struct Window {
     ui::PaintBox box;
     ui::ScrollBar barX{ui::ScrollKind::Horizontal};
@@ -35,15 +35,12 @@ struct Window {
     ui::Grid div{tables::Div::kCols, 1, 0, 0};
     ui::Grid ports{tables::Ports::kCols, 1, 0, 0};
     ui::Grid moduls{tables::Moduls::kCols, 1, 0, 0};
-    std::string clock;
     SDocumentViews Views() {
         SDocumentViews v;
         v.box = &box;
         v.barX = &barX;
         v.barY = &barY;
         v.grids = {.div = &div, .ports = &ports, .ram = &ram, .pageNames = &pageList, .moduls = &moduls};
-        v.getClock = [this] { return clock; };
-        v.setClock = [this](const std::string& c) { clock = c; };
         return v;
     }
 };
@@ -78,7 +75,7 @@ struct Document : ::testing::Test {
                             {COptions::kDataWidth, 12},
                             {COptions::kDataStackDepth, 16},
                             {COptions::kReturnStackDepth, 20}});
-        w.clock = "50000000";
+        doc.clock = "50000000";
         w.ram.SetRowCount(2);
         for (int c = 0; c < 5; ++c) w.ram.SetCell(c, 1, std::vector<std::string>{"1", "x", "1", "variable", "0"}[c]);
         doc.portsTable.AddRow({"led", "8", "", "", "", "+", ""});
@@ -116,7 +113,7 @@ TEST_F(Document, SaveAsNewOpenGiveBackTheProject) {
     EXPECT_TRUE(doc.IsUntitled());
     EXPECT_TRUE(doc.IsSaved());
     EXPECT_EQ(Options.GetDataWidth(), 8);
-    EXPECT_EQ(w.clock, "50000000");  // the clock field keeps its text
+    EXPECT_EQ(doc.clock, "50000000");  // the clock stays
     EXPECT_EQ(doc.spare, 7);         // and so does the spare byte
     EXPECT_EQ(w.ram.RowCount(), 1);
     EXPECT_EQ(w.ports.RowCount(), 1);  // the next compile sees no ports
@@ -128,14 +125,14 @@ TEST_F(Document, SaveAsNewOpenGiveBackTheProject) {
     EXPECT_EQ(w.pageList.RowCount(), 1);
     EXPECT_EQ(w.pageList.Cell(0, 0), "");
 
-    w.clock.clear();
+    doc.clock.clear();
     doc.spare = 0;
     ASSERT_TRUE(doc.Open(Path("proj.tvr"), error)) << error;
     EXPECT_EQ(replacing, 2);
     EXPECT_EQ(doc.fileName, Path("proj.tvr"));
     EXPECT_TRUE(doc.IsSaved());
     EXPECT_EQ(Options.GetReturnStackDepth(), 20);
-    EXPECT_EQ(w.clock, "50000000");
+    EXPECT_EQ(doc.clock, "50000000");
     EXPECT_EQ(w.ram.Cell(tables::Ram::kName, 1), "x");
     EXPECT_EQ(w.ports.Cell(tables::Ports::kName, 1), "led");
     EXPECT_EQ(w.moduls.Cell(tables::Moduls::kName, 1), "lcd");

@@ -236,15 +236,18 @@ TEST(LoadMemory, RunningOutOfMemoryInF9LosesNothing) {
     fuzz::Window window;
     CDocument& doc = window.doc;
     ASSERT_TRUE(window.Open(bytes.data(), bytes.size()));
-    // The headless build, on the document's grids and clock as the window's F9 hands them.
+    // The headless build, on the document's tables and clock as the window's F9 hands them.
     tvrtest::BatchRoad road;
     SBuild& b = road.build;
     ui::Lines& pane = road.pane;
     ui::Lines& memo = road.vhdl;
-    b.grids = doc.views.grids;
+    CBuildGrids grids;
+    grids.Fill(doc, {.ram = doc.views.grids.ram, .pageNames = doc.views.grids.pageNames});
+    b.grids = grids.Grids();
     b.checkDividers = [&] {
         std::int32_t hz = 0;
-        return Div.CheckGrid(window.dividers, window.clock, &hz);
+        std::string clock = doc.clock;
+        return Div.CheckGrid(grids.Dividers(), clock, &hz);
     };
     const auto pages = [&] {
         std::vector<std::string> texts;

@@ -1,6 +1,6 @@
 #pragma once
 // The compile-and-link build of a project without windows, as the headless driver and the
-// end-to-end benchmark run it: the grids filled as the dialogs hold the project's tables, the
+// end-to-end benchmark run it: the grids filled from the project's tables as F9 fills them, the
 // divider check on the project's clock, then compile, link, VHDL and listing.
 #include <cstdint>
 #include <string>
@@ -29,10 +29,9 @@ public:
         build.pane = &pane;
         build.memo = &vhdl;
         build.listing = &listing;
-        build.grids = Grids();
         build.checkDividers = [this] {
             std::int32_t clockHz = 0;
-            return Div.CheckGrid(dividers, clock, &clockHz);
+            return Div.CheckGrid(grids.Dividers(), clock, &clockHz);
         };
     }
     // The listing grid is destroyed with this object: the ROM stops showing in it first.
@@ -43,14 +42,9 @@ public:
     EBuildResult Run(const CProject& project, const std::string& entityName) {
         Options = project.options;
         Filters = project.filters;
-        project.ramTable.ToGrid(ram, true);
-        project.portsTable.ToGrid(ports, true);
-        project.uartsTable.ToGrid(uarts, true);
-        project.timersTable.ToGrid(timers, true);
-        project.delitsTable.ToGrid(delits, true);
-        project.divTable.ToGrid(dividers, true);
+        grids.Fill(project);
+        build.grids = grids.Grids();
         clock = project.clock;
-        Connect();
         return RunBuild(build, PageTexts(project), entityName);
     }
 
@@ -63,7 +57,7 @@ public:
 
     ui::Lines& pane = messages;
     ui::Lines& vhdl = memo;
-    ui::Grid dividers{tables::Div::kCols, 1};
+    CBuildGrids grids;
     ui::Grid listing{kRomListingCols, 1};
     CVhdl generator;
     SBuild build;

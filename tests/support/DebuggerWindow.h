@@ -69,7 +69,7 @@ public:
     // fresh rendering of the window. Empty when the screen shows the exact state.
     std::string NotShown() const {
         TMainForm& f = *form;
-        if (f.ButTakt->text() != ui::widgets::Q(TMainForm::ClockCountText(f.ClockCount, DivForm->GetProcessorClock())))
+        if (f.ButTakt->text() != ui::widgets::Q(TMainForm::ClockCountText(f.ClockCount, f.LinkedClock)))
             return "the counter's caption";
         const QImage screen = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage fresh = f.grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -5,7 +5,8 @@
 // editor opens only while the grid's Editing() is on, takes the cell's edit mask, and every
 // keystroke calls Grid::EditText. Text a CP1251 cannot hold is refused at input. Enter ends
 // an edit and keeps the focus in the grid; with no edit open it goes on to a dialog, whose
-// default button takes it, and elsewhere opens the editor, as F2 does.
+// default button takes it, and elsewhere opens the editor, as F2 does. Escape ends an edit
+// with the cell's text as it was before it; with none open it is the dialog's (Cancel).
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QLineEdit>
@@ -121,6 +122,7 @@ private:
     ui::Grid* grid_;
     QLineEdit* editor_ = nullptr;
     int editCol_ = -1, editRow_ = -1;
+    std::string editWas_;  // the cell's text when the editor opened on it: Escape puts it back
     int defaultColWidth_ = 64;
     int rowHeight_ = 24;
     std::map<int, int> colWidths_;

@@ -87,6 +87,7 @@ bool GridView::ShowEditor() {
     }
     editCol_ = col;
     editRow_ = row;
+    editWas_ = grid_->Cell(col, row);
     std::string mask = grid_->EditMask(col, row);
     editor_->setInputMask(mask.empty() ? QString() : ToQString(ui::mask::ToQt(mask)));
     editor_->setText(ToQString(grid_->Cell(col, row)));
@@ -168,6 +169,11 @@ bool GridView::eventFilter(QObject* o, QEvent* e) {
             auto* k = static_cast<QKeyEvent*>(e);
             switch (k->key()) {
                 case Qt::Key_Escape:
+                    // The cell's text before this edit comes back, through the grid's edit
+                    // event, so that what the dialog derives from it follows.
+                    if (grid_->Cell(editCol_, editRow_) != editWas_) grid_->EditText(editCol_, editRow_, editWas_);
+                    HideEditor();
+                    return true;
                 case Qt::Key_Return:
                 case Qt::Key_Enter:
                     HideEditor();
