@@ -2,10 +2,12 @@
 // listing, VHDL file and clock trace.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,8 +98,107 @@ TEST_F(BatchTool, SuccessfulLinkWritesListingVhdlAndTrace) {
     const Result unwritten = RunOn(Path("p.tvr"), "--vhdl '" + Path("no/such/folder/v.vhd") + "' --listing '" +
                                                      Path("l2.txt") + "' 2>&1");
     EXPECT_EQ(unwritten.status, 1);
-    EXPECT_TRUE(Has(unwritten.lines, "tvr-batch: cannot write " + Path("no/such/folder/v.vhd")));
+    EXPECT_TRUE(Has(unwritten.lines, "tvr-batch: cannot write " + Path("no/such/folder/v.vhd") + ": Нет папки " +
+                                         Path("no/such/folder")));
     EXPECT_EQ(ReadLines(Path("l2.txt")), listing);
+}
+
+// Every entry of a folder: a file's bytes, a link's target.
+std::map<std::string, std::string> Entries(const fs::path& dir) {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(e.path()).string();
+        } else {
+            std::ifstream in(e.path(), std::ios::binary);
+            entries[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return entries;
+}
+
+// The names and sizes, for a message.
+std::string Sizes(const std::map<std::string, std::string>& entries) {
+    std::string text;
+    for (const auto& [name, bytes] : entries) text += name + " (" + std::to_string(bytes.size()) + " bytes) ";
+    return text;
+}
+
+// An output that is the project file, or the other output, under any name the file has, is
+// refused with status 2 and the two names, before anything is read or written; a name in
+// other letters' case is another file.
+TEST_F(BatchTool, AnOutputThatIsTheProjectOrTheOtherOutputIsRefused) {
+    tvrtest::ProjectBuilder b;
+    b.Clock("50000000").Page("p", "1 DROP");
+    ASSERT_TRUE(b.Write(Path("p.tvr")));
+    ASSERT_EQ(::symlink("p.tvr", Path("link.tvr").c_str()), 0);
+    ASSERT_EQ(::link(Path("p.tvr").c_str(), Path("hard.tvr").c_str()), 0);
+    ASSERT_EQ(::symlink("later.vhd", Path("dangling").c_str()), 0);
+    std::ofstream(Path("old.vhd")) << "old\n";
+    const std::string folder = dir_.filename().string();
+    const struct {
+        std::string args, says;  // "@" the folder's absolute path
+    } cases[] = {
+        {"--vhdl p.tvr", "--vhdl 'p.tvr' is the project file 'p.tvr'"},
+        {"--listing @/p.tvr", "--listing '@/p.tvr' is the project file 'p.tvr'"},
+        {"--vhdl ./p.tvr --listing l.txt", "--vhdl './p.tvr' is the project file 'p.tvr'"},
+        {"--vhdl link.tvr", "--vhdl 'link.tvr' is the project file 'p.tvr'"},
+        {"--listing hard.tvr --vhdl v.vhd", "--listing 'hard.tvr' is the project file 'p.tvr'"},
+        {"--vhdl out.txt --listing ./out.txt", "--vhdl 'out.txt' and --listing './out.txt' are one file"},
+        {"--vhdl dangling --listing later.vhd", "--vhdl 'dangling' and --listing 'later.vhd' are one file"},
+        {"--vhdl old.vhd --listing ../" + folder + "/old.vhd",
+         "--vhdl 'old.vhd' and --listing '../" + folder + "/old.vhd' are one file"},
+    };
+    const auto before = Entries(dir_);
+    auto at = [&](std::string text) {
+        for (std::size_t k; (k = text.find('@')) != std::string::npos;) text.replace(k, 1, dir_.string());
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const tvrtest::SRunResult run =
+            tvrtest::RunCommand("cd '" + dir_.string() + "' && '" + tool_.string() + "' p.tvr " + at(c.args));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.Lines(), std::vector<std::string>{"tvr-batch: " + at(c.says) + ": nothing written"});
+        const auto after = Entries(dir_);
+        EXPECT_TRUE(after == before) << Sizes(after) << "\nwere " << Sizes(before);
+    }
+    // Linux tells the letters' case apart.
+    const tvrtest::SRunResult other =
+        tvrtest::RunCommand("cd '" + dir_.string() + "' && '" + tool_.string() + "' p.tvr --vhdl P.TVR");
+    EXPECT_EQ(other.status, 0) << other.output;
+    EXPECT_EQ(Entries(dir_)["p.tvr"], before.at("p.tvr"));
+    EXPECT_NE(Entries(dir_)["P.TVR"].find("entity p is"), std::string::npos);
+}
+
+// A write that fails midway leaves the old output as it was and nothing beside it, with status
+// 1; the other output is written. A limit of the file size stands in for a full disk (no small
+// file system can be mounted here): the kernel cuts the write just as a full disk does.
+TEST_F(BatchTool, AWriteCutMidwayLeavesTheOldOutputWhole) {
+    tvrtest::ProjectBuilder b;
+    b.Clock("50000000").Page("p", "1 DROP");
+    ASSERT_TRUE(b.Write(Path("p.tvr")));
+    ASSERT_EQ(Run(b, "--vhdl '" + Path("whole.vhd") + "' --listing '" + Path("l.txt") + "'").status, 0);
+    // 8 blocks: 4 KB in dash's blocks of 512 bytes, 8 KB in bash's of 1024.
+    ASSERT_GT(fs::file_size(Path("whole.vhd")), 8192u) << "the VHDL must not fit under the limit";
+    ASSERT_LT(fs::file_size(Path("l.txt")), 4096u) << "the listing must fit under the limit";
+    fs::remove(Path("whole.vhd"));
+    fs::remove(Path("l.txt"));
+    std::ofstream(Path("v.vhd")) << "the old VHDL\n";
+
+    const tvrtest::SRunResult run =
+        tvrtest::RunCommand("cd '" + dir_.string() + "' && ulimit -f 8 && trap '' XFSZ && '" + tool_.string() +
+                            "' p.tvr --vhdl v.vhd --listing l.txt");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(Has(run.Lines(), "tvr-batch: cannot write v.vhd: Ошибка записи файла v.vhd: файл слишком велик"))
+        << run.output;
+    auto entries = Entries(dir_);
+    EXPECT_EQ(entries["v.vhd"], "the old VHDL\n");
+    EXPECT_NE(entries["l.txt"].find("\tmain\t"), std::string::npos);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : entries) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"l.txt", "p.tvr", "v.vhd"}));
 }
 
 // --run takes the debugger's path for many clocks and prints only where it ends: the state a

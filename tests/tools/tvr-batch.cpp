@@ -8,7 +8,10 @@
 // stderr and gives exit status 1, as a script must not take a missing file for a build; memory
 // running out ends it with the message in the pane and on stderr, and exit status 1). --vhdl writes the VHDL
 // text, --listing the ROM listing (address, function, word, commands: one row a line,
-// tab-separated), both in UTF-8. --trace N runs N clocks of
+// tab-separated), both in UTF-8, each as the project's save writes: beside the old file and
+// renamed over it once whole, so that a failed write leaves the old file as it was. An output
+// that is the project file or the other output, under any name, is refused with exit status
+// 2 before anything is read or written. --trace N runs N clocks of
 // the model from address 0 and prints one line a clock: the clock number, the command's
 // address, the mnemonic it ran as, then the data stack and the return stack from the top, in
 // hexadecimal, separated by blanks. --run N runs N clocks from address 0 through the
@@ -16,12 +19,14 @@
 // it), and prints one line: the clocks run, the address of the command about to run, then the
 // data stack and the return stack from the top; after it "-" when ROM yielded no command. The
 // time the run took goes to standard error.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
@@ -33,6 +38,7 @@
 #include "core/Cyy.h"
 #include "core/Debug.h"
 #include "shell/Cbuild.h"
+#include "base/Cfile.h"
 #include "shell/Cpath.h"
 #include "shell/Cproject.h"
 #include "tests/support/BatchRoad.h"
@@ -92,15 +98,71 @@ bool ParseArgs(int argc, char** argv, Args& a) {
     return !a.project.empty();
 }
 
-// Writes count lines, line(i) giving line i in CP1251, one at a time (a big listing is not
-// copied whole).
+// Where a write to path lands, so that two names of one file are told from two files: a file
+// that is there by its device and inode (a relative and an absolute path, "./", a symbolic or
+// a hard link name the same one), one not there yet by its real folder and its name, found
+// after the symbolic links that lead to it, as the write follows them.
+struct SLanding {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string where;  // of a file not there yet
+    bool operator==(const SLanding&) const = default;
+};
+
+SLanding LandingOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = path;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) return {true, st.st_dev, st.st_ino, {}};
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    fs::path real = fs::canonical(folder, ec);
+    if (ec) real = fs::absolute(folder, ec).lexically_normal();
+    return {false, 0, 0, (real / p.filename()).string()};
+}
+
+// An output that is the project would destroy it, one that is the other output would lose a
+// file: each such pair is named on stderr, and nothing is read or written.
+bool OutputsCollide(const Args& a) {
+    const struct {
+        const char* option;
+        const std::string& path;
+    } outputs[] = {{"--vhdl", a.vhdl}, {"--listing", a.listing}};
+    const SLanding project = LandingOf(a.project);
+    bool collide = false;
+    for (const auto& o : outputs) {
+        if (o.path.empty() || !(LandingOf(o.path) == project)) continue;
+        std::cerr << "tvr-batch: " << o.option << " '" << o.path << "' is the project file '" << a.project
+                  << "': nothing written\n";
+        collide = true;
+    }
+    if (!collide && !a.vhdl.empty() && !a.listing.empty() && LandingOf(a.vhdl) == LandingOf(a.listing)) {
+        std::cerr << "tvr-batch: --vhdl '" << a.vhdl << "' and --listing '" << a.listing
+                  << "' are one file: nothing written\n";
+        collide = true;
+    }
+    return collide;
+}
+
+// Writes count lines, line(i) giving line i in CP1251, as the project's save writes a file:
+// the bytes are held until they are whole, then put beside the old file and renamed over it.
 template <class Line>
 bool WriteUtf8(const std::string& path, int count, Line line) {
-    std::ofstream f(path, std::ios::binary);
-    for (int i = 0; i < count; ++i) f << cp1251::ToUtf8(line(i)) << '\n';
-    f.close();
-    if (!f) std::cerr << "tvr-batch: cannot write " << path << '\n';
-    return static_cast<bool>(f);
+    COutFile f;
+    for (int i = 0; i < count; ++i) {
+        const std::string text = cp1251::ToUtf8(line(i)) + '\n';
+        f.Write(text.data(), text.size());
+    }
+    std::string error;
+    if (f.Commit(path, error)) return true;
+    std::cerr << "tvr-batch: cannot write " << path << ": " << cp1251::ToUtf8(error) << '\n';
+    return false;
 }
 
 void PrintPane(const ui::Lines& pane) {
@@ -216,6 +278,7 @@ int main(int argc, char** argv) {
     Args args;
     if (!ParseArgs(argc, argv, args)) return Usage();
     try {
+        if (OutputsCollide(args)) return 2;
         return Main(args);
     } catch (const std::bad_alloc&) {
         // Past the build: writing the outputs, or the run.

@@ -1,13 +1,15 @@
 #pragma once
-// Hardware lint of a generated design: GHDL's synthesis, which refuses latches, warns of
-// nothing but the unbound block RAMs (and a name that hides the entity's); and yosys's check
-// of that synthesis finds no combinational loop, no net driven twice and none read undriven.
+// Hardware lint of a generated design: GHDL's synthesis warns of nothing but the unbound block
+// RAMs (and a name that hides the entity's) and drives no net with an X, which is what it
+// makes of a latch; and yosys's check of that synthesis finds no combinational loop (what a
+// latch of some bits of a signal becomes), no net driven twice and none read undriven.
 //
 // Yosys reads the netlist as Verilog, which GHDL 2.0 writes with one flaw: a selection of
 // several inputs loses its default ("when others"), which makes yosys infer latches that are
 // not there and, on some designs, crash. The default is put back from the same netlist
 // written as VHDL, where it stands, under the same net names. The block RAMs, written once
 // per instance as modules without bodies, are taken once each as black boxes.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -15,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "vhdl/ghdl_runner.h"
 
@@ -83,6 +86,55 @@ inline std::string MendVerilog(const std::string& verilog, const std::string& vh
     return out.str();
 }
 
+// The nets GHDL's VHDL netlist drives with a constant that holds an X, one line each with the
+// place in the design that GHDL names in the comment above it. GHDL 2.0 synthesizes a signal
+// that an incomplete if of a combinational process keeps whole (a latch) as a constant X,
+// with no warning and exit status 0 (a variable kept so it refuses), and writes a signal read
+// but never assigned so too; a sound design has no X in its netlist. A plain scan: a regular
+// expression for each line more than doubled the lint's time on the larger netlists.
+inline bool HoldsX(std::string_view line) {
+    if (line.find("'X'") != std::string_view::npos) return true;
+    for (std::size_t open = line.find('"'); open != std::string_view::npos;) {
+        const std::size_t close = line.find('"', open + 1);
+        if (close == std::string_view::npos) return false;
+        const std::string_view bits = line.substr(open + 1, close - open - 1);
+        if (bits.find('X') != std::string_view::npos && bits.find_first_not_of("01XZUWLH-") == std::string_view::npos)
+            return true;
+        open = line.find('"', close + 1);
+    }
+    return false;
+}
+
+// Only the lines with an X are looked at: GHDL writes its names in small letters.
+inline std::string XDriven(const std::string& netlist) {
+    const std::string_view text = netlist;
+    struct SLine {
+        std::size_t begin, end;
+        std::string_view text;  // without the blanks in front
+    };
+    auto lineAt = [&](std::size_t pos) {
+        const std::size_t feed = pos == 0 ? std::string_view::npos : text.rfind('\n', pos - 1);
+        const std::size_t begin = feed == std::string_view::npos ? 0 : feed + 1;
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        std::string_view line = text.substr(begin, end - begin);
+        line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+        return SLine{begin, end, line};
+    };
+    std::string found;
+    for (std::size_t x = text.find('X'); x != std::string_view::npos; x = text.find('X', lineAt(x).end)) {
+        const SLine line = lineAt(x);
+        if (line.text.starts_with("-- ") || !HoldsX(line.text)) continue;
+        std::string_view place;
+        if (line.begin > 0) {
+            const std::string_view above = lineAt(line.begin - 1).text;
+            if (above.starts_with("-- ")) place = above.substr(3);
+        }
+        found +=
+            "driven by X (a latch, or never assigned) at " + std::string(place) + ": " + std::string(line.text) + "\n";
+    }
+    return found;
+}
+
 // "" when the design passes; else what the tools said.
 inline std::string LintProblems(const std::string& dir, const std::string& components, const std::string& design,
                                 const std::string& top = "tvr_cpu") {
@@ -99,6 +151,7 @@ inline std::string LintProblems(const std::string& dir, const std::string& compo
             l.find("(in default configuration of") == std::string::npos &&
             l.find("[-Whide]") == std::string::npos)  // an interrupt named like the entity
             problems += l + "\n";
+    problems += XDriven(FileText(dir + "/synth.vhd"));
     if (!YosysAvailable()) return problems;
     // Its warnings are those of the synthesis above.
     const SRunResult v = CaptureOutput("cd " + Quote(dir) + " && ghdl --synth" + opts + " --out=verilog " + top +

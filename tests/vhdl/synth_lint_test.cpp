@@ -55,9 +55,11 @@ TEST(HardwareLint, SampleProjectsOfEveryFamilyHaveNoLoopLatchOrStrayDriver) {
     for (const SCase& c : cases) EXPECT_EQ(c.problems, "") << c.name;
 }
 
-// A loop through the default of a selection (the input GHDL's Verilog leaves out), a register
-// held by its reset alone, and a signal read but never driven: each is found.
-TEST(HardwareLint, FindsLoopsAndUndrivenSignals) {
+// A latch (a signal an incomplete if of a combinational process keeps, all of it or some of
+// its bits), a loop through the default of a selection (the input GHDL's Verilog leaves out),
+// a register held by its reset alone, and a signal read but never driven: each is found, by
+// the tool that is to find it.
+TEST(HardwareLint, FindsLatchesLoopsAndUndrivenSignals) {
     if (!GhdlAvailable()) GTEST_SKIP() << "ghdl not installed";
     const std::string head =
         "library IEEE;\nuse IEEE.STD_LOGIC_1164.ALL;\nentity tvr_cpu is\n"
@@ -67,16 +69,25 @@ TEST(HardwareLint, FindsLoopsAndUndrivenSignals) {
     const struct {
         const char* name;
         std::string body;
-        bool yosys;  // found by yosys alone
+        const char* says;  // a part of the problems; "" for none
+        bool yosys;        // found by yosys alone
     } designs[] = {
-        {"sound", "   with a select x <= '0' when \"00\", '1' when \"01\", a(1) when others;\n   q <= x;\n", false},
+        {"sound", "   with a select x <= '0' when \"00\", '1' when \"01\", a(1) when others;\n   q <= x;\n", "", false},
+        {"latch",  // GHDL makes it a constant X, silently
+         "   process (a) begin\n      if a(0) = '1' then x <= a(1); end if;\n   end process;\n   q <= x;\n",
+         "driven by X (a latch, or never assigned) at design.vhd:7:", false},
+        {"latch of some bits",  // GHDL makes it a loop through the kept bit
+         "   process (a) begin\n      r(0) <= a(0);\n      if a(1) = '1' then r(1) <= a(0); end if;\n"
+         "   end process;\n   q <= r(0) xor r(1);\n",
+         "found logic loop", true},
         {"loop through the default",
-         "   with a select x <= '0' when \"00\", '1' when \"01\", y when others;\n   y <= not x;\n   q <= x;\n", true},
+         "   with a select x <= '0' when \"00\", '1' when \"01\", y when others;\n   y <= not x;\n   q <= x;\n",
+         "found logic loop", true},
         {"held by its reset",  // as a register array's cell that only the reset writes
          "   process (clk, rst) begin\n      if rst = '1' then for i in 1 downto 0 loop r(i) <= '0'; end loop;\n"
          "      elsif clk = '1' and clk'event then r(0) <= a(0); end if;\n   end process;\n   q <= r(0) and r(1);\n",
-         true},
-        {"undriven", "   q <= z and a(0);\n", false},
+         "found logic loop", true},
+        {"undriven", "   q <= z and a(0);\n", "signal \"z\" is never assigned", false},
     };
     TempDir components;
     ASSERT_TRUE(AnalyseComponents(components.Path()));
@@ -84,10 +95,10 @@ TEST(HardwareLint, FindsLoopsAndUndrivenSignals) {
         SCOPED_TRACE(d.name);
         TempDir dir;
         const std::string problems = LintProblems(dir.Path(), components.Path(), head + d.body + "end arch;\n");
-        if (std::string(d.name) == "sound") {
+        if (std::string(d.says).empty()) {
             EXPECT_EQ(problems, "");
         } else if (!d.yosys || YosysAvailable()) {
-            EXPECT_NE(problems, "");
+            EXPECT_NE(problems.find(d.says), std::string::npos) << problems;
         }
     }
 }
