@@ -201,6 +201,19 @@ TEST_F(BatchTool, AWriteCutMidwayLeavesTheOldOutputWhole) {
     EXPECT_EQ(names, (std::vector<std::string>{"l.txt", "p.tvr", "v.vhd"}));
 }
 
+// A device or a pipe is written into as it is: the VHDL through /dev/stdout, and /dev/full
+// refused with exit 1.
+TEST_F(BatchTool, AnOutputOntoADeviceIsWrittenIntoIt) {
+    tvrtest::ProjectBuilder b;
+    b.Clock("50000000").Page("p", "1 DROP");
+    const Result out = Run(b, "--vhdl /dev/stdout");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_TRUE(Has(out.lines, "entity p is"));
+    const Result full = RunOn(Path("p.tvr"), "--vhdl /dev/full 2>&1");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(Has(full.lines, "tvr-batch: cannot write /dev/full"));
+}
+
 // --run takes the debugger's path for many clocks and prints only where it ends: the state a
 // trace of as many clocks ends in, on projects with timers, UARTs, interrupts and restarts.
 TEST_F(BatchTool, RunEndsWhereATraceOfAsManyClocksEnds) {

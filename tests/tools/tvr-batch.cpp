@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <new>
 #include <string>
@@ -158,6 +159,17 @@ bool WriteUtf8(const std::string& path, int count, Line line) {
     for (int i = 0; i < count; ++i) {
         const std::string text = cp1251::ToUtf8(line(i)) + '\n';
         f.Write(text.data(), text.size());
+    }
+    // A device or a pipe (/dev/stdout, a named pipe) is written into as it is: there is no file
+    // to put a new one beside.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        std::ofstream out(path, std::ios::binary);
+        const std::vector<std::uint8_t>& bytes = f.Bytes();
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (out.flush()) return true;
+        std::cerr << "tvr-batch: cannot write " << path << '\n';
+        return false;
     }
     std::string error;
     if (f.Commit(path, error)) return true;
