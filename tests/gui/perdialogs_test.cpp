@@ -991,6 +991,63 @@ TEST(PerDialogs, TypingTabAndLeavingKeepEveryTypedText) {
 // is the default button's, whatever the editing switch: right after the dialog opens (the
 // cell takes typing at once, so a typed text after an Enter meant for OK lands nowhere) and
 // after the edit that came before.
+// Escape while typing in a cell puts the cell's text back as it was, what the dialog derives
+// from it too (a port's interrupt name); a second Escape is the dialog's Cancel, which leaves the
+// table as it was.
+TEST(PerDialogs, EscapeInACellPutsItsOldTextBackAndThenCancels) {
+    tvrtest::ResetModels();
+    TPortsForm ports;
+    TPeripheryForm periphery;
+    CTextOfGrid portsTable = Table(tables::Ports::kSpec, {{"led", "8", tables::kFlagSet, "IRQ_led", "1"}});
+    CTextOfGrid uarts = Table(tables::Uarts::kSpec, {{"com", "8"}});
+    CTextOfGrid timers = Table(tables::Timers::kSpec, {{"t", "8", "f", "IRQ_t", "1"}});
+    const std::vector<std::vector<Strings>> before = {RowsOf(portsTable), RowsOf(uarts), RowsOf(timers)};
+    struct Case {
+        const char* what;
+        QDialog* dialog;
+        std::function<bool()> open;
+        ui::Grid& grid;
+        QWidget* page;
+        int col;
+        const char* loaded;
+        int derivedCol;  // a cell the dialog writes from the typed one, or -1
+        const char* derived;
+    };
+    const Case cases[] = {
+        {"ports: the name", &ports, [&] { return ports.Execute(portsTable); }, ports.StringGridPorts, nullptr, 0, "led",
+         tables::Ports::kIrq, "IRQ_led"},
+        {"ports: the width", &ports, [&] { return ports.Execute(portsTable); }, ports.StringGridPorts, nullptr, 1, "8",
+         -1, ""},
+        {"timers: the name", &periphery, [&] { return periphery.Execute(uarts, timers); }, periphery.StringGridTimer,
+         periphery.TabSheet2, 0, "t", tables::Timers::kIrq, "IRQ_t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.page) periphery.PageControl1->setCurrentWidget(c.page);
+        bool open = true;
+        {
+            ModalScript script([&](QDialog& d) {
+                ShowActive(&d);
+                c.grid.Select(c.col, 1);
+                TypeHere("42");
+                EXPECT_NE(c.grid.Cell(c.col, 1), c.loaded);
+                KeyHere(Qt::Key_Escape);
+                EXPECT_EQ(c.grid.Cell(c.col, 1), c.loaded);
+                if (c.derivedCol >= 0) {
+                    EXPECT_EQ(c.grid.Cell(c.derivedCol, 1), c.derived);
+                }
+                EXPECT_TRUE(d.isVisible());  // the first Escape ends the typing only
+                KeyHere(Qt::Key_Escape);
+                open = d.isVisible();
+                d.hide();
+            });
+            EXPECT_FALSE(c.open());
+        }
+        EXPECT_FALSE(open);
+    }
+    EXPECT_EQ((std::vector<std::vector<Strings>>{RowsOf(portsTable), RowsOf(uarts), RowsOf(timers)}), before);
+}
+
 TEST(PerDialogs, EnterEndsAnEditElsePressesOk) {
     tvrtest::ResetModels();
     TPortsForm ports;
