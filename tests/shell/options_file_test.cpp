@@ -23,14 +23,20 @@ TEST(COptions, DefaultsWriteTheExactBlock) {
     EXPECT_EQ(out.Bytes(), expected);
 }
 
+namespace {
+// Every setting off its default.
+COptions Sample() {
+    return COptions({{COptions::kChip, 2},
+                     {COptions::kSign, 1},
+                     {COptions::kDataWidth, 16},
+                     {COptions::kDataStackDepth, 20},
+                     {COptions::kReturnStackDepth, 12}});
+}
+}  // namespace
+
 TEST(COptions, ChipIsWrittenBeforeTheSignedFlag) {
     COutFile out;
-    COptions({{COptions::kChip, 2},
-              {COptions::kSign, 1},
-              {COptions::kDataWidth, 16},
-              {COptions::kDataStackDepth, 20},
-              {COptions::kReturnStackDepth, 12}})
-        .Save(out);
+    Sample().Save(out);
     const auto& b = out.Bytes();
     EXPECT_EQ(b[0], 2);
     EXPECT_EQ(b[4], 1);
@@ -43,12 +49,7 @@ TEST(COptions, ChipIsWrittenBeforeTheSignedFlag) {
 // is damage at the block's first byte.
 TEST(COptions, BlockCutShortIsDamage) {
     COutFile out;
-    COptions({{COptions::kChip, 2},
-              {COptions::kSign, 1},
-              {COptions::kDataWidth, 16},
-              {COptions::kDataStackDepth, 20},
-              {COptions::kReturnStackDepth, 12}})
-        .Save(out);
+    Sample().Save(out);
     for (std::size_t size : {0u, 4u, 17u, 4016u}) {
         CInFile in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().begin() + static_cast<std::ptrdiff_t>(size)));
         try {
