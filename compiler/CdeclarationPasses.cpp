@@ -155,6 +155,12 @@ SDelitRow ReadDelitRow(const ui::Grid& g, int r) {
     return row;
 }
 
+// The empty columns a refusal of an interrupt names: one, or both ends of a row.
+std::string EmptyColumns(const std::string& first, const std::string& second = {}) {
+    if (second.empty()) return "пуст столбец "_cp + Q(first);
+    return "пусты столбцы "_cp + Q(first) + " и "_cp + Q(second);
+}
+
 std::string FilterText(const char* text) {
     return std::string(text, strnlen(text, SFilter::kTextBytes));
 }
@@ -305,11 +311,12 @@ bool CCompiler::CheckInterrupt(const std::string& where, std::int32_t row, const
 }
 
 // An interrupt named for an end of its row that is off (its name typed by hand into the
-// table) would run in the debugger while the hardware has nothing to request it.
+// table, or left when the end was erased) would run in the debugger while the hardware has
+// nothing to request it. emptyColumns says which of the row's columns are empty (EmptyColumns).
 bool CCompiler::CheckInterruptEnd(const std::string& where, std::int32_t row, const std::string& irq,
-                                  const std::string& object, bool on, const std::string& column) {
+                                  const std::string& object, bool on, const std::string& emptyColumns) {
     if (irq.empty() || on) return true;
-    ReportError(where, row, "Прерывание "_cp + Q(irq) + " не придёт: у "_cp + object + " пуст столбец "_cp + Q(column));
+    ReportError(where, row, "Прерывание "_cp + Q(irq) + " не придёт: у "_cp + object + " " + emptyColumns);
     return false;
 }
 
@@ -419,11 +426,15 @@ void CCompiler::DeclarePorts() {
         }
         if (!CheckControlWord(where, r, name) || !CheckKind(where, r, name, false) || !CheckReserved(where, r, name))
             continue;
-        // A row of neither input nor output makes nothing, its interrupt cell whatever it holds:
-        // an interrupt belongs to the port's pin.
-        if (!input && !output) continue;
+        const std::string port = "порта "_cp + Q(name);
+        // A row of neither input nor output makes nothing: an interrupt it names has no pin to
+        // come from.
+        if (!input && !output) {
+            CheckInterruptEnd(where, r, irq, port, false, EmptyColumns("Вход"_cp, "Выход"_cp));
+            continue;
+        }
         if (!CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
-        if (!CheckInterruptEnd(where, r, irq, "порта "_cp + Q(name), input, "Вход"_cp)) continue;
+        if (!CheckInterruptEnd(where, r, irq, port, input, EmptyColumns("Вход"_cp))) continue;
         std::int32_t priority = 0;
         if (!CheckInterrupt(where, r, irq, p.priority, std::string(), priority)) continue;
         const SPortFlags flags{.input = input, .output = output, .outputIrq = p.strobe};
@@ -475,10 +486,16 @@ void CCompiler::DeclareUarts() {
         if (!CheckInterrupt(where, r, irqIn, u.receivePriority, std::string(), prioIn) ||
             !CheckInterrupt(where, r, irqOut, u.transmitPriority, irqIn, prioOut))
             continue;
-        // A row that neither receives nor sends makes nothing, whatever its interrupt cells hold.
-        if (!rx && !tx) continue;
-        if (!CheckInterruptEnd(where, r, irqIn, "UART " + Q(name), rx, "Приём"_cp) ||
-            !CheckInterruptEnd(where, r, irqOut, "UART " + Q(name), tx, "Передача"_cp))
+        const std::string uart = "UART " + Q(name);
+        // A row that neither receives nor sends makes nothing: an interrupt it names (the first,
+        // as with one end off) could never come.
+        if (!rx && !tx) {
+            CheckInterruptEnd(where, r, irqIn.empty() ? irqOut : irqIn, uart, false,
+                              EmptyColumns("Приём"_cp, "Передача"_cp));
+            continue;
+        }
+        if (!CheckInterruptEnd(where, r, irqIn, uart, rx, EmptyColumns("Приём"_cp)) ||
+            !CheckInterruptEnd(where, r, irqOut, uart, tx, EmptyColumns("Передача"_cp)))
             continue;
         // The transmitter shifts on the quarter clock of its divider, which no divider of
         // the grid may stand in for.

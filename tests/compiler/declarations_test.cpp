@@ -266,27 +266,51 @@ TEST_F(DeclarationsTest, SameInterruptFromPortAndUartIsRefused) {
     EXPECT_EQ(Uarts.GetCount(), 0);
 }
 
-// An interrupt name typed beside an end that is switched off names nothing the hardware can
-// request: the row is refused. A name of any form beside an end that is on is the port's. A
-// row that is neither input nor output (neither receives nor sends) makes nothing and says
-// nothing, whatever its interrupt cells hold.
-TEST_F(DeclarationsTest, AnInterruptOfAnEndSwitchedOffIsRefused) {
-    Row(ports, {"led", "1", "", "IRQ_led", "1", "есть"});
-    Row(ports, {"none", "1", "", "Tick", "1"});
-    Row(ports, {"key", "1", "есть", "Pressed", "1"});
-    Row(uarts, {"u", "8", "f", "", "got", "1", "есть", "IRQ_u_out", "2"});
-    Row(uarts, {"v", "8", "f", "есть", "IRQ_v_in", "1", "", "sent", "2"});
-    Row(uarts, {"w", "8", "f", "", "heard", "1", "", "said", "2"});
-    const std::string prefix = "Обшибка в ";
-    EXPECT_EQ(Run(), (std::vector<std::string>{
-                         prefix + "портах, строка 1 : Прерывание 'IRQ_led' не придёт: у порта 'led' пуст столбец 'Вход'",
-                         prefix + "UART, строка 1 : Прерывание 'got' не придёт: у UART 'u' пуст столбец 'Приём'",
-                         prefix + "UART, строка 2 : Прерывание 'sent' не придёт: у UART 'v' пуст столбец 'Передача'",
-                     }));
-    EXPECT_EQ(PortNames(), "key irq_en");
-    EXPECT_EQ(IrqNames(), "Pressed");
-    EXPECT_EQ(Ports.GetPorts()[0].GetInterrupt(), "Pressed");
-    EXPECT_EQ(Uarts.GetCount(), 0);
+// An interrupt named for an end that is switched off names nothing the hardware can request:
+// the row is refused, the interrupt and the empty columns named. So is one of a row that makes
+// no port or UART at all (the ports dialog leaves the interrupt when "Вход" is erased). A row
+// of neither end that names no interrupt makes nothing and says nothing; a name of any form
+// beside an end that is on is the port's.
+TEST_F(DeclarationsTest, AnInterruptThatCannotComeIsRefused) {
+    const std::string port = "Обшибка в портах, строка 1 : Прерывание ";
+    const std::string uart = "Обшибка в UART, строка 1 : Прерывание ";
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> ports, uarts;
+        std::vector<std::string> messages;
+        const char* portNames;  // the port list after the compile
+        const char* irqNames;
+    } cases[] = {
+        {"a port's interrupt without its input", {{"led", "1", "", "IRQ_led", "1", "есть"}}, {},
+         {port + "'IRQ_led' не придёт: у порта 'led' пуст столбец 'Вход'"}, "", ""},
+        {"a port of neither end with an interrupt", {{"p", "1", "", "tick", "1", "", ""}}, {},
+         {port + "'tick' не придёт: у порта 'p' пусты столбцы 'Вход' и 'Выход'"}, "", ""},
+        {"a port of neither end and no interrupt", {{"p", "1", "", "", "1", "", "есть"}}, {}, {}, "", ""},
+        {"an input port's interrupt of any name", {{"key", "1", "есть", "Pressed", "1"}}, {}, {}, "key irq_en",
+         "Pressed"},
+        {"a receive interrupt without the receiver", {}, {{"u", "8", "f", "", "Got", "1", "есть", "IRQ_u_out", "2"}},
+         {uart + "'Got' не придёт: у UART 'u' пуст столбец 'Приём'"}, "", ""},
+        {"a transmit interrupt without the transmitter", {}, {{"u", "8", "f", "есть", "IRQ_u_in", "1", "", "Sent", "2"}},
+         {uart + "'Sent' не придёт: у UART 'u' пуст столбец 'Передача'"}, "", ""},
+        {"a UART of neither end with both interrupts", {}, {{"u", "8", "f", "", "Got", "1", "", "Sent", "2"}},
+         {uart + "'Got' не придёт: у UART 'u' пусты столбцы 'Приём' и 'Передача'"}, "", ""},
+        {"a UART of neither end with a transmit interrupt", {}, {{"u", "8", "f", "", "", "", "", "Sent", "2"}},
+         {uart + "'Sent' не придёт: у UART 'u' пусты столбцы 'Приём' и 'Передача'"}, "", ""},
+        {"a UART of neither end and no interrupt", {}, {{"u", "8", "f", "", "", "1", "", "", "2"}}, {}, "", ""},
+        // The row's other faults come first, as for any row.
+        {"a UART of neither end with a bad width", {}, {{"u", "0", "f", "", "Got", "1"}},
+         {"Обшибка в UART, строка 1 : Разрядность порта 'u' должна быть от 1 до разрядности данных процессора"}, "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetRows(ports, c.ports);
+        SetRows(uarts, c.uarts);
+        EXPECT_EQ(Run(), c.messages);
+        EXPECT_EQ(PortNames(), c.portNames);
+        EXPECT_EQ(IrqNames(), c.irqNames);
+        EXPECT_EQ(Uarts.GetCount(), 0);
+    }
 }
 
 // What a user may type into a timer's interrupt cell: every name VHDL cannot hold as a signal
