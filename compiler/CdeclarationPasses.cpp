@@ -4,6 +4,7 @@
 #include "compiler/Ccompiler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -44,6 +45,26 @@ bool IsBlankText(const std::string& s) {
 // ---- the rows of the grids as the passes read them. Each reader's switch names every column
 // of its table (no default): a column added to shell/Tables.h does not build until its reader
 // here says what the pass makes of it.
+
+struct SDivRow {
+    std::string name, frequency;
+};
+
+SDivRow ReadDivRow(const ui::Grid& g, int r) {
+    using D = tables::Div;
+    SDivRow row;
+    for (int c = 0; c < D::kCols; ++c) {
+        switch (static_cast<D::Col>(c)) {
+            case D::kName: row.name = g.Cell(c, r); break;
+            case D::kFrequency: row.frequency = g.Cell(c, r); break;
+            case D::kOutput: break;  // the divider check reads these, and writes the others
+            case D::kReal: break;
+            case D::kError: break;
+            case D::kCols: break;
+        }
+    }
+    return row;
+}
 
 struct SRamRow {
     std::string name, count, values;
@@ -175,7 +196,7 @@ bool CCompiler::IsValidName(std::string_view name) {
 bool CCompiler::ReadCount(const std::string& where, std::int32_t row, const std::string& text,
                           const std::string& name, std::int32_t& value) {
     if (number_text::ReadDigitsOrBlanks(text, value)) return true;
-    ReportError(where, row, Q(text) + " - непонятное число в строке "_cp + Q(name));
+    ReportError(where, row, number_text::NotANumber(text, " в строке "_cp + Q(name)));
     value = 0;
     return false;
 }
@@ -241,8 +262,26 @@ bool CCompiler::DeclareVhdlNames(const std::string& where, std::int32_t row,
 }
 
 // The frequency dividers come from their own dialog, checked before the compile; what they
-// write in VHDL is checked with the tables.
+// write in VHDL is checked with the tables. A frequency the cell's mask cannot give (a stored
+// table's other characters, or more than a frequency holds) makes no divider in the check and
+// is refused here, as stored, as the other tables' number cells are.
 void CCompiler::CheckFrequencyDividers() {
+    for (int r = 1; grids_.div && r < grids_.div->RowCount(); ++r) {
+        const SDivRow d = ReadDivRow(*grids_.div, r);
+        std::int32_t f = 0;
+        switch (number_text::ReadDecimal(d.frequency, number_text::ESkip::kBlanks, f)) {
+            case number_text::ERead::kOther:
+                ReportError(kDividerTable, r, number_text::NotANumber(d.frequency, " в строке "_cp + Q(d.name)));
+                break;
+            case number_text::ERead::kTooLarge:
+                ReportError(kDividerTable, r,
+                            number_text::TooLarge(d.frequency, " в строке "_cp + Q(d.name), INT32_MAX));
+                break;
+            case number_text::ERead::kNumber:
+            case number_text::ERead::kNone:
+                break;
+        }
+    }
     for (std::int32_t i = 0; i < Div.GetCount(); ++i) {
         if (Div.GetRow(i) == 0) continue;  // a quarter clock: its UART's row checks it
         const std::string& name = Div.GetName(i);

@@ -500,6 +500,29 @@ TEST_F(DeclarationsTest, VhdlIdentifiersOfEveryObject) {
     EXPECT_EQ(Uarts.GetCount(), 2);
 }
 
+// A frequency the dividers' cell cannot give, which the divider check made no divider of, is
+// refused at F9 with its row and its text as stored; one the check read is the divider's.
+TEST_F(DeclarationsTest, StoredDividerFrequenciesTheMaskCannotGiveAreRefused) {
+    ui::Grid div(tables::Div::kCols, 1);
+    tables::SGrids grids = Grids();
+    grids.div = &div;
+    compiler.SetGrids(grids);
+    const std::string where = "Обшибка в Делитель частоты, строка ";
+    SetRows(div, {{"a", "1e3"}, {"b", "-8"}, {"c", "8x"}, {"d", "0x10"}, {"e", "0x100000008"}, {"f1", "4294967304"},
+                  {"g", "99999999999999999999"}, {"h", " 8"}, {"i", ""}, {"j", "000000008"}, {"", "5y"}, {"", ""},
+                  {"k", "2147483647"}});
+    EXPECT_EQ(Run(), (std::vector<std::string>{
+                         where + "1 : '1e3' - непонятное число в строке 'a'",
+                         where + "2 : '-8' - непонятное число в строке 'b'",
+                         where + "3 : '8x' - непонятное число в строке 'c'",
+                         where + "4 : '0x10' - непонятное число в строке 'd'",
+                         where + "5 : '0x100000008' - непонятное число в строке 'e'",
+                         where + "6 : Число '4294967304' в строке 'f1' больше 2147483647",
+                         where + "7 : Число '99999999999999999999' в строке 'g' больше 2147483647",
+                         where + "11 : '5y' - непонятное число в строке ''",
+                     }));
+}
+
 // The ports dialog names an interrupt for every input; the link keeps those with a handler,
 // in their order, with their priorities and vectors, and finds them by name afterwards, as the
 // VHDL does for the ports' interrupt pins. A second link starts from its own ROM.

@@ -30,6 +30,7 @@ public:
         build.memo = &vhdl;
         build.listing = &listing;
         build.grids = Grids();
+        build.grids.div = &dividers;  // the check writes it, the compile reads what it refused
         build.checkDividers = [this] {
             std::int32_t clockHz = 0;
             return Div.CheckGrid(dividers, clock, &clockHz);
