@@ -206,7 +206,7 @@ TEST_F(DeclarationsTest, MendedPortChecks) {
                              "7 : Имя 'a__b' не годится для VHDL" + vhdl,
                              "8 : Приоритет прерывания 'IRQ_k' должен быть от 0 до 99",
                              "9 : '1x' - непонятное число в строке 'k2'",
-                             "10 : Имя прерывания 'begin' не годится для VHDL" + vhdl + ", и не служебное слово VHDL",
+                             "10 : Имя прерывания 'begin' не годится для VHDL: 'begin' - служебное слово VHDL",
                              "12 : Прерывание 'IRQ_k4' уже существует",
                          }));
     EXPECT_EQ(PortNames(), "led k4 irq_en_low");  // 99 is of the low priorities (10 and more)
@@ -323,12 +323,15 @@ TEST_F(DeclarationsTest, HandTypedInterruptNames) {
     const std::string rule = ": нужны латинские буквы, цифры и '_' (первой - буква, без '__' и без '_' в конце)";
     const std::string bad = " не годится для VHDL" + rule + ", и не служебное слово VHDL";
     const std::string ci = " (VHDL не различает заглавные и строчные буквы)";
+    const std::string clash = " не годится для VHDL: ";
     EXPECT_EQ(Run(), Lines("Таймер", {
                              "2 : Имя прерывания 'тик'" + bad, "3 : Имя прерывания 'a b'" + bad,
                              "4 : Имя прерывания '9a'" + bad, "5 : Имя прерывания '_a'" + bad,
                              "6 : Имя прерывания 'a_'" + bad, "7 : Имя прерывания 'a__b'" + bad,
-                             "8 : Имя прерывания 'signal'" + bad, "9 : Имя прерывания 'SIGNAL'" + bad,
-                             "10 : Имя прерывания 'Clk'" + bad, "11 : Имя прерывания 'TV_x'" + bad,
+                             "8 : Имя прерывания 'signal'" + clash + "'signal' - служебное слово VHDL",
+                             "9 : Имя прерывания 'SIGNAL'" + clash + "'signal' - служебное слово VHDL" + ci,
+                             "10 : Имя прерывания 'Clk'" + clash + "'clk' - сигнал самого процессора" + ci,
+                             "11 : Имя прерывания 'TV_x'" + clash + "с 'tv_' начинаются имена самого процессора" + ci,
                              "13 : Имя 't0_IRQ' совпадёт в VHDL с 't0' в Таймер, строка 1: 't0_IRQ' и 't0_irq'" + ci,
                              "14 : Имя 'tick' совпадёт в VHDL с 'Tick' в Таймер, строка 1" + ci,
                              "15 : Имя 'p_irq_state_Tick' совпадёт в VHDL с 'Tick' в Таймер, строка 1: оба дают "
@@ -441,7 +444,8 @@ TEST_F(DeclarationsTest, VhdlIdentifiersOfEveryObject) {
           "Обшибка в Делитель частоты, строка 4 : Имя 'a-b' не годится для VHDL (в VHDL это 'tv_clk_a-b')" + rule,
           "Обшибка в Делитель частоты, строка 5 : Имя '_a' не годится для VHDL (в VHDL это 'tv_clk__a')" + rule}},
         {"a divider pin named like the inverted clock", [] { Div.Add("not", 5, true); },
-         {"Обшибка в Делитель частоты, строка 2 : Имя 'not' совпадёт в VHDL с именем самого процессора 'clk_not'"}},
+         {"Обшибка в Делитель частоты, строка 2 : Имя 'not' не годится для VHDL: в VHDL это 'clk_not', а 'clk_not' - "
+          "сигнал самого процессора"}},
         {"a divider named like another's odd-divisor clock", [] { Div.Add("f_real", 5, false); },
          {"Обшибка в Делитель частоты, строка 2 : Имя 'f_real' совпадёт в VHDL с 'f' в Делитель частоты, строка 1: "
           "оба дают 'tv_clk_f_real'"}},
@@ -451,8 +455,8 @@ TEST_F(DeclarationsTest, VhdlIdentifiersOfEveryObject) {
           ", и не служебное слово VHDL"}},
         {"an interrupt named like a type the text uses",
          [this] { Row(ports, {"x", "1", "есть", "std_logic", "1"}); },
-         {"Обшибка в портах, строка 1 : Имя прерывания 'std_logic' не годится для VHDL" + rule +
-          ", и не служебное слово VHDL"}},
+         {"Обшибка в портах, строка 1 : Имя прерывания 'std_logic' не годится для VHDL: 'std_logic' - тип, которым "
+          "пользуется VHDL процессора"}},
         {"a port IRQ_u beside a UART u", [this] {
              Row(ports, {"IRQ_u", "1", "есть"});
              Row(uarts, {"u", "8", "f", "есть", "IRQ_u_in", "1"});
@@ -468,7 +472,8 @@ TEST_F(DeclarationsTest, VhdlIdentifiersOfEveryObject) {
         {"a name with the core's prefix", [this] { Row(ports, {"tv_x", "1", "есть"}); },
          {"Обшибка в портах, строка 1 : Имя 'tv_x' не годится для VHDL: с 'tv_' начинаются имена самого процессора"}},
         {"a coprocessor divider that writes the reset's process label", [this] { Row(delits, {"r"}); },
-         {"Обшибка в Сопроцессор, строка 1 : Имя 'r' совпадёт в VHDL с именем самого процессора 'p_rst'"}},
+         {"Обшибка в Сопроцессор, строка 1 : Имя 'r' не годится для VHDL: в VHDL это 'p_rst', а 'p_rst' - процесс "
+          "самого процессора"}},
         {"a divider of the grid named like a transmitter's quarter clock", [this] {
              Div.Add("fu", 5, false);
              Div.Add("fu4", 7, false);
