@@ -87,7 +87,7 @@ private:
     bool CheckClockedObject(const std::string& where, std::int32_t row, const std::string& name,
                             const std::string& freq, const char* invalidName, bool ok);
     bool CheckInterruptEnd(const std::string& where, std::int32_t row, const std::string& irq,
-                           const std::string& object, bool on, const std::string& column);
+                           const std::string& object, bool on, const std::string& emptyColumns);
     bool CheckInterrupt(const std::string& where, std::int32_t row, const std::string& irq,
                         const std::string& priorityText, const std::string& sameRow,
                         std::int32_t& priority);

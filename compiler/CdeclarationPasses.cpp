@@ -4,6 +4,7 @@
 #include "compiler/Ccompiler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -44,6 +45,26 @@ bool IsBlankText(const std::string& s) {
 // ---- the rows of the grids as the passes read them. Each reader's switch names every column
 // of its table (no default): a column added to base/Tables.h does not build until its reader
 // here says what the pass makes of it.
+
+struct SDivRow {
+    std::string name, frequency;
+};
+
+SDivRow ReadDivRow(const ui::Grid& g, int r) {
+    using D = tables::Div;
+    SDivRow row;
+    for (int c = 0; c < D::kCols; ++c) {
+        switch (static_cast<D::Col>(c)) {
+            case D::kName: row.name = g.Cell(c, r); break;
+            case D::kFrequency: row.frequency = g.Cell(c, r); break;
+            case D::kOutput: break;  // the divider check reads these, and writes the others
+            case D::kReal: break;
+            case D::kError: break;
+            case D::kCols: break;
+        }
+    }
+    return row;
+}
 
 struct SRamRow {
     std::string name, count, values;
@@ -155,6 +176,12 @@ SDelitRow ReadDelitRow(const ui::Grid& g, int r) {
     return row;
 }
 
+// The empty columns a refusal of an interrupt names: one, or both ends of a row.
+std::string EmptyColumns(const std::string& first, const std::string& second = {}) {
+    if (second.empty()) return "пуст столбец "_cp + Q(first);
+    return "пусты столбцы "_cp + Q(first) + " и "_cp + Q(second);
+}
+
 std::string FilterText(const char* text) {
     return std::string(text, strnlen(text, SFilter::kTextBytes));
 }
@@ -169,7 +196,7 @@ bool CCompiler::IsValidName(std::string_view name) {
 bool CCompiler::ReadCount(const std::string& where, std::int32_t row, const std::string& text,
                           const std::string& name, std::int32_t& value) {
     if (number_text::ReadDigitsOrBlanks(text, value)) return true;
-    ReportError(where, row, Q(text) + " - непонятное число в строке "_cp + Q(name));
+    ReportError(where, row, number_text::NotANumber(text, " в строке "_cp + Q(name)));
     value = 0;
     return false;
 }
@@ -235,8 +262,26 @@ bool CCompiler::DeclareVhdlNames(const std::string& where, std::int32_t row,
 }
 
 // The frequency dividers come from their own dialog, checked before the compile; what they
-// write in VHDL is checked with the tables.
+// write in VHDL is checked with the tables. A frequency the cell's mask cannot give (a stored
+// table's other characters, or more than a frequency holds) makes no divider in the check and
+// is refused here, as stored, as the other tables' number cells are.
 void CCompiler::CheckFrequencyDividers() {
+    for (int r = 1; grids_.div && r < grids_.div->RowCount(); ++r) {
+        const SDivRow d = ReadDivRow(*grids_.div, r);
+        std::int32_t f = 0;
+        switch (number_text::ReadDecimal(d.frequency, number_text::ESkip::kBlanks, f)) {
+            case number_text::ERead::kOther:
+                ReportError(kDividerTable, r, number_text::NotANumber(d.frequency, " в строке "_cp + Q(d.name)));
+                break;
+            case number_text::ERead::kTooLarge:
+                ReportError(kDividerTable, r,
+                            number_text::TooLarge(d.frequency, " в строке "_cp + Q(d.name), INT32_MAX));
+                break;
+            case number_text::ERead::kNumber:
+            case number_text::ERead::kNone:
+                break;
+        }
+    }
     for (std::int32_t i = 0; i < Div.GetCount(); ++i) {
         if (Div.GetRow(i) == 0) continue;  // a quarter clock: its UART's row checks it
         const std::string& name = Div.GetName(i);
@@ -305,11 +350,12 @@ bool CCompiler::CheckInterrupt(const std::string& where, std::int32_t row, const
 }
 
 // An interrupt named for an end of its row that is off (its name typed by hand into the
-// table) would run in the debugger while the hardware has nothing to request it.
+// table, or left when the end was erased) would run in the debugger while the hardware has
+// nothing to request it. emptyColumns says which of the row's columns are empty (EmptyColumns).
 bool CCompiler::CheckInterruptEnd(const std::string& where, std::int32_t row, const std::string& irq,
-                                  const std::string& object, bool on, const std::string& column) {
+                                  const std::string& object, bool on, const std::string& emptyColumns) {
     if (irq.empty() || on) return true;
-    ReportError(where, row, "Прерывание "_cp + Q(irq) + " не придёт: у "_cp + object + " пуст столбец "_cp + Q(column));
+    ReportError(where, row, "Прерывание "_cp + Q(irq) + " не придёт: у "_cp + object + " " + emptyColumns);
     return false;
 }
 
@@ -419,11 +465,15 @@ void CCompiler::DeclarePorts() {
         }
         if (!CheckControlWord(where, r, name) || !CheckKind(where, r, name, false) || !CheckReserved(where, r, name))
             continue;
-        // A row of neither input nor output makes nothing, its interrupt cell whatever it holds:
-        // an interrupt belongs to the port's pin.
-        if (!input && !output) continue;
+        const std::string port = "порта "_cp + Q(name);
+        // A row of neither input nor output makes nothing: an interrupt it names has no pin to
+        // come from.
+        if (!input && !output) {
+            CheckInterruptEnd(where, r, irq, port, false, EmptyColumns("Вход"_cp, "Выход"_cp));
+            continue;
+        }
         if (!CheckVhdlName(where, r, vhdl::EName::Stem, name)) continue;
-        if (!CheckInterruptEnd(where, r, irq, "порта "_cp + Q(name), input, "Вход"_cp)) continue;
+        if (!CheckInterruptEnd(where, r, irq, port, input, EmptyColumns("Вход"_cp))) continue;
         std::int32_t priority = 0;
         if (!CheckInterrupt(where, r, irq, p.priority, std::string(), priority)) continue;
         const SPortFlags flags{.input = input, .output = output, .outputIrq = p.strobe};
@@ -475,10 +525,16 @@ void CCompiler::DeclareUarts() {
         if (!CheckInterrupt(where, r, irqIn, u.receivePriority, std::string(), prioIn) ||
             !CheckInterrupt(where, r, irqOut, u.transmitPriority, irqIn, prioOut))
             continue;
-        // A row that neither receives nor sends makes nothing, whatever its interrupt cells hold.
-        if (!rx && !tx) continue;
-        if (!CheckInterruptEnd(where, r, irqIn, "UART " + Q(name), rx, "Приём"_cp) ||
-            !CheckInterruptEnd(where, r, irqOut, "UART " + Q(name), tx, "Передача"_cp))
+        const std::string uart = "UART " + Q(name);
+        // A row that neither receives nor sends makes nothing: an interrupt it names (the first,
+        // as with one end off) could never come.
+        if (!rx && !tx) {
+            CheckInterruptEnd(where, r, irqIn.empty() ? irqOut : irqIn, uart, false,
+                              EmptyColumns("Приём"_cp, "Передача"_cp));
+            continue;
+        }
+        if (!CheckInterruptEnd(where, r, irqIn, uart, rx, EmptyColumns("Приём"_cp)) ||
+            !CheckInterruptEnd(where, r, irqOut, uart, tx, EmptyColumns("Передача"_cp)))
             continue;
         // The transmitter shifts on the quarter clock of its divider, which no divider of
         // the grid may stand in for.

@@ -247,7 +247,9 @@ namespace {
 
 // What no dialog writes into a record and no reader may mend without changing the hardware:
 // a name or clock name without its terminating zero, a number format or size outside the
-// dialog's ranges. Throws CFileDamage naming the field and its byte (at: the record's).
+// dialog's ranges, a quantised coefficient's sign byte other than 0 (negative) or 1
+// (positive), which would read as positive and be saved as 1. Throws CFileDamage naming the
+// field and its byte (at: the record's).
 void CheckImage(const std::uint8_t* in, std::size_t at) {
     struct SText {
         const char* name;
@@ -275,6 +277,16 @@ void CheckImage(const std::uint8_t* in, std::size_t at) {
                                   std::to_string(field.high),
                               at + field.offset);
     }
+    for (const SText& q : {SText{"b", kOffQuantB}, SText{"-a", kOffQuantNegA}})
+        for (int k = 0; k < SFilter::kCoefficients; ++k) {
+            const std::size_t offset = q.offset + kNumberBytes * static_cast<std::size_t>(k);
+            const int sign = in[offset];
+            if (sign > 1)
+                throw CFileDamage(std::string("знак квантованного коэффициента "_cp) + q.name + "[" +
+                                      std::to_string(k) + "] " + std::to_string(sign) + " " + ByteText(at + offset) +
+                                      ", а бывает от 0 до 1"_cp,
+                                  at + offset);
+        }
 }
 
 }  // namespace

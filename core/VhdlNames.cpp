@@ -18,35 +18,69 @@ void Append(Identifiers& to, Identifiers&& more) {
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// What the names the text holds apart from the objects' are, as the refusals say (CP1251).
+constexpr const char* kCoreSignal = "сигнал самого процессора"_cp;
+constexpr const char* kCoreArchitecture = "архитектура самого процессора"_cp;
+constexpr const char* kCoreProcess = "процесс самого процессора"_cp;
+constexpr const char* kCoreLoop = "метка цикла самого процессора"_cp;
+constexpr const char* kLibrary = "библиотека, которой пользуется VHDL процессора"_cp;
+constexpr const char* kPackage = "пакет, которым пользуется VHDL процессора"_cp;
+constexpr const char* kType = "тип, которым пользуется VHDL процессора"_cp;
+constexpr const char* kLiteral = "предопределённое имя VHDL"_cp;
+constexpr const char* kComponent = "компонент блочной памяти, которым пользуется VHDL процессора"_cp;
+constexpr const char* kReservedWord = "служебное слово VHDL"_cp;
+
+struct SKnownName {
+    std::string_view name;  // lower case
+    const char* what;
+};
+
 // The names the core writes on its own, besides the "tv_" ones and the interrupt-enable
-// ports' (lower case).
-constexpr std::string_view kCoreNames[] = {
-    "clk",          "rst",        "clk_not",   "arch",       "p_commands",     "p_commands_next", "p_rst",
-    "p_stack_data", "p_stack_return", "p_port", "p_irq_run", "loop_ds",        "loop_ds_ce",      "loop_rs",
-    "loop_rs_ce"};
+// ports'.
+constexpr SKnownName kCoreNames[] = {
+    {"clk", kCoreSignal},        {"rst", kCoreSignal},           {"clk_not", kCoreSignal},
+    {"arch", kCoreArchitecture}, {"p_commands", kCoreProcess},   {"p_commands_next", kCoreProcess},
+    {"p_rst", kCoreProcess},     {"p_stack_data", kCoreProcess}, {"p_stack_return", kCoreProcess},
+    {"p_port", kCoreProcess},    {"p_irq_run", kCoreProcess},    {"loop_ds", kCoreLoop},
+    {"loop_ds_ce", kCoreLoop},   {"loop_rs", kCoreLoop},         {"loop_rs_ce", kCoreLoop}};
 
 // Names the text takes from outside its architecture: libraries, packages, types, literals
 // and the primitives' components. A design unit of such a name hides them where the text needs
 // them, which GHDL refuses; a core name only hides the entity's own name, which is harmless.
-constexpr std::string_view kOuterNames[] = {
-    "ieee",    "std_logic_1164", "std_logic_arith", "std_logic_unsigned", "unisim",     "vcomponents",
-    "std",     "work",           "std_logic",       "std_logic_vector",   "bit_vector", "string",
-    "integer", "boolean",        "true",            "false",              "ramb16bwer"};
+constexpr SKnownName kOuterNames[] = {
+    {"ieee", kLibrary}, {"std", kLibrary}, {"work", kLibrary}, {"unisim", kLibrary},
+    {"std_logic_1164", kPackage}, {"std_logic_arith", kPackage}, {"std_logic_unsigned", kPackage},
+    {"vcomponents", kPackage}, {"std_logic", kType}, {"std_logic_vector", kType}, {"bit_vector", kType},
+    {"string", kType}, {"integer", kType}, {"boolean", kType}, {"true", kLiteral}, {"false", kLiteral},
+    {"ramb16bwer", kComponent}};
+
+template <std::size_t N>
+const char* WhatOf(const SKnownName (&names)[N], std::string_view l) {
+    for (const SKnownName& n : names)
+        if (n.name == l) return n.what;
+    return nullptr;
+}
 
 bool IsBlockComponent(std::string_view l);
 
-bool IsOuterName(std::string_view l) {
-    return IsBlockComponent(l) || std::find(std::begin(kOuterNames), std::end(kOuterNames), l) != std::end(kOuterNames);
-}
+// What a name the text takes from outside is (l in lower case), or null.
+const char* OuterWhat(std::string_view l) { return IsBlockComponent(l) ? kComponent : WhatOf(kOuterNames, l); }
 
-// The interrupt-enable ports are system ports of the port list that the compile adds itself.
-bool IsEnablePortName(std::string_view l) {
-    static const Identifiers ids = [] {
-        Identifiers v = PortNames(CIRQ::kEnablePort, {.input = true, .output = true, .system = true});
-        Append(v, PortNames(CIRQ::kEnableLowPort, {.input = true, .output = true, .system = true}));
+bool IsOuterName(std::string_view l) { return OuterWhat(l) != nullptr; }
+
+// The interrupt-enable ports are system ports of the port list that the compile adds itself:
+// the port whose signal l (lower case) is, or null.
+const char* EnablePortOf(std::string_view l) {
+    static const std::vector<std::pair<std::string, const char*>> ids = [] {
+        std::vector<std::pair<std::string, const char*>> v;
+        for (const char* port : {CIRQ::kEnablePort, CIRQ::kEnableLowPort})
+            for (std::string& id : PortNames(port, {.input = true, .output = true, .system = true}))
+                v.emplace_back(std::move(id), port);
         return v;
     }();
-    return std::find(ids.begin(), ids.end(), l) != ids.end();
+    for (const auto& [id, port] : ids)
+        if (id == l) return port;
+    return nullptr;
 }
 
 constexpr std::string_view kReserved[] = {
@@ -86,6 +120,11 @@ const std::string& RuleText() {
 }
 
 std::string Q(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+const std::string& CaseNote() {
+    static const std::string t = " (VHDL не различает заглавные и строчные буквы)"_cp;
+    return t;
+}
 
 }  // namespace
 
@@ -195,8 +234,27 @@ bool HasCorePrefix(std::string_view s) { return FoldCase(s.substr(0, 3)) == "tv_
 
 bool IsCoreName(std::string_view s) {
     const std::string l = FoldCase(s);
-    if (HasCorePrefix(l) || IsOuterName(l) || IsEnablePortName(l)) return true;
-    return std::find(std::begin(kCoreNames), std::end(kCoreNames), l) != std::end(kCoreNames);
+    return HasCorePrefix(l) || IsOuterName(l) || EnablePortOf(l) || WhatOf(kCoreNames, l);
+}
+
+std::string ClashText(std::string_view s) {
+    if (!IsBasicIdentifier(s)) return {};
+    const std::string l = FoldCase(s);
+    if (HasCorePrefix(s))
+        return "с 'tv_' начинаются имена самого процессора"_cp + (s.substr(0, 3) != "tv_" ? CaseNote() : "");
+    std::string what;
+    if (IsReservedWord(l)) {
+        what = kReservedWord;
+    } else if (const char* port = EnablePortOf(l)) {
+        what = "сигнал порта "_cp + Q(port) + " самого процессора"_cp;
+    } else if (const char* core = WhatOf(kCoreNames, l)) {
+        what = core;
+    } else if (const char* outer = OuterWhat(l)) {
+        what = outer;
+    } else {
+        return {};
+    }
+    return Q(l) + " - " + what + (l != s ? CaseNote() : "");
 }
 
 // --- the entity
@@ -240,13 +298,17 @@ std::string CNames::NameFault(EName kind, const std::string& name) {
     switch (kind) {
         case EName::Stem:
             if (!IsBasicIdentifier(name)) return "Имя "_cp + Q(name) + " не годится для VHDL"_cp + RuleText();
-            if (HasCorePrefix(name))
-                return "Имя "_cp + Q(name) + " не годится для VHDL: с 'tv_' начинаются имена самого процессора"_cp;
+            if (HasCorePrefix(name)) return "Имя "_cp + Q(name) + " не годится для VHDL: "_cp + ClashText(name);
             return {};
-        case EName::Interrupt:
-            if (IsBasicIdentifier(name) && !IsReservedWord(name) && !IsCoreName(name)) return {};
-            return "Имя прерывания "_cp + Q(name) + " не годится для VHDL"_cp + RuleText() +
-                   ", и не служебное слово VHDL"_cp;
+        case EName::Interrupt: {
+            if (!IsBasicIdentifier(name))
+                return "Имя прерывания "_cp + Q(name) + " не годится для VHDL"_cp + RuleText() +
+                       ", и не служебное слово VHDL"_cp;
+            // The interrupt is an identifier of its own: it may be no other name of the text.
+            const std::string clash = ClashText(name);
+            if (clash.empty()) return {};
+            return "Имя прерывания "_cp + Q(name) + " не годится для VHDL: "_cp + clash;
+        }
         case EName::Divider:
             return {};
     }
@@ -320,12 +382,13 @@ std::string CNames::Check(const std::string& where, std::int32_t row, const std:
     std::unordered_map<std::string, SMine> mine;
     for (const SObject& o : objects) {
         for (const std::string& id : o.ids) {
-            if (!IsBasicIdentifier(id) || IsReservedWord(id))
+            if (!IsBasicIdentifier(id))
                 return "Имя "_cp + Q(o.name) + " не годится для VHDL (в VHDL это "_cp + Q(id) + ")" + RuleText();
             // No name may begin with "tv_", so a row's "tv_" identifiers are its objects' own forms
             // (tv_<n>_out, tv_<n>_new, tv_clk_<n>, tv_st_<n>), which the core never writes.
-            if (!HasCorePrefix(id) && IsCoreName(id))
-                return "Имя "_cp + Q(o.name) + " совпадёт в VHDL с именем самого процессора "_cp + Q(id);
+            if (IsReservedWord(id) || (!HasCorePrefix(id) && IsCoreName(id)))
+                return "Имя "_cp + Q(o.name) + " не годится для VHDL: в VHDL это "_cp + Q(id) + ", а "_cp +
+                       ClashText(id);
             std::string otherId, otherName, otherWhere;
             std::int32_t otherRow = row;
             bool clash = false;
@@ -340,7 +403,7 @@ std::string CNames::Check(const std::string& where, std::int32_t row, const std:
             if (clash) {
                 std::string text = "Имя "_cp + Q(o.name) + " совпадёт в VHDL с "_cp + Q(otherName) + " в "_cp +
                                    otherWhere + ", строка "_cp + std::to_string(otherRow);
-                const std::string caseNote = " (VHDL не различает заглавные и строчные буквы)"_cp;
+                const std::string& caseNote = CaseNote();
                 if (FoldCase(o.name) == FoldCase(otherName)) return text + caseNote;
                 if (id == otherId) return text + ": оба дают "_cp + Q(id);
                 return text + ": " + Q(id) + " и "_cp + Q(otherId) + caseNote;

@@ -45,6 +45,12 @@ bool IsReservedWord(std::string_view s);  // any case
 bool IsCoreName(std::string_view s);
 bool HasCorePrefix(std::string_view s);  // "tv_", any case
 std::string FoldCase(std::string_view s);
+// What a basic identifier clashes with when the processor's text holds it apart from the
+// objects' names (a reserved word, a name of the core or of the interrupt-enable ports, a
+// library, package, type, literal or component the text takes from outside), as the refusals
+// say it (CP1251): "'<name in lower case>' - <what that is>", with a note when the name is
+// spelt in other letter case; for a "tv_" name, what such names are. "" for any other name.
+std::string ClashText(std::string_view s);
 
 // The entity's name for a project file's name without directory and extension (CP1251). A
 // name VHDL takes as it stands is kept; any other is made into one: Russian letters spelt in

@@ -479,7 +479,15 @@ bool CDiv::CheckGrid(ui::Grid& grid, std::string& clockText, std::int32_t* clock
 
 bool CDiv::Check(ui::Grid& grid, std::string& clockText, std::int32_t* clockHz, std::vector<SChecked>* dividers) {
     std::vector<std::string> names;  // of the dividers made so far: a name comes once
-    std::int32_t F = number_text::ReadFrequency(clockText);
+    std::int32_t F = 0;
+    // The field gives digits and blanks only: a text of any other character is no clock (a
+    // file's "0x100000008" is not 100000008 Hz).
+    if (number_text::ReadDecimal(clockText, number_text::ESkip::kBlanks, F) == number_text::ERead::kOther) {
+        if (clockHz) *clockHz = 0;
+        ui::MessageBox(number_text::NotANumber(clockText, ": в поле частоты процессора только цифры и пробелы"_cp),
+                       "Частота процессора"_cp, kErrorBox);
+        return false;
+    }
     // The field holds nine digits; a longer text comes from no field, and its clock would make
     // counters the VHDL cannot write.
     if (F > D::kMostClock) {
@@ -500,10 +508,15 @@ bool CDiv::Check(ui::Grid& grid, std::string& clockText, std::int32_t* clockHz, 
         grid.SetCell(D::kName, row, name);
         const std::string& typed = grid.Cell(D::kFrequency, row);
         std::int32_t f = 0;
-        const number_text::ERead read = number_text::ReadDecimal(typed, number_text::ESkip::kAll, f);
+        const number_text::ERead read = number_text::ReadDecimal(typed, number_text::ESkip::kBlanks, f);
         std::string caption = "Частота '"_cp + name + "'";
-        // A stored table may hold more digits than any field takes: no divider, as for 0,
-        // rather than the clock in place of a number nobody typed.
+        // A stored table may hold what the cell's mask never gives: other characters ("1e3"
+        // is no 13 Hz), or more digits than a frequency holds (no clock in place of a number
+        // nobody typed). No divider, as for 0; the compile refuses the row with its text.
+        if (read == number_text::ERead::kOther) {
+            if (!name.empty()) ui::MessageBox(number_text::NotANumber(typed), caption, kErrorBox);
+            continue;
+        }
         if (read == number_text::ERead::kTooLarge) {
             if (!name.empty()) ui::MessageBox(number_text::TooLarge(typed, {}, INT32_MAX), caption, kErrorBox);
             continue;

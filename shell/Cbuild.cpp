@@ -54,8 +54,11 @@ EBuildResult Road(const SBuild& b, std::vector<std::string> pages, const std::st
     // A file name VHDL cannot take as it stands would make a design no tool analyses.
     const std::string entity = vhdl::EntityName(entityName);
     b.vhdl->Generate(entity, *b.memo);
-    if (entity != entityName)
-        pane.Add("\nИмя проекта '"_cp + entityName + "' не годится для VHDL: сущность названа '"_cp + entity + "'");
+    if (entity != entityName) {
+        const std::string clash = vhdl::ClashText(entityName);
+        pane.Add("\nИмя проекта '"_cp + entityName + "' не годится для VHDL: сущность названа '"_cp + entity + "'" +
+                 (clash.empty() ? std::string() : ", так как "_cp + clash));
+    }
     pane.Add("\nОтладка ждёт умелого руководства..."_cpv);
     if (b.listing) Rom.ShowInGrid(b.listing);
     return EBuildResult::Linked;

@@ -84,12 +84,6 @@ std::int32_t ParsePositiveInt(std::string_view text) {
     return ReadDecimal(text, ESkip::kAll, v) == ERead::kNumber ? v : -1;
 }
 
-std::int32_t ReadFrequency(std::string_view text) {
-    std::int32_t v = 0;
-    ReadDecimal(text, ESkip::kAll, v);
-    return v;
-}
-
 bool ReadDigitsOrBlanks(std::string_view text, std::int32_t& value) {
     std::int32_t v = 0;
     if (ReadDecimal(text, ESkip::kBlanks, v) == ERead::kOther) return false;
@@ -108,6 +102,14 @@ std::uint32_t ParseHexText(std::string_view text) {
     std::uint64_t v = 0;
     Digits(text, 16, EPass::kAll, kUint32Max, v);
     return static_cast<std::uint32_t>(v);
+}
+
+std::string NotANumber(std::string_view typed, std::string_view where) {
+    std::string s = "'";
+    s += typed;
+    s += "' - непонятное число"_cp;
+    s += where;
+    return s;
 }
 
 std::string TooLarge(std::string_view typed, std::string_view where, std::uint32_t most) {

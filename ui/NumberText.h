@@ -8,7 +8,6 @@
 //   reader              reads              other characters   nothing to read   too large
 //   ReadInteger         sign, 0x, digits   refused            refused           refused
 //   ParsePositiveInt    decimal digits     skipped            -1                -1
-//   ReadFrequency       decimal digits     skipped            0                 INT32_MAX
 //   ReadDigitsOrBlanks  decimal digits     blanks skipped,    0                 INT32_MAX
 //                                          others refused
 //   ReadHex             hex digits         refused            refused           refused
@@ -54,12 +53,10 @@ ERead ReadDecimal(std::string_view text, ESkip skip, std::int32_t& value);
 // such (the dialog refuses the latter before it stores anything).
 std::int32_t ParsePositiveInt(std::string_view text);
 
-// The processor clock field: a value beyond 32 bits stays larger than any processor clock,
-// which the check refuses. (A divider's row reads with ReadDecimal, to refuse such a value.)
-std::int32_t ReadFrequency(std::string_view text);
-
 // A width or priority column: false for a character other than a digit or a blank; a value
-// too large stays large enough for every range check to refuse it.
+// too large stays large enough for every range check to refuse it. (The processor clock and a
+// divider's frequency are read so too, through ReadDecimal with kBlanks, which tells a value
+// too large apart.)
 bool ReadDigitsOrBlanks(std::string_view text, std::int32_t& value);
 
 // The inputs dialog's value column: hex digits only, no prefix or sign, at most 32 bits of
@@ -67,6 +64,10 @@ bool ReadDigitsOrBlanks(std::string_view text, std::int32_t& value);
 ERead ReadHex(std::string_view text, std::uint32_t& value);
 // The inputs dialog's address column, which the dialog writes itself: its hex digits.
 std::uint32_t ParseHexText(std::string_view text);
+
+// The message for a text a number cell cannot hold (CP1251): "'<typed>' - непонятное число" +
+// where; where says in what (" в строке 'led'"), or is empty.
+std::string NotANumber(std::string_view typed, std::string_view where = {});
 
 // The message for a number no 32-bit word holds (CP1251): "Число '<typed>'" + where +
 // " не умещается в 32 бита"; where says in what (" в строке 2"), or is empty. A field that

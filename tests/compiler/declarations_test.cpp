@@ -206,7 +206,7 @@ TEST_F(DeclarationsTest, MendedPortChecks) {
                              "7 : Имя 'a__b' не годится для VHDL" + vhdl,
                              "8 : Приоритет прерывания 'IRQ_k' должен быть от 0 до 99",
                              "9 : '1x' - непонятное число в строке 'k2'",
-                             "10 : Имя прерывания 'begin' не годится для VHDL" + vhdl + ", и не служебное слово VHDL",
+                             "10 : Имя прерывания 'begin' не годится для VHDL: 'begin' - служебное слово VHDL",
                              "12 : Прерывание 'IRQ_k4' уже существует",
                          }));
     EXPECT_EQ(PortNames(), "led k4 irq_en_low");  // 99 is of the low priorities (10 and more)
@@ -266,27 +266,51 @@ TEST_F(DeclarationsTest, SameInterruptFromPortAndUartIsRefused) {
     EXPECT_EQ(Uarts.GetCount(), 0);
 }
 
-// An interrupt name typed beside an end that is switched off names nothing the hardware can
-// request: the row is refused. A name of any form beside an end that is on is the port's. A
-// row that is neither input nor output (neither receives nor sends) makes nothing and says
-// nothing, whatever its interrupt cells hold.
-TEST_F(DeclarationsTest, AnInterruptOfAnEndSwitchedOffIsRefused) {
-    Row(ports, {"led", "1", "", "IRQ_led", "1", "есть"});
-    Row(ports, {"none", "1", "", "Tick", "1"});
-    Row(ports, {"key", "1", "есть", "Pressed", "1"});
-    Row(uarts, {"u", "8", "f", "", "got", "1", "есть", "IRQ_u_out", "2"});
-    Row(uarts, {"v", "8", "f", "есть", "IRQ_v_in", "1", "", "sent", "2"});
-    Row(uarts, {"w", "8", "f", "", "heard", "1", "", "said", "2"});
-    const std::string prefix = "Обшибка в ";
-    EXPECT_EQ(Run(), (std::vector<std::string>{
-                         prefix + "портах, строка 1 : Прерывание 'IRQ_led' не придёт: у порта 'led' пуст столбец 'Вход'",
-                         prefix + "UART, строка 1 : Прерывание 'got' не придёт: у UART 'u' пуст столбец 'Приём'",
-                         prefix + "UART, строка 2 : Прерывание 'sent' не придёт: у UART 'v' пуст столбец 'Передача'",
-                     }));
-    EXPECT_EQ(PortNames(), "key irq_en");
-    EXPECT_EQ(IrqNames(), "Pressed");
-    EXPECT_EQ(Ports.GetPorts()[0].GetInterrupt(), "Pressed");
-    EXPECT_EQ(Uarts.GetCount(), 0);
+// An interrupt named for an end that is switched off names nothing the hardware can request:
+// the row is refused, the interrupt and the empty columns named. So is one of a row that makes
+// no port or UART at all (the ports dialog leaves the interrupt when "Вход" is erased). A row
+// of neither end that names no interrupt makes nothing and says nothing; a name of any form
+// beside an end that is on is the port's.
+TEST_F(DeclarationsTest, AnInterruptThatCannotComeIsRefused) {
+    const std::string port = "Обшибка в портах, строка 1 : Прерывание ";
+    const std::string uart = "Обшибка в UART, строка 1 : Прерывание ";
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> ports, uarts;
+        std::vector<std::string> messages;
+        const char* portNames;  // the port list after the compile
+        const char* irqNames;
+    } cases[] = {
+        {"a port's interrupt without its input", {{"led", "1", "", "IRQ_led", "1", "есть"}}, {},
+         {port + "'IRQ_led' не придёт: у порта 'led' пуст столбец 'Вход'"}, "", ""},
+        {"a port of neither end with an interrupt", {{"p", "1", "", "tick", "1", "", ""}}, {},
+         {port + "'tick' не придёт: у порта 'p' пусты столбцы 'Вход' и 'Выход'"}, "", ""},
+        {"a port of neither end and no interrupt", {{"p", "1", "", "", "1", "", "есть"}}, {}, {}, "", ""},
+        {"an input port's interrupt of any name", {{"key", "1", "есть", "Pressed", "1"}}, {}, {}, "key irq_en",
+         "Pressed"},
+        {"a receive interrupt without the receiver", {}, {{"u", "8", "f", "", "Got", "1", "есть", "IRQ_u_out", "2"}},
+         {uart + "'Got' не придёт: у UART 'u' пуст столбец 'Приём'"}, "", ""},
+        {"a transmit interrupt without the transmitter", {}, {{"u", "8", "f", "есть", "IRQ_u_in", "1", "", "Sent", "2"}},
+         {uart + "'Sent' не придёт: у UART 'u' пуст столбец 'Передача'"}, "", ""},
+        {"a UART of neither end with both interrupts", {}, {{"u", "8", "f", "", "Got", "1", "", "Sent", "2"}},
+         {uart + "'Got' не придёт: у UART 'u' пусты столбцы 'Приём' и 'Передача'"}, "", ""},
+        {"a UART of neither end with a transmit interrupt", {}, {{"u", "8", "f", "", "", "", "", "Sent", "2"}},
+         {uart + "'Sent' не придёт: у UART 'u' пусты столбцы 'Приём' и 'Передача'"}, "", ""},
+        {"a UART of neither end and no interrupt", {}, {{"u", "8", "f", "", "", "1", "", "", "2"}}, {}, "", ""},
+        // The row's other faults come first, as for any row.
+        {"a UART of neither end with a bad width", {}, {{"u", "0", "f", "", "Got", "1"}},
+         {"Обшибка в UART, строка 1 : Разрядность порта 'u' должна быть от 1 до разрядности данных процессора"}, "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetRows(ports, c.ports);
+        SetRows(uarts, c.uarts);
+        EXPECT_EQ(Run(), c.messages);
+        EXPECT_EQ(PortNames(), c.portNames);
+        EXPECT_EQ(IrqNames(), c.irqNames);
+        EXPECT_EQ(Uarts.GetCount(), 0);
+    }
 }
 
 // What a user may type into a timer's interrupt cell: every name VHDL cannot hold as a signal
@@ -299,12 +323,15 @@ TEST_F(DeclarationsTest, HandTypedInterruptNames) {
     const std::string rule = ": нужны латинские буквы, цифры и '_' (первой - буква, без '__' и без '_' в конце)";
     const std::string bad = " не годится для VHDL" + rule + ", и не служебное слово VHDL";
     const std::string ci = " (VHDL не различает заглавные и строчные буквы)";
+    const std::string clash = " не годится для VHDL: ";
     EXPECT_EQ(Run(), Lines("Таймер", {
                              "2 : Имя прерывания 'тик'" + bad, "3 : Имя прерывания 'a b'" + bad,
                              "4 : Имя прерывания '9a'" + bad, "5 : Имя прерывания '_a'" + bad,
                              "6 : Имя прерывания 'a_'" + bad, "7 : Имя прерывания 'a__b'" + bad,
-                             "8 : Имя прерывания 'signal'" + bad, "9 : Имя прерывания 'SIGNAL'" + bad,
-                             "10 : Имя прерывания 'Clk'" + bad, "11 : Имя прерывания 'TV_x'" + bad,
+                             "8 : Имя прерывания 'signal'" + clash + "'signal' - служебное слово VHDL",
+                             "9 : Имя прерывания 'SIGNAL'" + clash + "'signal' - служебное слово VHDL" + ci,
+                             "10 : Имя прерывания 'Clk'" + clash + "'clk' - сигнал самого процессора" + ci,
+                             "11 : Имя прерывания 'TV_x'" + clash + "с 'tv_' начинаются имена самого процессора" + ci,
                              "13 : Имя 't0_IRQ' совпадёт в VHDL с 't0' в Таймер, строка 1: 't0_IRQ' и 't0_irq'" + ci,
                              "14 : Имя 'tick' совпадёт в VHDL с 'Tick' в Таймер, строка 1" + ci,
                              "15 : Имя 'p_irq_state_Tick' совпадёт в VHDL с 'Tick' в Таймер, строка 1: оба дают "
@@ -417,7 +444,8 @@ TEST_F(DeclarationsTest, VhdlIdentifiersOfEveryObject) {
           "Обшибка в Делитель частоты, строка 4 : Имя 'a-b' не годится для VHDL (в VHDL это 'tv_clk_a-b')" + rule,
           "Обшибка в Делитель частоты, строка 5 : Имя '_a' не годится для VHDL (в VHDL это 'tv_clk__a')" + rule}},
         {"a divider pin named like the inverted clock", [] { Div.Add("not", 5, true); },
-         {"Обшибка в Делитель частоты, строка 2 : Имя 'not' совпадёт в VHDL с именем самого процессора 'clk_not'"}},
+         {"Обшибка в Делитель частоты, строка 2 : Имя 'not' не годится для VHDL: в VHDL это 'clk_not', а 'clk_not' - "
+          "сигнал самого процессора"}},
         {"a divider named like another's odd-divisor clock", [] { Div.Add("f_real", 5, false); },
          {"Обшибка в Делитель частоты, строка 2 : Имя 'f_real' совпадёт в VHDL с 'f' в Делитель частоты, строка 1: "
           "оба дают 'tv_clk_f_real'"}},
@@ -427,8 +455,8 @@ TEST_F(DeclarationsTest, VhdlIdentifiersOfEveryObject) {
           ", и не служебное слово VHDL"}},
         {"an interrupt named like a type the text uses",
          [this] { Row(ports, {"x", "1", "есть", "std_logic", "1"}); },
-         {"Обшибка в портах, строка 1 : Имя прерывания 'std_logic' не годится для VHDL" + rule +
-          ", и не служебное слово VHDL"}},
+         {"Обшибка в портах, строка 1 : Имя прерывания 'std_logic' не годится для VHDL: 'std_logic' - тип, которым "
+          "пользуется VHDL процессора"}},
         {"a port IRQ_u beside a UART u", [this] {
              Row(ports, {"IRQ_u", "1", "есть"});
              Row(uarts, {"u", "8", "f", "есть", "IRQ_u_in", "1"});
@@ -444,7 +472,8 @@ TEST_F(DeclarationsTest, VhdlIdentifiersOfEveryObject) {
         {"a name with the core's prefix", [this] { Row(ports, {"tv_x", "1", "есть"}); },
          {"Обшибка в портах, строка 1 : Имя 'tv_x' не годится для VHDL: с 'tv_' начинаются имена самого процессора"}},
         {"a coprocessor divider that writes the reset's process label", [this] { Row(delits, {"r"}); },
-         {"Обшибка в Сопроцессор, строка 1 : Имя 'r' совпадёт в VHDL с именем самого процессора 'p_rst'"}},
+         {"Обшибка в Сопроцессор, строка 1 : Имя 'r' не годится для VHDL: в VHDL это 'p_rst', а 'p_rst' - процесс "
+          "самого процессора"}},
         {"a divider of the grid named like a transmitter's quarter clock", [this] {
              Div.Add("fu", 5, false);
              Div.Add("fu4", 7, false);
@@ -474,6 +503,29 @@ TEST_F(DeclarationsTest, VhdlIdentifiersOfEveryObject) {
     }
     EXPECT_TRUE(Div.Has("f4"));
     EXPECT_EQ(Uarts.GetCount(), 2);
+}
+
+// A frequency the dividers' cell cannot give, which the divider check made no divider of, is
+// refused at F9 with its row and its text as stored; one the check read is the divider's.
+TEST_F(DeclarationsTest, StoredDividerFrequenciesTheMaskCannotGiveAreRefused) {
+    ui::Grid div(tables::Div::kCols, 1);
+    tables::SGrids grids = Grids();
+    grids.div = &div;
+    compiler.SetGrids(grids);
+    const std::string where = "Обшибка в Делитель частоты, строка ";
+    SetRows(div, {{"a", "1e3"}, {"b", "-8"}, {"c", "8x"}, {"d", "0x10"}, {"e", "0x100000008"}, {"f1", "4294967304"},
+                  {"g", "99999999999999999999"}, {"h", " 8"}, {"i", ""}, {"j", "000000008"}, {"", "5y"}, {"", ""},
+                  {"k", "2147483647"}});
+    EXPECT_EQ(Run(), (std::vector<std::string>{
+                         where + "1 : '1e3' - непонятное число в строке 'a'",
+                         where + "2 : '-8' - непонятное число в строке 'b'",
+                         where + "3 : '8x' - непонятное число в строке 'c'",
+                         where + "4 : '0x10' - непонятное число в строке 'd'",
+                         where + "5 : '0x100000008' - непонятное число в строке 'e'",
+                         where + "6 : Число '4294967304' в строке 'f1' больше 2147483647",
+                         where + "7 : Число '99999999999999999999' в строке 'g' больше 2147483647",
+                         where + "11 : '5y' - непонятное число в строке ''",
+                     }));
 }
 
 // The ports dialog names an interrupt for every input; the link keeps those with a handler,

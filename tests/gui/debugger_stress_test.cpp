@@ -102,7 +102,8 @@ TEST_F(DebuggerStress, ThousandRandomCycles) {
                     DivForm->SetInputClk("1000");
                     ASSERT_TRUE(DivForm->Check());
                     ASSERT_TRUE(runFor(50));
-                    if (running) {
+                    // The run may come to a mark in the same clock it was seen running.
+                    if (running && !(suspended() && f.DebugThread->IsMarked(f.DebugThread->GetPresent()))) {
                         EXPECT_GT(f.ClockCount, before);
                     }
                     if (!suspended()) f.ButDebugStop2Click();

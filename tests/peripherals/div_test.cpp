@@ -3,12 +3,14 @@
 
 #include "fixture.h"
 #include "peripherals/Schedule.h"
+#include "support/Text.h"
 #include "ui/Cp1251.h"
 #include "ui/Grid.h"
 #include "ui/MessageBox.h"
 
 namespace {
 
+using tvrtest::Cp;
 using tvrtest::PeripheralsTest;
 
 class DivTest : public PeripheralsTest {
@@ -112,6 +114,78 @@ TEST_F(DivTest, CheckWithoutAProcessorClockFailsAndLeavesTheGrid) {
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Нет входной частоты?"_cp);
     EXPECT_EQ(boxes.Shown()[0].caption, "Частота процессора"_cp);
+}
+
+// What the frequency cell's mask cannot give, as a stored table may hold it: other characters
+// and numbers beyond a frequency make no divider (read digit by digit, "1e3" was 13 Hz and
+// "4294967304" would wrap to 8), the row's cells stay as stored and a box names the text; the
+// compile then refuses the row (the compiler's tests). Blanks are passed over, as the mask's
+// empty places read; an empty cell is no frequency.
+TEST_F(DivTest, AFrequencyTheMaskCannotGiveMakesNoDivider) {
+    struct Case {
+        const char* text;
+        std::int64_t divisor;  // 0: no divider
+        const char* box;       // UTF-8; "" none
+    } cases[] = {
+        {"1e3", 0, "'1e3' - непонятное число"},
+        {"-8", 0, "'-8' - непонятное число"},
+        {"8x", 0, "'8x' - непонятное число"},
+        {"0x10", 0, "'0x10' - непонятное число"},
+        {"0x100000008", 0, "'0x100000008' - непонятное число"},
+        {"8\t", 0, "'8\t' - непонятное число"},
+        {"4294967304", 0, "Число '4294967304' больше 2147483647"},
+        {"2147483648", 0, "Число '2147483648' больше 2147483647"},
+        {"", 0, "Должна быть больше 0!"},
+        {"0", 0, "Должна быть больше 0!"},
+        {" 8", 125, ""},
+        {"1 0 0", 10, ""},
+        {"8", 125, ""},
+        {"000000008", 125, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui::ScriptedMessageBoxes boxes;
+        ui::Grid g;
+        Fill(g, {{"f", Cp(c.text), "", "old real", "old error"}});
+        std::string clock = "1000";
+        std::int32_t hz = 0;
+        ASSERT_TRUE(Div.CheckGrid(g, clock, &hz));
+        ASSERT_EQ(Div.GetCount(), c.divisor == 0 ? 0 : 1);
+        if (c.divisor == 0) {
+            EXPECT_EQ(g.Cell(1, 1), Cp(c.text));
+            EXPECT_EQ(g.Cell(3, 1), "old real");
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text, Cp(c.box));
+            EXPECT_EQ(boxes.Shown()[0].caption, "Частота 'f'"_cp);
+        } else {
+            EXPECT_EQ(Div.GetDivisor(0), c.divisor);
+            EXPECT_EQ(g.Cell(1, 1), std::to_string(1000 / c.divisor));
+            EXPECT_TRUE(boxes.Shown().empty());
+        }
+    }
+}
+
+// The clock field gives digits and blanks: a clock text of any other character is no clock
+// ("0x100000008" was 100000008 Hz), refused as a missing one is, with its text.
+TEST_F(DivTest, AClockOfOtherCharactersIsRefused) {
+    for (const char* text : {"0x100000008", "1e3", "-50", "50 МГц", "1_000", "5\t", "+5"}) {
+        SCOPED_TRACE(text);
+        ui::ScriptedMessageBoxes boxes;
+        Div.Add("old", 2, false);
+        ui::Grid g;
+        Fill(g, {{"x", "10", ""}});
+        std::string clock = Cp(text);
+        std::int32_t hz = 5;
+        EXPECT_FALSE(Div.CheckGrid(g, clock, &hz));
+        EXPECT_EQ(hz, 0);
+        EXPECT_EQ(clock, Cp(text));
+        EXPECT_EQ(Div.GetCount(), 0);
+        EXPECT_EQ(g.Cell(1, 1), "10");
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text,
+                  "'"_cp + Cp(text) + "' - непонятное число: в поле частоты процессора только цифры и пробелы"_cp);
+        EXPECT_EQ(boxes.Shown()[0].caption, "Частота процессора"_cp);
+    }
 }
 
 // The largest clock the nine places take, with what is slowest on it: a divisor of 999999999

@@ -307,6 +307,9 @@ TEST(ProjectDamage, TheMessageSaysWhereTheDamageIs) {
              " (столько строк умещается в остаток файла)."},
         {"a filter's mantissa width no dialog gives", [&](Bytes& b) { PutI32(b, filterRecord + 200, 99); },
          "фильтры: фильтр 1: разрядность мантиссы 99 на байте " + n(filterRecord + 200) + ", а бывает от 8 до 32."},
+        {"a filter's sign byte of 0xFF", [&](Bytes& b) { b[filterRecord + 318456] = 0xFF; },
+         "фильтры: фильтр 1: знак квантованного коэффициента b[0] 255 на байте " + n(filterRecord + 318456) +
+             ", а бывает от 0 до 1."},
         {"bytes after the last block", [&](Bytes& b) { b.insert(b.end(), {1, 2, 3}); },
          "после последнего блока ещё 3 байт, с байта " + n(base.size()) + "."},
     };
@@ -364,6 +367,48 @@ TEST(ProjectDamage, AClockOpensOnlyAsTheFieldHoldsIt) {
         }
     EXPECT_EQ(opened, 9 * 11);
     EXPECT_EQ(refused, 9 * 244);
+}
+
+// A quantised coefficient's sign byte is 1 (positive) or 0: any other value is damage, refused
+// with its place, as the options' sign byte is, and the project there was stays; 0 and 1 open
+// and save back byte for byte. Every value of the first and last sign byte of both lists.
+TEST(ProjectDamage, AFilterSignByteOpensOnlyAsZeroOrOne) {
+    const Bytes base = Filled().Bytes();
+    const std::size_t record = Walk(base).At("filter 1 M") - 200;
+    int opened = 0, refused = 0;
+    const struct {
+        const char* list;
+        std::size_t offset;  // of the list in the record
+        int k;
+    } signs[] = {{"b", 318456, 0}, {"b", 318456, 99}, {"-a", 319656, 0}, {"-a", 319656, 99}};
+    for (const auto& sign : signs) {
+        const std::size_t at = record + sign.offset + 12 * static_cast<std::size_t>(sign.k);
+        for (int v = 0; v < 256; ++v) {
+            SCOPED_TRACE(std::to_string(at) + " " + std::to_string(v));
+            Bytes b = base;
+            b[at] = static_cast<std::uint8_t>(v);
+            CProject p = Marked();
+            std::string error;
+            CInFile in(b);
+            if (LoadProject(in, p, error)) {
+                ++opened;
+                ASSERT_LE(v, 1);
+                COutFile again;
+                p.Save(again);
+                ASSERT_EQ(again.Bytes(), b);
+                continue;
+            }
+            ++refused;
+            ASSERT_GT(v, 1);
+            ASSERT_EQ(cp1251::ToUtf8(error), cp1251::ToUtf8(kDamaged) + "фильтры: фильтр 1: знак квантованного "
+                                                 "коэффициента " + sign.list + "[" + std::to_string(sign.k) + "] " +
+                                                 std::to_string(v) + " на байте " + std::to_string(at) +
+                                                 ", а бывает от 0 до 1.");
+            ASSERT_TRUE(IsMarked(p));
+        }
+    }
+    EXPECT_EQ(opened, 4 * 2);
+    EXPECT_EQ(refused, 4 * 254);
 }
 
 // Numbers no data word holds in the stored tables are cells like any other to the open: the

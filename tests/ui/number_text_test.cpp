@@ -23,30 +23,28 @@ TEST(NumberText, IntegerReadersSideBySide) {
     struct Case {
         const char* text;
         std::int32_t positive;   // ParsePositiveInt
-        std::int32_t frequency;  // ReadFrequency
         std::int32_t blanks;     // ReadDigitsOrBlanks
         std::uint32_t hex;       // ParseHexText
     } cases[] = {
-        {"25", 25, 25, 25, 0x25},
-        {"", -1, 0, 0, 0},                      // nothing: -1, 0, 0, 0
-        {"   ", -1, 0, 0, 0},
-        {"abc", -1, 0, kNo, 0xABC},             // letters: skipped, refused, or hex digits
-        {"-25", 25, 25, kNo, 0x25},             // no reader takes a sign
-        {"1.5", 15, 15, kNo, 0x15},
-        {"12 000", 12000, 12000, 12000, 0x12000},
-        {"0", 0, 0, 0, 0},
-        {"000000000000000000007", 7, 7, 7, 7},
-        {"2147483647", 2147483647, 2147483647, 2147483647, 0xFFFFFFFFu},  // as hex beyond 32 bits
-        {"2147483648", -1, 2147483647, 2147483647, 0xFFFFFFFFu},  // too large: -1 or the largest, no wrap
-        {"4294967297", -1, 2147483647, 2147483647, 0xFFFFFFFFu},
-        {"99999999999999999999", -1, 2147483647, 2147483647, 0xFFFFFFFFu},
-        {"00000000000000000000012345678", 12345678, 12345678, 12345678, 0x12345678u},
-        {"99", 99, 99, 99, 0x99},
+        {"25", 25, 25, 0x25},
+        {"", -1, 0, 0},              // nothing: -1, 0, 0
+        {"   ", -1, 0, 0},
+        {"abc", -1, kNo, 0xABC},     // letters: skipped, refused, or hex digits
+        {"-25", 25, kNo, 0x25},      // no reader takes a sign
+        {"1.5", 15, kNo, 0x15},
+        {"12 000", 12000, 12000, 0x12000},
+        {"0", 0, 0, 0},
+        {"000000000000000000007", 7, 7, 7},
+        {"2147483647", 2147483647, 2147483647, 0xFFFFFFFFu},  // as hex beyond 32 bits
+        {"2147483648", -1, 2147483647, 0xFFFFFFFFu},  // too large: -1 or the largest, no wrap
+        {"4294967297", -1, 2147483647, 0xFFFFFFFFu},
+        {"99999999999999999999", -1, 2147483647, 0xFFFFFFFFu},
+        {"00000000000000000000012345678", 12345678, 12345678, 0x12345678u},
+        {"99", 99, 99, 0x99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParsePositiveInt(c.text), c.positive);
-        EXPECT_EQ(ReadFrequency(c.text), c.frequency);
         std::int32_t v = kNo;
         const bool ok = ReadDigitsOrBlanks(c.text, v);
         EXPECT_EQ(ok ? v : kNo, c.blanks);
