@@ -559,3 +559,31 @@ TEST_F(DebugFixedPrograms, APlainReturnToTheCommandAnInterruptPutOffIsNoInterrup
     ExpectStops(spec, {F(Debug::kRun, 5), in, F(Debug::kIntoWord)}, {{5, loop}, {1, handler}, {13, loop}});
     EXPECT_EQ(Yy.GetAddress(), 4u) << "F7 stops where the next word starts";
 }
+
+// QUIT inside a called word or a handler restarts the program with empty stacks: the call (or
+// the interrupt's entry) it left is never returned from, so the depth is 0 again after it and
+// F8 stops at the restart's first change of line. Counted by hand: F7 runs line 2 (five
+// commands) to the call on line 3; F8 then runs w three times (the call, nine commands, its
+// RETURN, then 0 and UNTIL: 13 clocks each) and a fourth time to its QUIT (11 clocks), which
+// goes to line 2 at address 0; F8 there runs line 2 again. The handler: the timer's interrupt comes in at the sixth clock
+// of line 3, its QUIT is the seventh.
+TEST_F(DebugFixedPrograms, QuitInAWordOrAHandlerEndsEveryOpenCall) {
+    const DPos top{2, 5}, loop{3, 5};
+    {
+        SCOPED_TRACE("QUIT in a called word");
+        CDebugProgram::SSpec spec;
+        spec.cells = {"V0", "V1"};
+        spec.pages = {
+            {""}, {""}, {""}, {""}, {": w V0 @ 1+ DUP V0 ! 3 > IF QUIT THEN ;", "V1 @ 1+ V1 !", "BEGIN w 0 UNTIL"}};
+        ExpectStops(spec, {F(Debug::kIntoWord), F(Debug::kNextLine), F(Debug::kNextLine)},
+                    {{5, loop}, {3 * 13 + 11, top}, {5, loop}});
+    }
+    {
+        SCOPED_TRACE("QUIT in a handler");
+        CDebugProgram::SSpec spec;
+        spec.dividers = {{"f", 2}};
+        spec.timers = {{"t0", "8", "f", "IRQ_t0", "1"}};
+        spec.pages = {{""}, {""}, {""}, {""}, {": IRQ_t0 QUIT ;", "2 t0 !", "BEGIN 5 0 DO LOOP 0 UNTIL"}};
+        ExpectStops(spec, {F(Debug::kIntoWord), F(Debug::kNextLine)}, {{3, loop}, {7, top}});
+    }
+}
