@@ -2,22 +2,24 @@
 // the reference (tests/support/ReferenceDebug.h) judges every clock. On generated programs
 // (words calling words on pages 1 to 4 and beyond; timers, UARTs and input ports whose
 // interrupts, under any name a user may give them, have handlers on any page that nest, wait
-// for each other and come in again before the interrupted word is done; masks, restarts,
-// returns into the middle of a command, stores into a constant) both are pressed through the
-// same random buttons: the three step modes, runs to a line (also to the line they are stopped
-// on), marks (also on the line they are stopped on), interrupts raised by hand (the inputs dialog) and
-// stops after a number of clocks. Every stop must fall on the same clock, at the same position,
-// with the same state of the thread and of every model. Small programs pin the cases down where
-// the two once agreed on a wrong position.
+// for each other and come in again before the interrupted word is done; masks, restarts (also
+// inside a called word or a handler), returns into the middle of a command, stores into a
+// constant) both are pressed through the same random buttons: the three step modes, runs to a
+// line (also to the line they are stopped on), marks (also on the line they are stopped on),
+// interrupts raised by hand (the inputs dialog) and stops after a number of clocks. Every stop
+// must fall on the same clock, at the same position, with the same state of the thread and of
+// every model. Small programs pin the cases down where the two once agreed on a wrong position.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Cram.h"
@@ -196,6 +198,11 @@ private:
     std::vector<std::string> Word(const std::string& head, int callable, const std::string& tail = "", int most = 3) {
         std::vector<std::string> lines{head + " " + Body(callable)};
         for (int l = Pick(static_cast<std::size_t>(most)); l > 0; --l) lines.push_back("  " + Body(callable));
+        // Now and then a restart from inside the word (a handler too), every few passes: the
+        // calls and the interrupt it is inside never return.
+        if (Pick(5) == 0)
+            lines[static_cast<std::size_t>(Pick(lines.size()))] +=
+                " n @ 1+ DUP n ! " + std::to_string(Pick(6)) + " > IF 0 n ! QUIT THEN";
         if (!tail.empty()) lines.back() += " " + tail;
         lines.back() += " ;";
         return lines;
@@ -348,6 +355,7 @@ protected:
             if (markHere) ref.ToggleMark(here);
         }
         entriesBeforeAWordStart += ref.EntriesBeforeAWordStart();
+        quitsInCalls += ref.QuitsInCalls();
         return stops;
     }
 
@@ -388,6 +396,7 @@ protected:
     }
 
     std::uint64_t entriesBeforeAWordStart = 0;  // of every reference run
+    std::uint64_t quitsInCalls = 0;
 };
 
 }  // namespace
@@ -399,10 +408,23 @@ constexpr std::uint32_t kPrograms = 100;
 constexpr std::uint32_t kPrograms = 1000;
 #endif
 
+// The seeds run: 1 to kPrograms, or FIRST-LAST from TVR_STRETCH_SEEDS (a longer run by hand).
+static std::pair<std::uint32_t, std::uint32_t> Seeds() {
+    unsigned long first = 1, last = kPrograms;
+    if (const char* e = std::getenv("TVR_STRETCH_SEEDS"); e && *e) {
+        char* end = nullptr;
+        first = std::strtoul(e, &end, 10);
+        last = end && *end == '-' ? std::strtoul(end + 1, nullptr, 10) : first;
+        if (first == 0 || last < first) ADD_FAILURE() << "TVR_STRETCH_SEEDS is FIRST-LAST, from 1: " << e;
+    }
+    return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)};
+}
+
 TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
     int failedFetches = 0, restarts = 0, longRuns = 0, boxStops = 0, backHere = 0, backOnMark = 0, reentered = 0,
-        handlersLow = 0, handlersHigh = 0;
-    for (std::uint32_t seed = 1; seed <= kPrograms && !HasFailure(); ++seed) {
+        handlersLow = 0, handlersHigh = 0, quitsDeep = 0;
+    const auto [firstSeed, lastSeed] = Seeds();
+    for (std::uint32_t seed = firstSeed; seed <= lastSeed && !HasFailure(); ++seed) {
         CDebugProgram g(seed);
         const CDebugProgram::SSpec spec = g.Make();
         std::string source;
@@ -414,9 +436,10 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
         const std::vector<SPress> presses = Presses(g, Positions(), spec.sources);
         Restart();
         const tvrtest::SModelState start = WithoutDecode(tvrtest::CaptureGlobalState());
-        const std::uint64_t entries = entriesBeforeAWordStart;
+        const std::uint64_t entries = entriesBeforeAWordStart, quits = quitsInCalls;
         const std::vector<SStop> ref = RunReference(presses);
         reentered += entriesBeforeAWordStart != entries;
+        quitsDeep += quitsInCalls != quits;
         handlersLow += spec.handlersLow;
         handlersHigh += spec.handlersHigh;
         if (!BuildSpec(spec)) break;
@@ -445,7 +468,7 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
         restarts += source.find("QUIT") != std::string::npos;
     }
     // The generator reaches what it is meant to.
-    const int programs = static_cast<int>(kPrograms);
+    const int programs = static_cast<int>(lastSeed - firstSeed + 1);
     EXPECT_GT(failedFetches, programs / 10);
     EXPECT_GT(restarts, programs / 10);
     EXPECT_GT(longRuns, programs * 2 / 5);
@@ -455,11 +478,12 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
     EXPECT_GT(reentered, programs / 10);
     EXPECT_GT(handlersLow, programs / 10);
     EXPECT_GT(handlersHigh, programs / 10);
+    EXPECT_GT(quitsDeep, programs / 10);
     std::printf(
-        "%d stops after a box, %d runs to their own line and %d from a mark back where they started; "
-        "%d programs entered a handler before the word its return went back into was done, "
-        "%d have a handler on pages 1 to 4, %d beyond\n",
-        boxStops, backHere, backOnMark, reentered, handlersLow, handlersHigh);
+        "seeds %u to %u: %d stops after a box, %d runs to their own line and %d from a mark back where they "
+        "started; %d programs entered a handler before the word its return went back into was done, "
+        "%d have a handler on pages 1 to 4, %d beyond, %d ran QUIT inside a word or a handler\n",
+        firstSeed, lastSeed, boxStops, backHere, backOnMark, reentered, handlersLow, handlersHigh, quitsDeep);
 }
 
 namespace {
