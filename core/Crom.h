@@ -103,8 +103,8 @@ public:
     // from the program when the grid shows a row. The grid goes on showing it after the
     // program is cleared, until the listing is shown anew.
     void ShowInGrid(ui::Grid* grid);
-    // The row of the listing last shown that holds the word occurrence at the address (the
-    // last one when several start there); 0 when none starts there.
+    // The row of the listing last shown whose word occurrence's commands hold the address (a
+    // row of no command holds none); 0 when no row does, or no listing is shown.
     std::int32_t ListingRowAt(std::uint32_t address) const;
 
     // Remembers the source position of the word occurrence starting at the address (the

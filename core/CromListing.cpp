@@ -90,18 +90,19 @@ std::string CROMListing::Commands(const CROMListing& l, std::uint32_t row) {
 }
 
 std::int32_t CROMListing::RowAt(std::uint32_t address) const {
-    // The rows' addresses only grow: from the last stored one at or before the address, the
-    // last row starting there lies before the next stored one.
+    // The rows' addresses only grow, and no row before a stored one reaches past its address:
+    // from the last stored one at or before the address, the row whose commands hold it is the
+    // first that ends past it (rows of no command end where they start).
     const auto it = std::upper_bound(marks_.begin(), marks_.end(), address);
     if (it == marks_.begin()) return 0;
     std::uint32_t row = static_cast<std::uint32_t>(it - marks_.begin() - 1) * kStep + 1;
     std::uint32_t at = *(it - 1);
-    std::uint32_t found = 0;
     for (std::size_t f = FunctionIndexOf(row); row <= rows_ && at <= address;) {
-        if (at == address) found = row;
+        const std::uint32_t holds = row;
         Step(row, at, f);
+        if (at > address) return static_cast<std::int32_t>(holds);
     }
-    return static_cast<std::int32_t>(found);
+    return 0;
 }
 
 void CROMListing::Keep(std::vector<CFunction> functions) {

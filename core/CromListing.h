@@ -31,8 +31,9 @@ public:
     std::int32_t RowCount() const { return static_cast<std::int32_t>(rows_); }
     int ColCount() const override;
     std::string Text(int col, int row) const override;
-    // The last row starting at the address (rows of no command stand before the command
-    // at their address); 0 when none does.
+    // The row whose commands hold the address: the word occurrence of the command that starts
+    // there or of the two-word command it is inside (rows of no command hold none); 0 past the
+    // last command.
     std::int32_t RowAt(std::uint32_t address) const;
 
     // Whether it still reads the ROM's own functions.

@@ -290,7 +290,10 @@ void Debug::FollowClock(std::uint32_t address, EOp op, bool entered) {
         const SInterrupted ended = Returned(StackReturn.GetPoppedTag());
         if (ended.number != 0 && to == ended.address && !wordStarts) present_ = ended.at;
     } else if (op == EOp::Quit) {
-        interrupted_.clear();  // a restart: no handler runs any more
+        // A restart empties the return stack: no call or handler open before it ever returns,
+        // so none is counted (F8 after a QUIT inside a word stops at depth 0 again).
+        callDepth_ = 0;
+        interrupted_.clear();
     }
 }
 

@@ -189,6 +189,8 @@ private:
     SPosition current_;    // the position movement is measured from
     SPosition marked_;     // the position last remembered
     SPosition lastStop_;   // where a stop was last recorded
+    // Calls and interrupt entries not yet returned from since the last mark, stop or QUIT (a
+    // restart, after which none of them returns), never below 0.
     std::int32_t callDepth_ = 0;
     SPosition runTo_;      // (0, 0) unless set for the next run
     // A run that starts on the run-to line or a marked line stops when it comes back to the

@@ -260,8 +260,8 @@ void TMainForm::MarkListingRow(std::uint32_t address) {
     const std::string marker = "ЗДЕСЬ"_cp;
     if (DebugMarkedRow > 0 && DebugMarkedRow < g.RowCount() && g.Cell(0, DebugMarkedRow) == marker)
         g.SetCell(0, DebugMarkedRow, "");
-    // Several rows may start at one address (words of no command before a real one): the
-    // last of them is the command, as the source position takes it.
+    // The row whose word occurrence holds the command, also one in the middle of its
+    // occurrence (inside a LOOP, or where a handler returned); rows of no command hold none.
     DebugMarkedRow = Rom.ListingRowAt(address);
     if (DebugMarkedRow <= 0 || DebugMarkedRow >= g.RowCount()) {
         DebugMarkedRow = 0;

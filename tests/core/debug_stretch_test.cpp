@@ -2,22 +2,24 @@
 // the reference (tests/support/ReferenceDebug.h) judges every clock. On generated programs
 // (words calling words on pages 1 to 4 and beyond; timers, UARTs and input ports whose
 // interrupts, under any name a user may give them, have handlers on any page that nest, wait
-// for each other and come in again before the interrupted word is done; masks, restarts,
-// returns into the middle of a command, stores into a constant) both are pressed through the
-// same random buttons: the three step modes, runs to a line (also to the line they are stopped
-// on), marks (also on the line they are stopped on), interrupts raised by hand (the inputs dialog) and
-// stops after a number of clocks. Every stop must fall on the same clock, at the same position,
-// with the same state of the thread and of every model. Small programs pin the cases down where
-// the two once agreed on a wrong position.
+// for each other and come in again before the interrupted word is done; masks, restarts (also
+// inside a called word or a handler), returns into the middle of a command, stores into a
+// constant) both are pressed through the same random buttons: the three step modes, runs to a
+// line (also to the line they are stopped on), marks (also on the line they are stopped on),
+// interrupts raised by hand (the inputs dialog) and stops after a number of clocks. Every stop
+// must fall on the same clock, at the same position, with the same state of the thread and of
+// every model. Small programs pin the cases down where the two once agreed on a wrong position.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Cram.h"
@@ -199,6 +201,11 @@ private:
     std::vector<std::string> Word(const std::string& head, int callable, const std::string& tail = "", int most = 3) {
         std::vector<std::string> lines{head + " " + Body(callable)};
         for (int l = Pick(static_cast<std::size_t>(most)); l > 0; --l) lines.push_back("  " + Body(callable));
+        // Now and then a restart from inside the word (a handler too), every few passes: the
+        // calls and the interrupt it is inside never return.
+        if (Pick(5) == 0)
+            lines[static_cast<std::size_t>(Pick(lines.size()))] +=
+                " n @ 1+ DUP n ! " + std::to_string(Pick(6)) + " > IF 0 n ! QUIT THEN";
         if (!tail.empty()) lines.back() += " " + tail;
         lines.back() += " ;";
         return lines;
@@ -351,6 +358,7 @@ protected:
             if (markHere) ref.ToggleMark(here);
         }
         entriesBeforeAWordStart += ref.EntriesBeforeAWordStart();
+        quitsInCalls += ref.QuitsInCalls();
         return stops;
     }
 
@@ -391,6 +399,7 @@ protected:
     }
 
     std::uint64_t entriesBeforeAWordStart = 0;  // of every reference run
+    std::uint64_t quitsInCalls = 0;
 };
 
 }  // namespace
@@ -402,10 +411,23 @@ constexpr std::uint32_t kPrograms = 100;
 constexpr std::uint32_t kPrograms = 1000;
 #endif
 
+// The seeds run: 1 to kPrograms, or FIRST-LAST from TVR_STRETCH_SEEDS (a longer run by hand).
+static std::pair<std::uint32_t, std::uint32_t> Seeds() {
+    unsigned long first = 1, last = kPrograms;
+    if (const char* e = std::getenv("TVR_STRETCH_SEEDS"); e && *e) {
+        char* end = nullptr;
+        first = std::strtoul(e, &end, 10);
+        last = end && *end == '-' ? std::strtoul(end + 1, nullptr, 10) : first;
+        if (first == 0 || last < first) ADD_FAILURE() << "TVR_STRETCH_SEEDS is FIRST-LAST, from 1: " << e;
+    }
+    return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)};
+}
+
 TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
     int failedFetches = 0, restarts = 0, longRuns = 0, boxStops = 0, backHere = 0, backOnMark = 0, reentered = 0,
-        handlersLow = 0, handlersHigh = 0;
-    for (std::uint32_t seed = 1; seed <= kPrograms && !HasFailure(); ++seed) {
+        handlersLow = 0, handlersHigh = 0, quitsDeep = 0;
+    const auto [firstSeed, lastSeed] = Seeds();
+    for (std::uint32_t seed = firstSeed; seed <= lastSeed && !HasFailure(); ++seed) {
         CDebugProgram g(seed);
         const CDebugProgram::SSpec spec = g.Make();
         std::string source;
@@ -417,9 +439,10 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
         const std::vector<SPress> presses = Presses(g, Positions(), spec.sources);
         Restart();
         const tvrtest::SModelState start = WithoutDecode(tvrtest::CaptureGlobalState());
-        const std::uint64_t entries = entriesBeforeAWordStart;
+        const std::uint64_t entries = entriesBeforeAWordStart, quits = quitsInCalls;
         const std::vector<SStop> ref = RunReference(presses);
         reentered += entriesBeforeAWordStart != entries;
+        quitsDeep += quitsInCalls != quits;
         handlersLow += spec.handlersLow;
         handlersHigh += spec.handlersHigh;
         if (!BuildSpec(spec)) break;
@@ -448,7 +471,7 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
         restarts += source.find("QUIT") != std::string::npos;
     }
     // The generator reaches what it is meant to.
-    const int programs = static_cast<int>(kPrograms);
+    const int programs = static_cast<int>(lastSeed - firstSeed + 1);
     EXPECT_GT(failedFetches, programs / 10);
     EXPECT_GT(restarts, programs / 10);
     EXPECT_GT(longRuns, programs * 2 / 5);
@@ -458,11 +481,12 @@ TEST_F(DebugStretches, EveryStopAsWhenEachClockIsJudged) {
     EXPECT_GT(reentered, programs / 10);
     EXPECT_GT(handlersLow, programs / 10);
     EXPECT_GT(handlersHigh, programs / 10);
+    EXPECT_GT(quitsDeep, programs / 10);
     std::printf(
-        "%d stops after a box, %d runs to their own line and %d from a mark back where they started; "
-        "%d programs entered a handler before the word its return went back into was done, "
-        "%d have a handler on pages 1 to 4, %d beyond\n",
-        boxStops, backHere, backOnMark, reentered, handlersLow, handlersHigh);
+        "seeds %u to %u: %d stops after a box, %d runs to their own line and %d from a mark back where they "
+        "started; %d programs entered a handler before the word its return went back into was done, "
+        "%d have a handler on pages 1 to 4, %d beyond, %d ran QUIT inside a word or a handler\n",
+        firstSeed, lastSeed, boxStops, backHere, backOnMark, reentered, handlersLow, handlersHigh, quitsDeep);
 }
 
 namespace {
@@ -561,4 +585,32 @@ TEST_F(DebugFixedPrograms, APlainReturnToTheCommandAnInterruptPutOffIsNoInterrup
     in.raise = {0};
     ExpectStops(spec, {F(Debug::kRun, 5), in, F(Debug::kIntoWord)}, {{5, loop}, {1, handler}, {13, loop}});
     EXPECT_EQ(Yy.GetAddress(), 4u) << "F7 stops where the next word starts";
+}
+
+// QUIT inside a called word or a handler restarts the program with empty stacks: the call (or
+// the interrupt's entry) it left is never returned from, so the depth is 0 again after it and
+// F8 stops at the restart's first change of line. Counted by hand: F7 runs line 2 (five
+// commands) to the call on line 3; F8 then runs w three times (the call, nine commands, its
+// RETURN, then 0 and UNTIL: 13 clocks each) and a fourth time to its QUIT (11 clocks), which
+// goes to line 2 at address 0; F8 there runs line 2 again. The handler: the timer's interrupt comes in at the sixth clock
+// of line 3, its QUIT is the seventh.
+TEST_F(DebugFixedPrograms, QuitInAWordOrAHandlerEndsEveryOpenCall) {
+    const DPos top{2, 5}, loop{3, 5};
+    {
+        SCOPED_TRACE("QUIT in a called word");
+        CDebugProgram::SSpec spec;
+        spec.cells = {"V0", "V1"};
+        spec.pages = {
+            {""}, {""}, {""}, {""}, {": w V0 @ 1+ DUP V0 ! 3 > IF QUIT THEN ;", "V1 @ 1+ V1 !", "BEGIN w 0 UNTIL"}};
+        ExpectStops(spec, {F(Debug::kIntoWord), F(Debug::kNextLine), F(Debug::kNextLine)},
+                    {{5, loop}, {3 * 13 + 11, top}, {5, loop}});
+    }
+    {
+        SCOPED_TRACE("QUIT in a handler");
+        CDebugProgram::SSpec spec;
+        spec.dividers = {{"f", 2}};
+        spec.timers = {{"t0", "8", "f", "IRQ_t0", "1"}};
+        spec.pages = {{""}, {""}, {""}, {""}, {": IRQ_t0 QUIT ;", "2 t0 !", "BEGIN 5 0 DO LOOP 0 UNTIL"}};
+        ExpectStops(spec, {F(Debug::kIntoWord), F(Debug::kNextLine)}, {{3, loop}, {7, top}});
+    }
 }

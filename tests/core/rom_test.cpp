@@ -220,7 +220,9 @@ TEST(Rom, ListingShowsItsProgramUntilShownAnew) {
     rom.ShowInGrid(nullptr);
 }
 
-TEST(Rom, ListingRowOfAnAddressIsTheLastStartingThere) {
+// The row of an address is the occurrence whose commands hold it: of several starting there
+// the one with a command, and the one of a two-word command at its second word.
+TEST(Rom, ListingRowOfAnAddressHoldsItsCommand) {
     CROM rom;
     ui::Grid g(kRomListingCols, 1, 0);
     EXPECT_EQ(rom.ListingRowAt(0), 0);  // no listing shown
@@ -229,10 +231,10 @@ TEST(Rom, ListingRowOfAnAddressIsTheLastStartingThere) {
     rom.AddFunction(CFunction("w", {Two("5", "CONSTANT", 6, 5), One("RETURN", 2)}));
     rom.SetCommandWidths(3, 3);
     rom.ShowInGrid(&g);
-    const std::pair<std::uint32_t, std::int32_t> rows[] = {{0, 1}, {1, 3}, {2, 4}, {3, 5}, {4, 0}, {5, 6}, {6, 0}};
+    const std::pair<std::uint32_t, std::int32_t> rows[] = {{0, 1}, {1, 3}, {2, 4}, {3, 5}, {4, 5}, {5, 6}, {6, 0}};
     for (const auto& [address, row] : rows) {
         EXPECT_EQ(rom.ListingRowAt(address), row) << address;
-        if (row > 0) {
+        if (row > 0 && address != 4) {
             EXPECT_EQ(g.Cell(1, row), std::to_string(address)) << address;
         }
     }
@@ -248,7 +250,7 @@ TEST(Rom, ListingRowOfAnAddressIsTheLastStartingThere) {
 // no command and a function of none where those stored addresses change, read in any order.
 TEST(Rom, ListingAddressesOfALongProgramInAnyOrder) {
     CROM rom;
-    std::vector<std::uint32_t> address;  // of each row, from row 1
+    std::vector<std::uint32_t> address, size;  // of each row, from row 1
     std::uint32_t running = 0;
     for (int f = 0; f < 5; ++f) {
         std::vector<CCommandForth> body;
@@ -256,7 +258,8 @@ TEST(Rom, ListingAddressesOfALongProgramInAnyOrder) {
             const int kind = (i * 7 + f) % 5;
             body.push_back(kind == 0 ? CCommandForth() : kind < 3 ? One("NOP", 3) : Two("5", "CONSTANT", 6, 5));
             address.push_back(running);
-            running += kind == 0 ? 0 : kind < 3 ? 1 : 2;
+            size.push_back(kind == 0 ? 0 : kind < 3 ? 1 : 2);
+            running += size.back();
         }
         rom.AddFunction(CFunction("f" + std::to_string(f), body));
     }
@@ -273,10 +276,10 @@ TEST(Rom, ListingAddressesOfALongProgramInAnyOrder) {
     for (std::int32_t r = rows; r >= 1; --r) EXPECT_EQ(g.Cell(1, r), hex(address[r - 1])) << r;
     for (std::int32_t r = 1; r <= rows; r += 3) EXPECT_EQ(g.Cell(1, r), hex(address[r - 1])) << r;
     for (std::uint32_t a = 0; a <= running; ++a) {
-        std::int32_t last = 0;
+        std::int32_t holds = 0;
         for (std::int32_t r = 1; r <= rows; ++r)
-            if (address[r - 1] == a) last = r;
-        EXPECT_EQ(rom.ListingRowAt(a), last) << a;
+            if (address[r - 1] <= a && a < address[r - 1] + size[r - 1]) holds = r;
+        EXPECT_EQ(rom.ListingRowAt(a), holds) << a;
     }
     rom.ShowInGrid(nullptr);
 }

@@ -940,3 +940,49 @@ TEST_F(DebuggerFixture, AMarkOnTheLineOfTheStopStopsF6AndF8AfterOneTurn) {
     key(Qt::Key_F2);
     ExpectShown(0, 0);
 }
+
+// The listing marks the row whose word occurrence holds the command about to run, also in the
+// middle of one: a timer's interrupt comes in inside the DO LOOP and its handler returns there;
+// F7 stops at the entry (the handler's first row) and at the return (the LOOP's row, eleven
+// commands, not at its first), and each stop moves the mark and the selection from the last.
+TEST_F(DebuggerFixture, TheListingMarksTheRowHoldingTheCommandInsideAWord) {
+    Variable("C3");
+    Variable("C0");
+    Div.Clear();
+    Div.Add("f", 2, false);
+    Row(timers, {"t0", "8", "f", "IRQ_t0", "1"});
+    BuildAndStart({": IRQ_t0 C3 @ 1+ C3 ! 2 t0 ! ;", "2 t0 !", "BEGIN 5 0 DO LOOP C0 @ 1+ C0 ! 0 UNTIL"});
+    const ui::Grid& g = form->grid_debug_Text2;
+    auto marked = [&] {
+        std::vector<int> rows;
+        for (int r = 1; r < g.RowCount(); ++r)
+            if (g.Cell(0, r) == "ЗДЕСЬ"_cp) rows.push_back(r);
+        return rows;
+    };
+    auto rowOf = [&](const std::string& word, const std::string& function) {  // its first in the function
+        for (int r = 1, in = 0; r < g.RowCount(); ++r) {
+            if (!g.Cell(2, r).empty()) in = g.Cell(2, r) == function;
+            if (in && g.Cell(3, r) == word) return r;
+        }
+        return 0;
+    };
+    const int five = rowOf("5", "main"), handler = rowOf("C3", "IRQ_t0"), loop = rowOf("LOOP", "main");
+    ASSERT_GT(five, 0);
+    ASSERT_GT(handler, 0);
+    ASSERT_GT(loop, 0);
+    struct Stop {
+        int clocks, row;
+        bool wordStart;
+    } const stops[] = {{3, five, true}, {9, handler, true}, {18, loop, false}};
+    for (const Stop& s : stops) {
+        Press(form->ButNextComFort1);
+        EXPECT_EQ(form->ClockCount, s.clocks);
+        EXPECT_EQ(Rom.IsLocated(Yy.GetAddress()), s.wordStart) << Yy.GetAddress();
+        EXPECT_EQ(marked(), std::vector<int>{s.row}) << Yy.GetAddress();
+        EXPECT_EQ(g.Row(), s.row);
+    }
+    // The LOOP's row holds the address: it starts before it, the next row after it.
+    const auto address = [&](int row) { return std::stoul(g.Cell(1, row), nullptr, 16); };
+    EXPECT_LT(address(loop), Yy.GetAddress());
+    EXPECT_GT(address(loop + 1), Yy.GetAddress());
+}

@@ -8,28 +8,55 @@
 // words' starts on its own, along the ROM's functions, and reads an interrupt's entry and
 // return from the clock and the return stack's entry, not from the thread's state.
 //
+// Each rule names where it comes from: the debugger's own rules as the system is designed (the
+// run thread's stop rules and call depth, the ROM model's locating of an address, the control
+// unit's commands), or a mend of this project, marked "mend", with its reason.
+//
 // The position, after every clock:
 // - where a word occurrence starts at the command address, the position is that
 //   occurrence's use line and page (the last one of several starting there); at any other
-//   address it stays as it was. A handler's entry, entered again or not, is a word start.
-// - an interrupt's return is the RETURN whose popped entry carries a tag, the number of the
-//   interrupt whose entry pushed it (a CALL's and >R's entries carry 0). It ends the latest
+//   address it stays as it was. (The run thread's source position, as the ROM model's locating
+//   of an address keeps it.) A handler's entry, entered again or not, is a word start (the same
+//   rule at the handler's first command).
+// - mend: an interrupt's return into the middle of the word it put off gives that word's
+//   position back. By the rule above the handler's line would stay shown while the put-off word
+//   goes on, until the next word starts. An interrupt's return is told by its tag, as the
+//   control unit's RETURN ends an interrupt: the RETURN whose popped entry carries the number of
+//   the interrupt whose entry pushed it (a CALL's and >R's entries carry 0). It ends the latest
 //   entry of that interrupt still open (and any entered after it, whose returns never came).
-//   When it goes back to the command that entry put off and no word starts there (the middle
-//   of a LOOP), the position is again the one the entry found; a plain RETURN there is none.
-// - the call depth: a CALL and an interrupt's entry add one, a RETURN takes one while above 0,
-//   counted from the clock itself (an interrupt that the clock's divider tick raised is
-//   entered in that clock).
+//   When it goes back to the command that entry put off and no word starts there (the middle of
+//   a LOOP), the position is again the one the entry found; a plain RETURN to the same address
+//   is none (a handler that took its entry off the return stack ends no interrupt).
+// - the call depth, the run thread's: calls entered and not yet returned from, never below 0.
+//   A CALL and an interrupt's entry add one, a RETURN takes one while above 0. Mend: counted
+//   from the clock itself, not from a look at the next command before it, because the
+//   dividers tick inside the clock and an interrupt their tick raises is entered in that same
+//   clock, where the look saw the command it put off.
+// - QUIT ends every open call and interrupt: depth 0, no entry open. From the control unit's
+//   QUIT (a restart at address 0 with both stacks empty and no interrupt running) and the run
+//   thread's depth (calls not yet returned from since the last reset): a call that QUIT left
+//   never returns.
 // The stops, each judged after every clock:
-// - a run (3) stops at every new line of pages 1 to 4, a run to a line (6) on any page only at
-//   its run-to position; both also at a marked line, and at no line while it is the last stop
-//   (forgotten when the position differs from it at call depth 0);
-// - a run (3 or 6) or to the next line (4) that starts on its run-to line or on a marked line
-//   also stops when it is back at the command it started at, on that line, unless an
-//   interrupt's return brought it there;
+// - a run (3) stops at every new line of pages 1 to 4 (the run thread's line rule), at no line
+//   while it is the last stop, forgotten when the position differs from it at call depth 0 (the
+//   run thread's run mode), and where the position is (0, 0) while no run-to position is set
+//   (its run mode compares with the run-to position, (0, 0) unless set);
 // - to the next line (4) stops at a change of position at call depth 0 or a new line of pages
-//   1 to 4 or a marked one; into the word (5) at any change of position or such a line;
-// - a box that a model raises during a clock stops every run after that clock.
+//   1 to 4; into the word (5) at any change of position or such a line (the run thread's next-
+//   line and into-word modes, and its line rule);
+// - a stop forgets the run-to position, sets the depth to 0 and remembers where it is (the run
+//   thread's stop);
+// - mend: the run to a line (6) stops, on any page, only at its run-to position; a run (3) also
+//   at its run-to position when one is set (stop here); every mode at a marked line while it is
+//   not the last stop. The window's run-to, stop-here and mark buttons were designed without an
+//   action, and this project gives them one;
+// - mend: a run (3 or 6) or to the next line (4) that starts on its run-to line or on a marked
+//   line also stops when it is back at the command it started at, on that line, because that
+//   line is its last stop and would never stop it again inside a loop on that line; not when
+//   an interrupt's return brought it there (an interrupt that came in at the command goes back
+//   to it without a turn of the loop);
+// - mend: a box that a model raises during a clock stops every run after that clock, so that
+//   a store into a constant inside a loop does not block the window with a chain of boxes.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -119,6 +146,8 @@ public:
     // Interrupts entered after an interrupt's return into the middle of a word, before the next
     // word start: how often the generated programs reach the case.
     std::uint64_t EntriesBeforeAWordStart() const { return heldEntries_; }
+    // QUITs run inside a called word or a handler (at call depth above 0).
+    std::uint64_t QuitsInCalls() const { return quitsInCalls_; }
 
 private:
     // An interrupt's entry not yet returned from: its number, the command it put off, and the
@@ -186,7 +215,9 @@ private:
                 break;
             }
         } else if (op == EOp::Quit) {
-            entries_.clear();  // a restart: no handler runs any more
+            quitsInCalls_ += depth_ != 0;
+            depth_ = 0;
+            entries_.clear();
         }
     }
 
@@ -236,6 +267,7 @@ private:
     std::vector<SEntry> entries_;
     bool held_ = false;  // the position is one an interrupt's return gave back, until a word starts
     std::uint64_t heldEntries_ = 0;
+    std::uint64_t quitsInCalls_ = 0;
     std::vector<SPosition> marks_;
 };
 
