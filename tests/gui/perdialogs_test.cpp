@@ -898,7 +898,8 @@ TEST(PerDialogs, ANameTypedRightAfterAddingARowLandsInIt) {
 }
 
 // Outside a dialog, where no default button waits for it, Enter opens the selected cell's
-// editor on its text, as F2 does, and Enter again ends the edit: the main window's RAM table.
+// editor on its text (F2, which opens it in a dialog's grid, is the window's stop key), and
+// Enter again ends the edit: the main window's RAM table.
 TEST(PerDialogs, InTheMainWindowEnterOpensTheCellsEditor) {
     TMainForm main;
     main.show();
