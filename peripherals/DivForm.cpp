@@ -35,7 +35,7 @@ QString ToField(const std::string& text) {
 }
 }  // namespace
 
-TDivForm::TDivForm(QWidget* parent) : QDialog(parent), setClockText_(kClockChars, ' ') {
+TDivForm::TDivForm(QWidget* parent) : QDialog(parent), setClockText_(D::kClockStoredPlaces, ' ') {
     setWindowTitle(Q("Делитель частоты"_cp));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -133,7 +133,10 @@ std::string TDivForm::GetInputClk() const {
     // The text given differs from the field's only by the blanks that pad it to nine places.
     std::string given = setClockText_;
     if (given.size() <= text.size()) given.resize(text.size(), ' ');
-    return given == text ? setClockText_ : text;
+    if (given == text) return setClockText_;
+    // The ninth place is stored only when a digit stands there.
+    if (text.back() == ' ') text.resize(D::kClockStoredPlaces);
+    return text;
 }
 
 void TDivForm::ButRunClick() {

@@ -33,9 +33,9 @@ public:
     // rows and the clock the field's text. Returns whether OK was pressed.
     bool Execute(CTextOfGrid& table, std::string& clock);
 
-    // The clock field's text as the project file stores it: nine characters, digits and
-    // blanks (an empty place reads as a blank). A field left as SetInputClk filled it gives
-    // that text back as it came (an older file's eight places, "1000000" without the padding
+    // The clock field's text as the project file stores it: digits and blanks (an empty place
+    // reads as a blank), eight places, or nine when a digit stands in the ninth. A field left
+    // as SetInputClk filled it gives that text back as it came ("1000000" without the padding
     // of the places after it), so that a project saved unchanged is the file it was read from;
     // the open refuses any text the field cannot show so (tables::ClockFits).
     void SetInputClk(const std::string& text);

@@ -477,7 +477,7 @@ TEST_F(DivFixture, TheCheckedTextsFitTheirColumns) {
 
 TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
     ui::ScriptedMessageBoxes boxes;
-    EXPECT_EQ(f.GetInputClk(), "         ");  // nine blanks at start
+    EXPECT_EQ(f.GetInputClk(), "        ");  // eight blanks at start, as the file stores them
     EXPECT_FALSE(f.Check());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Нет входной частоты?"_cp);
@@ -491,7 +491,7 @@ TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
     EXPECT_TRUE(f.Check());
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_TRUE(OkEnabled());
-    EXPECT_EQ(f.GetInputClk(), "30       ");
+    EXPECT_EQ(f.GetInputClk(), "30      ");
     EXPECT_EQ(f.EditInputClk->displayText(), "30_______");
     EXPECT_EQ(f.GetProcessorClock(), 30);
     EXPECT_EQ(Row(f.StringGridDiv, 1), (Strings{"x", "12", "да"_cp, "10,000000000", "16,700000"}));
@@ -600,10 +600,10 @@ TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
     }
     EXPECT_EQ(table.GetName(), tables::Div::kSpec.name);
     EXPECT_EQ(RowsOf(table), (std::vector<Strings>{{"a", "10", "да"_cp, "10,000000000", "0,000000"}}));
-    EXPECT_EQ(clock, "200      ");
+    EXPECT_EQ(clock, "200     ");
     EXPECT_EQ(Div.GetName(0), "linked");
     ModalScript run([&](QDialog&) {
-        EXPECT_EQ(f.GetInputClk(), "200      ");  // the accepted text comes back
+        EXPECT_EQ(f.GetInputClk(), "200     ");  // the accepted text comes back
         return false;
     });
     f.Execute(table, clock);
@@ -626,7 +626,7 @@ TEST_F(DivFixture, ClockTextFromAFile) {
         {"        ", "_________", "        "},
         {"", "_________", ""},
         // No file holds these (the open refuses them): shown as far as the field goes.
-        {"4a7", "4_7______", "4 7      "},             // what is no digit reads as a blank
+        {"4a7", "4_7______", "4 7     "},              // what is no digit reads as a blank
         {"1234567890", "123456789", "123456789"},  // no more than nine places
     };
     for (const auto& c : cases) {
@@ -635,10 +635,12 @@ TEST_F(DivFixture, ClockTextFromAFile) {
         EXPECT_EQ(f.GetInputClk(), c.text) << c.stored;
         EXPECT_EQ(tables::ClockFits(c.stored), c.text == std::string(c.stored)) << c.stored;
     }
-    // Once the field is edited it gives its nine places.
+    // Once the field is edited it gives its eight places, nine with a digit in the ninth.
     f.SetInputClk("1000000");
     f.EditInputClk->setText("2000000");
-    EXPECT_EQ(f.GetInputClk(), "2000000  ");
+    EXPECT_EQ(f.GetInputClk(), "2000000 ");
+    f.EditInputClk->setText("200000000");
+    EXPECT_EQ(f.GetInputClk(), "200000000");
     f.SetInputClk("4 7");
     EXPECT_TRUE(f.Check());
     EXPECT_EQ(f.GetProcessorClock(), 47);
@@ -1110,7 +1112,7 @@ TEST(PerDialogs, AProjectSavedUnchangedIsTheFileItCameFrom) {
     const fs::path made = tvrtest::FreshTempDir("tvr-resave-made");
     int k = 0;
     for (const char* clock : {"123456789", "100000000", "999999999", "000000001", "1 3 5 7 9", "12345678", "         ",
-                              ""}) {
+                              "", "1000000", "  50", "        "}) {
         tvrtest::ProjectBuilder b;
         b.Clock(clock)
             .Dividers({{"f", "99999999999999999999", "", "", ""}})
