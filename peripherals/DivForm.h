@@ -3,6 +3,7 @@
 // copy of the project's table and clock text. Its check ("Проверить") works on that copy
 // alone: the dividers the compile built, which a running debugger ticks, stay as they are.
 #include <QDialog>
+#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -77,6 +78,7 @@ private:
     bool accepted_ = false;
     std::int32_t processorClock_ = 0;
     std::string setClockText_;  // as SetInputClk was given it
+    QString clockShown_;        // the clock field's text as it last changed
 };
 
 extern TDivForm* DivForm;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -679,14 +680,16 @@ TEST_F(DivFixture, TheClockFieldKeepsEveryDigitWhereverItIsClicked) {
         {"", 0.05, "1000000", "1000000__"},
         {"50", 0.8, "000000", "50000000_"},  // after the digits already there
         {"50000000", 0.05, "1", "10000000_"},  // a click on a digit types over it
-        {"", 0.5, "1234567890", "123456789"},  // a tenth digit has no place
+        {"", 0.5, "1234567890", "123456789"},  // a tenth digit has no place: a box says so
     };
     for (const auto& c : cases) {
+        ui::ScriptedMessageBoxes refused;
         f.SetInputClk(c.before);
         QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(int(field->width() * c.at), field->height() / 2));
         ASSERT_EQ(QApplication::focusWidget(), field);
         TypeHere(c.typed);
         EXPECT_EQ(field->displayText().toStdString(), c.after) << c.before << " at " << c.at;
+        EXPECT_EQ(refused.Shown().size(), std::strlen(c.typed) > 9 ? 1u : 0u) << c.typed;
         if (c.at == 0.5) Shot(f, "dividers-clock-typed.png");
     }
     // End puts the cursor past the last place: typing still fills the first blank one.
