@@ -145,6 +145,7 @@ struct Ram {
     static constexpr Spec kSpec{"ОЗУ1"_cp, kCols};
     static constexpr const char* kVariable = "variable";
     static constexpr const char* kConst = "const";
+    static constexpr const char* kNewName = "переменная"_cp;  // of the row "Добавить" adds
     static constexpr Column kColumns[] = {
         {kNumber, "№"_cp, 24, Edit::On},
         {kName, "Имя"_cp, 80, Edit::On},

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLibraryInfo>
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTranslator>
 #include <new>
 #include <stdexcept>
@@ -289,6 +292,11 @@ ModalRunner SetModalRunner(ModalRunner r) {
     return old;
 }
 
+namespace {
+// What a window's title bar takes beside its caption: the icon, three buttons, the margins.
+constexpr int kTitleBarRoom = 120;
+}  // namespace
+
 void InstallMessageBoxHandler() {
     ui::SetMessageBoxHandler([](const ui::MessageBoxCall& c) -> int {
         QMessageBox box(QApplication::activeWindow());
@@ -330,6 +338,16 @@ void InstallMessageBoxHandler() {
         for (auto& [btn, id] : ids)
             if (id == ui::IDCANCEL || (id == ui::IDNO && (c.flags & 0xF) == ui::MB_YESNO)) esc = btn;
         box.setEscapeButton(esc);
+        // The title bar shows the caption, which a box laid out for a short text alone is too
+        // narrow for: the window manager cuts it ("Частота...ессора" over "Нет входной
+        // частоты?"). Room for it in a bold face, and for the title bar's icon and buttons; in
+        // the layout its icon and buttons made.
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int title = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                          grid->columnCount());
         box.exec();
         for (auto& [btn, id] : ids)
             if (box.clickedButton() == btn) return id;
