@@ -557,7 +557,7 @@ void TMainForm::EditInDialog(const std::function<bool()>& run, const T&... parts
 
 void TMainForm::ProcessorItemClick() {
     if (!OptionsProcForm) return;
-    EditInDialog([this] { return OptionsProcForm->Execute(Options); }, Options);
+    EditInDialog([] { return OptionsProcForm->Execute(Options); }, Options);
 }
 
 // The dialogs below come with their units (ports, dividers, peripherals, coprocessors).
