@@ -62,11 +62,15 @@ inline constexpr const char* kFlagSet = "есть"_cp;
 // Beside the table the dialog holds the processor clock: a field of kClockPlaces places, each a
 // digit or a blank, which the project file stores as the field gives it. Nine places hold the
 // clocks of today's boards (100 MHz and more) and every clock of the eight an older file has.
+// A clock that leaves the ninth place blank is stored in kClockStoredPlaces, as the field of
+// eight places always stored it (a new project's clock is that many blanks): only a nine-digit
+// clock makes a file the older field could not have written.
 struct Div {
     enum Col { kName, kFrequency, kOutput, kReal, kError, kCols };
     static constexpr Spec kSpec{"Делители1"_cp, kCols};
     static constexpr const char* kOutputOn = "да"_cp;
     static constexpr int kClockPlaces = 9;
+    static constexpr int kClockStoredPlaces = 8;
     static constexpr int kMostClock = 999999999;  // Hz: the nine places' largest number
     static constexpr const char* kClockMask = "999999999;1;_";  // a blank place shown as '_'
     static constexpr Column kColumns[] = {
@@ -141,6 +145,7 @@ struct Ram {
     static constexpr Spec kSpec{"ОЗУ1"_cp, kCols};
     static constexpr const char* kVariable = "variable";
     static constexpr const char* kConst = "const";
+    static constexpr const char* kNewName = "переменная"_cp;  // of the row "Добавить" adds
     static constexpr Column kColumns[] = {
         {kNumber, "№"_cp, 24, Edit::On},
         {kName, "Имя"_cp, 80, Edit::On},

@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <string>
 
 #include "peripherals/Cdiv.h"
 #include "ui/Cp1251.h"
+#include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/Controls.h"
@@ -23,6 +25,15 @@ TDivForm* DivForm = nullptr;
 using D = tables::Div;
 
 namespace {
+// What the clock field says when it refuses a key typed or a text pasted: the field holds
+// digits alone, as many as its places.
+std::string ClockRefusedText() {
+    return "Частота процессора - целое число герц, не больше "_cp + std::to_string(D::kClockPlaces) +
+           " цифр (до "_cp + std::to_string(D::kMostClock) + " Гц). Поле осталось как было."_cp;
+}
+}  // namespace
+
+namespace {
 
 // The field shows an empty place as the mask's blank character; its text reads it as a blank.
 QString ToField(const std::string& text) {
@@ -35,7 +46,7 @@ QString ToField(const std::string& text) {
 }
 }  // namespace
 
-TDivForm::TDivForm(QWidget* parent) : QDialog(parent), setClockText_(kClockChars, ' ') {
+TDivForm::TDivForm(QWidget* parent) : QDialog(parent), setClockText_(D::kClockStoredPlaces, ' ') {
     setWindowTitle(Q("Делитель частоты"_cp));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -57,6 +68,11 @@ TDivForm::TDivForm(QWidget* parent) : QDialog(parent), setClockText_(kClockChars
     EditInputClk->setMaxLength(kClockChars);
     EditInputClk->setGeometry(140, 13, 88, 22);
     EditInputClk->setText(ToField(setClockText_));
+    clockShown_ = EditInputClk->displayText();
+    // A tenth digit, or a character that is no digit, typed or pasted, is refused with a word.
+    EditInputClk->OnRefused = [] {
+        ui::MessageBox(ClockRefusedText(), "Частота процессора"_cp, ui::MB_OK | ui::MB_ICONWARNING | ui::MB_TASKMODAL);
+    };
     Label2 = ui::widgets::MakeLabel("Гц"_cp, Panel1);
     Label2->setGeometry(234, 16, 30, 17);
 
@@ -133,7 +149,10 @@ std::string TDivForm::GetInputClk() const {
     // The text given differs from the field's only by the blanks that pad it to nine places.
     std::string given = setClockText_;
     if (given.size() <= text.size()) given.resize(text.size(), ' ');
-    return given == text ? setClockText_ : text;
+    if (given == text) return setClockText_;
+    // The ninth place is stored only when a digit stands there.
+    if (text.back() == ' ') text.resize(D::kClockStoredPlaces);
+    return text;
 }
 
 void TDivForm::ButRunClick() {
@@ -168,6 +187,12 @@ void TDivForm::StringGridDivSelectCell(const tables::Column& column) {
     if (column.flag || column.edit == tables::Edit::On) ButOk->setEnabled(false);
 }
 
-void TDivForm::EditInputClkChange() { ButOk->setEnabled(false); }
+void TDivForm::EditInputClkChange() {
+    // A key the field refused is reported as a change too: only what it shows counts.
+    const QString shown = EditInputClk->displayText();
+    if (shown == clockShown_) return;
+    clockShown_ = shown;
+    ButOk->setEnabled(false);
+}
 
 void TDivForm::ButOkClick() { accepted_ = true; }

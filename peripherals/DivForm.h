@@ -3,6 +3,7 @@
 // copy of the project's table and clock text. Its check ("Проверить") works on that copy
 // alone: the dividers the compile built, which a running debugger ticks, stay as they are.
 #include <QDialog>
+#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -33,9 +34,9 @@ public:
     // rows and the clock the field's text. Returns whether OK was pressed.
     bool Execute(CTextOfGrid& table, std::string& clock);
 
-    // The clock field's text as the project file stores it: nine characters, digits and
-    // blanks (an empty place reads as a blank). A field left as SetInputClk filled it gives
-    // that text back as it came (an older file's eight places, "1000000" without the padding
+    // The clock field's text as the project file stores it: digits and blanks (an empty place
+    // reads as a blank), eight places, or nine when a digit stands in the ninth. A field left
+    // as SetInputClk filled it gives that text back as it came ("1000000" without the padding
     // of the places after it), so that a project saved unchanged is the file it was read from;
     // the open refuses any text the field cannot show so (tables::ClockFits).
     void SetInputClk(const std::string& text);
@@ -77,6 +78,7 @@ private:
     bool accepted_ = false;
     std::int32_t processorClock_ = 0;
     std::string setClockText_;  // as SetInputClk was given it
+    QString clockShown_;        // the clock field's text as it last changed
 };
 
 extern TDivForm* DivForm;

@@ -23,7 +23,8 @@ const char* const kNoMemoryToSave =
     "Не могу сохранить информацию.\nНе хватает памяти, чтобы сохранить проект; файл на диске остался как был."_cp;
 }  // namespace
 
-CDocument::CDocument() : fileName(kUntitled) {
+// A new project's clock is the empty field as the file stores it.
+CDocument::CDocument() : fileName(kUntitled), clock(tables::Div::kClockStoredPlaces, ' ') {
     pages.emplace_back(nullptr, nullptr, nullptr);
 }
 

@@ -331,7 +331,9 @@ void TMainForm::BuildLayout() {
         bar->addStretch();
         v->addLayout(bar);
         string_grid_RAMView = new GridView(&string_grid_RAM, TabInit);
-        for (const tables::Column& c : R::kColumns) string_grid_RAMView->SetColWidth(c.index, c.width);
+        // No column cuts its caption, nor the name of the row "Добавить" adds.
+        for (const tables::Column& c : R::kColumns) string_grid_RAMView->SetColWidthFit(c.index, c.width, c.caption);
+        string_grid_RAMView->SetColWidthFit(R::kName, string_grid_RAMView->ColWidth(R::kName), R::kNewName);
         string_grid_RAMView->SetDefaultRowHeight(18);
         v->addWidget(string_grid_RAMView, 1);
         ButAddRAM->OnClick = [this] { ButAddRAMClick(); };
@@ -427,7 +429,7 @@ void TMainForm::ButAddRAMClick() {
     ui::Grid& g = string_grid_RAM;
     grid_rows::Insert(g);
     const int sel = g.Row();
-    g.SetCell(R::kName, sel, "переменная"_cp);
+    g.SetCell(R::kName, sel, R::kNewName);
     g.SetCell(R::kCount, sel, "1");
     g.SetCell(R::kType, sel, R::kVariable);
     g.SetCell(R::kValues, sel, "0");
@@ -444,7 +446,7 @@ void TMainForm::ButSubRAMClick() {
     if (row > 0 && row < g.RowCount()) {
         const std::string name = g.Cell(R::kName, row), count = g.Cell(R::kCount, row), type = g.Cell(R::kType, row),
                           values = g.Cell(R::kValues, row);
-        const bool asAdded = name == "переменная"_cp && count == "1" && type == R::kVariable && values == "0";
+        const bool asAdded = name == R::kNewName && count == "1" && type == R::kVariable && values == "0";
         const bool empty = name.empty() && count.empty() && type.empty() && values.empty();
         if (!asAdded && !empty) {
             const std::string what =
@@ -555,7 +557,7 @@ void TMainForm::EditInDialog(const std::function<bool()>& run, const T&... parts
 
 void TMainForm::ProcessorItemClick() {
     if (!OptionsProcForm) return;
-    EditInDialog([this] { return OptionsProcForm->Execute(Options); }, Options);
+    EditInDialog([] { return OptionsProcForm->Execute(Options); }, Options);
 }
 
 // The dialogs below come with their units (ports, dividers, peripherals, coprocessors).

@@ -217,6 +217,13 @@ void TMainForm::FormKeyPress(char& key) {
 }
 
 void TMainForm::FormKeyDown(int& key, unsigned shift) {
+    // F2 is the stop key wherever the window's focus is: with no run to stop it does nothing,
+    // and no control sees it (a table's grid would open its cell editor on it).
+    if (key == ui::VK_F2) {
+        if (shift == 0) DebugKey(key);
+        key = 0;
+        return;
+    }
     if (shift == 0 && DebugKey(key)) {
         key = 0;
         return;

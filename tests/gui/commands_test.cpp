@@ -63,6 +63,7 @@
 #include "ui/MessageBox.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/Edit.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/LinesView.h"
 #include "ui/widgets/MemoView.h"
@@ -512,6 +513,60 @@ TEST_F(Commands, SaveNewOpenGiveBackTheProject) {
     EXPECT_EQ(Moduls.Count(), 0);
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Товрейн - proj"));
     EXPECT_TRUE(form->IsSaved());
+}
+
+// The clock block of a project file: the text after the options' 4,017 bytes.
+std::string StoredClock(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(4017);
+    std::uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= std::uint32_t(static_cast<unsigned char>(in.get())) << (8 * i);
+    std::string text(n, '\0');
+    in.read(text.data(), n);
+    return in && n < 100 ? text : "(unread)";
+}
+
+// A new project is the file of the older clock field's eight places: an empty clock is eight
+// blanks, and so is every clock of eight digits or fewer typed into the field; only a ninth
+// digit takes the ninth place. A fresh project is 4,395 bytes.
+TEST_F(Commands, TheClockTakesTheNinthPlaceOnlyForANinthDigit) {
+    FileAnswer save{Path("new.tvr")};
+    {
+        ModalScript script(std::ref(save));
+        form->FileSaveAs();
+    }
+    EXPECT_EQ(fs::file_size(Path("new.tvr")), 4395u);
+    EXPECT_EQ(StoredClock(Path("new.tvr")), "        ");
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"50000000", "50000000"}, {"123456789", "123456789"}, {"1000000", "1000000 "}, {"7", "7       "},
+        {"100000000", "100000000"},
+    };
+    // On a project with a divider, whose name cell would take the keys too.
+    form->Project.divTable.AddRow({"d1", "1000", "", "", ""});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ModalScript script([&](QDialog& d) {
+            d.show();
+            // The keys go to the dialog's focus: the clock field, whose text they type over.
+            QWidget* keys = d.focusWidget();
+            EXPECT_EQ(keys, static_cast<QWidget*>(DivForm->EditInputClk));
+            if (!keys) return;
+            DivForm->EditInputClk->selectAll();
+            QTest::keyClick(keys, Qt::Key_Delete);
+            QTest::keyClicks(keys, c.typed);
+            QTest::mouseClick(DivForm->ButRun, Qt::LeftButton);
+            QTest::mouseClick(DivForm->ButOk, Qt::LeftButton);
+            d.hide();
+        });
+        form->DivItemClick();
+        form->FileSave();
+        EXPECT_EQ(form->Project.clock, c.stored);
+        EXPECT_EQ(StoredClock(Path("new.tvr")), c.stored);
+        EXPECT_EQ(form->Project.divTable.GetCell(0, tables::Div::kName), "d1");
+    }
 }
 
 TEST_F(Commands, SaveAsChangesTheExtensionToTvr) {

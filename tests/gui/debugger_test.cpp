@@ -693,6 +693,72 @@ TEST_F(DebuggerFixture, FunctionKeysActAsTheButtonsTheirHintsName) {
     ui::widgets::SetModalRunner(runner);
 }
 
+// F2 is the stop key wherever the window's focus is, the RAM table's grid included: it stops a
+// run, does nothing while the debugger is stopped or closed, and never opens a cell's editor
+// there (Enter still does; a dialog's grid keeps F2 for its editor).
+TEST_F(DebuggerFixture, F2StopsARunAndOpensNoCellEditor) {
+    Variable("x");
+    BuildAndStart({"5 x ! BEGIN 0 UNTIL"});
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->PageControlRight->setCurrentWidget(form->TabInit);
+    ui::widgets::GridView* ram = form->string_grid_RAMView;
+    // The name cell selected by a click (which opens its editor) and its editor left by
+    // Escape: the grid has the keys.
+    auto onNameCell = [&] {
+        QTest::mouseClick(ram->viewport(), Qt::LeftButton, {}, ram->CellRect(tables::Ram::kName, 1).center());
+        if (ram->EditorOpen()) QTest::keyClick(ram->Editor(), Qt::Key_Escape);
+        ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ram));
+        ASSERT_TRUE(form->string_grid_RAM.Editing());
+        ASSERT_FALSE(ram->EditorOpen());
+    };
+    onNameCell();
+    const std::int64_t clocks = form->ClockCount;
+    Key(Qt::Key_F2);  // stopped: nothing
+    EXPECT_FALSE(ram->EditorOpen());
+    EXPECT_EQ(form->ClockCount, clocks);
+    EXPECT_TRUE(StepButtonsShown());
+
+    // Running: F2 from the grid stops the run, and from the cell's editor too.
+    for (bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "from the cell's editor" : "from the grid");
+        QTest::mouseClick(form->ButAllCommands1, Qt::LeftButton);
+        WaitUntil([&] { return form->ClockCount >= clocks + 20; });
+        onNameCell();
+        if (editing) {
+            QTest::keyClick(ram, Qt::Key_Return);
+            ASSERT_TRUE(ram->EditorOpen());
+        }
+        Key(Qt::Key_F2);
+        WaitUntil([&] { return form->DebugThread->IsSuspended(); });
+        EXPECT_TRUE(StepButtonsShown());
+        EXPECT_EQ(ram->EditorOpen(), editing);
+        EXPECT_EQ(form->string_grid_RAM.Cell(tables::Ram::kName, 1), "x");
+        if (editing) QTest::keyClick(ram->Editor(), Qt::Key_Escape);
+    }
+
+    // Closed: F2 does nothing there either; Enter opens the editor.
+    form->StopDebugging();
+    onNameCell();
+    Key(Qt::Key_F2);
+    QTest::keyClick(ram, Qt::Key_F2, Qt::ShiftModifier);  // nor a shifted one
+    EXPECT_FALSE(ram->EditorOpen());
+    QTest::keyClick(ram, Qt::Key_Return);
+    EXPECT_TRUE(ram->EditorOpen());
+    QTest::keyClick(ram->Editor(), Qt::Key_Escape);
+
+    // A dialog's grid, where no debugger key is: F2 opens the cell's editor.
+    BuildAndStart({"5 x ! BEGIN 0 UNTIL"});
+    div->show();
+    div->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(div));
+    div->ButAddClick();
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(div->StringGridDivView));
+    Key(Qt::Key_F2);
+    EXPECT_TRUE(div->StringGridDivView->EditorOpen());
+    div->hide();
+}
+
 // Marks and runs to a line, chosen by a click in the source view: F5 marks the line (">стоп<")
 // and unmarks it; F6 keeps its rules and stops at a marked line of any page; "Дебагить до..."
 // runs to the chosen line or a mark without the line rule of pages 1 to 4; "Остановить

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "shell/MainForm.h"
 #include "support/MainWindow.h"
@@ -572,6 +574,102 @@ TEST_F(EditorFixture, MenuShortCutsUnderARussianLayout) {
     EXPECT_EQ(triggered[form->FileSaveItem], 1);
     EXPECT_EQ(Line(0), "");
     EXPECT_TRUE(form->IsSaved());
+}
+
+// Alt with a letter opens a menu by the key, as Ctrl follows it: under a Latin layout the key
+// that carries the menu's Cyrillic letter on the Russian one (Alt+A for "&Файл"), by its place
+// where the scan code tells it (AZERTY's Q there); under the Russian layout a menu named by a
+// Latin letter by that letter's key; a layout's own letter first. The letter alone does the
+// same on the menu bar in its keyboard mode.
+TEST_F(EditorFixture, AltOpensTheMenusByTheKeyUnderEveryLayout) {
+    auto open = [&]() -> QWidget* { return QApplication::activePopupWidget(); };
+    // Escape closes the menu and leaves the menu bar; the editor takes the keys again.
+    auto closeMenus = [&] {
+        while (QWidget* p = QApplication::activePopupWidget()) p->close();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        if (Focus() == form->menuBar()) QTest::keyClick(form->menuBar(), Qt::Key_Escape);
+        ClickEditor();
+        ASSERT_EQ(Focus(), form->Panel13);
+    };
+    struct Press {
+        const char* what;
+        int key;
+        const char* text;
+        quint32 scan, symbol;
+    };
+    auto alt = [&](const Press& p) { Native(p.key, Qt::AltModifier, QString::fromUtf8(p.text), p.scan, p.symbol); };
+    ClickEditor();
+    Type("1 DROP");
+    form->SetSaved(true);
+    const std::string page = Line(0);
+    const struct {
+        Press press;
+        QMenu* menu;
+    } cases[] = {
+        {{"Latin A", Qt::Key_A, "a", 38, 'a'}, form->FileMenu},
+        {{"Latin D", Qt::Key_D, "d", 40, 'd'}, form->RunMenu},
+        {{"Latin A without native codes", Qt::Key_A, "a", 0, 0}, form->FileMenu},
+        {{"AZERTY's Q on the key of A", Qt::Key_Q, "q", 38, 'q'}, form->FileMenu},
+        {{"Russian Ф", 0x424, "ф", 38, 0x6c6}, form->FileMenu},
+        {{"Russian В", 0x412, "в", 40, 0x6d7}, form->RunMenu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press.what);
+        alt(c.press);
+        EXPECT_EQ(open(), static_cast<QWidget*>(c.menu));
+        closeMenus();
+    }
+    // "&Параметры" and "&Помощь" share П, on G: each press the next of them, under both layouts.
+    for (const Press& p : {Press{"Latin G", Qt::Key_G, "g", 42, 'g'}, Press{"Russian П", 0x41F, "п", 42, 0x6d0}}) {
+        SCOPED_TRACE(p.what);
+        std::set<QWidget*> menus;
+        for (int i = 0; i < 2; ++i) {
+            alt(p);
+            menus.insert(open());
+            closeMenus();
+        }
+        EXPECT_EQ(menus, (std::set<QWidget*>{form->ParamMenu, form->HelpMenu}));
+    }
+    // Keys that name no menu open none.
+    alt({"Latin K", Qt::Key_K, "k", 45, 'k'});
+    alt({"Russian Л", 0x41B, "л", 46, 0x6cc});
+    EXPECT_EQ(open(), nullptr);
+    EXPECT_EQ(Line(0), page);  // and none typed a letter
+    EXPECT_TRUE(form->IsSaved());
+
+    // The menu bar in its keyboard mode (after Escape closed the menu opened): the letter's key.
+    alt({"Latin A", Qt::Key_A, "a", 38, 'a'});
+    ASSERT_EQ(open(), static_cast<QWidget*>(form->FileMenu));
+    QTest::keyClick(open(), Qt::Key_Escape);
+    ASSERT_EQ(open(), nullptr);
+    ASSERT_EQ(Focus(), static_cast<QWidget*>(form->menuBar()));
+    Native(Qt::Key_D, Qt::NoModifier, "d", 40, 'd');
+    EXPECT_EQ(open(), static_cast<QWidget*>(form->RunMenu));
+    closeMenus();
+
+    // Menus named by Latin letters: A's own menu under a Latin layout (Ф's under the Russian
+    // one), and X's by its key under the Russian layout.
+    QMenu* ava = form->menuBar()->addMenu("&Ava");
+    ava->addAction("a");
+    QMenu* extra = form->menuBar()->addMenu("E&xtra");
+    extra->addAction("x");
+    QApplication::processEvents();
+    alt({"Latin A", Qt::Key_A, "a", 38, 'a'});
+    EXPECT_EQ(open(), static_cast<QWidget*>(ava));
+    closeMenus();
+    alt({"Russian Ф", 0x424, "ф", 38, 0x6c6});
+    EXPECT_EQ(open(), static_cast<QWidget*>(form->FileMenu));
+    closeMenus();
+    for (const Press& p : {Press{"Latin X", Qt::Key_X, "x", 53, 'x'}, Press{"Russian Ч", 0x427, "ч", 53, 0x6de}}) {
+        SCOPED_TRACE(p.what);
+        alt(p);
+        EXPECT_EQ(open(), static_cast<QWidget*>(extra));
+        closeMenus();
+    }
+    delete ava;
+    delete extra;
+    EXPECT_EQ(Line(0), page);
 }
 
 // "Удалить" under the page list asks before a page that holds text is deleted with it; a page

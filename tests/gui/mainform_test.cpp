@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -11,6 +12,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+
+#include <cstdlib>
 
 #include "shell/MainForm.h"
 #include "shell/OptionsProcForm.h"
@@ -130,6 +133,24 @@ TEST_F(MainFormFixture, AddingToTheEmptyRamTable) {
     EXPECT_EQ(form->string_grid_RAM.FixedRows(), 1);
     EXPECT_EQ(Row(1), (Strings{"1", "переменная"_cp, "1", "variable", "0"}));
     EXPECT_TRUE(form->ButSave->isEnabled());
+}
+
+// The row "Добавить" adds shows whole, and so does every caption: each text, 2 pixels in from
+// either side of its cell, within its column.
+TEST_F(MainFormFixture, NoTextOfTheAddedRamRowIsCut) {
+    form->ButAddRAMClick();
+    ui::widgets::GridView* view = form->string_grid_RAMView;
+    const QFontMetrics metrics = view->fontMetrics();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < tables::Ram::kCols; ++c) {
+            const QString text = Q(form->string_grid_RAM.Cell(c, r));
+            EXPECT_LE(metrics.horizontalAdvance(text) + 4, view->ColWidth(c)) << text.toStdString();
+        }
+    if (const char* shots = std::getenv("TVR_SHOTS"); shots && *shots) {
+        form->show();
+        QApplication::processEvents();
+        view->grab().save(QString(shots) + "/ram-added-row.png");
+    }
 }
 
 TEST_F(MainFormFixture, AddingInsertsAtTheSelectedRowAndRenumbers) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -477,7 +478,7 @@ TEST_F(DivFixture, TheCheckedTextsFitTheirColumns) {
 
 TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
     ui::ScriptedMessageBoxes boxes;
-    EXPECT_EQ(f.GetInputClk(), "         ");  // nine blanks at start
+    EXPECT_EQ(f.GetInputClk(), "        ");  // eight blanks at start, as the file stores them
     EXPECT_FALSE(f.Check());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Нет входной частоты?"_cp);
@@ -491,7 +492,7 @@ TEST_F(DivFixture, CheckReadsTheFieldAndTheGrid) {
     EXPECT_TRUE(f.Check());
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_TRUE(OkEnabled());
-    EXPECT_EQ(f.GetInputClk(), "30       ");
+    EXPECT_EQ(f.GetInputClk(), "30      ");
     EXPECT_EQ(f.EditInputClk->displayText(), "30_______");
     EXPECT_EQ(f.GetProcessorClock(), 30);
     EXPECT_EQ(Row(f.StringGridDiv, 1), (Strings{"x", "12", "да"_cp, "10,000000000", "16,700000"}));
@@ -600,10 +601,10 @@ TEST_F(DivFixture, ExecuteKeepsTableAndClockTextOnCancelOnly) {
     }
     EXPECT_EQ(table.GetName(), tables::Div::kSpec.name);
     EXPECT_EQ(RowsOf(table), (std::vector<Strings>{{"a", "10", "да"_cp, "10,000000000", "0,000000"}}));
-    EXPECT_EQ(clock, "200      ");
+    EXPECT_EQ(clock, "200     ");
     EXPECT_EQ(Div.GetName(0), "linked");
     ModalScript run([&](QDialog&) {
-        EXPECT_EQ(f.GetInputClk(), "200      ");  // the accepted text comes back
+        EXPECT_EQ(f.GetInputClk(), "200     ");  // the accepted text comes back
         return false;
     });
     f.Execute(table, clock);
@@ -626,7 +627,7 @@ TEST_F(DivFixture, ClockTextFromAFile) {
         {"        ", "_________", "        "},
         {"", "_________", ""},
         // No file holds these (the open refuses them): shown as far as the field goes.
-        {"4a7", "4_7______", "4 7      "},             // what is no digit reads as a blank
+        {"4a7", "4_7______", "4 7     "},              // what is no digit reads as a blank
         {"1234567890", "123456789", "123456789"},  // no more than nine places
     };
     for (const auto& c : cases) {
@@ -635,10 +636,12 @@ TEST_F(DivFixture, ClockTextFromAFile) {
         EXPECT_EQ(f.GetInputClk(), c.text) << c.stored;
         EXPECT_EQ(tables::ClockFits(c.stored), c.text == std::string(c.stored)) << c.stored;
     }
-    // Once the field is edited it gives its nine places.
+    // Once the field is edited it gives its eight places, nine with a digit in the ninth.
     f.SetInputClk("1000000");
     f.EditInputClk->setText("2000000");
-    EXPECT_EQ(f.GetInputClk(), "2000000  ");
+    EXPECT_EQ(f.GetInputClk(), "2000000 ");
+    f.EditInputClk->setText("200000000");
+    EXPECT_EQ(f.GetInputClk(), "200000000");
     f.SetInputClk("4 7");
     EXPECT_TRUE(f.Check());
     EXPECT_EQ(f.GetProcessorClock(), 47);
@@ -677,14 +680,16 @@ TEST_F(DivFixture, TheClockFieldKeepsEveryDigitWhereverItIsClicked) {
         {"", 0.05, "1000000", "1000000__"},
         {"50", 0.8, "000000", "50000000_"},  // after the digits already there
         {"50000000", 0.05, "1", "10000000_"},  // a click on a digit types over it
-        {"", 0.5, "1234567890", "123456789"},  // a tenth digit has no place
+        {"", 0.5, "1234567890", "123456789"},  // a tenth digit has no place: a box says so
     };
     for (const auto& c : cases) {
+        ui::ScriptedMessageBoxes refused;
         f.SetInputClk(c.before);
         QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(int(field->width() * c.at), field->height() / 2));
         ASSERT_EQ(QApplication::focusWidget(), field);
         TypeHere(c.typed);
         EXPECT_EQ(field->displayText().toStdString(), c.after) << c.before << " at " << c.at;
+        EXPECT_EQ(refused.Shown().size(), std::strlen(c.typed) > 9 ? 1u : 0u) << c.typed;
         if (c.at == 0.5) Shot(f, "dividers-clock-typed.png");
     }
     // End puts the cursor past the last place: typing still fills the first blank one.
@@ -898,7 +903,8 @@ TEST(PerDialogs, ANameTypedRightAfterAddingARowLandsInIt) {
 }
 
 // Outside a dialog, where no default button waits for it, Enter opens the selected cell's
-// editor on its text, as F2 does, and Enter again ends the edit: the main window's RAM table.
+// editor on its text (F2, which opens it in a dialog's grid, is the window's stop key), and
+// Enter again ends the edit: the main window's RAM table.
 TEST(PerDialogs, InTheMainWindowEnterOpensTheCellsEditor) {
     TMainForm main;
     main.show();
@@ -1166,7 +1172,7 @@ TEST(PerDialogs, AProjectSavedUnchangedIsTheFileItCameFrom) {
     const fs::path made = tvrtest::FreshTempDir("tvr-resave-made");
     int k = 0;
     for (const char* clock : {"123456789", "100000000", "999999999", "000000001", "1 3 5 7 9", "12345678", "         ",
-                              ""}) {
+                              "", "1000000", "  50", "        "}) {
         tvrtest::ProjectBuilder b;
         b.Clock(clock)
             .Dividers({{"f", "99999999999999999999", "", "", ""}})

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -820,6 +821,32 @@ TEST(Application, TheSystemBoxWrapsALongName) {
     });
     ui::MessageBox(text, caption, ui::MB_OK | ui::MB_ICONERROR);
     EXPECT_TRUE(seen);
+    ui::SetMessageBoxHandler(std::move(tests));
+}
+
+// A short text does not make the box narrower than its caption needs in the title bar, beside
+// the bar's icon and buttons: "Частота процессора" over "Нет входной частоты?".
+TEST(Application, TheSystemBoxLeavesItsCaptionRoomInTheTitleBar) {
+    ui::MessageBoxHandler tests = ui::SetMessageBoxHandler({});
+    ui::widgets::InstallMessageBoxHandler();
+    const std::string text = "Нет входной частоты?"_cp, caption = "Частота процессора"_cp;
+    int width = 0, needed = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        QFont bold = box->font();
+        bold.setBold(true);
+        // The caption in a bold face, and at least four of the bar's 25-pixel squares (the icon,
+        // three buttons).
+        needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 4 * 25;
+        width = box->width();
+        if (const char* shots = std::getenv("TVR_SHOTS"); shots && *shots)
+            box->grab().save(QString(shots) + "/message-box-no-clock.png");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ui::MessageBox(text, caption, ui::MB_OK | ui::MB_ICONERROR | ui::MB_TASKMODAL);
+    EXPECT_GT(needed, 0);
+    EXPECT_GE(width, needed);
     ui::SetMessageBoxHandler(std::move(tests));
 }
 

@@ -2,13 +2,17 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTranslator>
 #include <new>
 #include <stdexcept>
@@ -117,6 +121,39 @@ int CtrlLatinKey(const QKeyEvent& e) {
     return LatinKeyOf(e);
 }
 
+// Whether a menu of a menu bar in the window is named by the key (Qt key, upper case) as its
+// mnemonic: the letter after "&" in its caption.
+bool MenuMnemonic(QWidget* window, int key) {
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        if (bar->window() != window || !bar->isVisible()) continue;
+        for (QAction* a : bar->actions()) {
+            if (!a->isVisible() || !a->isEnabled()) continue;
+            const QKeySequence m = QKeySequence::mnemonic(a->text());
+            if (!m.isEmpty() && m[0].key() == key) return true;
+        }
+    }
+    return false;
+}
+
+// The letter that opens a menu of the window by the key the event comes from: the one the
+// other layout puts on the key (Ф under a Latin layout, on A; the Latin letter under the Russian
+// one), where the layout's own letter names no menu and that one does; else 0. The keys that
+// open a menu: Alt with a letter anywhere in the window, and a letter alone on the menu bar
+// itself (after Alt alone put it in its keyboard mode).
+int OtherLayoutMenuKey(QObject* o, const QKeyEvent& e) {
+    if (!o->isWidgetType()) return 0;
+    const Qt::KeyboardModifiers m = e.modifiers() & kShortcutModifiers;
+    const bool onBar = qobject_cast<QMenuBar*>(o) != nullptr;
+    if (m != Qt::AltModifier && !(onBar && m == Qt::NoModifier)) return 0;
+    QWidget* window = static_cast<QWidget*>(o)->window();
+    if (MenuMnemonic(window, e.key())) return 0;  // as the layout gives it: Qt opens it
+    const int place = KeyPlace(e);
+    const int latin = place >= 'A' && place <= 'Z' ? place : 0;
+    for (const int other : {RussianLetterOn(place), latin})
+        if (other && other != e.key() && MenuMnemonic(window, other)) return other;
+    return 0;
+}
+
 // A short-cut of the focused window's actions, as the platform finds one for a Latin layout:
 // an enabled action whose context the focused widget is in. True when one was triggered.
 bool TriggerShortcut(QObject* o, const QKeySequence& key) {
@@ -163,12 +200,36 @@ bool Application::Translate(QObject* o, QKeyEvent* e, int latin) {
     return true;
 }
 
+bool Application::OpenMenu(QObject* o, QKeyEvent* e, int letter) {
+    // Alt with the letter opens the menu at the short-cut override, as a short-cut does; the
+    // menu bar in its keyboard mode takes the letter alone at its key press.
+    const bool onBar = qobject_cast<QMenuBar*>(o) != nullptr;
+    if (e->type() != (onBar ? QEvent::KeyPress : QEvent::ShortcutOverride))
+        return true;  // the rest of the key goes no further (the bar's override: on to its press)
+    // The letter's key press as the other layout gives it. Sent by the program, it is offered
+    // as a short-cut first (QApplication::notify), where Alt with the letter is the menu's.
+    QKeyEvent press(QEvent::KeyPress, letter, e->modifiers(), QString(QChar(letter)).toLower(), e->isAutoRepeat(),
+                    e->count());
+    menuPress_ = {letter, onBar};
+    QCoreApplication::sendEvent(o, &press);
+    menuPress_ = {};
+    e->accept();  // the override: no short-cut of its own; its key press is eaten here
+    return true;
+}
+
 bool Application::eventFilter(QObject* o, QEvent* ev) {
     const auto type = ev->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QApplication::eventFilter(o, ev);
+    if (menuPress_.letter) {
+        // The menu's letter on its way: to the short-cut map, or to the menu bar. A key press
+        // that no short-cut took has opened no menu and goes no further.
+        if (type == QEvent::KeyPress && !menuPress_.toBar) return true;
+        return false;
+    }
     if (!IsKeyTarget(o)) return false;
     auto* e = static_cast<QKeyEvent*>(ev);
+    if (const int letter = OtherLayoutMenuKey(o, *e)) return OpenMenu(o, e, letter);
     if (type == QEvent::ShortcutOverride && translatedPress_.valid && translatedPress_.key == e->key() &&
         translatedPress_.modifiers == int(e->modifiers())) {
         translatedPress_.valid = false;
@@ -231,6 +292,11 @@ ModalRunner SetModalRunner(ModalRunner r) {
     return old;
 }
 
+namespace {
+// What a window's title bar takes beside its caption: the icon, three buttons, the margins.
+constexpr int kTitleBarRoom = 120;
+}  // namespace
+
 void InstallMessageBoxHandler() {
     ui::SetMessageBoxHandler([](const ui::MessageBoxCall& c) -> int {
         QMessageBox box(QApplication::activeWindow());
@@ -272,6 +338,16 @@ void InstallMessageBoxHandler() {
         for (auto& [btn, id] : ids)
             if (id == ui::IDCANCEL || (id == ui::IDNO && (c.flags & 0xF) == ui::MB_YESNO)) esc = btn;
         box.setEscapeButton(esc);
+        // The title bar shows the caption, which a box laid out for a short text alone is too
+        // narrow for: the window manager cuts it ("Частота...ессора" over "Нет входной
+        // частоты?"). Room for it in a bold face, and for the title bar's icon and buttons; in
+        // the layout its icon and buttons made.
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int title = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                          grid->columnCount());
         box.exec();
         for (auto& [btn, id] : ids)
             if (box.clickedButton() == btn) return id;

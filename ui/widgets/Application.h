@@ -56,6 +56,13 @@ private:
     // Delivers the key event as its Latin key instead (and, at the short-cut override, triggers
     // the window's action of that key); the original goes no further.
     bool Translate(QObject* o, QKeyEvent* e, int latin);
+    // Opens the menu whose mnemonic is the letter the other layout puts on the event's key
+    // (OtherLayoutMenuKey); the event goes no further.
+    bool OpenMenu(QObject* o, QKeyEvent* e, int letter);
+    struct MenuPress {
+        int letter = 0;      // the letter's key press OpenMenu is delivering; 0 none
+        bool toBar = false;  // to the menu bar in its keyboard mode, not to the short-cut map
+    } menuPress_;
     // The key-down last seen as a short-cut override, so its key press is not asked again.
     struct Pending {
         int key = 0;

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QValidator>
 #include <memory>
@@ -30,10 +32,45 @@ std::string Edit::Text() const { return FromQString(text()).value_or(std::string
 
 void Edit::SetText(std::string_view cp1251) { setText(ToQString(cp1251)); }
 
-namespace {
-// The validator would drop such a paste without a word.
-bool MayPaste(QClipboard::Mode mode) { return AcceptPastedText(QGuiApplication::clipboard()->text(mode)); }
-}  // namespace
+void Edit::Refuse() {
+    if (OnRefused)
+        OnRefused();
+    else
+        QApplication::beep();
+}
+
+bool Edit::TakesWhole(const QString& text, int at) const {
+    if (inputMask().isEmpty()) return true;
+    // Tried on a copy: the field's characters put back at their places, then the text inserted
+    // as a paste inserts it. A mask cuts what has no room and passes over what no place allows.
+    QLineEdit copy;
+    copy.setInputMask(inputMask());
+    const QString shown = displayText(), blank = copy.displayText();
+    for (int i = 0; i < shown.size() && i < blank.size(); ++i) {
+        if (shown[i] == blank[i]) continue;
+        copy.setCursorPosition(i);
+        copy.insert(QString(shown[i]));
+    }
+    if (copy.displayText() != shown) return true;  // not a field the copy can stand for: as Qt pastes
+    if (hasSelectedText() && at == selectionStart())
+        copy.setSelection(selectionStart(), selectionLength());
+    else
+        copy.setCursorPosition(at);
+    copy.insert(text);
+    return copy.displayText().mid(at, text.size()) == text;
+}
+
+bool Edit::MayPaste(int mode) {
+    const QString text = QGuiApplication::clipboard()->text(static_cast<QClipboard::Mode>(mode));
+    // The validator would drop such a paste without a word.
+    if (!AcceptPastedText(text)) return false;
+    if (inputMask().isEmpty()) return true;
+    if (mode == QClipboard::Selection) deselect();  // the middle button's paste goes in at the cursor
+    ToFirstBlank();  // as a key typed there
+    if (TakesWhole(text, hasSelectedText() ? selectionStart() : cursorPosition())) return true;
+    Refuse();
+    return false;
+}
 
 void Edit::ToFirstBlank() {
     const QString mask = inputMask();
@@ -61,7 +98,7 @@ void Edit::keyPressEvent(QKeyEvent* e) {
     const int at = cursorPosition();
     QLineEdit::keyPressEvent(e);
     // A full field, or a character the mask does not allow there: refused, but not in silence.
-    if (displayText() == before && cursorPosition() == at) QApplication::beep();
+    if (displayText() == before && cursorPosition() == at) Refuse();
 }
 
 void Edit::mousePressEvent(QMouseEvent* e) {
@@ -79,6 +116,20 @@ void Edit::contextMenuEvent(QContextMenuEvent* e) {
                 if (MayPaste(QClipboard::Clipboard)) paste();
             }));
     menu->exec(e->globalPos());
+}
+
+void Edit::dropEvent(QDropEvent* e) {
+    if (!isReadOnly() && e->mimeData()->hasText()) {
+        // Dropped where the mouse lets it go (onto the field's own selection it is no drop).
+        const int at = cursorPositionAt(e->position().toPoint());
+        if (!(hasSelectedText() && at >= selectionStart() && at < selectionEnd()) &&
+            !TakesWhole(e->mimeData()->text(), at)) {
+            e->ignore();
+            Refuse();
+            return;
+        }
+    }
+    QLineEdit::dropEvent(e);
 }
 
 void Edit::mouseReleaseEvent(QMouseEvent* e) {

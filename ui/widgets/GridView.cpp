@@ -47,7 +47,9 @@ void GridView::SetColWidth(int col, int px) {
     ShapeChanged();
 }
 
-void GridView::SetColWidthFitCaption(int col, int px) { SetColWidth(col, std::max(px, TextWidth(grid_->Cell(col, 0)))); }
+void GridView::SetColWidthFitCaption(int col, int px) { SetColWidthFit(col, px, grid_->Cell(col, 0)); }
+
+void GridView::SetColWidthFit(int col, int px, const std::string& text) { SetColWidth(col, std::max(px, TextWidth(text))); }
 
 int GridView::ColWidth(int col) const {
     const int set = SetWidth(col);

@@ -31,6 +31,8 @@ public:
     void SetColWidth(int col, int px);
     // The width, or more where the text now in row 0 (the caption) would be cut at it.
     void SetColWidthFitCaption(int col, int px);
+    // The width, or more where the text (CP1251) would be cut at it.
+    void SetColWidthFit(int col, int px, const std::string& text);
     int ColWidth(int col) const;
     // Every column at least as wide as the widest text it holds, the caption included, so that
     // no text is cut (a view whose texts the program writes: a listing, a state table).

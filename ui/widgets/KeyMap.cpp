@@ -9,20 +9,25 @@
 namespace ui::widgets {
 
 namespace {
+// The letters of the Russian layout (Qt keys, upper case) and the platform codes of the keys
+// they sit on.
+struct SRussianKey {
+    int letter;
+    int key;
+};
+constexpr SRussianKey kRussianKeys[] = {
+    {0x419, 'Q'}, {0x426, 'W'}, {0x423, 'E'}, {0x41A, 'R'}, {0x415, 'T'}, {0x41D, 'Y'}, {0x413, 'U'},
+    {0x428, 'I'}, {0x429, 'O'}, {0x417, 'P'}, {0x425, 0xDB}, {0x42A, 0xDD}, {0x424, 'A'}, {0x42B, 'S'},
+    {0x412, 'D'}, {0x410, 'F'}, {0x41F, 'G'}, {0x420, 'H'}, {0x41E, 'J'}, {0x41B, 'K'}, {0x414, 'L'},
+    {0x416, 0xBA}, {0x42D, 0xDE}, {0x42F, 'Z'}, {0x427, 'X'}, {0x421, 'C'}, {0x41C, 'V'}, {0x418, 'B'},
+    {0x422, 'N'}, {0x42C, 'M'}, {0x411, 0xBC}, {0x42E, 0xBE}, {0x401, 0xC0},
+};
+
 // Keys of the Russian layout: their platform codes are those of the keys they sit on.
 int CyrillicKey(int k) {
-    switch (k) {
-        case 0x419: return 'Q'; case 0x426: return 'W'; case 0x423: return 'E'; case 0x41A: return 'R';
-        case 0x415: return 'T'; case 0x41D: return 'Y'; case 0x413: return 'U'; case 0x428: return 'I';
-        case 0x429: return 'O'; case 0x417: return 'P'; case 0x425: return 0xDB; case 0x42A: return 0xDD;
-        case 0x424: return 'A'; case 0x42B: return 'S'; case 0x412: return 'D'; case 0x410: return 'F';
-        case 0x41F: return 'G'; case 0x420: return 'H'; case 0x41E: return 'J'; case 0x41B: return 'K';
-        case 0x414: return 'L'; case 0x416: return 0xBA; case 0x42D: return 0xDE; case 0x42F: return 'Z';
-        case 0x427: return 'X'; case 0x421: return 'C'; case 0x41C: return 'V'; case 0x418: return 'B';
-        case 0x422: return 'N'; case 0x42C: return 'M'; case 0x411: return 0xBC; case 0x42E: return 0xBE;
-        case 0x401: return 0xC0;
-        default: return 0;
-    }
+    for (const SRussianKey& r : kRussianKeys)
+        if (r.letter == k) return r.key;
+    return 0;
 }
 
 bool IsLatinKey(int k) { return (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9); }
@@ -62,6 +67,17 @@ int LatinKeyOf(const QKeyEvent& e) {
     // No native codes (an event the program made): the letter's place on the Russian layout.
     const int vk = CyrillicKey(k);
     return vk >= 'A' && vk <= 'Z' ? vk : 0;
+}
+
+int KeyPlace(const QKeyEvent& e) {
+    if (int place = FromScanCode(e.nativeScanCode())) return place;
+    return ToPlatformKey(e);
+}
+
+int RussianLetterOn(int platformKey) {
+    for (const SRussianKey& r : kRussianKeys)
+        if (r.key == platformKey) return r.letter;
+    return 0;
 }
 
 int ToPlatformKey(const QKeyEvent& e) {
