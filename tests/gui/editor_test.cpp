@@ -667,6 +667,35 @@ TEST_F(EditorFixture, AltOpensTheMenusByTheKeyUnderEveryLayout) {
         EXPECT_EQ(open(), static_cast<QWidget*>(extra));
         closeMenus();
     }
+    // An open menu's items by the key under either layout: "&Вход" on D, "E&xit" on X; a key
+    // that names no item leaves the menu open.
+    QAction* in = ava->addAction("&Вход");
+    QAction* exit = ava->addAction("E&xit");
+    const struct {
+        Press press;
+        QAction* item;
+    } items[] = {
+        {{"Latin D", Qt::Key_D, "d", 40, 'd'}, in},
+        {{"Russian В", 0x412, "в", 40, 0x6d7}, in},
+        {{"Latin X", Qt::Key_X, "x", 53, 'x'}, exit},
+        {{"Russian Ч", 0x427, "ч", 53, 0x6de}, exit},
+        {{"Latin K", Qt::Key_K, "k", 45, 'k'}, nullptr},
+    };
+    for (const auto& c : items) {
+        SCOPED_TRACE(c.press.what);
+        alt({"Latin A", Qt::Key_A, "a", 38, 'a'});
+        QWidget* menu = open();
+        ASSERT_EQ(menu, static_cast<QWidget*>(ava));
+        QAction* triggered = nullptr;
+        QObject::connect(ava, &QMenu::triggered, [&](QAction* a) { triggered = a; });
+        QKeyEvent press(QEvent::KeyPress, c.press.key, Qt::NoModifier, c.press.scan, c.press.symbol, 0,
+                        QString::fromUtf8(c.press.text));
+        QApplication::sendEvent(menu, &press);
+        QObject::disconnect(ava, &QMenu::triggered, nullptr, nullptr);
+        EXPECT_EQ(triggered, c.item);
+        EXPECT_EQ(open(), c.item ? nullptr : menu);
+        closeMenus();
+    }
     delete ava;
     delete extra;
     EXPECT_EQ(Line(0), page);

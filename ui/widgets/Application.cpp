@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -121,36 +122,44 @@ int CtrlLatinKey(const QKeyEvent& e) {
     return LatinKeyOf(e);
 }
 
-// Whether a menu of a menu bar in the window is named by the key (Qt key, upper case) as its
-// mnemonic: the letter after "&" in its caption.
-bool MenuMnemonic(QWidget* window, int key) {
-    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
-        if (bar->window() != window || !bar->isVisible()) continue;
-        for (QAction* a : bar->actions()) {
-            if (!a->isVisible() || !a->isEnabled()) continue;
-            const QKeySequence m = QKeySequence::mnemonic(a->text());
-            if (!m.isEmpty() && m[0].key() == key) return true;
-        }
+// Whether one of the actions is named by the key (Qt key, upper case) as its mnemonic: the
+// letter after "&" in its caption.
+bool NamesAction(const QList<QAction*>& actions, int key) {
+    for (QAction* a : actions) {
+        if (!a->isVisible() || !a->isEnabled()) continue;
+        const QKeySequence m = QKeySequence::mnemonic(a->text());
+        if (!m.isEmpty() && m[0].key() == key) return true;
     }
     return false;
 }
 
-// The letter that opens a menu of the window by the key the event comes from: the one the
-// other layout puts on the key (Ф under a Latin layout, on A; the Latin letter under the Russian
-// one), where the layout's own letter names no menu and that one does; else 0. The keys that
-// open a menu: Alt with a letter anywhere in the window, and a letter alone on the menu bar
-// itself (after Alt alone put it in its keyboard mode).
+// Whether a menu of a menu bar in the window is named by the key as its mnemonic.
+bool MenuMnemonic(QWidget* window, int key) {
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        if (bar->window() == window && bar->isVisible() && NamesAction(bar->actions(), key)) return true;
+    return false;
+}
+
+// The letter that opens a menu of the window, or an item of the open menu, by the key the event
+// comes from: the one the other layout puts on the key (Ф under a Latin layout, on A; the Latin
+// letter under the Russian one), where the layout's own letter names none and that one does;
+// else 0. The keys that open one: Alt with a letter anywhere in the window, a letter alone on
+// the menu bar itself (after Alt alone put it in its keyboard mode), and a letter alone, or
+// with Shift or Alt, in an open menu, as the menu takes its own letters.
 int OtherLayoutMenuKey(QObject* o, const QKeyEvent& e) {
     if (!o->isWidgetType()) return 0;
     const Qt::KeyboardModifiers m = e.modifiers() & kShortcutModifiers;
+    auto* menu = qobject_cast<QMenu*>(o);
+    if (menu && (m & ~(Qt::ShiftModifier | Qt::AltModifier))) return 0;
     const bool onBar = qobject_cast<QMenuBar*>(o) != nullptr;
-    if (m != Qt::AltModifier && !(onBar && m == Qt::NoModifier)) return 0;
+    if (!menu && m != Qt::AltModifier && !(onBar && m == Qt::NoModifier)) return 0;
     QWidget* window = static_cast<QWidget*>(o)->window();
-    if (MenuMnemonic(window, e.key())) return 0;  // as the layout gives it: Qt opens it
+    auto names = [&](int key) { return menu ? NamesAction(menu->actions(), key) : MenuMnemonic(window, key); };
+    if (names(e.key())) return 0;  // as the layout gives it: Qt opens it
     const int place = KeyPlace(e);
     const int latin = place >= 'A' && place <= 'Z' ? place : 0;
     for (const int other : {RussianLetterOn(place), latin})
-        if (other && other != e.key() && MenuMnemonic(window, other)) return other;
+        if (other && other != e.key() && names(other)) return other;
     return 0;
 }
 
@@ -202,8 +211,8 @@ bool Application::Translate(QObject* o, QKeyEvent* e, int latin) {
 
 bool Application::OpenMenu(QObject* o, QKeyEvent* e, int letter) {
     // Alt with the letter opens the menu at the short-cut override, as a short-cut does; the
-    // menu bar in its keyboard mode takes the letter alone at its key press.
-    const bool onBar = qobject_cast<QMenuBar*>(o) != nullptr;
+    // menu bar in its keyboard mode, and an open menu, take the letter at its key press.
+    const bool onBar = qobject_cast<QMenuBar*>(o) != nullptr || qobject_cast<QMenu*>(o) != nullptr;
     if (e->type() != (onBar ? QEvent::KeyPress : QEvent::ShortcutOverride))
         return true;  // the rest of the key goes no further (the bar's override: on to its press)
     // The letter's key press as the other layout gives it. Sent by the program, it is offered
@@ -227,9 +236,12 @@ bool Application::eventFilter(QObject* o, QEvent* ev) {
         if (type == QEvent::KeyPress && !menuPress_.toBar) return true;
         return false;
     }
-    if (!IsKeyTarget(o)) return false;
     auto* e = static_cast<QKeyEvent*>(ev);
+    // An open menu takes the keys, though the focus stays where it was.
+    const bool openMenu = o == activePopupWidget() && qobject_cast<QMenu*>(o);
+    if (!openMenu && !IsKeyTarget(o)) return false;
     if (const int letter = OtherLayoutMenuKey(o, *e)) return OpenMenu(o, e, letter);
+    if (openMenu && !IsKeyTarget(o)) return false;
     if (type == QEvent::ShortcutOverride && translatedPress_.valid && translatedPress_.key == e->key() &&
         translatedPress_.modifiers == int(e->modifiers())) {
         translatedPress_.valid = false;

@@ -61,7 +61,7 @@ private:
     bool OpenMenu(QObject* o, QKeyEvent* e, int letter);
     struct MenuPress {
         int letter = 0;      // the letter's key press OpenMenu is delivering; 0 none
-        bool toBar = false;  // to the menu bar in its keyboard mode, not to the short-cut map
+        bool toBar = false;  // to the menu bar in its keyboard mode or an open menu, not to the short-cut map
     } menuPress_;
     // The key-down last seen as a short-cut override, so its key press is not asked again.
     struct Pending {
