@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "shell/MainForm.h"
 #include "shell/OptionsProcForm.h"
 #include "support/Command.h"
+#include "support/DebuggerWindow.h"
 #include "support/MainWindow.h"
 #include "support/ModalScript.h"
 #include "support/TempDir.h"
@@ -87,6 +89,50 @@ void Leave(QDialog& d, ELeave how) {
     d.hide();
 }
 
+// An edit of each dialog, with the main window's command that opens it.
+struct SCase {
+    const char* what;
+    std::function<void()> open;
+    std::function<void()> edit;
+};
+std::vector<SCase> Cases(TMainForm* form) {
+    return {
+        {"ports: a name typed over", [form] { form->PortsItemClick(); },
+         [] { PortsForm->StringGridPorts.SetCell(0, 1, "zz"); }},
+        {"ports: a port added", [form] { form->PortsItemClick(); },
+         [] {
+             PortsForm->ButAddClick();
+             PortsForm->StringGridPorts.SetCell(0, 1, "extra");
+             PortsForm->StringGridPorts.SetCell(1, 1, "4");
+             PortsForm->StringGridPorts.SetCell(5, 1, tables::kFlagSet);
+         }},
+        {"dividers: the clock typed over and checked", [form] { form->DivItemClick(); },
+         [] {
+             DivForm->EditInputClk->setText("2000000");
+             DivForm->ButRunClick();
+         }},
+        {"dividers: the clock erased", [form] { form->DivItemClick(); }, [] { DivForm->EditInputClk->setText(""); }},
+        {"dividers: a divider renamed", [form] { form->DivItemClick(); },
+         [] { DivForm->StringGridDiv.SetCell(0, 1, "other"); }},
+        {"UARTs: a name typed over", [form] { form->PeripheryItemClick(); },
+         [] { PeripheryForm->StringGridUart.SetCell(0, 1, "zz"); }},
+        {"timers: a timer added", [form] { form->PeripheryItemClick(); },
+         [] {
+             PeripheryForm->ButAddTimerClick();
+             PeripheryForm->StringGridTimer.SetCell(0, 1, "tt");
+         }},
+        {"coprocessor: a divider added", [form] { form->SoprochClick(); },
+         [] {
+             SoprochForm->ButAddDelitClick();
+             SoprochForm->StringGridDelit.SetCell(0, 1, "dd");
+         }},
+        {"coprocessor: a filter's rate typed over", [form] { form->SoprochClick(); },
+         [] { SoprochForm->EditFd->SetText("12345"); }},
+        {"processor: the data width", [form] { form->ProcessorItemClick(); },
+         [] { OptionsProcForm->Control<ui::widgets::SpinEdit>(COptions::kDataWidth)->SetValue(17); }},
+    };
+}
+
 struct LeaveDialog : ::testing::TestWithParam<const char*> {};
 
 }  // namespace
@@ -106,46 +152,7 @@ TEST_P(LeaveDialog, EveryEditOfADialogLeftWithoutOkIsNeitherCompiledNorSaved) {
     ASSERT_TRUE(form->IsSaved());
     ui::ScriptedMessageBoxes boxes;  // the dialogs' own checks may speak
 
-    using Edit = std::function<void()>;
-    const struct Case {
-        const char* what;
-        std::function<void()> open;
-        Edit edit;
-    } cases[] = {
-        {"ports: a name typed over", [&] { form->PortsItemClick(); },
-         [] { PortsForm->StringGridPorts.SetCell(0, 1, "zz"); }},
-        {"ports: a port added", [&] { form->PortsItemClick(); },
-         [] {
-             PortsForm->ButAddClick();
-             PortsForm->StringGridPorts.SetCell(0, 1, "extra");
-             PortsForm->StringGridPorts.SetCell(1, 1, "4");
-             PortsForm->StringGridPorts.SetCell(5, 1, tables::kFlagSet);
-         }},
-        {"dividers: the clock typed over and checked", [&] { form->DivItemClick(); },
-         [] {
-             DivForm->EditInputClk->setText("2000000");
-             DivForm->ButRunClick();
-         }},
-        {"dividers: the clock erased", [&] { form->DivItemClick(); }, [] { DivForm->EditInputClk->setText(""); }},
-        {"dividers: a divider renamed", [&] { form->DivItemClick(); },
-         [] { DivForm->StringGridDiv.SetCell(0, 1, "other"); }},
-        {"UARTs: a name typed over", [&] { form->PeripheryItemClick(); },
-         [] { PeripheryForm->StringGridUart.SetCell(0, 1, "zz"); }},
-        {"timers: a timer added", [&] { form->PeripheryItemClick(); },
-         [] {
-             PeripheryForm->ButAddTimerClick();
-             PeripheryForm->StringGridTimer.SetCell(0, 1, "tt");
-         }},
-        {"coprocessor: a divider added", [&] { form->SoprochClick(); },
-         [] {
-             SoprochForm->ButAddDelitClick();
-             SoprochForm->StringGridDelit.SetCell(0, 1, "dd");
-         }},
-        {"coprocessor: a filter's rate typed over", [&] { form->SoprochClick(); },
-         [] { SoprochForm->EditFd->SetText("12345"); }},
-        {"processor: the data width", [&] { form->ProcessorItemClick(); },
-         [] { OptionsProcForm->Control<ui::widgets::SpinEdit>(COptions::kDataWidth)->SetValue(17); }},
-    };
+    const std::vector<SCase> cases = Cases(form);
     // What a save writes of the project as it stands, into its own file.
     const auto saved = [&] {
         std::string error;
@@ -153,7 +160,7 @@ TEST_P(LeaveDialog, EveryEditOfADialogLeftWithoutOkIsNeitherCompiledNorSaved) {
         return ReadFile(project);
     };
     EXPECT_TRUE(saved() == bytes);
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
         for (ELeave how : {ELeave::Cancel, ELeave::Close, ELeave::Escape}) {
             SCOPED_TRACE(std::string(c.what) + (how == ELeave::Cancel ? ", Cancel" : how == ELeave::Close ? ", closed" : ", Escape"));
             // F9 writes the filters' test runs into their records: what was saved before.
@@ -177,6 +184,64 @@ TEST_P(LeaveDialog, EveryEditOfADialogLeftWithoutOkIsNeitherCompiledNorSaved) {
             // The debugger's time at the saved clock.
             EXPECT_EQ(std::to_string(form->LinkedClock), Digits(form->Project.clock));
         }
+}
+
+// While F6 runs, on a program that no line rule stops: the run goes on through each dialog
+// and after it, on the program and the clock it was linked with, whichever way the dialog is
+// left, OK included.
+TEST(LeaveDialogRunning, ADialogLeftWhileTheRunGoesLeavesItGoing) {
+    tvrtest::DebuggerWindow window;
+    TMainForm* form = window.form;
+    ui::ScriptedMessageBoxes boxes;  // the dialogs' own checks may speak
+    const auto serveUntil = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    };
+    // The run still going: the thread there, not stopped, and its clock count moving on.
+    const auto goesOn = [&] {
+        if (!form->DebugThread || form->DebugThread->IsSuspended()) return false;
+        const std::int64_t at = form->ClockCount;
+        return serveUntil([&] { return form->ClockCount > at; });
+    };
+    ASSERT_TRUE(form->IsSaved());
+    const std::int32_t linked = form->LinkedClock;
+    form->ButAllCommands2Click();
+    ASSERT_TRUE(goesOn());
+
+    const std::vector<SCase> cases = Cases(form);
+    for (const SCase& c : cases)
+        for (ELeave how : {ELeave::Cancel, ELeave::Close, ELeave::Escape}) {
+            SCOPED_TRACE(std::string(c.what) + (how == ELeave::Cancel ? ", Cancel" : how == ELeave::Close ? ", closed" : ", Escape"));
+            {
+                tvrtest::ModalScript script([&](QDialog& d) {
+                    c.edit();
+                    EXPECT_TRUE(goesOn()) << "in the dialog";
+                    Leave(d, how);
+                });
+                c.open();
+            }
+            EXPECT_TRUE(goesOn());
+            EXPECT_TRUE(form->IsSaved());
+            EXPECT_EQ(form->LinkedClock, linked);
+        }
+    // OK takes the edit into the project; the run goes on with what it was linked with.
+    {
+        tvrtest::ModalScript script([&](QDialog& d) {
+            PortsForm->StringGridPorts.SetCell(0, 1, "zz");
+            for (auto* b : d.findChildren<QAbstractButton*>())
+                if (b->text() == "OK") b->click();
+        });
+        form->PortsItemClick();
+    }
+    EXPECT_FALSE(form->IsSaved());
+    EXPECT_TRUE(goesOn());
+    EXPECT_EQ(form->LinkedClock, linked);
+    form->ButDebugStop2Click();
+    EXPECT_TRUE(serveUntil([&] { return form->DebugThread->IsSuspended(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, LeaveDialog, ::testing::Values("medium.tvr", "iir_filters.tvr"));
