@@ -66,13 +66,21 @@ EBuildResult Road(const SBuild& b, std::vector<std::string> pages, const std::st
 
 }  // namespace
 
+namespace {
+// The tables the compile declares from; the page list and the names of the filters and of the
+// modules it never reads, and copying them would only cost memory (a row per page).
+constexpr bool BuildReads(tables::ETable t) {
+    return t != tables::ETable::kPageNames && t != tables::ETable::kFilters && t != tables::ETable::kModuls;
+}
+}  // namespace
+
 void CBuildGrids::Fill(const SProjectTables& project, const tables::SGrids& shown) {
-#define TVR_BUILD_FILL(record, grid, member) \
-    if (shown.grid) {                                  \
-        grids_.grid = shown.grid;                      \
-    } else {                                           \
-        project.member.ToGrid(grid##_, tables::ETable::k##record != tables::ETable::kPageNames); \
-        grids_.grid = &grid##_;                        \
+#define TVR_BUILD_FILL(record, grid, member)                   \
+    if (shown.grid) {                                          \
+        grids_.grid = shown.grid;                              \
+    } else if (BuildReads(tables::ETable::k##record)) {        \
+        project.member.ToGrid(grid##_, true);                  \
+        grids_.grid = &grid##_;                                \
     }
     TVR_TABLES(TVR_BUILD_FILL)
 #undef TVR_BUILD_FILL

@@ -52,8 +52,8 @@ struct SBuild {
 // caption row: a build compiles what the project holds, never what a dialog shows of it.
 class CBuildGrids {
 public:
-    // From the project's tables; a table that `shown` gives a grid (the main window's RAM cells
-    // and page list) is read there as it stands.
+    // From the project's tables the compile reads; a table that `shown` gives a grid (the main
+    // window's RAM cells and page list) is read there as it stands.
     void Fill(const SProjectTables& project, const tables::SGrids& shown = {});
     const tables::SGrids& Grids() const { return grids_; }
     // The divider check's grid: it writes its results there, not into the project.
